@@ -1,0 +1,69 @@
+#include "FakeScheduler.h"
+
+#include "Clock.h"
+
+FakeScheduler::FakeScheduler(double start) : now_(start) {
+    Clock::setFixedNow(now_);
+    Scheduler::setMain(this);
+}
+
+FakeScheduler::~FakeScheduler() {
+    Scheduler::setMain(nullptr);
+    Clock::setFixedNow(std::nullopt);
+}
+
+void FakeScheduler::enqueue(double due, Entry entry) {
+    std::lock_guard lock(mutex_);
+    queue_.emplace(std::make_pair(due, sequence_++), std::move(entry));
+}
+
+void FakeScheduler::post(Task task) { enqueue(now_, {std::move(task), CancelHandle()}); }
+
+CancelHandle FakeScheduler::postDelayed(double seconds, Task task) {
+    CancelHandle handle;
+    enqueue(now_ + std::max(0.0, seconds), {std::move(task), handle});
+    return handle;
+}
+
+CancelHandle FakeScheduler::repeat(double interval, std::weak_ptr<const void> target, Task task) {
+    CancelHandle handle;
+    // Each firing schedules the next one; the chain stops when the target dies or on cancel.
+    auto fire = std::make_shared<Task>();
+    *fire = [this, interval, target, task = std::move(task), handle, weakFire = std::weak_ptr<Task>(fire)] {
+        if (target.expired()) {
+            handle.cancel();
+            return;
+        }
+        task();
+        if (auto next = weakFire.lock(); next && !handle.isCancelled())
+            enqueue(now_ + interval, {[next] { (*next)(); }, handle});
+    };
+    enqueue(now_ + interval, {[fire] { (*fire)(); }, handle});
+    return handle;
+}
+
+void FakeScheduler::advance(double seconds) {
+    const double end = now_ + std::max(0.0, seconds);
+    for (;;) {
+        Entry entry;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = queue_.begin();
+            if (it == queue_.end() || it->first.first > end) break;
+            now_ = std::max(now_, it->first.first);
+            entry = std::move(it->second);
+            queue_.erase(it);
+        }
+        Clock::setFixedNow(now_);
+        if (!entry.handle.isCancelled()) entry.task();
+    }
+    now_ = end;
+    Clock::setFixedNow(now_);
+}
+
+std::size_t FakeScheduler::pendingCount() const {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const auto& [key, entry] : queue_) n += entry.handle.isCancelled() ? 0 : 1;
+    return n;
+}

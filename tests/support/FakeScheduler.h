@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "Scheduler.h"
+
+// Virtual time for tests. Installs itself as the main scheduler and fixes the Clock at its time;
+// `advance` runs due work in time order, FIFO among equal times, moving the Clock with it.
+class FakeScheduler : public Scheduler {
+public:
+    explicit FakeScheduler(double startSecondsSince1970 = 1'700'000'000);
+    ~FakeScheduler() override;
+
+    void post(Task task) override;
+    CancelHandle postDelayed(double seconds, Task task) override;
+    CancelHandle repeat(double interval, std::weak_ptr<const void> target, Task task) override;
+
+    double now() const { return now_; }
+    // Runs everything due up to now + seconds (including work that due work schedules).
+    void advance(double seconds);
+    // Runs what is due now, without moving time.
+    void runPending() { advance(0); }
+    // Number of queued entries that are not cancelled.
+    std::size_t pendingCount() const;
+
+private:
+    struct Entry {
+        Task task;
+        CancelHandle handle;
+    };
+    void enqueue(double due, Entry entry);
+
+    double now_;
+    std::uint64_t sequence_ = 0;
+    mutable std::mutex mutex_;  // post() may come from another thread
+    std::map<std::pair<double, std::uint64_t>, Entry> queue_;
+};
