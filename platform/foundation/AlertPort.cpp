@@ -1,0 +1,33 @@
+#include "AlertPort.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<AlertPort*> sharedPort{nullptr};
+
+void showOkAlert(const std::string& title, const std::string& message) {
+    AlertPort* port = AlertPort::shared();
+    if (!port || !port->isApplicationActive()) return;
+    AlertPort::Alert alert;
+    alert.title = title;
+    alert.message = message;
+    alert.buttons = {"OK"};
+    port->show(alert, nullptr);
+}
+
+}  // namespace
+
+AlertPort* AlertPort::shared() { return sharedPort.load(); }
+
+void AlertPort::setShared(AlertPort* port) { sharedPort.store(port); }
+
+void showAlert(const std::string& message) {
+    if (message.empty()) return;
+    showOkAlert({}, message);
+}
+
+void showAlertWithTitle(const std::string& title, const std::string& message) {
+    if (title.empty() && message.empty()) return;
+    showOkAlert(title, message);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// How core code asks the user something: the UI implements it with real dialogs, tests with a
+// recording fake. Alerts are asynchronous: `show` returns at once and the completion runs on the
+// main thread once a button was chosen.
+class AlertPort {
+public:
+    enum class Style { Warning, Informational, Critical };
+
+    struct Alert {
+        std::string title;            // the dialog window's title; may be empty
+        std::string message;          // the main, bold text
+        std::string informativeText;  // the smaller text under it
+        std::vector<std::string> buttons;  // in the order they are offered; never empty when shown
+        Style style = Style::Warning;
+    };
+
+    // Receives the index of the chosen button in `Alert::buttons`.
+    using Completion = std::function<void(int buttonIndex)>;
+
+    virtual ~AlertPort() = default;
+
+    virtual void show(const Alert& alert, Completion completion) = 0;
+    // Whether the application is the active one; the simple alerts below appear only then.
+    virtual bool isApplicationActive() const = 0;
+    // The system's short warning sound, as when a control is already at its end.
+    virtual void beep() = 0;
+
+    // The port of this process; set once at start-up (and by each test). Null until then.
+    static AlertPort* shared();
+    static void setShared(AlertPort* port);
+};
+
+// A message with one "OK" button, shown only while the application is active; nothing for an
+// empty message.
+void showAlert(const std::string& message);
+// The same with a window title; nothing when both texts are empty.
+void showAlertWithTitle(const std::string& title, const std::string& message);

@@ -1,0 +1,257 @@
+#include "Calendar.h"
+
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <mutex>
+
+namespace {
+
+UDate toUDate(double t) { return t * 1000.0; }
+double fromUDate(UDate d) { return d / 1000.0; }
+
+UCalendarDateFields field(CalendarUnit unit) {
+    switch (unit) {
+    case CalendarUnit::Minute: return UCAL_MINUTE;
+    case CalendarUnit::Hour: return UCAL_HOUR_OF_DAY;
+    case CalendarUnit::Day: return UCAL_DATE;
+    case CalendarUnit::Week: return UCAL_WEEK_OF_YEAR;
+    case CalendarUnit::Month: return UCAL_MONTH;
+    case CalendarUnit::Year: return UCAL_YEAR;
+    }
+    return UCAL_DATE;
+}
+
+icu::DateFormat::EStyle icuStyle(DateStyle style) {
+    switch (style) {
+    case DateStyle::None: return icu::DateFormat::kNone;
+    case DateStyle::Short: return icu::DateFormat::kShort;
+    case DateStyle::Medium: return icu::DateFormat::kMedium;
+    case DateStyle::Long: return icu::DateFormat::kLong;
+    case DateStyle::Full: return icu::DateFormat::kFull;
+    }
+    return icu::DateFormat::kNone;
+}
+
+std::string utf8(const icu::UnicodeString& text) {
+    std::string out;
+    return text.toUTF8String(out);
+}
+
+struct Overrides {
+    std::mutex mutex;
+    std::optional<std::string> zone, locale;
+    std::optional<int> firstWeekday;
+    std::shared_ptr<const Calendar> current;  // reset whenever an override changes
+};
+
+Overrides& overrides() {
+    static Overrides o;
+    return o;
+}
+
+template <typename T> void setOverride(std::optional<T> Overrides::*member, std::optional<T> value) {
+    Overrides& o = overrides();
+    std::lock_guard lock(o.mutex);
+    o.*member = std::move(value);
+    o.current.reset();
+}
+
+int localeFirstWeekday(const std::string& localeId) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> c(icu::Calendar::createInstance(icu::Locale(localeId.c_str()), status));
+    return U_SUCCESS(status) ? c->getFirstDayOfWeek(status) : UCAL_SUNDAY;
+}
+
+std::string hostZoneId() {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    icu::UnicodeString id;
+    return utf8(zone->getID(id));
+}
+
+}  // namespace
+
+struct Calendar::Impl {
+    std::string zoneId;
+    std::string localeId;
+    int firstWeekday;
+    std::unique_ptr<icu::TimeZone> zone;  // never changed; formatters clone it
+    std::mutex mutex;                     // guards `calendar`, whose time every operation sets
+    std::unique_ptr<icu::GregorianCalendar> calendar;
+
+    // The calendar set to t, for the caller to read or move while it holds the lock.
+    icu::GregorianCalendar& at(double t) {
+        UErrorCode status = U_ZERO_ERROR;
+        calendar->setTime(toUDate(t), status);
+        return *calendar;
+    }
+    double time() {
+        UErrorCode status = U_ZERO_ERROR;
+        return fromUDate(calendar->getTime(status));
+    }
+    int get(UCalendarDateFields f) {
+        UErrorCode status = U_ZERO_ERROR;
+        return calendar->get(f, status);
+    }
+    double startOfDayOfCalendar() {
+        calendar->set(UCAL_HOUR_OF_DAY, 0);
+        calendar->set(UCAL_MINUTE, 0);
+        calendar->set(UCAL_SECOND, 0);
+        calendar->set(UCAL_MILLISECOND, 0);
+        return time();
+    }
+
+    // A formatter in this zone and with this first weekday, on the locale's own calendar system.
+    std::unique_ptr<icu::SimpleDateFormat> formatter(const std::string& pattern, const std::string& locale) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto f = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern),
+                                                         icuLocale(locale), status);
+        if (U_FAILURE(status)) return nullptr;
+        icu::Calendar* c = f->getCalendar()->clone();
+        c->adoptTimeZone(zone->clone());
+        c->setFirstDayOfWeek(UCalendarDaysOfWeek(firstWeekday));
+        f->adoptCalendar(c);
+        return f;
+    }
+    icu::Locale icuLocale(const std::string& id) const { return icu::Locale((id.empty() ? localeId : id).c_str()); }
+};
+
+std::shared_ptr<const Calendar> Calendar::current() {
+    Overrides& o = overrides();
+    std::lock_guard lock(o.mutex);
+    if (!o.current) {
+        std::string locale = o.locale ? *o.locale : icu::Locale::getDefault().getName();
+        int weekday = o.firstWeekday ? *o.firstWeekday : localeFirstWeekday(locale);
+        o.current = std::make_shared<const Calendar>(o.zone ? *o.zone : hostZoneId(), weekday, locale);
+    }
+    return o.current;
+}
+
+void Calendar::setTimeZoneOverride(std::optional<std::string> zoneId) { setOverride(&Overrides::zone, zoneId); }
+void Calendar::setFirstWeekdayOverride(std::optional<int> weekday) {
+    setOverride(&Overrides::firstWeekday, weekday);
+}
+void Calendar::setLocaleOverride(std::optional<std::string> localeId) { setOverride(&Overrides::locale, localeId); }
+
+Calendar::Calendar(const std::string& zoneId, int firstWeekday, std::string localeId)
+    : impl_(std::make_unique<Impl>()) {
+    Impl& d = *impl_;
+    d.zone.reset(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId)));
+    icu::UnicodeString id;
+    d.zoneId = utf8(d.zone->getID(id));
+    d.localeId = std::move(localeId);
+    d.firstWeekday = firstWeekday >= UCAL_SUNDAY && firstWeekday <= UCAL_SATURDAY ? firstWeekday : UCAL_SUNDAY;
+    UErrorCode status = U_ZERO_ERROR;
+    d.calendar = std::make_unique<icu::GregorianCalendar>(d.zone->clone(), d.icuLocale({}), status);
+    d.calendar->setFirstDayOfWeek(UCalendarDaysOfWeek(d.firstWeekday));
+}
+
+Calendar::~Calendar() = default;
+
+const std::string& Calendar::timeZoneId() const { return impl_->zoneId; }
+int Calendar::firstWeekday() const { return impl_->firstWeekday; }
+const std::string& Calendar::localeId() const { return impl_->localeId; }
+
+int Calendar::secondsFromGMT(double t) const {
+    std::lock_guard lock(impl_->mutex);
+    impl_->at(t);
+    return (impl_->get(UCAL_ZONE_OFFSET) + impl_->get(UCAL_DST_OFFSET)) / 1000;
+}
+
+DateComponents Calendar::components(double t) const {
+    std::lock_guard lock(impl_->mutex);
+    Impl& d = *impl_;
+    d.at(t);
+    return {d.get(UCAL_EXTENDED_YEAR), d.get(UCAL_MONTH) + 1, d.get(UCAL_DATE),  d.get(UCAL_HOUR_OF_DAY),
+            d.get(UCAL_MINUTE),        d.get(UCAL_SECOND),    d.get(UCAL_DAY_OF_WEEK)};
+}
+
+double Calendar::date(const DateComponents& c) const {
+    std::lock_guard lock(impl_->mutex);
+    icu::GregorianCalendar& cal = *impl_->calendar;
+    cal.clear();
+    cal.set(UCAL_EXTENDED_YEAR, c.year);
+    cal.set(UCAL_MONTH, c.month - 1);
+    cal.set(UCAL_DATE, c.day);
+    cal.set(UCAL_HOUR_OF_DAY, c.hour);
+    cal.set(UCAL_MINUTE, c.minute);
+    cal.set(UCAL_SECOND, c.second);
+    return impl_->time();
+}
+
+double Calendar::adding(CalendarUnit unit, int value, double t) const {
+    std::lock_guard lock(impl_->mutex);
+    UErrorCode status = U_ZERO_ERROR;
+    impl_->at(t).add(field(unit), value, status);
+    return impl_->time();
+}
+
+long Calendar::difference(CalendarUnit unit, double from, double to) const {
+    std::lock_guard lock(impl_->mutex);
+    UErrorCode status = U_ZERO_ERROR;
+    return impl_->at(from).fieldDifference(toUDate(to), field(unit), status);
+}
+
+double Calendar::startOfDay(double t) const {
+    std::lock_guard lock(impl_->mutex);
+    impl_->at(t);
+    return impl_->startOfDayOfCalendar();
+}
+
+double Calendar::startOfWeek(double t) const {
+    std::lock_guard lock(impl_->mutex);
+    Impl& d = *impl_;
+    UErrorCode status = U_ZERO_ERROR;
+    d.at(t);
+    int back = (d.get(UCAL_DAY_OF_WEEK) - d.firstWeekday + 7) % 7;
+    d.calendar->add(UCAL_DATE, -back, status);
+    return d.startOfDayOfCalendar();
+}
+
+double Calendar::startOfMonth(double t) const {
+    std::lock_guard lock(impl_->mutex);
+    impl_->at(t).set(UCAL_DATE, 1);
+    return impl_->startOfDayOfCalendar();
+}
+
+double Calendar::startOfYear(double t) const {
+    std::lock_guard lock(impl_->mutex);
+    impl_->at(t).set(UCAL_DAY_OF_YEAR, 1);
+    return impl_->startOfDayOfCalendar();
+}
+
+int Calendar::daysInMonth(double t) const {
+    std::lock_guard lock(impl_->mutex);
+    UErrorCode status = U_ZERO_ERROR;
+    return impl_->at(t).getActualMaximum(UCAL_DATE, status);
+}
+
+std::string Calendar::format(double t, const std::string& pattern, const std::string& locale) const {
+    auto f = impl_->formatter(pattern, locale);
+    if (!f) return {};
+    icu::UnicodeString out;
+    return utf8(f->format(toUDate(t), out));
+}
+
+std::optional<double> Calendar::parse(const std::string& text, const std::string& pattern,
+                                      const std::string& locale) const {
+    auto f = impl_->formatter(pattern, locale);
+    if (!f) return std::nullopt;
+    f->setLenient(false);
+    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
+    icu::ParsePosition position(0);
+    UDate parsed = f->parse(input, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
+    return fromUDate(parsed);
+}
+
+std::string Calendar::stylePattern(DateStyle date, DateStyle time, const std::string& locale) const {
+    std::unique_ptr<icu::DateFormat> f(
+        icu::DateFormat::createDateTimeInstance(icuStyle(date), icuStyle(time), impl_->icuLocale(locale)));
+    auto* simple = dynamic_cast<icu::SimpleDateFormat*>(f.get());
+    if (!simple) return {};
+    icu::UnicodeString pattern;
+    return utf8(simple->toPattern(pattern));
+}

@@ -1,0 +1,96 @@
+#include "Paths.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+const char* const appFolder = "trellune-pro";
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string homeFolder() {
+    std::string home = environment("HOME");
+    if (!home.empty()) return home;
+    std::vector<char> buffer(16384);
+    passwd entry{}, *found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->pw_dir;
+    return "/";
+}
+
+// An XDG base: the variable when it holds an absolute path (relative ones are invalid), else the
+// default under the home folder.
+std::string xdgBase(const char* variable, const char* homeDefault) {
+    std::string value = environment(variable);
+    if (!value.empty() && value.front() == '/') return value;
+    return homeFolder() + "/" + homeDefault;
+}
+
+void makeFolders(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string prefix = path.substr(0, slash);
+        if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return;
+        if (slash == std::string::npos) return;
+    }
+}
+
+enum class Base { Data, Cache, Config };
+
+// `name` below TRELLUNE_HOME, or below the XDG base's application folder.
+std::string folder(Base base, const std::string& name, const std::string& homeName) {
+    std::string root = environment("TRELLUNE_HOME");
+    std::string path;
+    if (!root.empty()) {
+        path = homeName.empty() ? root : root + "/" + homeName;
+    } else {
+        const std::string xdg = base == Base::Data    ? xdgBase("XDG_DATA_HOME", ".local/share")
+                                : base == Base::Cache ? xdgBase("XDG_CACHE_HOME", ".cache")
+                                                      : xdgBase("XDG_CONFIG_HOME", ".config");
+        path = xdg + "/" + appFolder + (name.empty() ? "" : "/" + name);
+    }
+    makeFolders(path);
+    return path;
+}
+
+std::string temporaryFolder;
+
+void removeTemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(temporaryFolder, ignored);
+}
+
+}  // namespace
+
+namespace Paths {
+
+std::string documents() { return folder(Base::Data, "Documents", "Documents"); }
+std::string library() { return folder(Base::Data, "Library", "Library"); }
+std::string caches() { return folder(Base::Cache, "", "Caches"); }
+std::string group() { return folder(Base::Data, "group", "group"); }
+std::string userDefaultsFile() { return folder(Base::Config, "", "") + "/defaults.plist"; }
+std::string suiteDefaultsFile(const std::string& suiteName) { return group() + "/" + suiteName + ".plist"; }
+
+std::string temporary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::string base = environment("TMPDIR");
+        if (base.empty() || base.front() != '/') base = "/tmp";
+        std::string pattern = base + "/" + appFolder + "-XXXXXX";
+        if (!mkdtemp(pattern.data())) return;
+        temporaryFolder = pattern;
+        std::atexit(removeTemporaryFolder);
+    });
+    return temporaryFolder;
+}
+
+}  // namespace Paths

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Value.h"
+#include "ZKError.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Property lists: binary (bplist00) read and write, XML read. Objects (tree items) cannot be
+// stored; a value holding one fails to encode. The format we write and the reader's limits are
+// described in property-lists.md.
+namespace PropertyList {
+
+// Errors of this module use this domain; failures of the file system use "File" with errno as code.
+inline constexpr const char* kErrorDomain = "PropertyList";
+enum ErrorCode : long {
+    Malformed = 1,  // bytes that are not a property list we can read
+    Unstorable = 2, // a value a property list cannot hold
+};
+
+// Parses binary or XML property-list bytes; an error for anything malformed.
+struct ParseResult {
+    std::optional<Value> value;
+    std::optional<ZKError> error;
+};
+ParseResult parse(std::string_view bytes);
+
+// Encodes as a binary property list; an error when the value holds something unstorable.
+struct EncodeResult {
+    std::string bytes;
+    std::optional<ZKError> error;
+};
+EncodeResult encodeBinary(const Value& value);
+
+// File forms. A missing file and an unreadable one are told apart by `missing`: a missing file has
+// no error; an unreadable one has an error in the "File" domain, a damaged one in kErrorDomain.
+struct ReadResult {
+    std::optional<Value> value;
+    std::optional<ZKError> error;
+    bool missing = false;
+};
+ReadResult readFile(const std::string& path);
+// Replaces the file atomically (AtomicFile); on failure the old file is left whole and the error
+// says why.
+std::optional<ZKError> writeBinaryFile(const std::string& path, const Value& value);
+
+} // namespace PropertyList

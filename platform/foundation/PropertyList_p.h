@@ -1,0 +1,39 @@
+#pragma once
+
+// Internals shared by the property-list reader and writer files.
+
+#include "PropertyList.h"
+#include "Value.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace PropertyList::detail {
+
+// Property-list dates count seconds from 2001-01-01 00:00:00 UTC.
+inline constexpr double kSecondsFrom1970To2001 = 978307200;
+
+// Deeper nesting is refused on read and write; it only comes from hostile or broken input.
+inline constexpr int kMaxDepth = 512;
+
+// Thrown inside the codecs and turned into a ZKError at their entry points.
+struct Failure {
+    long code;
+    std::string message;
+};
+[[noreturn]] void fail(std::string message);
+
+Value parseBinary(std::string_view bytes);
+Value parseXml(std::string_view bytes);
+std::string encodeBinary(const Value& value);
+
+// UTF-8 <-> UTF-16. Each answers false for invalid input (bad UTF-8, lone surrogates).
+bool utf8ToUtf16(std::string_view text, std::u16string& out);
+// Appends the text of `units` big-endian UTF-16 code units.
+bool appendUtf16BigEndianAsUtf8(const std::uint8_t* bytes, std::size_t units, std::string& out);
+bool isValidUtf8(std::string_view text);
+// Appends one code point; false for surrogates and values above U+10FFFF.
+bool appendCodePoint(char32_t codePoint, std::string& out);
+
+} // namespace PropertyList::detail

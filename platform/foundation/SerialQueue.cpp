@@ -1,0 +1,69 @@
+#include "SerialQueue.h"
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+struct SerialQueue::Impl {
+    std::string label;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Task> tasks;
+    bool stopping = false;
+    std::thread worker;
+
+    void run() {
+        for (;;) {
+            Task task;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return stopping || !tasks.empty(); });
+                if (tasks.empty()) return;  // stopping, and everything submitted has run
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            }
+            task();
+        }
+    }
+};
+
+SerialQueue::SerialQueue(std::string label) : impl_(std::make_unique<Impl>()) {
+    impl_->label = std::move(label);
+    impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
+}
+
+SerialQueue::~SerialQueue() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->wake.notify_one();
+    impl_->worker.join();
+}
+
+const std::string& SerialQueue::label() const { return impl_->label; }
+
+void SerialQueue::async(Task task) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->tasks.push_back(std::move(task));
+    }
+    impl_->wake.notify_one();
+}
+
+void SerialQueue::sync(Task task) {
+    if (isCurrent()) {
+        task();
+        return;
+    }
+    std::promise<void> done;
+    async([&] {
+        task();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == impl_->worker.get_id(); }

@@ -1,0 +1,197 @@
+#include "UserDefaults.h"
+
+#include "Paths.h"
+#include "PropertyList.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+ZKError fileError(const std::string& action, const std::string& path, int errnum) {
+    return ZKError{"File", errnum, "Could not " + action + " " + path + ": " + std::strerror(errnum)};
+}
+
+// An exclusive advisory lock on "<path>.lock" for the life of the object. flock locks belong to
+// the open file, so two instances in one process exclude each other as two processes do.
+class FileLock {
+  public:
+    explicit FileLock(const std::string& path) : path_(path + ".lock") {
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            error_ = fileError("open", path_, errno);
+            return;
+        }
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            error_ = fileError("lock", path_, errno);
+            break;
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    const std::optional<ZKError>& error() const { return error_; }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    std::optional<ZKError> error_;
+};
+
+// The domain as the file holds it: an empty one when the file is missing. `damaged` marks a file
+// that exists but is no property-list dictionary.
+struct StoredDomain {
+    Value values;
+    std::optional<ZKError> error;
+    bool damaged = false;
+};
+
+StoredDomain readDomain(const std::string& path) {
+    PropertyList::ReadResult read = PropertyList::readFile(path);
+    if (read.missing) return {Value(Value::Dictionary()), {}, false};
+    if (read.error) return {{}, read.error, read.error->domain == PropertyList::kErrorDomain};
+    if (!read.value->isDictionary())
+        return {{},
+                ZKError{PropertyList::kErrorDomain, PropertyList::Malformed,
+                        path + ": the root is not a dictionary"},
+                true};
+    return {std::move(*read.value), {}, false};
+}
+
+// Keeps a damaged file under a free name beside it before it is replaced.
+std::optional<ZKError> setAside(const std::string& path) {
+    for (int n = 1; n <= 1000; ++n) {
+        std::string aside = path + ".unreadable";
+        if (n > 1) aside.append("-").append(std::to_string(n));
+        if (::link(path.c_str(), aside.c_str()) == 0 || errno == ENOENT) return std::nullopt;
+        if (errno != EEXIST) return fileError("keep a copy of the damaged file", path, errno);
+    }
+    return fileError("keep a copy of the damaged file", path, EEXIST);
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
+    StoredDomain stored = readDomain(path_);
+    values_ = stored.error ? Value(Value::Dictionary()) : std::move(stored.values);
+}
+
+UserDefaults& UserDefaults::standard() {
+    static UserDefaults defaults(Paths::userDefaultsFile());
+    return defaults;
+}
+
+UserDefaults& UserDefaults::suite(const std::string& name) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<UserDefaults>> suites;
+    std::lock_guard lock(mutex);
+    auto& slot = suites[name];
+    if (!slot) slot = std::make_unique<UserDefaults>(Paths::suiteDefaultsFile(name));
+    return *slot;
+}
+
+Value UserDefaults::objectForKey(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    return values_[key];
+}
+
+std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
+    Value value = objectForKey(key);
+    if (!value.isText()) return std::nullopt;
+    return value.text();
+}
+
+bool UserDefaults::boolForKey(std::string_view key) const {
+    return objectForKey(key).toBool();
+}
+
+std::int64_t UserDefaults::integerForKey(std::string_view key) const {
+    return objectForKey(key).toInt64();
+}
+
+double UserDefaults::doubleForKey(std::string_view key) const {
+    return objectForKey(key).toDouble();
+}
+
+std::optional<Value::Array> UserDefaults::arrayForKey(std::string_view key) const {
+    Value value = objectForKey(key);
+    if (!value.isArray()) return std::nullopt;
+    return value.array();
+}
+
+std::optional<Value::Dictionary> UserDefaults::dictionaryForKey(std::string_view key) const {
+    Value value = objectForKey(key);
+    if (!value.isDictionary()) return std::nullopt;
+    return value.dictionary();
+}
+
+bool UserDefaults::setObjectForKey(const Value& value, std::string_view key) {
+    if (PropertyList::encodeBinary(value).error) return false;
+    change(key, value);
+    return true;
+}
+
+void UserDefaults::setBoolForKey(bool value, std::string_view key) {
+    change(key, value);
+}
+
+void UserDefaults::setIntegerForKey(std::int64_t value, std::string_view key) {
+    change(key, value);
+}
+
+void UserDefaults::setDoubleForKey(double value, std::string_view key) {
+    change(key, value);
+}
+
+void UserDefaults::removeObjectForKey(std::string_view key) {
+    change(key, Value());
+}
+
+std::optional<ZKError> UserDefaults::synchronize() {
+    std::lock_guard lock(mutex_);
+    if (!pending_.empty()) return save();
+    StoredDomain stored = readDomain(path_);
+    if (stored.error) return stored.error;
+    values_ = std::move(stored.values);
+    return std::nullopt;
+}
+
+void UserDefaults::change(std::string_view key, Value value) {
+    std::lock_guard lock(mutex_);
+    Value::Dictionary& values = values_.mutableDictionary();
+    if (auto it = values.find(key); it != values.end()) values.erase(it);
+    if (!value.isNone()) values.emplace(std::string(key), value);
+    pending_.insert_or_assign(std::string(key), std::move(value));
+    save(); // a failure keeps the change pending; synchronize reports it
+}
+
+// Requires mutex_.
+std::optional<ZKError> UserDefaults::save() {
+    FileLock lock(path_);
+    if (lock.error()) return lock.error();
+    StoredDomain stored = readDomain(path_);
+    if (stored.error && !stored.damaged) return stored.error; // unreadable now; never replace it blindly
+    if (stored.damaged) {
+        if (auto error = setAside(path_)) return error;
+        stored.values = values_; // the last state we know, changes included
+    }
+    Value::Dictionary& merged = stored.values.mutableDictionary();
+    for (const auto& [key, value] : pending_) {
+        if (value.isNone())
+            merged.erase(key);
+        else
+            merged.insert_or_assign(key, value);
+    }
+    if (auto error = PropertyList::writeBinaryFile(path_, stored.values)) return error;
+    values_ = std::move(stored.values);
+    pending_.clear();
+    return std::nullopt;
+}

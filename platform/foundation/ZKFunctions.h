@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Identity and nil-safe comparison helpers used throughout the model. Nil texts are empty
+// optionals where the difference matters, plain empty views where it does not.
+
+// A new random UUID: 36 upper-case hexadecimal characters in groups 8-4-4-4-12.
+std::string generateUuid();
+// Nil and empty count as equal; otherwise equal exactly, or ignoring case (full Unicode folding).
+bool stringsEqual(std::string_view a, std::string_view b, bool caseSensitive);
+std::string safeString(const std::optional<std::string>& text);
+// Nil equals only nil; otherwise equal when less than 0.01 s apart.
+bool datesEqual(std::optional<double> a, std::optional<double> b);
+bool doublesEqual(double a, double b, double tolerance);
+std::optional<std::string> normalizePath(const std::optional<std::string>& path);
+bool pathsEqual(const std::optional<std::string>& a, const std::optional<std::string>& b);
+// Every character of !@#$%^/\?*|"<>& becomes "_".
+std::string safeFileName(const std::optional<std::string>& text);
+
+class KTUtils {
+public:
+    // Computed once per process from the bundle identifier.
+    static bool isPomodoroApp();
+};

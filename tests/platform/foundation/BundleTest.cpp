@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Bundle.h"
+#include "Calendar.h"
+#include "TemporaryHome.h"
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string plist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body + "</dict>\n</plist>\n";
+}
+
+}  // namespace
+
+TEST(Bundle, MainBundleReadsTheSourceTreesInfo) {
+    const Bundle& bundle = Bundle::main();
+    EXPECT_EQ(bundle.appName(), "Trellune Pro");
+    EXPECT_EQ(bundle.versionString(), "0.1.0");
+    EXPECT_EQ(bundle.bundleIdentifier(), "com.ombrelyn.kettledesk");
+    EXPECT_TRUE(std::filesystem::exists(bundle.resourcesPath() + "/Info.plist"));
+    EXPECT_EQ(bundle.pathForResource("Info.plist"), bundle.resourcesPath() + "/Info.plist");
+    EXPECT_EQ(bundle.pathForResource("no such resource"), std::nullopt);
+}
+
+TEST(Bundle, InfoStringsAreTextOnly) {
+    TemporaryHome folder;
+    writeFile(folder.path() + "/Info.plist",
+              plist("<key>CFBundleName</key><string>Name</string>\n<key>Count</key><integer>3</integer>\n"));
+    Bundle bundle(folder.path());
+    EXPECT_EQ(bundle.infoStringForKey("CFBundleName"), "Name");
+    EXPECT_EQ(bundle.infoStringForKey("Count"), std::nullopt);
+    EXPECT_EQ(bundle.infoStringForKey("Missing"), std::nullopt);
+    EXPECT_EQ(bundle.infoDictionary()["Count"], Value(3));
+    EXPECT_EQ(bundle.bundleIdentifier(), "");
+}
+
+TEST(Bundle, MissingOrBrokenInfoGivesAnEmptyDictionary) {
+    TemporaryHome folder;
+    EXPECT_TRUE(Bundle(folder.path()).infoDictionary().dictionary().empty());
+    writeFile(folder.path() + "/Info.plist", "<plist><dict><key>broken");
+    Bundle broken(folder.path());
+    EXPECT_TRUE(broken.infoDictionary().isDictionary());
+    EXPECT_TRUE(broken.infoDictionary().dictionary().empty());
+}
+
+TEST(Bundle, LocalizedStringsFallBackFromLanguageToBaseToKey) {
+    TemporaryHome folder;
+    const std::string strings = folder.path() + "/strings";
+    writeFile(strings + "/Localizable.strings",
+              plist("<key>OK</key><string>OK</string>\n<key>%d sec</key><string>%d s</string>\n"));
+    writeFile(strings + "/ru/Localizable.strings", plist("<key>OK</key><string>\u041e\u041a</string>\n"));
+    writeFile(strings + "/Other.strings", plist("<key>Cancel</key><string>Stop</string>\n"));
+    Bundle bundle(folder.path());
+
+    Calendar::setLocaleOverride("ru_RU");
+    EXPECT_EQ(bundle.localizedString("OK"), "\u041e\u041a");
+    EXPECT_EQ(bundle.localizedString("%d sec"), "%d s");    // not translated: the base text
+    EXPECT_EQ(bundle.localizedString("Untranslated"), "Untranslated");
+    EXPECT_EQ(bundle.localizedString("Cancel", "Other"), "Stop");
+    EXPECT_EQ(bundle.localizedString("Cancel", "Missing"), "Cancel");
+    Calendar::setLocaleOverride("en_US");
+    EXPECT_EQ(bundle.localizedString("OK"), "OK");
+    Calendar::setLocaleOverride(std::nullopt);
+}

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "Paths.h"
+#include "TemporaryHome.h"
+
+namespace fs = std::filesystem;
+
+TEST(Paths, TrelluneHomeHoldsEveryFolderCreatedOnDemand) {
+    TemporaryHome home;
+    const std::string& h = home.path();
+    struct Case {
+        std::string path, expected;
+    } cases[] = {
+        {Paths::documents(), h + "/Documents"},
+        {Paths::library(), h + "/Library"},
+        {Paths::caches(), h + "/Caches"},
+        {Paths::group(), h + "/group"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(c.path, c.expected);
+        EXPECT_TRUE(fs::is_directory(c.path));
+    }
+    EXPECT_EQ(Paths::userDefaultsFile(), h + "/defaults.plist");
+    EXPECT_EQ(Paths::suiteDefaultsFile("suite.name"), h + "/group/suite.name.plist");
+}
+
+TEST(Paths, TrelluneHomeIsReadAtEachCall) {
+    TemporaryHome first;
+    EXPECT_EQ(Paths::documents(), first.path() + "/Documents");
+    TemporaryHome second;
+    EXPECT_EQ(Paths::documents(), second.path() + "/Documents");
+}
+
+TEST(Paths, FollowsXdgFoldersAndIgnoresRelativeOnes) {
+    TemporaryHome root;  // only a scratch folder here: TRELLUNE_HOME is unset below
+    const std::string r = root.path();
+    ScopedEnvironment noHome("TRELLUNE_HOME", std::nullopt);
+    ScopedEnvironment home("HOME", r + "/home");
+    ScopedEnvironment data("XDG_DATA_HOME", r + "/data");
+    ScopedEnvironment cache("XDG_CACHE_HOME", "relative/cache");
+    ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
+
+    EXPECT_EQ(Paths::documents(), r + "/data/trellune-pro/Documents");
+    EXPECT_EQ(Paths::library(), r + "/data/trellune-pro/Library");
+    EXPECT_EQ(Paths::group(), r + "/data/trellune-pro/group");
+    EXPECT_EQ(Paths::caches(), r + "/home/.cache/trellune-pro");
+    EXPECT_EQ(Paths::userDefaultsFile(), r + "/home/.config/trellune-pro/defaults.plist");
+    EXPECT_TRUE(fs::is_directory(r + "/home/.config/trellune-pro"));
+    struct stat info {};
+    ASSERT_EQ(stat((r + "/data/trellune-pro").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(Paths, TemporaryFolderIsPrivateAndStable) {
+    const std::string tmp = Paths::temporary();
+    ASSERT_FALSE(tmp.empty());
+    EXPECT_EQ(Paths::temporary(), tmp);
+    struct stat info {};
+    ASSERT_EQ(stat(tmp.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}

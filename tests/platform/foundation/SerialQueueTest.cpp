@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "SerialQueue.h"
+
+TEST(SerialQueue, KeepsEachPostersOrderWhenThreadsPostConcurrently) {
+    constexpr int posters = 8, perPoster = 500;
+    std::vector<std::pair<int, int>> ran;  // touched only on the queue
+    {
+        SerialQueue queue("fifo");
+        std::vector<std::thread> threads;
+        for (int p = 0; p < posters; ++p)
+            threads.emplace_back([&, p] {
+                for (int i = 0; i < perPoster; ++i) queue.async([&ran, p, i] { ran.emplace_back(p, i); });
+            });
+        for (auto& t : threads) t.join();
+    }  // the destructor drains what was submitted
+
+    ASSERT_EQ(ran.size(), std::size_t(posters * perPoster));
+    std::map<int, int> next;
+    for (auto [p, i] : ran) {
+        EXPECT_EQ(i, next[p]) << "poster " << p;
+        next[p] = i + 1;
+    }
+}
+
+TEST(SerialQueue, SyncRunsAfterEarlierWorkOnTheWorkerAndWaits) {
+    SerialQueue queue("sync");
+    std::vector<int> order;
+    queue.async([&] {
+        std::this_thread::yield();
+        order.push_back(1);
+    });
+    bool onQueue = false;
+    queue.sync([&] {
+        onQueue = queue.isCurrent();
+        order.push_back(2);
+    });
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(onQueue);
+    EXPECT_FALSE(queue.isCurrent());
+}
+
+TEST(SerialQueue, SyncFromItsOwnWorkerRunsAtOnce) {
+    SerialQueue queue("reentrant");
+    int ran = 0;
+    queue.sync([&] { queue.sync([&] { ++ran; }); });
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(SerialQueue, IsCurrentOnlyOnItsOwnWorker) {
+    SerialQueue a("a"), b("b");
+    bool aOnA = false, bOnA = true;
+    a.sync([&] {
+        aOnA = a.isCurrent();
+        bOnA = b.isCurrent();
+    });
+    EXPECT_TRUE(aOnA);
+    EXPECT_FALSE(bOnA);
+    EXPECT_EQ(a.label(), "a");
+}

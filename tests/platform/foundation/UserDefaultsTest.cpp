@@ -1,0 +1,168 @@
+#include "UserDefaults.h"
+
+#include "AtomicFile.h"
+#include "FileBytes.h"
+#include "Paths.h"
+#include "TemporaryHome.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <thread>
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+  protected:
+    void TearDown() override { AtomicFile::failStepForTesting(std::nullopt); }
+
+    TemporaryHome home;
+    const std::string path = home.path() + "/defaults.plist";
+};
+
+} // namespace
+
+TEST_F(UserDefaultsTest, ValuesPersistInABinaryPropertyList) {
+    const std::uint64_t biggest = std::numeric_limits<std::uint64_t>::max();
+    {
+        UserDefaults defaults(path);
+        defaults.setBoolForKey(true, "bool");
+        defaults.setIntegerForKey(-5, "integer");
+        defaults.setDoubleForKey(2.5, "double");
+        EXPECT_TRUE(defaults.setObjectForKey("text", "string"));
+        EXPECT_TRUE(defaults.setObjectForKey(biggest, "appearance"));
+        EXPECT_TRUE(defaults.setObjectForKey(Value::Array{1, "x"}, "array"));
+        EXPECT_TRUE(defaults.setObjectForKey(Value::Dictionary{{"when", Value::date(5)}}, "dictionary"));
+        EXPECT_TRUE(defaults.setObjectForKey("soon gone", "removed"));
+        defaults.removeObjectForKey("removed");
+        EXPECT_TRUE(defaults.setObjectForKey("soon gone", "set to none"));
+        EXPECT_TRUE(defaults.setObjectForKey(Value(), "set to none"));
+    }
+    EXPECT_TRUE(readBytes(path).starts_with("bplist00"));
+
+    UserDefaults defaults(path);
+    EXPECT_TRUE(defaults.boolForKey("bool"));
+    EXPECT_EQ(defaults.integerForKey("integer"), -5);
+    EXPECT_EQ(defaults.doubleForKey("double"), 2.5);
+    EXPECT_EQ(defaults.stringForKey("string"), "text");
+    EXPECT_EQ(defaults.objectForKey("appearance").kind(), Value::Kind::UInt);
+    EXPECT_EQ(defaults.objectForKey("appearance").toUInt64(), biggest);
+    EXPECT_EQ(defaults.arrayForKey("array"), (Value::Array{1, "x"}));
+    EXPECT_EQ(defaults.dictionaryForKey("dictionary"), (Value::Dictionary{{"when", Value::date(5)}}));
+    EXPECT_TRUE(defaults.objectForKey("removed").isNone());
+    EXPECT_TRUE(defaults.objectForKey("set to none").isNone());
+
+    EXPECT_EQ(defaults.stringForKey("integer"), std::nullopt);
+    EXPECT_EQ(defaults.arrayForKey("string"), std::nullopt);
+    EXPECT_EQ(defaults.dictionaryForKey("missing"), std::nullopt);
+    EXPECT_EQ(defaults.integerForKey("missing"), 0);
+    EXPECT_FALSE(defaults.boolForKey("string"));
+}
+
+TEST_F(UserDefaultsTest, UnstorableValueIsRefused) {
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.setObjectForKey(Value::Array{std::string("\xFF")}, "bad"));
+    EXPECT_TRUE(defaults.objectForKey("bad").isNone());
+}
+
+TEST_F(UserDefaultsTest, TwoInstancesOnOneFileSeeEachOthersWritesAfterSynchronize) {
+    UserDefaults a(path), b(path);
+    a.setObjectForKey("from a", "x");
+    EXPECT_TRUE(b.objectForKey("x").isNone());
+    EXPECT_EQ(b.synchronize(), std::nullopt);
+    EXPECT_EQ(b.stringForKey("x"), "from a");
+
+    b.setObjectForKey("from b", "x");
+    b.setIntegerForKey(2, "y");
+    EXPECT_EQ(a.synchronize(), std::nullopt);
+    EXPECT_EQ(a.stringForKey("x"), "from b");
+    EXPECT_EQ(a.integerForKey("y"), 2);
+
+    a.removeObjectForKey("x");
+    b.synchronize();
+    EXPECT_TRUE(b.objectForKey("x").isNone());
+    EXPECT_EQ(b.integerForKey("y"), 2);
+}
+
+TEST_F(UserDefaultsTest, PendingChangesWinAndOthersKeysArePickedUp) {
+    UserDefaults a(path), b(path);
+    AtomicFile::failStepForTesting(AtomicFile::Step::Rename);
+    a.setObjectForKey("a's", "shared");
+    std::optional<ZKError> error = a.synchronize();
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->message.find(path), std::string::npos) << error->message;
+    EXPECT_EQ(a.stringForKey("shared"), "a's"); // kept in memory while it cannot be saved
+    AtomicFile::failStepForTesting(std::nullopt);
+
+    b.setObjectForKey("b's", "shared");
+    b.setObjectForKey("b's", "other");
+    EXPECT_EQ(a.synchronize(), std::nullopt);
+    EXPECT_EQ(a.stringForKey("shared"), "a's");
+    EXPECT_EQ(a.stringForKey("other"), "b's");
+
+    UserDefaults fresh(path);
+    EXPECT_EQ(fresh.stringForKey("shared"), "a's");
+    EXPECT_EQ(fresh.stringForKey("other"), "b's");
+}
+
+TEST_F(UserDefaultsTest, ConcurrentWritersLoseNoKey) {
+    const int threads = 4, keysPerThread = 25;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t) {
+        writers.emplace_back([&, t] {
+            UserDefaults defaults(path);
+            for (int k = 0; k < keysPerThread; ++k)
+                defaults.setIntegerForKey(t * 1000 + k, "key " + std::to_string(t) + "/" + std::to_string(k));
+        });
+    }
+    // Writers that share one instance are serialised by its mutex instead of the file lock.
+    UserDefaults shared(path);
+    std::thread first([&] {
+        for (int k = 0; k < keysPerThread; ++k)
+            shared.setBoolForKey(true, "s1/" + std::to_string(k));
+    });
+    std::thread second([&] {
+        for (int k = 0; k < keysPerThread; ++k)
+            shared.setBoolForKey(true, "s2/" + std::to_string(k));
+    });
+    for (auto& writer : writers)
+        writer.join();
+    first.join();
+    second.join();
+
+    UserDefaults check(path);
+    for (int t = 0; t < threads; ++t)
+        for (int k = 0; k < keysPerThread; ++k)
+            EXPECT_EQ(check.integerForKey("key " + std::to_string(t) + "/" + std::to_string(k)),
+                      t * 1000 + k);
+    for (int k = 0; k < keysPerThread; ++k) {
+        EXPECT_TRUE(check.boolForKey("s1/" + std::to_string(k)));
+        EXPECT_TRUE(check.boolForKey("s2/" + std::to_string(k)));
+    }
+}
+
+TEST_F(UserDefaultsTest, DamagedFileIsKeptAsideBeforeItIsReplaced) {
+    UserDefaults earlier(path);
+    earlier.setIntegerForKey(1, "known before");
+    writeBytes(path, "garbage");
+
+    UserDefaults defaults(path);
+    std::optional<ZKError> error = defaults.synchronize();
+    ASSERT_TRUE(error);
+    earlier.setIntegerForKey(2, "new");
+
+    EXPECT_EQ(readBytes(path + ".unreadable"), "garbage");
+    UserDefaults fresh(path);
+    EXPECT_EQ(fresh.integerForKey("known before"), 1);
+    EXPECT_EQ(fresh.integerForKey("new"), 2);
+}
+
+TEST_F(UserDefaultsTest, StandardAndSuiteDomainsLiveWherePathsSays) {
+    EXPECT_EQ(UserDefaults::standard().path(), Paths::userDefaultsFile());
+    EXPECT_EQ(UserDefaults::suite("group.example").path(), Paths::suiteDefaultsFile("group.example"));
+    EXPECT_EQ(&UserDefaults::suite("group.example"), &UserDefaults::suite("group.example"));
+
+    UserDefaults::suite("group.example").setIntegerForKey(2, "as_app_appearance");
+    EXPECT_EQ(UserDefaults(Paths::suiteDefaultsFile("group.example")).integerForKey("as_app_appearance"), 2);
+    UserDefaults::standard().setIntegerForKey(1, "as_app_appearance");
+    EXPECT_EQ(UserDefaults(Paths::userDefaultsFile()).integerForKey("as_app_appearance"), 1);
+}

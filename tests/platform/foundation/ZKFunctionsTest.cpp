@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "ZKFunctions.h"
+
+TEST(ZKFunctions, GenerateUuidIsUpperCaseVersion4AndFresh) {
+    const std::regex shape("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
+    std::set<std::string> seen;
+    for (int i = 0; i < 1000; ++i) {
+        std::string id = generateUuid();
+        ASSERT_TRUE(std::regex_match(id, shape)) << id;
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 1000u);
+}
+
+TEST(ZKFunctions, StringsEqual) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool caseSensitive, equal;
+    } cases[] = {
+        {"", "", true, true},
+        {"", "", false, true},
+        {"text", "", false, false},
+        {"Abc", "aBC", false, true},
+        {"Abc", "aBC", true, false},
+        {"Abc", "Abc", true, true},
+        {"Abc", "Abd", false, false},
+        {"Stra\u00dfe", "STRASSE", false, true},  // full folding: sharp s is "ss"
+        {"\u00c9T\u00c9", "\u00e9t\u00e9", false, true},
+        {"\u00c9T\u00c9", "ete", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b + (c.caseSensitive ? " sensitive" : " insensitive"));
+        EXPECT_EQ(stringsEqual(c.a, c.b, c.caseSensitive), c.equal);
+        EXPECT_EQ(stringsEqual(c.b, c.a, c.caseSensitive), c.equal);
+    }
+}
+
+TEST(ZKFunctions, NilSafeComparisons) {
+    EXPECT_EQ(safeString(std::nullopt), "");
+    EXPECT_EQ(safeString("x"), "x");
+
+    struct DateCase {
+        std::optional<double> a, b;
+        bool equal;
+    } dates[] = {
+        {100.0, 100.005, true}, {100.0, 100.02, false}, {std::nullopt, std::nullopt, true},
+        {std::nullopt, 0.0, false}, {0.0, std::nullopt, false}, {100.0, 99.995, true},
+    };
+    for (const auto& c : dates) EXPECT_EQ(datesEqual(c.a, c.b), c.equal);
+
+    EXPECT_TRUE(doublesEqual(1.0, 1.05, 0.1));
+    EXPECT_FALSE(doublesEqual(1.0, 1.1, 0.1));
+    EXPECT_FALSE(doublesEqual(1.0, 1.0, 0.0));  // strictly less than the tolerance
+}
+
+TEST(ZKFunctions, Paths) {
+    EXPECT_EQ(normalizePath(std::nullopt), std::nullopt);
+    EXPECT_EQ(normalizePath(""), "/");
+    EXPECT_EQ(normalizePath("/a"), "/a");
+    EXPECT_EQ(normalizePath("a/b"), "/a/b");
+
+    struct Case {
+        std::optional<std::string> a, b;
+        bool equal;
+    } cases[] = {
+        {"a/b", "/a/b", true},         {"/a/b", "/a/b", true}, {"a/B", "/a/b", false},
+        {std::nullopt, std::nullopt, false}, {"", "/", true},  {std::nullopt, "/", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pathsEqual(c.a, c.b), c.equal);
+}
+
+TEST(ZKFunctions, SafeFileNameReplacesEachCharacterOfTheSet) {
+    EXPECT_EQ(safeFileName(std::nullopt), "");
+    EXPECT_EQ(safeFileName("a/b:c?"), "a_b:c_");
+    EXPECT_EQ(safeFileName("!@#$%^/\\?*|\"<>&"), "_______________");
+    EXPECT_EQ(safeFileName("Caf\u00e9 (1).plist"), "Caf\u00e9 (1).plist");
+}
+
+TEST(ZKFunctions, ThisApplicationIsThePomodoroApp) {
+    EXPECT_TRUE(KTUtils::isPomodoroApp());
+    EXPECT_TRUE(KTUtils::isPomodoroApp());
+}
