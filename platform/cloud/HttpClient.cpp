@@ -1,0 +1,150 @@
+#include "HttpClient.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace {
+
+void initializeCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    HttpResponse response;
+    const HttpClient::BodySink* sink = nullptr;
+    CURL* curl = nullptr;
+    std::FILE* source = nullptr;
+    bool sinkStopped = false;
+};
+
+std::string trimmed(std::string_view text) {
+    auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos) return {};
+    auto end = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(begin, end - begin + 1));
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        transfer->response.headers.clear(); // a new answer (after "100 Continue")
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+        std::string name(trimmed(line.substr(0, colon)));
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        transfer->response.headers[name] = trimmed(line.substr(colon + 1));
+    }
+    return size * count;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    std::string_view chunk(data, size * count);
+    long status = 0;
+    curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (transfer->sink && *transfer->sink && status >= 200 && status < 300) {
+        if (!(*transfer->sink)(chunk)) {
+            transfer->sinkStopped = true;
+            return 0;
+        }
+    } else {
+        transfer->response.body.append(chunk);
+    }
+    return chunk.size();
+}
+
+size_t onRead(char* buffer, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    size_t read = std::fread(buffer, 1, size * count, transfer->source);
+    if (read == 0 && std::ferror(transfer->source)) return CURL_READFUNC_ABORT;
+    return read;
+}
+
+} // namespace
+
+std::string HttpResponse::header(const std::string& lowerCaseName) const {
+    auto found = headers.find(lowerCaseName);
+    return found == headers.end() ? std::string() : found->second;
+}
+
+HttpClient::HttpClient(const ClientConfiguration& configuration) : configuration_(configuration) {
+    initializeCurlOnce();
+    curl_ = curl_easy_init();
+}
+
+HttpClient::~HttpClient() {
+    curl_easy_cleanup(static_cast<CURL*>(curl_));
+}
+
+HttpResponse HttpClient::send(const HttpRequest& request, const BodySink& sink) {
+    std::lock_guard lock(mutex_);
+    auto* curl = static_cast<CURL*>(curl_);
+    curl_easy_reset(curl); // keeps open connections
+
+    Transfer transfer;
+    transfer.sink = &sink;
+    transfer.curl = curl;
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> source(nullptr, &std::fclose);
+    if (!request.bodyFile.empty()) {
+        source.reset(std::fopen(request.bodyFile.c_str(), "rb"));
+        if (!source) {
+            transfer.response.transportError = "Cannot open " + request.bodyFile;
+            return transfer.response;
+        }
+        transfer.source = source.get();
+    }
+
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!configuration_.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, configuration_.caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, configuration_.connectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, configuration_.stallTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+
+    if (request.method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else if (request.method == "PUT" && transfer.source) {
+        struct stat status {};
+        ::fstat(::fileno(transfer.source), &status);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, onRead);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(status.st_size));
+    } else if (request.method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+    } else if (request.method != "GET") {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    for (const auto& [name, value] : request.headers)
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    CURLcode result = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+    if (result != CURLE_OK) {
+        transfer.response.transportError = transfer.sinkStopped ? "The body could not be stored."
+                                           : errorText[0]       ? std::string(errorText)
+                                                                : std::string(curl_easy_strerror(result));
+    }
+    return transfer.response;
+}

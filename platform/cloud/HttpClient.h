@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ClientConfiguration.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct HttpRequest {
+    std::string method;
+    std::string url; // already percent-encoded
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;     // sent when bodyFile is empty
+    std::string bodyFile; // a file streamed as the body
+};
+
+struct HttpResponse {
+    long status = 0;                            // 0: no answer came
+    std::map<std::string, std::string> headers; // names in lower case
+    std::string body;                           // unless a sink took it
+    std::string transportError;                 // why the transfer failed; empty when it completed
+
+    bool isSuccess() const { return transportError.empty() && status >= 200 && status < 300; }
+    std::string header(const std::string& lowerCaseName) const;
+};
+
+// One HTTP(S) connection cache over libcurl. Certificates are always verified; every transfer has
+// the configuration's connect and stall time-outs. Thread-safe: requests run one at a time.
+class HttpClient {
+  public:
+    // Receives the body of a 2xx answer in pieces; answering false stops the transfer.
+    using BodySink = std::function<bool(std::string_view chunk)>;
+
+    explicit HttpClient(const ClientConfiguration& configuration);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Without a sink, the body is kept in the response.
+    HttpResponse send(const HttpRequest& request, const BodySink& sink = {});
+
+  private:
+    ClientConfiguration configuration_;
+    std::mutex mutex_;
+    void* curl_;
+};

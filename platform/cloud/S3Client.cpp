@@ -1,0 +1,112 @@
+#include "S3Client.h"
+
+#include "AWSDates.h"
+#include "Clock.h"
+#include "Crypto.h"
+#include "DownloadFile.h"
+#include "XmlText.h"
+
+namespace {
+
+const std::string& emptyPayloadHash() {
+    static const std::string hash = Crypto::sha256Hex("");
+    return hash;
+}
+
+std::optional<double> lastModified(const HttpResponse& response) {
+    return AWSDates::parseHttpDate(response.header("last-modified"));
+}
+
+} // namespace
+
+S3Client::S3Client(const ClientConfiguration& configuration,
+                   std::shared_ptr<AWSCredentialsProvider> credentials)
+    : endpoint_(configuration), signer_(configuration.region, "s3"), http_(configuration),
+      credentials_(std::move(credentials)) {}
+
+AWSOutcome<HttpResponse> S3Client::send(HttpRequest request, const std::string& payloadHash,
+                                        const HttpClient::BodySink& sink) {
+    auto credentials = credentials_->GetAWSCredentials();
+    if (!credentials.isSuccess()) return AWSOutcome<HttpResponse>::failure(*credentials.error);
+    signer_.sign(request, credentials.value, payloadHash, Clock::now());
+    HttpResponse response = http_.send(request, sink);
+    if (!response.isSuccess()) {
+        return AWSOutcome<HttpResponse>::failure(serviceError(
+            response.status, response.transportError, XmlText::firstText(response.body, "Code").value_or(""),
+            XmlText::firstText(response.body, "Message").value_or("")));
+    }
+    return {std::nullopt, std::move(response)};
+}
+
+AWSOutcome<std::monostate> S3Client::putObject(const std::string& bucket, const std::string& key,
+                                               const std::string& filePath) {
+    auto payloadHash = Crypto::sha256HexOfFile(filePath);
+    if (!payloadHash) {
+        return AWSOutcome<std::monostate>::failure(
+            AWSError{AWSError::Kind::SourceFile, 0, {}, "Cannot read " + filePath});
+    }
+    HttpRequest request{"PUT", endpoint_.objectUrl(bucket, key), {}, {}, filePath};
+    auto outcome = send(std::move(request), *payloadHash);
+    return {outcome.error, {}};
+}
+
+AWSOutcome<std::optional<double>> S3Client::getObject(const std::string& bucket, const std::string& key,
+                                                      std::optional<double> ifModifiedSince,
+                                                      const std::string& targetPath) {
+    using Outcome = AWSOutcome<std::optional<double>>;
+    HttpRequest request{"GET", endpoint_.objectUrl(bucket, key), {}, {}, {}};
+    if (ifModifiedSince)
+        request.headers.emplace_back("If-Modified-Since", AWSDates::httpDate(*ifModifiedSince));
+    DownloadFile file(targetPath);
+    auto outcome = send(std::move(request), emptyPayloadHash(),
+                        [&](std::string_view chunk) { return file.write(chunk); });
+    if (file.error()) return Outcome::failure(*file.error());
+    if (!outcome.isSuccess()) {
+        AWSError error = *outcome.error;
+        // The answer began but its body did not arrive whole.
+        if (error.httpStatus >= 200 && error.httpStatus < 300) error.kind = AWSError::Kind::TargetFileWrite;
+        return Outcome::failure(error);
+    }
+    if (!file.commit()) return Outcome::failure(*file.error());
+    return {std::nullopt, lastModified(outcome.value)};
+}
+
+AWSOutcome<std::optional<double>> S3Client::headObject(const std::string& bucket, const std::string& key) {
+    auto outcome = send({"HEAD", endpoint_.objectUrl(bucket, key), {}, {}, {}}, emptyPayloadHash());
+    if (!outcome.isSuccess()) return AWSOutcome<std::optional<double>>::failure(*outcome.error);
+    return {std::nullopt, lastModified(outcome.value)};
+}
+
+AWSOutcome<std::vector<S3Object>>
+S3Client::listObjectsV2(const std::string& bucket, const std::string& prefix, const std::string& delimiter) {
+    using Outcome = AWSOutcome<std::vector<S3Object>>;
+    std::vector<S3Object> objects;
+    std::optional<std::string> continuationToken;
+    do {
+        auto outcome =
+            send({"GET", endpoint_.listingUrl(bucket, prefix, delimiter, continuationToken), {}, {}, {}},
+                 emptyPayloadHash());
+        if (!outcome.isSuccess()) return Outcome::failure(*outcome.error);
+        const std::string& xml = outcome.value.body;
+        for (std::string_view contents : XmlText::elements(xml, "Contents")) {
+            objects.push_back(
+                {XmlText::firstText(contents, "Key").value_or(""),
+                 AWSDates::parseIso8601(XmlText::firstText(contents, "LastModified").value_or(""))
+                     .value_or(0)});
+        }
+        continuationToken.reset();
+        if (XmlText::firstText(xml, "IsTruncated") == "true") {
+            continuationToken = XmlText::firstText(xml, "NextContinuationToken");
+            if (!continuationToken || continuationToken->empty()) {
+                return Outcome::failure(serviceError(
+                    outcome.value.status, {}, {}, "A truncated listing came without a continuation token."));
+            }
+        }
+    } while (continuationToken);
+    return {std::nullopt, std::move(objects)};
+}
+
+AWSOutcome<std::monostate> S3Client::deleteObject(const std::string& bucket, const std::string& key) {
+    auto outcome = send({"DELETE", endpoint_.objectUrl(bucket, key), {}, {}, {}}, emptyPayloadHash());
+    return {outcome.error, {}};
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Bundle.h"
+#include "ZKError.h"
+
+#include <string>
+
+// The error domain of the account client and of the object-store transfers.
+inline constexpr char ZKAWSErrorDomain[] = "ZKAWSErrorDomain";
+
+// The message is shown in the user's language when the string tables have it.
+inline ZKError makeZKAWSError(long code, const std::string& message) {
+    return ZKError{ZKAWSErrorDomain, code, Bundle::main().localizedString(message)};
+}

@@ -1,0 +1,357 @@
+#include "Clock.h"
+#include "FakeAwsServer.h"
+#include "TestCertificate.h"
+#include "TransferTestSupport.h"
+#include "ZKAWSErrorDomain.h"
+#include "ZKLog.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr char kBucket[] = "trellune-data";
+constexpr char kIdentityId[] = "us-east-1:0a1b2c3d-1111-2222-3333-444455556666";
+const std::string kKey = std::string(kIdentityId) + "/pomodoroStorage4";
+
+std::string s3ErrorXml(const std::string& code, const std::string& message) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>" + code + "</Code><Message>" + message +
+           "</Message><RequestId>4442587FB7D0A2F9</RequestId></Error>";
+}
+
+ZKError awsError(long code, const std::string& message) {
+    return ZKError{ZKAWSErrorDomain, code, message};
+}
+
+class TransferUtilityTest : public ::testing::Test {
+  protected:
+    void SetUp() override { utility = makeUtility(configuration(server)); }
+
+    void TearDown() override {
+        drainSyncQueue();
+        Clock::setFixedNow(std::nullopt);
+        ZKLog::setSink(nullptr);
+    }
+
+    static ClientConfiguration configuration(const FakeAwsServer& target) {
+        ClientConfiguration configuration;
+        configuration.s3Endpoint = target.url();
+        configuration.identityEndpoint = target.url();
+        configuration.stallTimeoutSeconds = 1;
+        return configuration;
+    }
+
+    std::shared_ptr<AWSS3CPPTransferUtility> makeUtility(const ClientConfiguration& configuration) {
+        auto made = AWSS3CPPTransferUtility::create("us-east-1:pool", false, configuration);
+        made->setDelegate(delegate);
+        return made;
+    }
+
+    AwaitedBool::Values exists(const std::string& key) { return objectExists(*utility, key, kBucket); }
+
+    std::optional<AwaitedInfo::Values> download(const std::string& path,
+                                                std::optional<double> date = std::nullopt) {
+        return downloadObject(*utility, path, kBucket, kKey, date);
+    }
+
+    std::vector<std::string> sessionTokensSent() const {
+        std::vector<std::string> tokens;
+        for (const auto& request : server.requests()) {
+            if (!request.header("Authorization").empty())
+                tokens.push_back(request.header("X-Amz-Security-Token"));
+        }
+        return tokens;
+    }
+
+    FakeAwsServer server;
+    TemporaryFolder folder;
+    std::shared_ptr<FakeIdentityDelegate> delegate =
+        std::make_shared<FakeIdentityDelegate>(kIdentityId, "token-1");
+    std::shared_ptr<AWSS3CPPTransferUtility> utility;
+};
+
+TEST_F(TransferUtilityTest, ParameterErrorsArriveAtOnceOnTheCallersThread) {
+    std::string file = folder.file("upload");
+    writeFile(file, "data");
+    using Done = std::function<void(const std::optional<ZKError>&)>;
+    struct Case {
+        const char* name;
+        std::function<void(const Done&)> call;
+    };
+    auto noChanges = [] {};
+    auto info = [](const Done& done) {
+        return [done](const std::optional<ZKError>& e, const Value&) { done(e); };
+    };
+    const std::vector<Case> cases = {
+        {"upload without path",
+         [&](const Done& d) { utility->uploadFileBucketKeyCompletion("", kBucket, kKey, d); }},
+        {"upload of a missing file",
+         [&](const Done& d) {
+             utility->uploadFileBucketKeyCompletion(folder.file("missing"), kBucket, kKey, d);
+         }},
+        {"upload without bucket",
+         [&](const Done& d) { utility->uploadFileBucketKeyCompletion(file, "", kKey, d); }},
+        {"upload without key",
+         [&](const Done& d) { utility->uploadFileBucketKeyCompletion(file, kBucket, "", d); }},
+        {"download without path",
+         [&](const Done& d) {
+             utility->downloadToPathBucketKeyIfChangedAfterDateWithCompletionNoChangesBlock(
+                 "", kBucket, kKey, {}, info(d), noChanges);
+         }},
+        {"download without key",
+         [&](const Done& d) {
+             utility->downloadToPathBucketKeyIfChangedAfterDateWithCompletionNoChangesBlock(
+                 file, kBucket, "", {}, info(d), noChanges);
+         }},
+        {"download without no-changes block",
+         [&](const Done& d) {
+             utility->downloadToPathBucketKeyIfChangedAfterDateWithCompletionNoChangesBlock(
+                 file, kBucket, kKey, {}, info(d), nullptr);
+         }},
+        {"date without bucket",
+         [&](const Done& d) {
+             utility->fetchModificationDateBucketCompletion(
+                 kKey, "", [d](const std::optional<ZKError>& e, std::optional<double>) { d(e); });
+         }},
+        {"listing without prefix",
+         [&](const Done& d) { utility->filesInFolderBucketCompletion("", kBucket, info(d)); }},
+        {"listing without bucket",
+         [&](const Done& d) {
+             utility->filesInFolderBucketCompletion(std::string(kIdentityId) + "/", "", info(d));
+         }},
+        {"delete without key", [&](const Done& d) { utility->deleteFileBucketCompletion("", kBucket, d); }},
+        {"exists without key",
+         [&](const Done& d) {
+             utility->fileExistsBucketCompletion("", kBucket,
+                                                 [d](const std::optional<ZKError>& e, bool) { d(e); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AwaitedError done;
+        c.call(done.callback());
+        ASSERT_TRUE(done.isDone()) << "the error must come before the call returns";
+        EXPECT_EQ(done.thread(), std::this_thread::get_id());
+        EXPECT_EQ(std::get<0>(done.get()), awsError(13, "Invalid operation parameters."));
+    }
+    drainSyncQueue();
+    EXPECT_EQ(delegate->requests(), 0);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(TransferUtilityTest, WithoutAnIdentityEveryOperationFailsToConfigureTheClient) {
+    struct Case {
+        const char* name;
+        std::string identityId, token;
+        bool hasDelegate;
+    };
+    for (const Case& c : std::vector<Case>{{"no delegate", kIdentityId, "token-1", false},
+                                           {"logged out", "", "", true},
+                                           {"no token", kIdentityId, "", true}}) {
+        SCOPED_TRACE(c.name);
+        delegate->setIdentity(c.identityId, c.token);
+        utility->setDelegate(c.hasDelegate ? delegate : nullptr);
+
+        EXPECT_EQ(std::get<0>(exists(kKey)), awsError(17, "Unable to configure S3 client"));
+        auto downloaded = download(folder.file("target"));
+        ASSERT_TRUE(downloaded) << "the no-changes block must not run";
+        EXPECT_EQ(std::get<0>(*downloaded), awsError(17, "Unable to configure S3 client"));
+        EXPECT_TRUE(std::get<1>(*downloaded).isNone());
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(TransferUtilityTest, CredentialsAreFetchedOnceAndRenewedShortlyBeforeTheyExpire) {
+    const double start = 1'704'447'000;
+    Clock::setFixedNow(start);
+    server.setCredentialsLifetime(3600);
+
+    EXPECT_EQ(exists(kKey), std::make_tuple(std::optional<ZKError>(), true));
+    exists(kKey);
+    Clock::setFixedNow(start + 3600 - 301);
+    exists(kKey);
+    EXPECT_EQ(server.identityExchanges().size(), 1u);
+
+    Clock::setFixedNow(start + 3600 - 299);
+    exists(kKey);
+    EXPECT_EQ(server.identityExchanges().size(), 2u);
+    EXPECT_EQ(sessionTokensSent(),
+              (std::vector<std::string>{"session-1", "session-1", "session-1", "session-2"}));
+    // The delegate is asked before every operation, whether or not the client is rebuilt.
+    EXPECT_GE(delegate->requests(), 4);
+}
+
+TEST_F(TransferUtilityTest, AChangedTokenBuildsANewClientAndTheSameTokenKeepsIt) {
+    std::mutex logMutex;
+    int clientsBuilt = 0;
+    ZKLog::setSink([&](const std::string& message) {
+        std::lock_guard lock(logMutex);
+        if (message == "AWS::Created new S3Client for private bucket") ++clientsBuilt;
+    });
+
+    exists(kKey);
+    exists(kKey);
+    delegate->setIdentity(kIdentityId, "token-2");
+    exists(kKey);
+
+    std::lock_guard lock(logMutex);
+    EXPECT_EQ(clientsBuilt, 2);
+    using Exchange = std::pair<std::string, std::string>;
+    EXPECT_EQ(server.identityExchanges(),
+              (std::vector<Exchange>{{kIdentityId, "token-1"}, {kIdentityId, "token-2"}}));
+}
+
+TEST_F(TransferUtilityTest, ADelegateAnsweringOnAnotherThreadContinuesOnTheQueue) {
+    delegate->setAnswersFromOtherThread(true);
+    AwaitedBool done;
+    utility->fileExistsBucketCompletion(kKey, kBucket, done.callback());
+    EXPECT_EQ(done.get(), std::make_tuple(std::optional<ZKError>(), true));
+    EXPECT_TRUE(done.ranOnSyncQueue());
+}
+
+TEST_F(TransferUtilityTest, RefreshAfterLogoutLeavesNoClientUntilAnIdentityReturns) {
+    utility->refresh();
+    exists(kKey);
+    delegate->setIdentity("", "");
+    utility->refresh();
+    EXPECT_EQ(std::get<0>(exists(kKey)), awsError(17, "Unable to configure S3 client"));
+
+    delegate->setIdentity(kIdentityId, "token-3");
+    EXPECT_EQ(exists(kKey), std::make_tuple(std::optional<ZKError>(), true));
+    EXPECT_EQ(server.identityExchanges().back().second, "token-3");
+}
+
+TEST_F(TransferUtilityTest, ServiceErrorsPassTheServiceMessageThrough) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string code, message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"server error", 500, "InternalError", "We encountered an internal error. Please try again."},
+             {"forbidden", 403, "AccessDenied", "Access Denied"}}) {
+        SCOPED_TRACE(c.name);
+        server.setS3Handler([&](const httplib::Request&, httplib::Response& response) {
+            response.status = c.status;
+            response.set_content(s3ErrorXml(c.code, c.message), "application/xml");
+        });
+        auto downloaded = download(folder.file("target"));
+        ASSERT_TRUE(downloaded);
+        EXPECT_EQ(std::get<0>(*downloaded), awsError(17, c.message));
+
+        AwaitedInfo listed;
+        utility->filesInFolderBucketCompletion(std::string(kIdentityId) + "/", kBucket, listed.callback());
+        EXPECT_EQ(std::get<0>(listed.get()), awsError(17, c.message));
+    }
+    EXPECT_TRUE(folderEntries(folder.path()).empty());
+}
+
+TEST_F(TransferUtilityTest, ATruncatedBodyFailsAndLeavesTheTargetAsItWas) {
+    server.setS3Handler([](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Last-Modified", "Fri, 05 Jan 2024 09:30:00 GMT");
+        response.set_content_provider(1000, "application/octet-stream",
+                                      [](size_t, size_t, httplib::DataSink& sink) {
+                                          sink.write("only the first bytes", 20);
+                                          return false; // drops the connection
+                                      });
+    });
+    std::string target = folder.file("target");
+    writeFile(target, "previous contents");
+
+    auto downloaded = download(target);
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(std::get<0>(*downloaded), awsError(19, "Failed to write data to file."));
+    EXPECT_TRUE(std::get<1>(*downloaded).isNone());
+    EXPECT_EQ(readFile(target), "previous contents");
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"target"});
+}
+
+TEST_F(TransferUtilityTest, ADownloadIntoAMissingFolderCannotOpenItsFile) {
+    server.setS3Handler([](const httplib::Request&, httplib::Response& response) {
+        response.set_content("x", "text/plain");
+    });
+    auto downloaded = download(folder.file("missing/target"));
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(std::get<0>(*downloaded), awsError(18, "Failed to open file for writing."));
+}
+
+TEST_F(TransferUtilityTest, AStalledServerTimesOutAndTheQueueMovesOn) {
+    server.setS3Handler([&](const httplib::Request& request, httplib::Response&) {
+        if (request.path.ends_with("/stalled")) server.stall();
+    });
+    AwaitedBool stalled, next;
+    utility->fileExistsBucketCompletion(std::string(kIdentityId) + "/stalled", kBucket, stalled.callback());
+    utility->fileExistsBucketCompletion(kKey, kBucket, next.callback());
+
+    auto [error, found] = stalled.get(std::chrono::seconds(15));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, 17);
+    EXPECT_NE(error->message.find("too slow"), std::string::npos) << error->message;
+    EXPECT_FALSE(found);
+    EXPECT_EQ(next.get(std::chrono::seconds(15)), std::make_tuple(std::optional<ZKError>(), true));
+}
+
+TEST_F(TransferUtilityTest, AFailedIdentityExchangePassesItsMessageThrough) {
+    server.setIdentityFailure(400, R"({"__type":"NotAuthorizedException","message":"Invalid login token."})");
+    EXPECT_EQ(std::get<0>(exists(kKey)), awsError(17, "Invalid login token."));
+    EXPECT_EQ(sessionTokensSent().size(), 0u) << "nothing is sent to the store without credentials";
+}
+
+TEST_F(TransferUtilityTest, TheChangeDateIsSentInWholeSeconds) {
+    server.setS3Handler([](const httplib::Request& request, httplib::Response& response) {
+        response.status = request.has_header("If-Modified-Since") ? 304 : 200;
+    });
+    std::string target = folder.file("target");
+
+    EXPECT_FALSE(download(target, 1'704'446'999.75)) << "an unchanged object runs only the no-changes block";
+    EXPECT_FALSE(std::filesystem::exists(target));
+    auto plain = download(target);
+    ASSERT_TRUE(plain) << "a download without a date is a plain GET";
+    EXPECT_EQ(std::get<0>(*plain), std::nullopt);
+    EXPECT_EQ(readFile(target), "") << "an empty object is an empty file";
+
+    auto requests = server.requests();
+    auto gets = std::count_if(requests.begin(), requests.end(), [](auto& r) { return r.method == "GET"; });
+    ASSERT_EQ(gets, 2);
+    auto conditional =
+        std::find_if(requests.begin(), requests.end(), [](auto& r) { return r.method == "GET"; });
+    EXPECT_EQ(conditional->header("If-Modified-Since"), "Fri, 05 Jan 2024 09:29:59 GMT");
+    EXPECT_EQ(requests.back().header("If-Modified-Since"), "");
+}
+
+TEST_F(TransferUtilityTest, CertificatesAreAlwaysVerified) {
+    TestCertificate certificate;
+    FakeAwsServer secureServer(&certificate);
+    ClientConfiguration untrusting = configuration(secureServer);
+    ClientConfiguration trusting = untrusting;
+    trusting.caFile = folder.file("ca.pem");
+    certificate.writePem(trusting.caFile);
+
+    utility = makeUtility(untrusting);
+    auto [error, found] = exists(kKey);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, 17);
+    EXPECT_NE(error->message.find("certificate"), std::string::npos) << error->message;
+
+    utility = makeUtility(trusting);
+    EXPECT_EQ(exists(kKey), std::make_tuple(std::optional<ZKError>(), true));
+    drainSyncQueue();
+    utility.reset(); // closes its kept-alive connection before the server stops
+}
+
+TEST_F(TransferUtilityTest, APublicUtilityUsesAnUnauthenticatedIdentityOfItsPool) {
+    utility = AWSS3CPPTransferUtility::create("us-east-1:public-pool", true, configuration(server));
+    exists(kKey);
+    exists(kKey);
+    EXPECT_EQ(server.identityOperations(),
+              (std::vector<std::string>{"AWSCognitoIdentityService.GetId",
+                                        "AWSCognitoIdentityService.GetCredentialsForIdentity"}));
+    using Exchange = std::pair<std::string, std::string>;
+    EXPECT_EQ(server.identityExchanges(), (std::vector<Exchange>{{"us-east-1:anonymous-1", ""}}));
+
+    utility = AWSS3CPPTransferUtility::create("", true, configuration(server));
+    EXPECT_EQ(std::get<0>(exists(kKey)), awsError(17, "Unable to configure S3 client"));
+}
+
+} // namespace
