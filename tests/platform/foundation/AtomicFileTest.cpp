@@ -2,7 +2,7 @@
 
 #include "FileBytes.h"
 #include "PropertyList.h"
-#include "TemporaryHome.h"
+#include "TemporaryFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

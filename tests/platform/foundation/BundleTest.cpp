@@ -5,7 +5,7 @@
 
 #include "Bundle.h"
 #include "Calendar.h"
-#include "TemporaryHome.h"
+#include "TemporaryFolder.h"
 
 namespace {
 

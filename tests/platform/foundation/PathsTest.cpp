@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "Paths.h"
-#include "TemporaryHome.h"
+#include "TemporaryFolder.h"
 
 namespace fs = std::filesystem;
 

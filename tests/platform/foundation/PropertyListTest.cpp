@@ -1,7 +1,7 @@
 #include "PropertyList.h"
 
 #include "FileBytes.h"
-#include "TemporaryHome.h"
+#include "TemporaryFolder.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "AtomicFile.h"
 #include "FileBytes.h"
 #include "Paths.h"
-#include "TemporaryHome.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Paths.h"
-#include "TemporaryHome.h"
+#include "TemporaryFolder.h"
 #include "ZKLog.h"
 
 namespace {
