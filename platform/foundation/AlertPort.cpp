@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "Bundle.h"
+
 namespace {
 
 std::atomic<AlertPort*> sharedPort{nullptr};
@@ -12,7 +14,7 @@ void showOkAlert(const std::string& title, const std::string& message) {
     AlertPort::Alert alert;
     alert.title = title;
     alert.message = message;
-    alert.buttons = {"OK"};
+    alert.buttons = {Bundle::main().localizedString("OK")};
     port->show(alert, nullptr);
 }
 

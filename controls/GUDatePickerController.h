@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+class GUDatePickerControllerDelegate;
+class QCalendarWidget;
+
+// The popover of a ZKDatePickerView: a month calendar in a popup window that closes on a click
+// outside. Dates from five years before to five years after its opening can be picked.
+class GUDatePickerController : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit GUDatePickerController(QWidget* owner);
+
+    // Not owned: the view that opened it.
+    GUDatePickerControllerDelegate* delegate() const { return delegate_; }
+    void setDelegate(GUDatePickerControllerDelegate* delegate) { delegate_ = delegate; }
+
+    std::optional<double> date() const { return date_; }
+    // Shown by the calendar; sends nothing.
+    void setDate(double date);
+
+    QCalendarWidget* datePicker() const { return datePicker_; }
+
+signals:
+    // The popover went away, whoever closed it.
+    void didClose();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void dateSelect(const QDate& day);
+
+    GUDatePickerControllerDelegate* delegate_ = nullptr;
+    std::optional<double> date_;
+    QCalendarWidget* datePicker_;
+};

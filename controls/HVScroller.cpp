@@ -1,0 +1,31 @@
+#include "HVScroller.h"
+
+#include <QPainter>
+#include <QStyleOptionSlider>
+
+#include "ZKColors.h"
+
+HVScroller::HVScroller(QWidget* parent)
+    : QScrollBar(Qt::Vertical, parent),
+      backgroundColor_(colorNamed("hvscroller_back_color", Qt::white)),
+      knobColor_(colorNamed("hvscroller_knob_color", colorWithHEX(0xC2C2C2))) {}
+
+QSize HVScroller::sizeHint() const {
+    return {static_cast<int>(scrollerWidth()), QScrollBar::sizeHint().height()};
+}
+
+void HVScroller::paintEvent(QPaintEvent*) {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect knob = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+
+    // The track, arrows and the style's knob all disappear under the flat back.
+    QPainter painter(this);
+    painter.fillRect(rect(), backgroundColor_);
+    if (knob.isEmpty()) return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(knobColor_);
+    const double x = (scrollerWidth() - scrollWidth()) / 2;
+    painter.drawRoundedRect(QRectF(x, knob.y(), scrollWidth(), knob.height()), 2, 2);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QScrollBar>
+
+// A thin vertical scroller: an 8 pt flat track with a 4 pt rounded knob down its middle.
+class HVScroller : public QScrollBar {
+    Q_OBJECT
+
+public:
+    explicit HVScroller(QWidget* parent = nullptr);
+
+    // The knob's width and the scroller's, for every size and style.
+    static double scrollWidth() { return 4; }
+    static double scrollerWidth() { return 8; }
+
+    // Taken at the next redraw.
+    QColor backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(const QColor& color) { backgroundColor_ = color; }
+    QColor knobColor() const { return knobColor_; }
+    void setKnobColor(const QColor& color) { knobColor_ = color; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor backgroundColor_;
+    QColor knobColor_;
+};

@@ -1,0 +1,10 @@
+#include "HVTextField.h"
+
+#include "HVTextFieldProtocol.h"
+
+HVTextField::HVTextField(QWidget* parent) : QLineEdit(parent) {}
+
+void HVTextField::focusInEvent(QFocusEvent* event) {
+    if (delegate_) delegate_->textFielddDidBecomeFirstResponder(this);
+    QLineEdit::focusInEvent(event);
+}

@@ -1,0 +1,48 @@
+#include "KTComboBox.h"
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+
+#include "HVScroller.h"
+#include "KTComboBoxDelegate.h"
+
+namespace {
+// The list is laid out by then.
+constexpr double scrollerDelay = 0.05;
+}  // namespace
+
+KTComboBox::KTComboBox(QWidget* parent) : QComboBox(parent) { setEditable(true); }
+
+KTComboBox::~KTComboBox() { pendingScroller_.cancel(); }
+
+QWidget* KTComboBox::comboBoxPopUpWindow() const { return isPopUpOpen_ ? view()->window() : nullptr; }
+
+QAbstractScrollArea* KTComboBox::findScrollView(QWidget* window) {
+    if (!window) return nullptr;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(window)) return area;
+    return window->findChild<QAbstractScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void KTComboBox::showPopup() {
+    setIsPopUpOpen(true);
+    QComboBox::showPopup();
+    pendingScroller_.cancel();
+    pendingScroller_ = Scheduler::main().postDelayed(scrollerDelay, [this] { installScroller(); });
+}
+
+void KTComboBox::hidePopup() {
+    setIsPopUpOpen(false);
+    QComboBox::hidePopup();
+}
+
+void KTComboBox::installScroller() {
+    QAbstractScrollArea* list = findScrollView(comboBoxPopUpWindow());
+    if (!list) return;
+    list->setVerticalScrollBar(new HVScroller);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void KTComboBox::focusInEvent(QFocusEvent* event) {
+    if (delegate_) delegate_->comboBoxBecomeFirstResponder(this);
+    QComboBox::focusInEvent(event);
+}

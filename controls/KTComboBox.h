@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QComboBox>
+
+#include "Scheduler.h"
+
+class KTComboBoxDelegate;
+class QAbstractScrollArea;
+
+// An editable combo box that knows whether its list is open, gives the list an HVScroller shortly
+// after it opens, and tells its delegate when it gains keyboard focus.
+class KTComboBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit KTComboBox(QWidget* parent = nullptr);
+    ~KTComboBox() override;
+
+    bool isPopUpOpen() const { return isPopUpOpen_; }
+    void setIsPopUpOpen(bool open) { isPopUpOpen_ = open; }
+
+    // Not owned; its owner clears it before letting go.
+    KTComboBoxDelegate* delegate() const { return delegate_; }
+    void setDelegate(KTComboBoxDelegate* delegate) { delegate_ = delegate; }
+
+    // The list's window while the list is open, else none.
+    QWidget* comboBoxPopUpWindow() const;
+    // The window itself when it is a scroll area, else its first direct child that is one.
+    static QAbstractScrollArea* findScrollView(QWidget* window);
+
+    void showPopup() override;
+    void hidePopup() override;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void installScroller();
+
+    bool isPopUpOpen_ = false;
+    KTComboBoxDelegate* delegate_ = nullptr;
+    CancelHandle pendingScroller_;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+class KTDatePicker;
+
+// Told when a KTDatePicker loses keyboard focus.
+class KTDatePickerDelegate {
+public:
+    virtual ~KTDatePickerDelegate() = default;
+    virtual void datePickerWillResignFirstResponder(KTDatePicker* /*picker*/) {}
+};

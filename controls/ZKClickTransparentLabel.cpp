@@ -1,0 +1,3 @@
+#include "ZKClickTransparentLabel.h"
+
+ZKClickTransparentLabel::ZKClickTransparentLabel(QWidget* parent) : QLabel(parent) { setClickTransparent(true); }

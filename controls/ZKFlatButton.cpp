@@ -1,0 +1,90 @@
+#include "ZKFlatButton.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <cmath>
+
+#include "YUpGeometry.h"
+#include "ZKColors.h"
+#include "ZKFlatButtonBackView.h"
+#include "ZKFlatButtonField.h"
+#include "ZKFonts.h"
+
+ZKFlatButton::ZKFlatButton(QWidget* parent)
+    : QAbstractButton(parent),
+      backColor_(grayColor()),
+      backView_(new ZKFlatButtonBackView(this)),
+      titleLabel_(new ZKFlatButtonField(this)) {
+    backView_->setColor(backColor_);
+    titleLabel_->setFont(namedFont(QStringLiteral("HelveticaNeue"), 15));
+    setTextColor(QColor());
+    refreshBackHighlight();
+}
+
+void ZKFlatButton::setButtonTitle(const QString& title) {
+    buttonTitle_ = title;
+    setText(title);
+    titleLabel_->setText(title);
+    updateTitleFrame();
+}
+
+void ZKFlatButton::setBackColor(const QColor& color) {
+    backColor_ = color;
+    backView_->setColor(color);
+}
+
+void ZKFlatButton::setBorderColor(const QColor& color) {
+    borderColor_ = color;
+    backView_->setBorderColor(color);
+}
+
+void ZKFlatButton::setTextColor(const QColor& color) {
+    textColor_ = color;
+    setPaletteColor(titleLabel_, QPalette::WindowText, color.isValid() ? color : colorWithHEX(0xFF1010));
+}
+
+void ZKFlatButton::setSelected(bool selected) {
+    selected_ = selected;
+    if (selectedBackColor_.isValid()) backView_->setColor(selected ? selectedBackColor_ : backColor_);
+}
+
+void ZKFlatButton::setHighlighted(bool highlighted) {
+    highlighted_ = highlighted;
+    refreshBackHighlight();
+}
+
+void ZKFlatButton::setColorUpdateEnabled(bool enabled) {
+    colorUpdateEnabled_ = enabled;
+    refreshBackHighlight();
+}
+
+void ZKFlatButton::refreshBackHighlight() {
+    backView_->setHighlighted(!colorUpdateEnabled_ || highlighted_);
+    backView_->update();
+}
+
+void ZKFlatButton::updateTitleFrame() {
+    const double titleHeight = QFontMetricsF(titleLabel_->font()).boundingRect(buttonTitle_).height();
+    const QRectF frame(0, std::trunc((height() - titleHeight) * 0.5), std::trunc(width()), std::trunc(titleHeight));
+    titleLabel_->setGeometry(YUpGeometry::toQt(frame, height()).toRect());
+}
+
+void ZKFlatButton::paintEvent(QPaintEvent*) {
+    // The children draw everything.
+}
+
+void ZKFlatButton::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    backView_->setGeometry(rect());
+    updateTitleFrame();
+}
+
+void ZKFlatButton::mousePressEvent(QMouseEvent* event) {
+    setSelected(true);
+    QAbstractButton::mousePressEvent(event);
+}
+
+void ZKFlatButton::mouseReleaseEvent(QMouseEvent* event) {
+    QAbstractButton::mouseReleaseEvent(event);
+    setSelected(false);
+}

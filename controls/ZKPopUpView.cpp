@@ -1,0 +1,423 @@
+#include "ZKPopUpView.h"
+
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <cmath>
+
+#include "AlertPort.h"
+#include "Localized.h"
+#include "YUpGeometry.h"
+#include "ZKColors.h"
+#include "ZKFonts.h"
+#include "ZKFunctions.h"
+#include "ZKPopUpTitleField.h"
+#include "ZKPopUpViewDataSource.h"
+#include "ZKPopUpViewDelegate.h"
+#include "ZKStringHelpers.h"
+
+namespace {
+
+constexpr double kTitleHeight = 23;
+constexpr double kSmallestTitleSize = 12;
+
+QString enterTaskName() { return localized("Enter task name..."); }
+
+}  // namespace
+
+ZKPopUpView::ZKPopUpView(QWidget* parent) : QWidget(parent), placeholderTextColor_(lightGrayColor()) {
+    setFont(namedFont(QStringLiteral("HelveticaNeue"), 16));
+    titleField_ = new ZKPopUpTitleField(this);
+    titleField_->textColor = textColor_;
+    titleField_->backgroundColor = backGroundColor_;
+    titleField_->onFinishKey = [this] { stopTitleEditing(); };
+    titleField_->onFocusLost = [this] { controlTextDidEndEditing(); };
+
+    placeHolderString_ = new QLabel(enterTaskName(), this);
+    placeHolderString_->setAlignment(Qt::AlignCenter);
+    placeHolderString_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setPlaceholderTextColor(placeholderTextColor_);
+
+    updateTitleFieldFrame();
+    updateContent();
+    setIndexOfSelectElement(0);
+}
+
+ZKPopUpView::~ZKPopUpView() {
+    pendingDropList_.cancel();
+    pendingRestart_.cancel();
+}
+
+qint64 ZKPopUpView::elementCount() const {
+    return dataSource_ ? dataSource_->numberElementsforPopUpView(const_cast<ZKPopUpView*>(this)) : 0;
+}
+
+bool ZKPopUpView::offersEntry() const {
+    auto* self = const_cast<ZKPopUpView*>(this);
+    const auto answer = dataSource_ ? dataSource_->popUpViewNeedShowTextField(self) : std::nullopt;
+    return answer.value_or(elementCount() == 1);
+}
+
+bool ZKPopUpView::isInside(QPointF point) const {
+    return point.x() > 0 && point.x() < width() && point.y() > 0 && point.y() < height();
+}
+
+void ZKPopUpView::updateContent() {
+    updateContextMenu();
+    configureView();
+}
+
+void ZKPopUpView::configureView() {
+    const bool entry = offersEntry();
+    titleField_->setVisible(!entry);
+    if (arrowImageView_) arrowImageView_->setVisible(!entry);
+    placeHolderString_->setVisible(entry);
+    if (entry) newElement_ = true;
+}
+
+QString ZKPopUpView::selectedPlainTitle() const {
+    if (!dataSource_) return {};
+    auto* self = const_cast<ZKPopUpView*>(this);
+    return plainTitle(dataSource_->popUpViewElementWithIndex(self, indexOfSelectElement_),
+                      dataSource_->popUpViewElementDetailsWithIndex(self, indexOfSelectElement_));
+}
+
+void ZKPopUpView::showSelectedTitle() {
+    ZKPopUpTitleField::Title title;
+    title.title = dataSource_->popUpViewElementWithIndex(this, indexOfSelectElement_);
+    title.details = dataSource_->popUpViewElementDetailsWithIndex(this, indexOfSelectElement_);
+    const QString text = plainTitle(title.title, title.details);
+    double size = fontSize(font());
+    const double room = titleField_->width() - 10;
+    while (size > kSmallestTitleSize && QFontMetricsF(resizedFont(font(), size)).horizontalAdvance(text) > room)
+        size -= 1;
+    title.size = size;
+    titleField_->setTitle(title);
+}
+
+void ZKPopUpView::updateSelectedElement() {
+    if (editing_ || indexOfSelectElement_ >= elementCount()) return;
+    showSelectedTitle();
+    titleField_->setToolTip(titleField_->text());
+}
+
+void ZKPopUpView::setIndexOfSelectElement(qint64 index) {
+    if (index == NotFound || index == -1) return;
+    indexOfSelectElement_ = index;
+    if (editing_) return;
+    if (index >= 0 && index < elementCount()) showSelectedTitle();
+    updateTitleFieldFrame();
+    configureView();
+    selectedItemDidUpdate();
+    update();
+}
+
+void ZKPopUpView::selectedItemDidUpdate() {
+    setToolTip(elementCount() > 1 ? selectedPlainTitle() : enterTaskName());
+}
+
+void ZKPopUpView::updateTitleFieldFrame() {
+    const double w = width();
+    const double h = height();
+    double y = std::trunc(h * 0.5 - 12) + 2;
+    const double fieldWidth = ignoreTriangleWhenAlign_ ? w : std::trunc(w - 15 - 17) + 2;
+    if (adjustBaseline_ && !editing_) {
+        const double p = titleField_->text().isEmpty() ? 18 : titleField_->title().size;
+        if (doublesEqual(p, 17, 0.1)) y -= 1;
+        else if (doublesEqual(p, 16, 0.1)) y -= 2;
+        else if (doublesEqual(p, 15, 0.1)) y -= 1;
+        else if (doublesEqual(p, 14, 0.1)) y -= 2;
+        else if (p <= 13) y -= 3;
+    }
+    const QRectF frame(titleOffset_.x(), y + titleOffset_.y(), fieldWidth, kTitleHeight);
+    const QRect qtFrame = YUpGeometry::toQt(frame, h).toRect();
+    titleField_->setGeometry(qtFrame);
+    placeHolderString_->setGeometry(qtFrame);
+}
+
+void ZKPopUpView::updateContextMenu() {
+    delete fileMenu_;
+    fileMenu_ = new QMenu(this);
+    fileMenu_->setTitle(QStringLiteral("Contextual Menu"));
+    fileMenu_->setMinimumWidth(width());
+    connect(fileMenu_, &QMenu::aboutToHide, this, [this] { setIsDrop(false); });
+    const qint64 count = elementCount();
+    for (qint64 i = 0; i < count; ++i) {
+        const QString title = dataSource_->popUpViewElementWithIndex(this, i);
+        QAction* item = fileMenu_->addAction(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
+        item->setToolTip(title);
+        item->setData(i);
+        connect(item, &QAction::triggered, this, [this, i] { selectItem(i); });
+    }
+    const bool addTask = dataSource_ && dataSource_->enabledAddAction();
+    if (addTask) {
+        fileMenu_->addSeparator();
+        QAction* item = fileMenu_->addAction(localized("Add Task"));
+        item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+        connect(item, &QAction::triggered, this, &ZKPopUpView::addNewElement);
+    }
+    if (dataSource_ && dataSource_->enabledResetFiltersAction()) {
+        if (!addTask) fileMenu_->addSeparator();  // "Add Task" brought one already
+        QAction* item = fileMenu_->addAction(localized("Reset Filters"));
+        connect(item, &QAction::triggered, this, &ZKPopUpView::resetFilters);
+    }
+}
+
+void ZKPopUpView::selectItem(qint64 index) {
+    indexOfSelectElement_ = index;
+    showSelectedTitle();
+    selectedItemDidUpdate();
+    if (delegate_) delegate_->popUpViewDidSelectElementWithIndex(this, index);
+}
+
+void ZKPopUpView::resetFilters() {
+    if (!delegate_ || !delegate_->respondsToPopUpViewResetFilters()) return;
+    delegate_->popUpViewResetFilters(this);
+    showDropList();
+}
+
+void ZKPopUpView::showDropList() {
+    setIsDrop(!isDrop_);
+    // Just under the lower-left corner.
+    fileMenu_->popup(mapToGlobal(YUpGeometry::toQt(QPointF(-1, -3), height()).toPoint()));
+    update();
+}
+
+void ZKPopUpView::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (editing_ || !isInside(event->position())) return;
+    const auto canStart = dataSource_ ? dataSource_->popUpViewCanStartEditing(this) : std::nullopt;
+    if (canStart.value_or(elementCount() == 1)) {
+        setIsDrop(false);
+        titleField_->show();
+        placeHolderString_->hide();
+        titleField_->clear();
+        startEditingTitleField();
+        return;
+    }
+    pendingDropList_.cancel();
+    QPointer<ZKPopUpView> self(this);
+    pendingDropList_ = Scheduler::main().postDelayed(0.2, [self] {
+        if (self) self->showDropList();
+    });
+}
+
+void ZKPopUpView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (editing_ || !isInside(event->position()) || !editable_) return;
+    pendingDropList_.cancel();
+    if (titleField_->text() == localized("Other")) return;
+    // A rename: the new-element flag keeps its value.
+    if (dataSource_) titleField_->setText(dataSource_->popUpViewElementWithIndex(this, indexOfSelectElement_));
+    setIsDrop(false);
+    startEditingTitleField();
+}
+
+void ZKPopUpView::addNewElement() {
+    if (editing_) return;
+    if (!placeHolderString_->isHidden()) {
+        titleField_->show();
+        placeHolderString_->hide();
+        titleField_->clear();
+        startEditingTitleField();
+        return;
+    }
+    if (!delegate_) return;
+    QPointer<ZKPopUpView> self(this);
+    delegate_->shouldAddNewElementPopUpViewCompletion(this, [self](bool add) {
+        if (!self || !add) return;
+        self->newElement_ = true;
+        self->titleField_->clear();
+        self->startEditingTitleField();
+    });
+}
+
+bool ZKPopUpView::canFinishingEditable() const { return !titleField_->text().isEmpty(); }
+
+void ZKPopUpView::startEditingTitleField() {
+    editing_ = true;
+    titleField_->setEditing(true);
+    titleField_->setFocus();
+    updateTitleFieldFrame();
+}
+
+void ZKPopUpView::stopEditingTitleField() {
+    titleField_->setEditing(false);
+    updateTitleFieldFrame();
+}
+
+void ZKPopUpView::stopTitleEditing() {
+    if (titleField_->hasFocus()) titleField_->clearFocus();  // ends the entry through focus loss
+    controlTextDidEndEditing();
+}
+
+void ZKPopUpView::restartEditingTitle() {
+    pendingRestart_.cancel();
+    QPointer<ZKPopUpView> self(this);
+    pendingRestart_ = Scheduler::main().postDelayed(0.1, [self] {
+        if (self) self->startEditingTitleField();
+    });
+}
+
+void ZKPopUpView::controlTextDidEndEditing() {
+    if (!editing_) return;
+    editing_ = false;
+    const QString text = titleField_->text();
+    if (validateStringForSpaces(text.toStdString()).empty()) {
+        stopEditingTitleField();
+        if (newElement_) {
+            setIndexOfSelectElement(indexOfSelectElement_);
+            newElement_ = false;
+            configureView();
+        } else {
+            showAlert(localized("Please enter the task name.").toStdString());
+            restartEditingTitle();
+        }
+        return;
+    }
+    stopEditingTitleField();
+    if (newElement_) {
+        newElement_ = false;
+        if (delegate_) delegate_->popUpViewAddNewElementsWithTitle(this, text);
+        selectedItemDidUpdate();
+    } else if (delegate_) {
+        delegate_->endEditingElementWithIndexNewTitle(indexOfSelectElement_, text);
+    }
+    QPointer<ZKPopUpView> self(this);
+    Scheduler::main().post([self] {
+        if (!self) return;
+        self->updateSelectedElement();
+        self->updateTitleFieldFrame();
+        self->configureView();
+        self->updateContextMenu();
+        self->setToolTip(self->selectedPlainTitle());
+    });
+}
+
+void ZKPopUpView::setIndexOfElementWithAnimationCompletionHandler(qint64 index, bool animated,
+                                                                  std::function<void(bool)> completion) {
+    selectedItemDidUpdate();
+    if (editing_ && validateStringForSpaces(titleField_->text().toStdString()).empty()) {
+        showAlert(localized("Please enter the task name.").toStdString());
+        if (completion) completion(false);
+        return;
+    }
+    stopTitleEditing();
+    if (!animated) {
+        setIndexOfSelectElement(index);
+        updateContent();
+        if (completion) completion(true);
+        return;
+    }
+    delete titleSlide_;
+    titleSlide_ = new QPropertyAnimation(titleField_, "pos", this);
+    titleSlide_->setDuration(500);
+    titleSlide_->setStartValue(titleField_->pos());
+    // Up by the view's height.
+    const QPointF start = YUpGeometry::fromQt(QPointF(titleField_->pos()), height());
+    titleSlide_->setEndValue(YUpGeometry::toQt(start + QPointF(0, height()), height()).toPoint());
+    connect(titleSlide_, &QPropertyAnimation::finished, this, [this, index, completion] {
+        setIndexOfSelectElement(index);
+        updateContent();
+        if (completion) completion(true);
+    });
+    titleSlide_->start();
+}
+
+void ZKPopUpView::setIgnoreTriangleWhenAlign(bool ignore) {
+    ignoreTriangleWhenAlign_ = ignore;
+    updateTitleFieldFrame();
+}
+
+void ZKPopUpView::setIsDrop(bool drop) {
+    isDrop_ = drop;
+    update();
+}
+
+void ZKPopUpView::setTintColor(const QColor& color) {
+    tintColor_ = color;
+    titleField_->textColor = color;
+    setPlaceholderTextColor(color);
+    update();
+}
+
+void ZKPopUpView::setTextColor(const QColor& color) {
+    textColor_ = color;
+    titleField_->textColor = color;
+    setPaletteColor(titleField_, QPalette::Text, color);
+    update();
+}
+
+void ZKPopUpView::setPlaceholderTextColor(const QColor& color) {
+    placeholderTextColor_ = color;
+    setPaletteColor(placeHolderString_, QPalette::WindowText, color);
+}
+
+void ZKPopUpView::setTextAligmant(Qt::Alignment alignment) {
+    textAligmant_ = alignment;
+    titleField_->titleAlignment = alignment;
+    titleField_->setAlignment(alignment | Qt::AlignVCenter);
+}
+
+void ZKPopUpView::setBackGroundColor(const QColor& color) {
+    backGroundColor_ = color;
+    titleField_->backgroundColor = color;
+    setPaletteColor(titleField_, QPalette::Base, color);
+    update();
+}
+
+void ZKPopUpView::setTitleOffset(QPointF offset) {
+    titleOffset_ = offset;
+    updateTitleFieldFrame();
+}
+
+void ZKPopUpView::setArrowImage(const QImage& image) {
+    if (!arrowImageView_) arrowImageView_ = new QLabel(this);
+    arrowImageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    arrowImageView_->setPixmap(QPixmap::fromImage(image));
+    const QSizeF size = image.deviceIndependentSize();
+    const QRectF frame(width() - 10.5 - size.width(), height() * 0.5 - size.height() * 0.5, size.width(),
+                       size.height());
+    arrowImageView_->setGeometry(YUpGeometry::toQt(frame, height()).toRect());
+    arrowImageView_->show();
+    configureView();
+}
+
+void ZKPopUpView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double w = width();
+    const double h = height();
+    painter.setPen(QPen(tintColor_, 1));
+    painter.setBrush(backGroundColor_);
+    painter.drawRoundedRect(YUpGeometry::toQt(QRectF(0.5, 0.5, w - 1, h - 1), h), 5, 5);
+
+    // The chevron points down while the list is closed and up while it is open.
+    const double y0 = isDrop_ ? h * 0.5 - 3.5 : h * 0.5 + 3.5;
+    const double d = isDrop_ ? 7 : -7;
+    QPainterPath chevron;
+    chevron.moveTo(w - 15, y0);
+    chevron.lineTo(w - 23.5, y0 + d);
+    chevron.lineTo(w - 32, y0);
+    painter.setTransform(YUpGeometry::painterTransform(h));
+    painter.setPen(QPen(tintColor_, 1.3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(chevron);
+}
+
+void ZKPopUpView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateTitleFieldFrame();
+    if (fileMenu_) fileMenu_->setMinimumWidth(width());
+}
+
+void ZKPopUpView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && titleField_) {
+        if (indexOfSelectElement_ >= 0 && indexOfSelectElement_ < elementCount()) showSelectedTitle();
+        updateTitleFieldFrame();
+    }
+}

@@ -1,0 +1,12 @@
+#include "ZKSecureTextField.h"
+
+#include "ZKSecureTextFieldCell.h"
+
+ZKSecureTextField::ZKSecureTextField(QWidget* parent) : ZKTextField(parent) {
+    setEchoMode(QLineEdit::Password);
+    updateTextMargins();  // the base placed the line before this class's rectangle applied
+}
+
+QRectF ZKSecureTextField::textRectForBounds(const QRectF& bounds, double cellHeight) const {
+    return ZKSecureTextFieldCell::editingRectForFrame(bounds, cellHeight);
+}

@@ -1,0 +1,23 @@
+#include "ZKSecureTextFieldBackView.h"
+
+#include <QPainter>
+
+#include "ControlDrawing.h"
+#include "ZKColors.h"
+
+ZKSecureTextFieldBackView::ZKSecureTextFieldBackView(QWidget* parent) : QWidget(parent) {}
+
+void ZKSecureTextFieldBackView::setBorderColor(const QColor& color) {
+    borderColor_ = color;
+    update();
+}
+
+void ZKSecureTextFieldBackView::setBackgroundColor(const QColor& color) {
+    backgroundColor_ = color;
+    update();
+}
+
+void ZKSecureTextFieldBackView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawFieldBox(painter, size(), 5, backgroundColor_, colorOr(borderColor_, lightGrayColor()));
+}

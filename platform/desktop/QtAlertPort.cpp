@@ -1,0 +1,48 @@
+#include "QtAlertPort.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon iconFor(AlertPort::Style style) {
+    switch (style) {
+    case AlertPort::Style::Informational: return QMessageBox::Information;
+    case AlertPort::Style::Critical: return QMessageBox::Critical;
+    case AlertPort::Style::Warning: break;
+    }
+    return QMessageBox::Warning;
+}
+
+}  // namespace
+
+void QtAlertPort::show(const Alert& alert, Completion completion) {
+    QWidget* parent = QApplication::activeWindow();
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setWindowTitle(QString::fromStdString(alert.title));
+    box->setText(QString::fromStdString(alert.message));
+    box->setInformativeText(QString::fromStdString(alert.informativeText));
+    box->setIcon(iconFor(alert.style));
+
+    QList<QAbstractButton*> buttons;
+    for (const std::string& title : alert.buttons)
+        buttons.append(box->addButton(QString::fromStdString(title), QMessageBox::ActionRole));
+    if (!buttons.isEmpty()) {
+        box->setDefaultButton(static_cast<QPushButton*>(buttons.first()));
+        box->setEscapeButton(buttons.last());
+    }
+
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [buttons, completion](QAbstractButton* clicked) {
+        if (completion) completion(static_cast<int>(buttons.indexOf(clicked)));
+    });
+    box->open();
+}
+
+bool QtAlertPort::isApplicationActive() const {
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void QtAlertPort::beep() { QApplication::beep(); }

@@ -1,0 +1,40 @@
+#include "QtScheduler.h"
+
+#include <QTimer>
+#include <cmath>
+
+namespace {
+int toMilliseconds(double seconds) { return static_cast<int>(std::lround(std::max(0.0, seconds) * 1000)); }
+}  // namespace
+
+QtScheduler::QtScheduler(QObject* parent) : QObject(parent) {}
+
+void QtScheduler::post(Task task) {
+    // A queued call runs on this object's (the main) thread whichever thread posts it.
+    QMetaObject::invokeMethod(this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+}
+
+CancelHandle QtScheduler::postDelayed(double seconds, Task task) {
+    CancelHandle handle;
+    QTimer::singleShot(toMilliseconds(seconds), Qt::PreciseTimer, this, [handle, task = std::move(task)] {
+        if (!handle.isCancelled()) task();
+    });
+    return handle;
+}
+
+CancelHandle QtScheduler::repeat(double interval, std::weak_ptr<const void> target, Task task) {
+    CancelHandle handle;
+    auto* timer = new QTimer(this);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(toMilliseconds(interval));
+    connect(timer, &QTimer::timeout, timer, [timer, handle, target = std::move(target), task = std::move(task)] {
+        if (handle.isCancelled() || target.expired()) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        task();
+    });
+    timer->start();
+    return handle;
+}

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <QVariantAnimation>
+
+#include "GoldenImage.h"
+#include "WJProgressView.h"
+
+namespace {
+
+class WJProgressViewTest : public ::testing::Test {
+protected:
+    WJProgressViewTest() { view.resize(100, 80); }
+    WJProgressView view;
+};
+
+TEST_F(WJProgressViewTest, CircleOfDiameter48CentredIn100By80) {
+    view.setProgress(0.5);
+    // Radius 40 - (6 + 10) = 24 about (50, 40), half a point up and to the right.
+    EXPECT_EQ(view.circleRect(), QRectF(26.5, 15.5, 48, 48));
+}
+
+TEST_F(WJProgressViewTest, ValuesAreLimitedToZeroToOne) {
+    view.setProgress(-0.5);
+    EXPECT_EQ(view.progress(), 0);
+    EXPECT_EQ(view.shownProgress(), 0);
+    view.setProgress(1.5);
+    EXPECT_EQ(view.progress(), 1);
+    EXPECT_EQ(view.shownProgress(), 1);
+}
+
+TEST_F(WJProgressViewTest, AnimatedValueEasesInAndOutOverPointFourSeconds) {
+    EXPECT_FLOAT_EQ(static_cast<float>(view.duration()), 0.4f);
+    view.setProgress(1, true);
+    EXPECT_EQ(view.currentProgress(), 1);
+    QVariantAnimation* animation = view.fillAnimation();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->duration(), 400);
+    animation->setCurrentTime(0);
+    EXPECT_DOUBLE_EQ(view.shownProgress(), 0);
+    animation->setCurrentTime(100);
+    EXPECT_LT(view.shownProgress(), 0.2) << "slow start";
+    animation->setCurrentTime(200);
+    EXPECT_NEAR(view.shownProgress(), 0.5, 1e-3);
+    animation->setCurrentTime(400);
+    EXPECT_DOUBLE_EQ(view.shownProgress(), 1);
+}
+
+TEST_F(WJProgressViewTest, NewValueMidAnimationStartsFromTheValueShown) {
+    view.setProgress(1, true);
+    view.fillAnimation()->setCurrentTime(200);
+    const double shown = view.shownProgress();
+    view.setProgress(0.25, true);
+    view.fillAnimation()->setCurrentTime(0);
+    EXPECT_NEAR(view.shownProgress(), shown, 1e-9);
+    view.fillAnimation()->setCurrentTime(400);
+    EXPECT_DOUBLE_EQ(view.shownProgress(), 0.25);
+}
+
+TEST_F(WJProgressViewTest, WidthsAndColoursWaitForTheNextValue) {
+    view.setProgress(0);
+    view.setBackgroundLineWidth(20);
+    EXPECT_EQ(view.circleRect().width(), 48);
+    view.setProgress(0);
+    EXPECT_EQ(view.circleRect().width(), 80 - 2 * 30);
+}
+
+TEST_F(WJProgressViewTest, GoldenRings) {
+    for (double value : {0.0, 0.25, 1.0}) {
+        view.setProgress(value);
+        const QString name = QStringLiteral("progress-ring-%1").arg(static_cast<int>(value * 100));
+        EXPECT_TRUE(matchesGolden(view.grab().toImage(), name)) << name.toStdString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMenu>
+#include <QPropertyAnimation>
+#include <QTest>
+
+#include "FakeAlertPort.h"
+#include "FakeScheduler.h"
+#include "ZKFonts.h"
+#include "ZKPopUpTitleField.h"
+#include "ZKPopUpView.h"
+#include "ZKPopUpViewDataSource.h"
+#include "ZKPopUpViewDelegate.h"
+
+namespace {
+
+class Elements : public ZKPopUpViewDataSource, public ZKPopUpViewDelegate {
+public:
+    qint64 numberElementsforPopUpView(ZKPopUpView*) override { return static_cast<qint64>(titles.size()); }
+    QString popUpViewElementWithIndex(ZKPopUpView*, qint64 index) override { return titles.at(index); }
+    QString popUpViewElementDetailsWithIndex(ZKPopUpView*, qint64 index) override {
+        return index < static_cast<qint64>(details.size()) ? details.at(index) : QString();
+    }
+    bool enabledAddAction() override { return addAction; }
+    bool enabledResetFiltersAction() override { return resetAction; }
+
+    void popUpViewDidSelectElementWithIndex(ZKPopUpView*, qint64 index) override {
+        events.push_back("select " + QString::number(index));
+    }
+    void popUpViewAddNewElementsWithTitle(ZKPopUpView*, const QString& title) override {
+        events.push_back("add " + title);
+    }
+    void endEditingElementWithIndexNewTitle(qint64 index, const QString& title) override {
+        events.push_back("rename " + QString::number(index) + " " + title);
+    }
+    void shouldAddNewElementPopUpViewCompletion(ZKPopUpView*, std::function<void(bool)> completion) override {
+        completion(true);
+    }
+
+    QStringList titles;
+    QStringList details;
+    bool addAction = false;
+    bool resetAction = false;
+    QStringList events;
+};
+
+class ZKPopUpViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        elements.titles = {"Write report", "Review"};
+        view.resize(200, 30);
+        view.setDataSource(&elements);
+        view.setDelegate(&elements);
+        view.updateContent();
+        view.setIndexOfSelectElement(0);
+        view.show();
+    }
+
+    void click() { QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(60, 15)); }
+    void doubleClick() {
+        click();
+        QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(60, 15));
+    }
+    void type(const QString& text, Qt::Key end = Qt::Key_Return) {
+        QTest::keyClicks(view.titleField(), text);
+        QTest::keyClick(view.titleField(), end);
+    }
+    QString menuShape() const {
+        QStringList items;
+        for (QAction* action : view.fileMenu()->actions()) items << (action->isSeparator() ? "-" : action->text());
+        return items.join('|');
+    }
+
+    FakeScheduler scheduler;
+    FakeAlertPort alerts;
+    Elements elements;
+    ZKPopUpView view;
+};
+
+TEST_F(ZKPopUpViewTest, LongTitlesShrinkOnePointAtATimeDownTo12) {
+    EXPECT_EQ(view.titleField()->title().size, 16);
+
+    elements.titles[0] = QString(60, 'W');
+    view.setIndexOfSelectElement(0);
+    EXPECT_EQ(view.titleField()->title().size, 12);
+
+    // One letter more than fits at 16 points fits at 15.
+    const double room = view.titleField()->width() - 10;
+    const QFontMetricsF at16(resizedFont(view.font(), 16));
+    QString title;
+    while (at16.horizontalAdvance(title) <= room) title += 'a';
+    elements.titles[0] = title;
+    view.setIndexOfSelectElement(0);
+    EXPECT_EQ(view.titleField()->title().size, 15);
+
+    view.setFont(namedFont("HelveticaNeue", 11));
+    elements.titles[0] = QString(60, 'W');
+    view.setIndexOfSelectElement(0);
+    EXPECT_EQ(view.titleField()->title().size, 11) << "a small font is never shrunk";
+}
+
+TEST_F(ZKPopUpViewTest, DetailsFollowTheTitleAfterOneSpace) {
+    elements.details = {"3/4"};
+    view.setIndexOfSelectElement(0);
+    EXPECT_EQ(view.titleField()->text(), "Write report 3/4");
+    EXPECT_EQ(view.toolTip(), "Write report 3/4");
+}
+
+TEST_F(ZKPopUpViewTest, MenuCommandsAndTheirSeparators) {
+    elements.resetAction = true;
+    view.updateContent();
+    EXPECT_EQ(menuShape(), "Write report|Review|-|Reset Filters");
+    elements.addAction = true;
+    view.updateContent();
+    EXPECT_EQ(menuShape(), "Write report|Review|-|Add Task|Reset Filters");
+
+    view.fileMenu()->actions()[1]->trigger();
+    EXPECT_EQ(view.indexOfSelectElement(), 1);
+    EXPECT_EQ(elements.events, QStringList{"select 1"});
+}
+
+TEST_F(ZKPopUpViewTest, OneElementOffersEntryAndAClickStartsIt) {
+    elements.titles = {"Only"};
+    view.updateContent();
+    EXPECT_FALSE(view.placeHolderString()->isHidden());
+    EXPECT_EQ(view.placeHolderString()->text(), "Enter task name...");
+    EXPECT_TRUE(view.titleField()->isHidden());
+
+    click();
+    EXPECT_TRUE(view.isEditingTitle());
+    EXPECT_FALSE(view.titleField()->isHidden());
+    EXPECT_TRUE(view.titleField()->text().isEmpty());
+    type("New task");
+    EXPECT_EQ(elements.events, QStringList{"add New task"});
+}
+
+TEST_F(ZKPopUpViewTest, OneClickOpensTheListAfterPointTwoSeconds) {
+    click();
+    scheduler.advance(0.19);
+    EXPECT_FALSE(view.isDrop());
+    scheduler.advance(0.01);
+    EXPECT_TRUE(view.isDrop());
+    EXPECT_TRUE(view.fileMenu()->isVisible());
+    view.fileMenu()->hide();
+    EXPECT_FALSE(view.isDrop());
+}
+
+TEST_F(ZKPopUpViewTest, DoubleClickOnAnEditableViewRenamesInsteadOfOpening) {
+    view.setEditable(true);
+    doubleClick();
+    scheduler.advance(0.5);
+    EXPECT_FALSE(view.isDrop());
+    ASSERT_TRUE(view.isEditingTitle());
+    EXPECT_EQ(view.titleField()->text(), "Write report");
+    view.titleField()->clear();
+    type("Write summary");
+    EXPECT_EQ(elements.events, QStringList{"rename 0 Write summary"});
+}
+
+TEST_F(ZKPopUpViewTest, DoubleClickDoesNotRenameOther) {
+    view.setEditable(true);
+    elements.titles[0] = "Other";
+    view.setIndexOfSelectElement(0);
+    doubleClick();
+    scheduler.advance(0.5);
+    EXPECT_FALSE(view.isEditingTitle());
+    EXPECT_FALSE(view.isDrop());
+}
+
+TEST_F(ZKPopUpViewTest, BlankNewEntryIsDroppedSilently) {
+    view.addNewElement();
+    ASSERT_TRUE(view.isEditingTitle());
+    type(" \t ");
+    EXPECT_FALSE(view.isEditingTitle());
+    EXPECT_TRUE(elements.events.isEmpty());
+    EXPECT_TRUE(alerts.shown().empty());
+    EXPECT_EQ(view.titleField()->text(), "Write report");
+}
+
+TEST_F(ZKPopUpViewTest, BlankRenameAlertsAndReopensAfterPointOneSeconds) {
+    view.setEditable(true);
+    doubleClick();
+    view.titleField()->clear();
+    type("  ");
+    EXPECT_FALSE(view.isEditingTitle());
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown()[0].message, "Please enter the task name.");
+    scheduler.advance(0.09);
+    EXPECT_FALSE(view.isEditingTitle());
+    scheduler.advance(0.01);
+    EXPECT_TRUE(view.isEditingTitle());
+    EXPECT_TRUE(elements.events.isEmpty());
+}
+
+TEST_F(ZKPopUpViewTest, EscapeCommitsTheEntryLikeReturn) {
+    view.addNewElement();
+    type("Plan week", Qt::Key_Escape);
+    EXPECT_EQ(elements.events, QStringList{"add Plan week"});
+    EXPECT_FALSE(view.isEditingTitle());
+}
+
+TEST_F(ZKPopUpViewTest, SelectingFromOutsideDuringABlankEntryAlertsAndKeepsIt) {
+    view.addNewElement();
+    QTest::keyClicks(view.titleField(), "   ");
+    std::optional<bool> answer;
+    view.setIndexOfElementWithAnimationCompletionHandler(1, false, [&](bool done) { answer = done; });
+    EXPECT_EQ(answer, false);
+    EXPECT_EQ(alerts.shown().size(), 1u);
+    EXPECT_TRUE(view.isEditingTitle());
+    EXPECT_EQ(view.indexOfSelectElement(), 0);
+}
+
+TEST_F(ZKPopUpViewTest, AnimatedSelectionCompletesWhenTheTitleHasSlidAway) {
+    std::optional<bool> answer;
+    view.setIndexOfElementWithAnimationCompletionHandler(1, true, [&](bool done) { answer = done; });
+    QPropertyAnimation* slide = view.titleSlideAnimation();
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(slide->duration(), 500);
+    EXPECT_EQ(slide->endValue().toPoint().y() - slide->startValue().toPoint().y(), -30) << "up by the height";
+    slide->setCurrentTime(250);
+    EXPECT_FALSE(answer.has_value());
+    slide->setCurrentTime(500);
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(view.indexOfSelectElement(), 1);
+    EXPECT_EQ(view.titleField()->text(), "Review");
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// trellune-gallery [--grab file.png]: shows every control, light on the left, dark on the right.
+// With --grab it draws the gallery into the file and quits (works offscreen).
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Appearance.h"
+#include "GallerySection.h"
+#include "QtAlertPort.h"
+#include "QtScheduler.h"
+#include "ZKColors.h"
+
+namespace {
+
+QWidget* buildPanel(Appearance::Mode mode) {
+    Appearance::instance().setMode(mode);
+    auto* panel = new QWidget;
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, colorNamed("main_back_color", Qt::white));
+    palette.setColor(QPalette::WindowText, colorNamed("main_label_color", Qt::black));
+    panel->setPalette(palette);
+    auto* column = new QVBoxLayout(panel);
+    column->addWidget(new QLabel(mode == Appearance::Mode::Dark ? "Dark" : "Light"));
+    for (const GallerySection& section : gallerySections()) {
+        auto* title = new QLabel(section.title);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        column->addWidget(title);
+        column->addWidget(section.build());
+    }
+    column->addStretch();
+    return panel;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QtScheduler scheduler;
+    Scheduler::setMain(&scheduler);
+    QtAlertPort alerts;
+    AlertPort::setShared(&alerts);
+
+    auto* panels = new QWidget;
+    auto* row = new QHBoxLayout(panels);
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(buildPanel(Appearance::Mode::Light));
+    row->addWidget(buildPanel(Appearance::Mode::Dark));
+    Appearance::instance().setMode(Appearance::Mode::Light);
+
+    const QStringList arguments = app.arguments();
+    const qsizetype grab = arguments.indexOf("--grab");
+    if (grab >= 0 && grab + 1 < arguments.size()) {
+        panels->adjustSize();
+        const bool saved = panels->grab().save(arguments[grab + 1]);
+        delete panels;
+        return saved ? 0 : 1;
+    }
+    QScrollArea window;
+    window.setWindowTitle("Trellune controls");
+    window.setWidget(panels);
+    window.resize(1100, 800);
+    window.show();
+    return app.exec();
+}
