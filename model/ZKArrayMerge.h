@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ZKTreeItemMergeOption.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+// Three-way merge of ordered lists (child-id lists, calendar selections). Two elements match when
+// their keys (the element itself unless a projection is given) are equal; keys must be hashable.
+// The merge runs in time linear in the three lengths.
+//
+// The result: when only one side changed the list, that side's list. Otherwise the elements that
+// neither side removed, plus those either side added (once each); the option's leading list gives
+// the order of the elements it holds (KeepLocal: current, TakeVersion: modified, TakeBase: base;
+// any other option: none leads), and every other element goes right before its nearest following
+// neighbour in the placing list (modified, or current when the modified list leads) that already
+// has a place. The placing list's last element goes right after its nearest preceding neighbour
+// instead, though never after the placing list's first element. Elements without such a neighbour
+// go to the end, in the order: base, then added by current, then added by modified.
+//
+// Lists are expected to hold each element once; a repeated element is kept as often as the lists
+// agree on it, but anchors then refer to its first occurrence.
+
+namespace ZKArrayMerge {
+
+enum class Source : std::uint8_t { Current, Modified, Base };
+struct Element {
+    Source list;
+    std::size_t index;
+};
+
+// The merge over lists of dense keys (0 … keyCount − 1), answering where each result element comes from.
+std::vector<Element> mergeKeyLists(const std::vector<std::uint32_t>& current,
+                                   const std::vector<std::uint32_t>& modified,
+                                   const std::vector<std::uint32_t>& base, std::size_t keyCount,
+                                   ZKTreeItemMergeOption option);
+
+} // namespace ZKArrayMerge
+
+// The merge of `current` (the local list), `modified` (the other side's) and `base`.
+template <class T, class KeyOf = std::identity>
+std::vector<T> mergeCurrentArray(const std::vector<T>& current, const std::vector<T>& modified,
+                                 const std::vector<T>& base, ZKTreeItemMergeOption option, KeyOf keyOf = {}) {
+    using Key = std::remove_cvref_t<std::invoke_result_t<KeyOf&, const T&>>;
+    // Text keys are looked up as views into the lists, which outlive the map.
+    using MapKey = std::conditional_t<std::is_same_v<Key, std::string>, std::string_view, Key>;
+    std::unordered_map<MapKey, std::uint32_t> dense;
+    dense.reserve(std::max({current.size(), modified.size(), base.size()}));
+    auto denseKeys = [&](const std::vector<T>& list) {
+        std::vector<std::uint32_t> keys;
+        keys.reserve(list.size());
+        for (const T& element : list) {
+            const MapKey key = std::invoke(keyOf, element);
+            keys.push_back(dense.try_emplace(key, std::uint32_t(dense.size())).first->second);
+        }
+        return keys;
+    };
+    const auto c = denseKeys(current), m = denseKeys(modified), b = denseKeys(base);
+    std::vector<T> merged;
+    for (const auto& [list, index] : ZKArrayMerge::mergeKeyLists(c, m, b, dense.size(), option)) {
+        const std::vector<T>& from = list == ZKArrayMerge::Source::Current    ? current
+                                     : list == ZKArrayMerge::Source::Modified ? modified
+                                                                               : base;
+        merged.push_back(from[index]);
+    }
+    return merged;
+}
+
+// The merge with the receiver's list as current and the local order leading, whatever the caller's option.
+template <class T, class KeyOf = std::identity>
+std::vector<T> mergeWithBaseUpdated(const std::vector<T>& current, const std::vector<T>& base,
+                                    const std::vector<T>& updated, KeyOf keyOf = {}) {
+    return mergeCurrentArray(current, updated, base, ZKTreeItemMergeOption::KeepLocal, keyOf);
+}

@@ -1,0 +1,5 @@
+#include "ZKDate.h"
+
+#include "Clock.h"
+
+double ZKDate::date() { return Clock::now(); }

@@ -1,0 +1,194 @@
+#include "ZKObjectWithIDsCollection.h"
+
+#include "ZKTreeItem.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
+
+ZKObjectWithIDsCollection::ZKObjectWithIDsCollection(std::size_t capacity) {
+    array_.reserve(capacity);
+    index_.reserve(capacity);
+}
+
+ZKObjectWithIDsCollection::ZKObjectWithIDsCollection(ZKTreeItemArray items) : array_(std::move(items)) {
+    rebuildIndex();
+}
+
+bool ZKObjectWithIDsCollection::containsObject(const ZKTreeItem* item) const {
+    return item && index_.find(item->ID()) != index_.end();
+}
+
+const ZKTreeItemPtr& ZKObjectWithIDsCollection::objectAtIndex(std::size_t index) const {
+    return array_.at(index);
+}
+
+ZKTreeItemPtr ZKObjectWithIDsCollection::lastObject() const {
+    return array_.empty() ? nullptr : array_.back();
+}
+
+ZKTreeItemPtr ZKObjectWithIDsCollection::objectByID(std::string_view id) const {
+    auto found = index_.find(id);
+    return found == index_.end() ? nullptr : found->second;
+}
+
+std::size_t ZKObjectWithIDsCollection::indexOfObject(const ZKTreeItem* item) const {
+    if (!item) return ZKNotFound;
+    for (std::size_t i = 0; i < array_.size(); ++i)
+        if (array_[i].get() == item || array_[i]->isEqual(*item)) return i;
+    return ZKNotFound;
+}
+
+void ZKObjectWithIDsCollection::addObject(ZKTreeItemPtr item) {
+    insertObjectAtIndex(std::move(item), array_.size());
+}
+
+void ZKObjectWithIDsCollection::insertObjectAtIndex(ZKTreeItemPtr item, std::size_t index) {
+    if (index > array_.size())
+        throw std::out_of_range("ZKObjectWithIDsCollection: insert index out of range");
+    modifyWithBlockModificationType(
+        [&] {
+            indexElement(item);
+            array_.insert(array_.begin() + std::ptrdiff_t(index), std::move(item));
+        },
+        ModificationType::Added);
+}
+
+void ZKObjectWithIDsCollection::addObjectsFromArray(const ZKTreeItemArray& items) {
+    for (const auto& item : items)
+        addObject(item);
+}
+
+void ZKObjectWithIDsCollection::sortUsingComparator(const Less& less) {
+    std::stable_sort(array_.begin(), array_.end(),
+                     [&](const ZKTreeItemPtr& a, const ZKTreeItemPtr& b) { return less(*a, *b); });
+    ++mutations_;
+}
+
+bool ZKObjectWithIDsCollection::moveObjectFromIndexToIndex(std::size_t from, std::size_t to) {
+    to = std::min(to, array_.size());
+    if (from == to) return true;
+    if (from >= array_.size()) return false;
+    ZKTreeItemPtr item = std::move(array_[from]);
+    array_.erase(array_.begin() + std::ptrdiff_t(from));
+    if (from < to) --to;
+    to = std::min(to, array_.size());
+    array_.insert(array_.begin() + std::ptrdiff_t(to), std::move(item));
+    ++mutations_;
+    return true;
+}
+
+void ZKObjectWithIDsCollection::changeIDForItemWithIDToID(std::string_view oldId, std::string_view newId) {
+    auto found = index_.find(oldId);
+    if (found == index_.end()) return;
+    ZKTreeItemPtr item = std::move(found->second);
+    index_.erase(found);
+    if (!newId.empty()) index_.insert_or_assign(std::string(newId), std::move(item));
+}
+
+void ZKObjectWithIDsCollection::removeObject(const ZKTreeItem* item) {
+    if (!item) return;
+    modifyWithBlockModificationType([&] { eraseMatching({{item->ID(), item}}); }, ModificationType::Removed);
+}
+
+void ZKObjectWithIDsCollection::removeObjectAtIndex(std::size_t index) {
+    ZKTreeItemPtr item = array_.at(index);
+    removeObject(item.get());
+}
+
+void ZKObjectWithIDsCollection::removeWithID(std::string_view id) {
+    if (ZKTreeItemPtr item = objectByID(id)) removeObject(item.get());
+}
+
+void ZKObjectWithIDsCollection::removeAllObjects() {
+    modifyWithBlockModificationType(
+        [&] {
+            // Elements may be destroyed while the list is cleared; take them out first.
+            ZKTreeItemArray old = std::move(array_);
+            array_.clear();
+            index_.clear();
+        },
+        ModificationType::AllRemoved);
+}
+
+void ZKObjectWithIDsCollection::removeObjectsArray(const ZKTreeItemArray& items) {
+    modifyWithBlockModificationType(
+        [&] {
+            Targets targets;
+            for (const auto& given : items) {
+                if (!given) continue;
+                auto found = index_.find(given->ID());
+                if (found != index_.end()) targets.emplace(found->second->ID(), found->second.get());
+            }
+            eraseMatching(targets);
+        },
+        ModificationType::ArrayRemoved);
+}
+
+void ZKObjectWithIDsCollection::setItemsArrayStorage(ZKTreeItemArray items) {
+    if (!array_.empty()) removeAllObjects();
+    modifyWithBlockModificationType(
+        [&] {
+            array_ = std::move(items);
+            rebuildIndex();
+        },
+        ModificationType::Replaced);
+}
+
+void ZKObjectWithIDsCollection::modifyWithBlockModificationType(const std::function<void()>& block,
+                                                                ModificationType type) {
+    willBeModifiedWithType(type);
+    block();
+    ++mutations_;
+    wasModifiedWithType(type);
+}
+
+void ZKObjectWithIDsCollection::willBeModifiedWithType(ModificationType type) {
+    if (delegate_) delegate_->objectWithIDsCollectionWillBeModifiedWithType(*this, type);
+}
+
+void ZKObjectWithIDsCollection::wasModifiedWithType(ModificationType type) {
+    if (delegate_) delegate_->objectWithIDsCollectionWasModifiedWithType(*this, type);
+}
+
+void ZKObjectWithIDsCollection::rebuildIndex() {
+    index_.clear();
+    index_.reserve(array_.size());
+    for (const auto& item : array_)
+        indexElement(item);
+}
+
+void ZKObjectWithIDsCollection::indexElement(const ZKTreeItemPtr& item) {
+    if (!item->ID().empty()) index_.insert_or_assign(item->ID(), item);
+}
+
+void ZKObjectWithIDsCollection::eraseMatching(const Targets& targets) {
+    if (targets.empty()) return;
+    // Equal items have equal ids, so an element is only compared with the target under its id.
+    // With unique ids that element is the indexed one, and the list is cut by identity alone.
+    const bool uniqueIds = isIndexComplete();
+    std::unordered_set<const ZKTreeItem*> doomed;
+    ZKTreeItemArray unindexed; // keeps removed elements alive until the list is consistent again
+    for (const auto& [id, target] : targets) {
+        auto found = index_.find(id);
+        if (found == index_.end()) continue;
+        const ZKTreeItemPtr& element = found->second;
+        if (uniqueIds && (element.get() == target || element->isEqual(*target))) doomed.insert(element.get());
+        unindexed.push_back(std::move(found->second));
+        index_.erase(found);
+    }
+    auto matches = [&](const ZKTreeItemPtr& element) {
+        if (uniqueIds) return doomed.contains(element.get());
+        auto found = targets.find(element->ID());
+        return found != targets.end() && (found->second == element.get() || element->isEqual(*found->second));
+    };
+    ZKTreeItemArray removed;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < array_.size(); ++i) {
+        if (matches(array_[i]))
+            removed.push_back(std::move(array_[i]));
+        else if (kept++ != i)
+            array_[kept - 1] = std::move(array_[i]);
+    }
+    array_.resize(kept);
+}

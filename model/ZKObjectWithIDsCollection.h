@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ZKNotFound.h"
+#include "ZKObjectWithIDsCollectionDelegate.h"
+#include "ZKTreeItemArray.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+// The children of one tree item: an ordered list plus an index from id to element, so children
+// are enumerated in order and found by id in constant time. The collection owns its elements.
+//
+// Every mutation that adds or removes elements is bracketed by the delegate's will/was calls;
+// sorting, moving and re-keying are not reported. A second element with an id already present is
+// not refused: the list holds both and the index keeps the later one. Elements with an empty id
+// are not indexed. Out-of-range indexes throw std::out_of_range.
+class ZKObjectWithIDsCollection {
+  public:
+    using ModificationType = ZKObjectWithIDsCollectionModificationType;
+    using Less = std::function<bool(const ZKTreeItem&, const ZKTreeItem&)>;
+
+    ZKObjectWithIDsCollection() = default;
+    explicit ZKObjectWithIDsCollection(std::size_t capacity);
+    // The elements in order, each indexed under its id; no delegate call.
+    explicit ZKObjectWithIDsCollection(ZKTreeItemArray items);
+    ZKObjectWithIDsCollection(const ZKObjectWithIDsCollection&) = delete;
+    ZKObjectWithIDsCollection& operator=(const ZKObjectWithIDsCollection&) = delete;
+
+    std::size_t count() const { return array_.size(); }
+    // Whether an element is indexed under the given item's id (identity is not required).
+    bool containsObject(const ZKTreeItem* item) const;
+    const ZKTreeItemPtr& objectAtIndex(std::size_t index) const;
+    ZKTreeItemPtr lastObject() const;
+    ZKTreeItemPtr objectByID(std::string_view id) const;
+    // The first position holding the item itself or an element equal to it (ZKTreeItem::isEqual).
+    std::size_t indexOfObject(const ZKTreeItem* item) const;
+    ZKTreeItemArray toArray() const { return array_; }
+    // The live list: never keep it, or iterate it, across a change of the collection.
+    const ZKTreeItemArray& toArrayUnsafe() const { return array_; }
+    ZKTreeItemArray::const_iterator begin() const { return array_.begin(); }
+    ZKTreeItemArray::const_iterator end() const { return array_.end(); }
+
+    void addObject(ZKTreeItemPtr item);
+    void insertObjectAtIndex(ZKTreeItemPtr item, std::size_t index);
+    void addObjectsFromArray(const ZKTreeItemArray& items); // one reported add per element
+    void sortUsingComparator(const Less& less);             // stable
+    // Moves one element to the gap `to` (0…count, counted before the move); false when `from` is
+    // out of range.
+    bool moveObjectFromIndexToIndex(std::size_t from, std::size_t to);
+    void changeIDForItemWithIDToID(std::string_view oldId, std::string_view newId);
+
+    // Removes every element that is the item or equal to it, and the index entry under its id.
+    void removeObject(const ZKTreeItem* item);
+    void removeObjectAtIndex(std::size_t index);
+    void removeWithID(std::string_view id);
+    void removeAllObjects();
+    // For each given element, the element indexed under its id is removed (one reported change).
+    void removeObjectsArray(const ZKTreeItemArray& items);
+    // Reports an AllRemoved change first when not empty, then the replacement.
+    void setItemsArrayStorage(ZKTreeItemArray items);
+
+    void modifyWithBlockModificationType(const std::function<void()>& block, ModificationType type);
+    void willBeModifiedWithType(ModificationType type);
+    void wasModifiedWithType(ModificationType type);
+
+    ZKObjectWithIDsCollectionDelegate* delegate() const { return delegate_; }
+    void setDelegate(ZKObjectWithIDsCollectionDelegate* delegate) { delegate_ = delegate; }
+
+    // Whether every element is indexed under its own id (false with duplicate or empty ids).
+    bool isIndexComplete() const { return index_.size() == array_.size(); }
+    // Indexes every element again under its current id, the later one winning on equal ids.
+    void rebuildIndex();
+    // Grows with every change of the order or content; caches built over the list compare it.
+    std::uint64_t mutationCount() const { return mutations_; }
+
+  private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Index = std::unordered_map<std::string, ZKTreeItemPtr, Hash, std::equal_to<>>;
+
+    // Match targets by id; an element matches the target under its id when it is that item or equal to it.
+    using Targets = std::unordered_map<std::string_view, const ZKTreeItem*>;
+
+    void indexElement(const ZKTreeItemPtr& item);
+    void eraseMatching(const Targets& targets);
+
+    ZKObjectWithIDsCollectionDelegate* delegate_ = nullptr;
+    ZKTreeItemArray array_;
+    Index index_;
+    std::uint64_t mutations_ = 0;
+};

@@ -1,0 +1,1003 @@
+#include "ZKTreeItem.h"
+
+#include "ZKFunctions.h"
+#include "ZKTreeItemDictionary.h"
+#include "ZKLog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <stdexcept>
+#include <unicode/unistr.h>
+
+namespace {
+
+// Registered at load time, so that creation by name finds the base class.
+[[maybe_unused]] const ZKTreeItemClass& registered = ZKTreeItem::treeItemClass();
+
+} // namespace
+
+// ---- Creation and destruction --------------------------------------------------------------------
+
+ZKTreeItem::ZKTreeItem(Creation) : id_(generateUuid()) {
+    childs_.setDelegate(this);
+}
+
+ZKTreeItem::~ZKTreeItem() = default;
+
+const ZKTreeItemClass& ZKTreeItem::treeItemClass() {
+    static const ZKTreeItemClass& c =
+        ZKTreeItemClass::Builder<ZKTreeItem>("ZKTreeItem")
+            .key("isExpanded", &ZKTreeItem::isExpanded, &ZKTreeItem::setIsExpanded)
+            .key("isGroup", &ZKTreeItem::isGroup, &ZKTreeItem::setIsGroup)
+            .define();
+    return c;
+}
+
+void ZKTreeItem::checkCreatedAs(const ZKTreeItemClass& cls, const std::type_info& type) const {
+    if (cls.type() != type)
+        throw std::logic_error(std::string("tree-item class ") + type.name() +
+                               " does not declare treeItemClass()");
+    if (&zkClass() != &cls)
+        throw std::logic_error("tree-item class " + cls.name() + " does not override zkClass()");
+}
+
+void ZKTreeItem::finishCreation() {
+    if (const auto& id = zkClass().defaultId()) setID(*id);
+    setDefaultValues();
+}
+
+// The deleter of every item: runs while the whole object still exists, so held items can be
+// reached through the class's keys.
+void ZKTreeItem::destroy(ZKTreeItem* item) {
+    item->prepareForDestruction();
+    delete item;
+}
+
+void ZKTreeItem::prepareForDestruction() {
+    // Children and held items may outlive this item elsewhere; none may keep a link to it.
+    forInAllChildsListWithProperties([this](ZKTreeItem* item) {
+        if (!item) return;
+        if (item->parent_ == this) item->parent_ = nullptr;
+        if (item->owner_ == this) item->owner_ = nullptr;
+        if (item->notifier_ == this) item->notifier_ = nullptr;
+    });
+}
+
+// ---- Key-value access ----------------------------------------------------------------------------
+
+Value ZKTreeItem::valueForKey(std::string_view key) const {
+    const ZKTreeItemClass::Key* k = zkClass().key(key);
+    if (!k) {
+        ZKLog::log("WARNING: valueForUndefinedKey:%s", std::string(key).c_str());
+        return {};
+    }
+    return k->get(*this);
+}
+
+bool ZKTreeItem::setValueForKey(const Value& value, std::string_view key) {
+    const ZKTreeItemClass::Key* k = zkClass().key(key);
+    if (!k) return false;
+    k->set(*this, value);
+    return true;
+}
+
+ZKTreeItem* ZKTreeItem::ownerObject() const {
+    if (owner_) return owner_;
+    return parent_ ? parent_->ownerObject() : nullptr;
+}
+
+// ---- The store path of persisted keys -----------------------------------------------------------
+
+const ZKTreeItemClass::Key* ZKTreeItem::announcedKey(std::string_view key) const {
+    if (!observesKeys_ || !passesEventsOn()) return nullptr;
+    return zkClass().key(key);
+}
+
+void ZKTreeItem::propertyWillChange(const ZKTreeItemClass::Key& key, const Value& oldValue) {
+    if (!observesKeys_ || !passesEventsOn() || !notifier_) return;
+    if (key.holdsTreeItem())
+        notifier_->treeItemTreeItemPropertyValueWillChangeForKeyOldValue(this, key.name, oldValue);
+    else
+        notifier_->treeItemPropertyValueWillChangeForKeyOldValue(this, key.name, oldValue);
+}
+
+void ZKTreeItem::propertyDidChange(const ZKTreeItemClass::Key& key, const Value& oldValue,
+                                   const Value& newValue) {
+    // Checked again: the will-change handler may have changed the state.
+    if (!observesKeys_ || !passesEventsOn() || valuesEqual(oldValue, newValue)) return;
+    modified_ = true;
+    if (!notifier_) return;
+    if (key.holdsTreeItem())
+        notifier_->treeItemTreeItemPropertyValueDidChangeForKeyOldValueNewValue(this, key.name, oldValue,
+                                                                                newValue);
+    else
+        notifier_->treeItemPropertyValueDidChangeForKeyOldValueNewValue(this, key.name, oldValue, newValue);
+}
+
+void ZKTreeItem::holdItem(ZKTreeItem* item) {
+    if (!item) return;
+    item->owner_ = this;
+    item->notifier_ = this;
+    item->adoptDepthsOf(*this);
+}
+
+void ZKTreeItem::releaseHeldItem(ZKTreeItem* item) {
+    if (!item || item->owner_ != this) return;
+    item->owner_ = nullptr;
+    if (item->notifier_ == this) item->notifier_ = nullptr;
+    item->setIsLoading(0);
+}
+
+void ZKTreeItem::adoptDepthsOf(const ZKTreeItem& from) {
+    setIsLoading(from.loading_);
+    setIsObservable(from.observable_);
+    setIsMultipleChangesEnabled(from.multipleChanges_);
+}
+
+// ---- Identity ------------------------------------------------------------------------------------
+
+void ZKTreeItem::setID(std::string id) {
+    if (id == id_) return;
+    const std::string oldId = id_;
+    if (!isLoading() && notifier_) notifier_->treeItemIdWillUpdateFromNewID(this, oldId, id);
+    ZKTreeItem* parent = parent_;
+    if (parent) parent->childs_.changeIDForItemWithIDToID(oldId, id);
+    id_ = std::move(id);
+    // With duplicate ids among the siblings the entry moved may not have been this item's.
+    if (parent && !parent->childs_.isIndexComplete()) parent->childs_.rebuildIndex();
+    if (!isLoading() && notifier_) notifier_->treeItemIdDidUpdateFromNewID(this, oldId, id_);
+}
+
+void ZKTreeItem::fixIDsDeep(bool deep, bool withProps) {
+    setID(generateUuid());
+    if (withProps) {
+        for (const ZKTreeItemClass::Key* key : zkClass().treeItemKeys()) {
+            if (key->name.empty()) continue;
+            Value held = key->get(*this);
+            if (held.isObject()) held.object()->fixIDsDeep(true, withProps);
+        }
+    }
+    if (deep)
+        for (const auto& child : childItems())
+            child->fixIDsDeep(deep, withProps);
+}
+
+void ZKTreeItem::setupIDs() {
+    if (id_.empty()) fixIDsDeep(false, false);
+    for (const auto& child : childItems())
+        child->setupIDs();
+}
+
+void ZKTreeItem::fixDuplicatedIDs() {
+    IDsSet seen;
+    fixDuplicatedIDs(seen);
+}
+
+void ZKTreeItem::fixDuplicatedIDs(IDsSet& seen) {
+    while (seen.contains(id_))
+        fixIDsDeep(false, false);
+    if (!id_.empty()) seen.insert(id_);
+    for (const auto& child : childItems())
+        child->fixDuplicatedIDs(seen);
+}
+
+bool ZKTreeItem::validateIDs() {
+    if (!isAllItemsLoaded()) {
+        ZKLog::log("WARNING::Try to validate IDs but not all child IDs loaded yet");
+        return false;
+    }
+    setupIDs();
+    fixDuplicatedIDs();
+    return true;
+}
+
+void ZKTreeItem::validate(bool deep) {
+    if (isLoading()) return;
+    // Once a subtree's ids are checked, every subtree inside it holds too: only subtrees below an
+    // unloaded item need a check of their own.
+    if (validateIDs() || !deep) return;
+    for (const auto& child : childItems())
+        child->validate(true);
+}
+
+bool ZKTreeItem::isAllItemsLoaded() const {
+    if (needsReloading_) return false;
+    return std::all_of(childs_.begin(), childs_.end(),
+                       [](const auto& child) { return child->isAllItemsLoaded(); });
+}
+
+// ---- Copying -------------------------------------------------------------------------------------
+
+ZKTreeItemPtr ZKTreeItem::copy() const {
+    ZKTreeItemPtr copy = createObject();
+    copy->beginLoading();
+    for (const auto& key : zkClass().keys()) {
+        Value value = key.get(*this);
+        if (value.isNone()) continue;
+        if (value.isObject()) value = Value(value.object()->copy());
+        key.set(*copy, value);
+    }
+    copy->setID(id_);
+    copy->needsReloading_ = false;
+    for (const auto& child : childs_.toArrayUnsafe()) {
+        if (ZKTreeItemPtr existing = copy->childWithId(child->ID()))
+            existing->configureWithItem(*child);
+        else
+            copy->addChild(child->copy());
+    }
+    copy->childIdsArray_ = childIdsArray_;
+    copy->endLoading();
+    return copy;
+}
+
+ZKTreeItemPtr ZKTreeItem::copyDeep(bool deep) const {
+    ZKTreeItemPtr copy = createObject();
+    copy->copyFrom(*this, deep);
+    return copy;
+}
+
+void ZKTreeItem::copyFrom(const ZKTreeItem& source, bool deep) {
+    beginLoading();
+    for (const auto& key : zkClass().keys()) {
+        const ZKTreeItemClass::Key* sourceKey = source.zkClass().key(key.name);
+        if (!sourceKey || !source.shouldCopyProperty(key.name)) continue;
+        Value value = sourceKey->get(source);
+        if (value.isObject()) value = Value(value.object()->copyDeep(true));
+        key.set(*this, value);
+    }
+    setID(source.id_);
+    needsReloading_ = source.needsReloading_;
+    setIsHidden(source.isHidden_);
+    if (deep) {
+        ZKTreeItemArray copies;
+        copies.reserve(source.childs_.count());
+        for (const auto& child : source.childs_.toArrayUnsafe())
+            copies.push_back(child->copyDeep(true));
+        setChildItems(copies);
+    }
+    modified_ = source.modified_;
+    endLoading();
+}
+
+void ZKTreeItem::configureWithItem(const ZKTreeItem& source) {
+    treeItemWillConfigure();
+    beginLoading();
+    for (const auto& key : zkClass().keys()) {
+        const ZKTreeItemClass::Key* sourceKey = source.zkClass().key(key.name);
+        if (!sourceKey) continue;
+        Value value = sourceKey->get(source);
+        if (value.isNone()) continue;
+        Value current = key.get(*this);
+        if (value.isObject()) {
+            if (current.isObject())
+                current.object()->configureWithItem(*value.object());
+            else
+                key.set(*this, Value(value.object()->copy()));
+        } else if (!valuesEqual(current, value)) {
+            key.set(*this, value);
+        }
+    }
+    setID(source.id_);
+    Value::Array sources(source.childs_.begin(), source.childs_.end());
+    ZKTreeItemDictionary::configureChildItemsArrayWithArrayOfConfigurationItems(*this, sources, {});
+    childIdsArray_ = source.childIdsArray_;
+    endLoading();
+    treeItemDidConfigure();
+}
+
+// ---- Comparison ----------------------------------------------------------------------------------
+
+bool ZKTreeItem::isEqual(const ZKTreeItem& other, bool treeItemProperties, bool idsComparision) const {
+    if (&zkClass() != &other.zkClass()) return false;
+    if (idsComparision && id_ != other.id_) return false;
+    for (const auto& key : zkClass().keys())
+        if (!isPropertyForKeyEqualForItem(key, treeItemProperties, other)) return false;
+    if (childs_.count() != other.childs_.count()) return false;
+    for (std::size_t i = 0; i < childs_.count(); ++i)
+        if (!childs_.objectAtIndex(i)->isEqual(*other.childs_.objectAtIndex(i), treeItemProperties,
+                                               idsComparision))
+            return false;
+    return true;
+}
+
+bool ZKTreeItem::isPropertyForKeyEqualForItem(const ZKTreeItemClass::Key& key, bool treeItemProperties,
+                                              const ZKTreeItem& other) const {
+    const Value mine = key.get(*this), theirs = key.get(other);
+    if (mine.isNone() && theirs.isNone()) return true;
+    if ((!mine.isNone() && !theirs.isNone()) || (!mine.isObject() && !theirs.isObject())) {
+        if (!treeItemProperties && mine.isObject()) return true;
+        if (valuesEqual(mine, theirs)) return true;
+        // A missing value on the other side reads as 0.
+        return mine.isNumber() && std::fabs(mine.toDouble() - theirs.toDouble()) < 0.01;
+    }
+    // One side none, the other a held item.
+    return !treeItemProperties;
+}
+
+bool ZKTreeItem::valuesEqual(const Value& a, const Value& b) {
+    if (a.isObject() && b.isObject()) return a.object() == b.object() || a.object()->isEqual(*b.object());
+    return a == b;
+}
+
+std::string ZKTreeItem::shortDescription() const {
+    char level[32];
+    std::snprintf(level, sizeof level, "%3zu", this->level());
+    return "ID = " + id_ + ", level = " + level;
+}
+
+// ---- Children: adding ----------------------------------------------------------------------------
+
+bool ZKTreeItem::isGroup() const {
+    return isGroup_ || zkClass().isAlwaysGroup() || childs_.count() > 0;
+}
+
+void ZKTreeItem::setIsGroup(bool isGroup) {
+    storeProperty("isGroup", isGroup_, isGroup);
+}
+
+bool ZKTreeItem::addChild(const ZKTreeItemPtr& child, std::size_t index) {
+    if (!isGroup()) {
+        ZKLog::log("WARNING::Try to add child into item instead of group");
+        return false;
+    }
+    if (!child) return false;
+    if (childs_.containsObject(child.get())) {
+        ZKLog::log("WARNING::NewChild is already child of this item");
+        return false;
+    }
+    if (child.get() == this || child->isParentForItem(this)) {
+        ZKLog::log("WARNING::NewChild is parent of self");
+        return false;
+    }
+    childWillEvent(child.get(), ZKTreeItemEventType::ChildAdded);
+    childs_.insertObjectAtIndex(child, std::min(index, childs_.count()));
+    configureItemBeforeAdding(*child);
+    validate(true);
+    childDidEvent(child.get(), ZKTreeItemEventType::ChildAdded);
+    return true;
+}
+
+void ZKTreeItem::addChildsArrayAtIndexesArray(const ZKTreeItemArray& items,
+                                              const std::vector<std::size_t>& indexes) {
+    if (items.size() != indexes.size())
+        throw std::invalid_argument("addChildsArrayAtIndexesArray: one position is needed per item");
+    addChildsAtPositions(items, indexes);
+}
+
+void ZKTreeItem::addChildsArrayAfterItemWithID(const ZKTreeItemArray& items, std::string_view id) {
+    // The anchor's position among all children: positions of the adds count hidden children too.
+    const std::size_t anchor = totalPositionOf(childWithId(id).get());
+    std::vector<std::size_t> positions(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        positions[i] = anchor == ZKNotFound ? i : anchor + 1 + i;
+    addChildsAtPositions(items, positions);
+}
+
+void ZKTreeItem::addChildsAtPositions(const ZKTreeItemArray& items,
+                                      const std::vector<std::size_t>& positions) {
+    sendArrayEvent(ZKTreeItemEventType::ChildAdded, items, false);
+    beginLoading();
+    // Ascending positions fill the smaller ones first, so each is a final position.
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return positions[a] < positions[b]; });
+    for (std::size_t i : order)
+        addChild(items[i], positions[i]);
+    endLoading();
+    validate(true);
+    modified_ = true;
+    sendArrayEvent(ZKTreeItemEventType::ChildAdded, items, true);
+}
+
+void ZKTreeItem::configureItemBeforeAdding(ZKTreeItem& child) {
+    child.parent_ = this;
+    child.adoptDepthsOf(*this);
+    child.notifier_ = this;
+}
+
+void ZKTreeItem::configureItemBeforeRemoving(ZKTreeItem& child) {
+    child.notifier_ = nullptr;
+    child.parent_ = nullptr;
+    child.setIsLoading(0);
+}
+
+// ---- Children: deleting --------------------------------------------------------------------------
+
+bool ZKTreeItem::holdsChild(const ZKTreeItem* item) const {
+    if (!item) return false;
+    if (childs_.objectByID(item->ID()).get() == item) return true;
+    // Only a collection with duplicate or empty ids holds children its index does not name.
+    if (childs_.isIndexComplete()) return false;
+    return std::any_of(childs_.begin(), childs_.end(),
+                       [&](const auto& child) { return child.get() == item; });
+}
+
+std::size_t ZKTreeItem::totalPositionOf(const ZKTreeItem* child) const {
+    if (!child) return ZKNotFound;
+    const auto& all = childs_.toArrayUnsafe();
+    auto found = std::find_if(all.begin(), all.end(), [&](const auto& c) { return c.get() == child; });
+    return found == all.end() ? ZKNotFound : std::size_t(found - all.begin());
+}
+
+bool ZKTreeItem::deleteChild(const ZKTreeItem* child) {
+    if (!holdsChild(child)) return false;
+    // Kept alive through the events and the removal.
+    ZKTreeItemPtr owned = const_cast<ZKTreeItem*>(child)->shared_from_this();
+    childWillEvent(owned.get(), ZKTreeItemEventType::ChildDeleted);
+    ZKLog::log("TREEITEM::Deleted from model %s \"%s\"", owned->isGroup() ? "Group" : "Item",
+               owned->shortDescription().c_str());
+    configureItemBeforeRemoving(*owned);
+    childs_.removeObject(owned.get());
+    childDidEvent(owned.get(), ZKTreeItemEventType::ChildDeleted);
+    return true;
+}
+
+bool ZKTreeItem::deleteChildAtIndex(std::size_t visibleIndex) {
+    ZKTreeItemPtr child = childAtIndex(visibleIndex);
+    return child && deleteChild(child.get());
+}
+
+void ZKTreeItem::deleteChildsArray(const ZKTreeItemArray& items) {
+    sendArrayEvent(ZKTreeItemEventType::ChildDeleted, items, false);
+    beginLoading();
+    // Only actual children: another item with a child's id must not take that child out.
+    ZKTreeItemArray children;
+    for (const auto& item : items) {
+        if (!holdsChild(item.get())) continue;
+        configureItemBeforeRemoving(*item);
+        children.push_back(item);
+    }
+    childs_.removeObjectsArray(children);
+    endLoading();
+    validate(true);
+    modified_ = true;
+    sendArrayEvent(ZKTreeItemEventType::ChildDeleted, items, true);
+}
+
+void ZKTreeItem::deleteChildsByIDSArray(const std::vector<std::string>& ids) {
+    ZKTreeItemArray items;
+    for (const auto& id : ids)
+        if (ZKTreeItemPtr child = childWithId(id)) items.push_back(std::move(child));
+    deleteChildsArray(items);
+}
+
+void ZKTreeItem::deleteAllChilds() {
+    for (const auto& child : childItems())
+        deleteChild(child.get());
+}
+
+bool ZKTreeItem::deleteFromParent() {
+    return parent_ && parent_->deleteChild(this);
+}
+
+bool ZKTreeItem::deleteItemWithID(std::string_view id) {
+    ZKTreeItemPtr item = itemByID(id);
+    return item && item->parent_ && item->deleteFromParent();
+}
+
+bool ZKTreeItem::deleteItem(ZKTreeItem* item) {
+    return item && item->parent_ && item->deleteFromParent();
+}
+
+// ---- Children: replacing and ordering ------------------------------------------------------------
+
+void ZKTreeItem::setChildItems(const ZKTreeItemArray& items) {
+    if (items == childs_.toArrayUnsafe()) return;
+    willEvent(ZKTreeItemEventType::ChildrenReplaced);
+    ZKTreeItemArray old = childs_.toArray();
+    childs_.setItemsArrayStorage(items);
+    for (const auto& child : items)
+        configureItemBeforeAdding(*child);
+    std::unordered_set<const ZKTreeItem*> kept;
+    for (const auto& child : items)
+        kept.insert(child.get());
+    for (const auto& child : old)
+        if (!kept.contains(child.get()) && child->parent_ == this) configureItemBeforeRemoving(*child);
+    validate(true);
+    didEvent(ZKTreeItemEventType::ChildrenReplaced);
+}
+
+void ZKTreeItem::sortChildsUsingComparator(const Less& less) {
+    if (!less) return;
+    willEvent(ZKTreeItemEventType::ChildrenReordered);
+    childs_.sortUsingComparator(less);
+    didEvent(ZKTreeItemEventType::ChildrenReordered);
+}
+
+bool ZKTreeItem::moveChildToIndex(std::string_view id, std::size_t index) {
+    ZKTreeItemPtr item = itemByID(id);
+    if (!item || item->parent_ != this) return false;
+    const std::size_t from = totalPositionOf(item.get());
+    if (from == ZKNotFound) return false;
+    if (from == index) return true;
+    willEvent(ZKTreeItemEventType::ChildrenReordered);
+    const bool moved = childs_.moveObjectFromIndexToIndex(from, index);
+    didEvent(ZKTreeItemEventType::ChildrenReordered);
+    return moved;
+}
+
+// ---- Children: visible positions -----------------------------------------------------------------
+
+const std::vector<ZKTreeItem*>& ZKTreeItem::visibleChildren() const {
+    if (visibleChildrenValid_ && visibleChildrenStamp_ == childs_.mutationCount()) return visibleChildren_;
+    visibleChildren_.clear();
+    for (const auto& child : childs_) {
+        child->visibleIndexInParent_ = child->isHidden_ ? ZKNotFound : visibleChildren_.size();
+        if (!child->isHidden_) visibleChildren_.push_back(child.get());
+    }
+    visibleChildrenStamp_ = childs_.mutationCount();
+    visibleChildrenValid_ = true;
+    return visibleChildren_;
+}
+
+std::size_t ZKTreeItem::childsCount() const {
+    return visibleChildren().size();
+}
+
+ZKTreeItemPtr ZKTreeItem::childAtIndex(std::size_t index) const {
+    const auto& visible = visibleChildren();
+    return index < visible.size() ? visible[index]->shared_from_this() : nullptr;
+}
+
+std::size_t ZKTreeItem::indexOfChild(const ZKTreeItem* item) const {
+    if (!item || item->isHidden_) return ZKNotFound;
+    const auto& visible = visibleChildren();
+    const std::size_t index = item->visibleIndexInParent_;
+    return index < visible.size() && visible[index] == item ? index : ZKNotFound;
+}
+
+std::size_t ZKTreeItem::indexOfChildWithID(std::string_view id) const {
+    if (id.empty()) return ZKNotFound;
+    ZKTreeItemPtr child =
+        childs_.isIndexComplete() ? childs_.objectByID(id) : itemFromArrayWithId(childs_.toArrayUnsafe(), id);
+    return indexOfChild(child.get());
+}
+
+ZKTreeItemArray ZKTreeItem::visibleChildItems() const {
+    ZKTreeItemArray items;
+    for (ZKTreeItem* child : visibleChildren())
+        items.push_back(child->shared_from_this());
+    return items;
+}
+
+std::size_t ZKTreeItem::visibleChildsCount(bool deep) const {
+    std::size_t count = 0;
+    for (ZKTreeItem* child : visibleChildren()) {
+        ++count;
+        if (deep && child->isGroup() && child->isExpanded_) count += child->visibleChildsCount(true);
+    }
+    return count;
+}
+
+// ---- Lookups -------------------------------------------------------------------------------------
+
+ZKTreeItemPtr ZKTreeItem::childWithId(std::string_view id, bool deep) const {
+    if (!deep) return childs_.objectByID(id);
+    for (const auto& child : childs_) {
+        if (child->id_ == id) return child;
+        if (ZKTreeItemPtr found = child->childWithId(id, true)) return found;
+    }
+    return nullptr;
+}
+
+ZKTreeItemPtr ZKTreeItem::itemByID(std::string_view id) const {
+    if (id.empty()) return nullptr;
+    if (id_ == id) return std::const_pointer_cast<ZKTreeItem>(shared_from_this());
+    for (const auto& child : childs_)
+        if (ZKTreeItemPtr found = child->itemByID(id)) return found;
+    return nullptr;
+}
+
+bool ZKTreeItem::isParentForItem(const ZKTreeItem* item) const {
+    return item && item != this && itemByID(item->id_) != nullptr;
+}
+
+ZKTreeItemPtr ZKTreeItem::itemFromArrayWithId(const ZKTreeItemArray& items, std::string_view id) {
+    auto found = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item->ID() == id; });
+    return found == items.end() ? nullptr : *found;
+}
+
+// ---- Child-id list -------------------------------------------------------------------------------
+
+void ZKTreeItem::addChildID(const std::string& id) {
+    if (!childIdsArray_) childIdsArray_.emplace();
+    if (std::find(childIdsArray_->begin(), childIdsArray_->end(), id) == childIdsArray_->end())
+        childIdsArray_->push_back(id);
+}
+
+void ZKTreeItem::configureChildsIdsArray() {
+    for (const auto& child : childs_)
+        child->configureChildsIdsArray();
+    childIdsArray_ = currentChildIdsArray();
+}
+
+std::vector<std::string> ZKTreeItem::childIdsArrayForItemsArray(const ZKTreeItemArray& items) {
+    std::vector<std::string> ids;
+    ids.reserve(items.size());
+    for (const auto& item : items)
+        ids.push_back(item->ID());
+    return ids;
+}
+
+void ZKTreeItem::configureWithItemsCollection(const ZKObjectWithIDsCollection& allItems) {
+    beginLoading();
+    ZKTreeItemArray kept;
+    if (childIdsArray_) {
+        for (const auto& id : *childIdsArray_) {
+            ZKTreeItemPtr item = allItems.objectByID(id);
+            if (!item) continue;
+            kept.push_back(item);
+            item->configureWithItemsCollection(allItems);
+        }
+    }
+    setChildItems(kept);
+    endLoading();
+}
+
+// ---- Observation, loading, batching --------------------------------------------------------------
+
+void ZKTreeItem::forInAllChildsListWithProperties(const std::function<void(ZKTreeItem*)>& block) const {
+    // A snapshot: the block may change the children.
+    for (const auto& child : childItems())
+        block(child.get());
+    for (const ZKTreeItemClass::Key* key : zkClass().treeItemKeys()) {
+        Value held = key->get(*this);
+        block(held.object().get());
+    }
+}
+
+namespace {
+
+// Runs `step` on every child and held item of `item`.
+void forEachDescendantStep(const ZKTreeItem& item, void (ZKTreeItem::*step)()) {
+    item.forInAllChildsListWithProperties([step](ZKTreeItem* next) {
+        if (next) (next->*step)();
+    });
+}
+
+} // namespace
+
+void ZKTreeItem::beginObservation() {
+    if (observable_ == 0) observesKeys_ = true;
+    ++observable_;
+    forEachDescendantStep(*this, &ZKTreeItem::beginObservation);
+}
+
+void ZKTreeItem::endObservation() {
+    if (observable_ < 2) {
+        observable_ = 0;
+        observesKeys_ = false;
+    } else {
+        --observable_;
+    }
+    forEachDescendantStep(*this, &ZKTreeItem::endObservation);
+}
+
+void ZKTreeItem::setIsObservable(int count) {
+    if (count != 0 && observable_ == 0) observesKeys_ = true;
+    if (count == 0 && observable_ != 0) observesKeys_ = false;
+    observable_ = count;
+    forInAllChildsListWithProperties([count](ZKTreeItem* next) {
+        if (next) next->setIsObservable(count);
+    });
+}
+
+void ZKTreeItem::beginLoading() {
+    ++loading_;
+    forEachDescendantStep(*this, &ZKTreeItem::beginLoading);
+}
+
+void ZKTreeItem::endLoading() {
+    loading_ = loading_ < 2 ? 0 : loading_ - 1;
+    forEachDescendantStep(*this, &ZKTreeItem::endLoading);
+}
+
+void ZKTreeItem::setIsLoading(int count) {
+    loading_ = count;
+    forInAllChildsListWithProperties([count](ZKTreeItem* next) {
+        if (next) next->setIsLoading(count);
+    });
+}
+
+void ZKTreeItem::setSendChangesNotifications(bool send) {
+    sendChangesNotifications_ = send;
+    for (const auto& child : childItems())
+        child->setSendChangesNotifications(send);
+}
+
+void ZKTreeItem::beginMultipleChanges() {
+    ++multipleChanges_;
+    forEachDescendantStep(*this, &ZKTreeItem::beginMultipleChanges);
+}
+
+void ZKTreeItem::endMultipleChanges() {
+    --multipleChanges_;
+    forEachDescendantStep(*this, &ZKTreeItem::endMultipleChanges);
+    if (multipleChanges_ != 0 || changes_.empty()) return;
+    const auto changes = std::exchange(changes_, {});
+    if (notifier_) notifier_->treeItemPropertyValueDidChangeWithArray(this, changes);
+}
+
+void ZKTreeItem::setIsMultipleChangesEnabled(long count) {
+    multipleChanges_ = count;
+    forInAllChildsListWithProperties([count](ZKTreeItem* next) {
+        if (next) next->setIsMultipleChangesEnabled(count);
+    });
+}
+
+// ---- Raising and forwarding events ---------------------------------------------------------------
+
+void ZKTreeItem::raiseChildEvent(ZKTreeItem* child, ZKTreeItemEventType type, bool did) {
+    if (!child || !passesEventsOn()) return;
+    if (did) modified_ = true;
+    if (notifier_ == this) return;
+    forwardParentForm(child, this, type, did);
+}
+
+void ZKTreeItem::forwardParentForm(ZKTreeItem* item, ZKTreeItem* parent, ZKTreeItemEventType type, bool did) {
+    if (!notifier_) return;
+    if (did ? notifier_->respondsToTreeItemWithParentDidEvent()
+            : notifier_->respondsToTreeItemWithParentWillEvent()) {
+        if (did)
+            notifier_->treeItemWithParentDidEvent(item, parent, type);
+        else
+            notifier_->treeItemWithParentWillEvent(item, parent, type);
+    } else {
+        forwardPlainForm(item, type, did);
+    }
+}
+
+void ZKTreeItem::forwardPlainForm(ZKTreeItem* item, ZKTreeItemEventType type, bool did) {
+    if (!notifier_) return;
+    if (did)
+        notifier_->treeItemDidEvent(item, type);
+    else
+        notifier_->treeItemWillEvent(item, type);
+}
+
+void ZKTreeItem::sendArrayEvent(ZKTreeItemEventType type, const ZKTreeItemArray& items, bool did) {
+    if (!notifier_) return;
+    if (did)
+        notifier_->treeItemDidEventForItemsArray(this, type, items);
+    else
+        notifier_->treeItemWillEventForItemsArray(this, type, items);
+}
+
+void ZKTreeItem::markIfHolderOfRootOf(const ZKTreeItem& source) {
+    if (source.rootItem()->owner_ == this) modified_ = true;
+}
+
+void ZKTreeItem::treeItemWithParentWillEvent(ZKTreeItem* item, ZKTreeItem* parent, ZKTreeItemEventType type) {
+    if (!shouldSendCallBackForItem(item)) return;
+    markIfHolderOfRootOf(*item);
+    forwardParentForm(item, parent, type, false);
+}
+
+void ZKTreeItem::treeItemWithParentDidEvent(ZKTreeItem* item, ZKTreeItem* parent, ZKTreeItemEventType type) {
+    if (!shouldSendCallBackForItem(item)) return;
+    markIfHolderOfRootOf(*item);
+    forwardParentForm(item, parent, type, true);
+}
+
+void ZKTreeItem::treeItemWillEvent(ZKTreeItem* item, ZKTreeItemEventType type) {
+    if (!shouldSendCallBackForItem(item)) return;
+    markIfHolderOfRootOf(*item);
+    forwardPlainForm(item, type, false);
+}
+
+void ZKTreeItem::treeItemDidEvent(ZKTreeItem* item, ZKTreeItemEventType type) {
+    if (!shouldSendCallBackForItem(item)) return;
+    markIfHolderOfRootOf(*item);
+    forwardPlainForm(item, type, true);
+}
+
+void ZKTreeItem::treeItemWillEventForItemsArray(ZKTreeItem* item, ZKTreeItemEventType type,
+                                                const ZKTreeItemArray& items) {
+    if (!shouldSendCallBackForItem(item)) return;
+    markIfHolderOfRootOf(*item);
+    if (notifier_) notifier_->treeItemWillEventForItemsArray(item, type, items);
+}
+
+void ZKTreeItem::treeItemDidEventForItemsArray(ZKTreeItem* item, ZKTreeItemEventType type,
+                                               const ZKTreeItemArray& items) {
+    if (!shouldSendCallBackForItem(item)) return;
+    markIfHolderOfRootOf(*item);
+    if (notifier_) notifier_->treeItemDidEventForItemsArray(item, type, items);
+}
+
+void ZKTreeItem::treeItemActionFailedWithError(ZKTreeItem* item, const ZKError& error) {
+    if (shouldSendCallBackForItem(item) && notifier_) notifier_->treeItemActionFailedWithError(item, error);
+}
+
+void ZKTreeItem::treeItemIdWillUpdateFromNewID(ZKTreeItem* item, const std::string& oldId,
+                                               const std::string& newId) {
+    if (shouldSendCallBackForItem(item) && notifier_)
+        notifier_->treeItemIdWillUpdateFromNewID(item, oldId, newId);
+}
+
+void ZKTreeItem::treeItemIdDidUpdateFromNewID(ZKTreeItem* item, const std::string& oldId,
+                                              const std::string& newId) {
+    if (shouldSendCallBackForItem(item) && notifier_)
+        notifier_->treeItemIdDidUpdateFromNewID(item, oldId, newId);
+}
+
+void ZKTreeItem::treeItemPropertyValueWillChangeForKeyOldValue(ZKTreeItem* item, const std::string& key,
+                                                               const Value& oldValue) {
+    if (shouldSendCallBackForItem(item) && notifier_)
+        notifier_->treeItemPropertyValueWillChangeForKeyOldValue(item, key, oldValue);
+}
+
+void ZKTreeItem::treeItemTreeItemPropertyValueWillChangeForKeyOldValue(ZKTreeItem* item,
+                                                                       const std::string& key,
+                                                                       const Value& oldValue) {
+    if (shouldSendCallBackForItem(item) && notifier_)
+        notifier_->treeItemTreeItemPropertyValueWillChangeForKeyOldValue(item, key, oldValue);
+}
+
+void ZKTreeItem::treeItemPropertyValueDidChangeWithArray(
+    ZKTreeItem* item, const std::vector<ZKTreeItemPropertyChangesObject>& changes) {
+    if (shouldSendCallBackForItem(item) && notifier_)
+        notifier_->treeItemPropertyValueDidChangeWithArray(item, changes);
+}
+
+void ZKTreeItem::treeItemTreeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem* item,
+                                                                              const std::string& key,
+                                                                              const Value& oldValue,
+                                                                              const Value& newValue) {
+    // The held item was attached to its holder when it was stored; here it only travels up.
+    if (shouldSendCallBackForItem(item) && notifier_)
+        notifier_->treeItemTreeItemPropertyValueDidChangeForKeyOldValueNewValue(item, key, oldValue,
+                                                                                newValue);
+}
+
+void ZKTreeItem::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem* item,
+                                                                      const std::string& key,
+                                                                      const Value& oldValue,
+                                                                      const Value& newValue) {
+    if (isLoading()) return;
+    if (isMultipleChangesEnabled() && !newValue.isObject() && item) {
+        changes_.push_back({item->shared_from_this(), oldValue, newValue, key});
+        return;
+    }
+    if (!item || !sendChangesNotifications_) return;
+    if (item->ownerObject() == this) modified_ = true;
+    if (notifier_)
+        notifier_->treeItemPropertyValueDidChangeForKeyOldValueNewValue(item, key, oldValue, newValue);
+}
+
+void ZKTreeItem::objectWithIDsCollectionWillBeModifiedWithType(
+    ZKObjectWithIDsCollection&, ZKObjectWithIDsCollectionModificationType type) {
+    itemChildsArrayWillBeModificatedWithType(type);
+}
+
+void ZKTreeItem::objectWithIDsCollectionWasModifiedWithType(ZKObjectWithIDsCollection&,
+                                                            ZKObjectWithIDsCollectionModificationType type) {
+    itemChildsArrayWasModificatedWithType(type);
+}
+
+// ---- Navigation, expansion, hiding, filtering ----------------------------------------------------
+
+std::size_t ZKTreeItem::level() const {
+    std::size_t level = 0;
+    for (const ZKTreeItem* item = parent_; item; item = item->parent_)
+        ++level;
+    return level;
+}
+
+ZKTreeItem* ZKTreeItem::rootItem() const {
+    const ZKTreeItem* item = this;
+    while (item->parent_)
+        item = item->parent_;
+    return const_cast<ZKTreeItem*>(item);
+}
+
+void ZKTreeItem::setIsExpanded(bool isExpanded) {
+    if (isExpanded == isExpanded_) return;
+    const auto type = isExpanded ? ZKTreeItemEventType::Expanded : ZKTreeItemEventType::Collapsed;
+    willEvent(type);
+    isExpanded_ = isExpanded;
+    didEvent(type);
+}
+
+void ZKTreeItem::setIsHidden(bool isHidden, bool deep) {
+    if (isHidden != isHidden_) {
+        isHidden_ = isHidden;
+        if (parent_) parent_->visibleChildrenValid_ = false;
+    }
+    if (!deep) return;
+    for (const auto& child : childs_)
+        child->setIsHidden(isHidden, true);
+}
+
+void ZKTreeItem::setFilteredString(const std::string& text) {
+    setIsHidden(!containElementsWithString(text), false);
+    for (const auto& child : childItems())
+        if (child->respondsToTitle()) child->setFilteredString(text);
+}
+
+bool ZKTreeItem::containElementsWithString(const std::string& text) const {
+    if (containString(text)) return true;
+    return std::any_of(childs_.begin(), childs_.end(), [&](const auto& child) {
+        return child->respondsToTitle() && child->containElementsWithString(text);
+    });
+}
+
+bool ZKTreeItem::containString(const std::string& text) const {
+    if (text.empty() || !respondsToTitle()) return true;
+    auto folded = [](const std::string& s) {
+        return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size()))).foldCase();
+    };
+    return folded(title()).indexOf(folded(text)) >= 0;
+}
+
+void ZKTreeItem::updateWithFilterObject(const ZKTreeItem* filterObject) {
+    for (const auto& child : childItems())
+        child->updateWithFilterObject(filterObject);
+}
+
+// ---- Index paths ---------------------------------------------------------------------------------
+
+IndexPath ZKTreeItem::indexPath() const {
+    if (!parent_) return {};
+    return parent_->indexPath().indexPathByAddingIndex(parent_->indexOfChild(this));
+}
+
+ZKTreeItemPtr ZKTreeItem::itemByIndexPath(const IndexPath& path) const {
+    if (path.empty()) return std::const_pointer_cast<ZKTreeItem>(shared_from_this());
+    ZKTreeItemPtr child = childAtIndex(path.firstIndex());
+    return child ? child->itemByIndexPath(path.indexPathByRemovingFirstIndex()) : nullptr;
+}
+
+bool ZKTreeItem::addItemAtIndexPath(const ZKTreeItemPtr& item, const IndexPath& path) {
+    if (!item || path.empty()) return false;
+    ZKTreeItemPtr group = itemByIndexPath(path.indexPathByRemovingLastIndex());
+    return group && group->isGroup() && group->addChild(item, path.lastIndex());
+}
+
+std::optional<std::vector<IndexPath>> ZKTreeItem::filterAndSortPaths(const std::vector<IndexPath>& paths) {
+    std::vector<IndexPath> sorted = paths;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    // Sorted, a path inside another comes after it, and after any path inside that one.
+    std::vector<IndexPath> kept;
+    for (const auto& path : sorted)
+        if (kept.empty() || !path.isChildOfPath(kept.back())) kept.push_back(path);
+    if (kept.empty()) return std::nullopt;
+    return kept;
+}
+
+bool ZKTreeItem::moveItemsAtPathsToPath(const std::vector<IndexPath>& paths, const IndexPath& destination) {
+    if (paths.empty() || destination.empty() || !isGroup()) return false;
+    const auto filtered = filterAndSortPaths(paths);
+    if (!filtered) return false;
+    ZKTreeItemArray items;
+    for (const auto& path : *filtered) {
+        ZKTreeItemPtr item = itemByIndexPath(path);
+        if (item && item->parent_) items.push_back(std::move(item));
+    }
+    if (items.empty()) return false;
+    ZKTreeItemPtr target = itemByIndexPath(destination.indexPathByRemovingLastIndex());
+    if (!target) return false;
+    const ZKTreeItemPtr anchor = target->childAtIndex(destination.lastIndex());
+    bool movedAny = false, movedAll = true;
+    for (const auto& item : items) {
+        if (item == anchor) continue;
+        const IndexPath from = item->indexPath();
+        if (!deleteItem(item.get())) {
+            if (!movedAny) return false;
+            movedAll = false;
+            continue;
+        }
+        // Before the anchor among all children, so that hidden children do not shift the place.
+        const std::size_t position =
+            anchor ? target->totalPositionOf(anchor.get()) : target->totalChildsCount();
+        if (!target->addChild(item, position)) {
+            addItemAtIndexPath(item, from);
+            return false;
+        }
+        movedAny = true;
+    }
+    return movedAll;
+}

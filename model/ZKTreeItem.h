@@ -1,0 +1,445 @@
+#pragma once
+
+#include "IndexPath.h"
+#include "Value.h"
+#include "ZKObjectWithIDsCollection.h"
+#include "ZKTreeItemClass.h"
+#include "ZKTreeItemEventsNotifier.h"
+#include "ZKTreeItemMergeOption.h"
+
+#include <compare>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+class ZKTreeItemConvertationToNSDictionaryOption;
+
+// The base of every persisted object: an id, a non-owning parent, ordered owned children, the
+// persisted keys of its class (ZKTreeItemClass) and the change events of the tree.
+//
+// Creation. Items live in std::shared_ptr and are made only by create<T>() (or by a class's
+// registry, by name). Constructors take the Creation token and set up what the object owns
+// (children, held items, a fixed id); create<T>() then applies the class's default id and runs
+// setDefaultValues(), so both always apply, with the object's own class, after every constructor.
+//
+// Persisted keys. Typed accessors are the API; a persisted setter stores through storeProperty()
+// (plain values) or storeHeldItem() (tree items held by the key). That one path lets an observing
+// item raise its will-change before the store and its did-change after it, and attaches a held
+// item to its holder. valueForKey / setValueForKey reach the same accessors by name.
+//
+// Events. Each item reports to its events notifier: its parent, its holder, or, at the root, the
+// root controller. Property events come from the observing item's store path; structural events
+// (ZKTreeItemEventType) from the children operations. Each item forwards what it receives unless
+// it is loading or its notifications are off. Loading (configuration, copies, merges, batch
+// children operations) silences a subtree; a batch (beginMultipleChanges) collects the plain
+// did-changes that reach an item and sends them as one array when it ends.
+//
+// Parents, notifiers and holders are non-owning; an item clears the links its children and held
+// items keep to it before it is destroyed. Handlers may change the tree while an event climbs:
+// operations iterate over snapshots of the children.
+class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
+                   public ZKTreeItemEventsNotifier,
+                   public ZKObjectWithIDsCollectionDelegate {
+  protected:
+    // Proof that a constructor runs inside create<T>().
+    class Creation {
+        Creation() = default;
+        friend class ZKTreeItem;
+    };
+
+  public:
+    using Less = ZKObjectWithIDsCollection::Less;
+    using IDsSet = std::unordered_set<std::string>;
+
+    explicit ZKTreeItem(Creation);
+    ~ZKTreeItem() override;
+    ZKTreeItem(const ZKTreeItem&) = delete;
+    ZKTreeItem& operator=(const ZKTreeItem&) = delete;
+
+    // A new, fully initialised item of class T (fresh id or the class's default id, then defaults).
+    template <class T = ZKTreeItem, class... Args> static std::shared_ptr<T> create(Args&&... args);
+
+    // ---- Class registry -------------------------------------------------------------------------
+    static const ZKTreeItemClass& treeItemClass();
+    // Every subclass overrides this with `return treeItemClass();` (create<T>() checks it).
+    virtual const ZKTreeItemClass& zkClass() const { return treeItemClass(); }
+    const std::string& zkClassName() const { return zkClass().name(); }
+    // A new default instance of this item's class.
+    ZKTreeItemPtr createObject() const { return zkClass().create(); }
+    // Runs once after construction and again when an item is configured from no dictionary.
+    virtual void setDefaultValues() {}
+
+    // ---- Key-value access by name ---------------------------------------------------------------
+    // None, with a logged warning, for a key the class does not have.
+    Value valueForKey(std::string_view key) const;
+    // Writes through the key's typed setter; false for a key the class does not have.
+    bool setValueForKey(const Value& value, std::string_view key);
+
+    // ---- Plain fields ---------------------------------------------------------------------------
+    const std::string& ID() const { return id_; }
+    ZKTreeItem* parent() const { return parent_; }
+    void setParent(ZKTreeItem* parent) { parent_ = parent; }
+    ZKTreeItemEventsNotifier* eventsNotifier() const { return notifier_; }
+    void setEventsNotifier(ZKTreeItemEventsNotifier* notifier) { notifier_ = notifier; }
+    // The item holding this one (or an ancestor) in a persisted key; null for plain children.
+    ZKTreeItem* ownerObject() const;
+    void setOwnerObject(ZKTreeItem* owner) { owner_ = owner; }
+    bool isExpanded() const { return isExpanded_; }
+    bool isHidden() const { return isHidden_; }
+    bool modified() const { return modified_; }
+    void setModified(bool modified) { modified_ = modified; }
+    // Set until the item is filled from stored data (or marked loaded by its constructor).
+    bool needsReloading() const { return needsReloading_; }
+    void setNeedsReloading(bool needsReloading) { needsReloading_ = needsReloading; }
+    bool sendChangesNotifications() const { return sendChangesNotifications_; }
+    // The stored order of the children's ids, for persistence and merge; none until computed.
+    const std::optional<std::vector<std::string>>& childIdsArray() const { return childIdsArray_; }
+    void setChildIdsArray(std::optional<std::vector<std::string>> ids) { childIdsArray_ = std::move(ids); }
+    const ZKObjectWithIDsCollection& childsCollection() const { return childs_; }
+    ZKObjectWithIDsCollection& childsCollection() { return childs_; }
+    const std::vector<ZKTreeItemPropertyChangesObject>& itemsPropertyChangesArray() const { return changes_; }
+
+    // ---- Identity -------------------------------------------------------------------------------
+    // Re-keys the parent's index; raises the id events unless loading. An empty id means none.
+    void setID(std::string id);
+    bool isSameId(const ZKTreeItem& other) const { return !id_.empty() && id_ == other.id_; }
+    // A fresh id for the item; with withProps for the items held by its keys; with deep for children.
+    void fixIDsDeep(bool deep, bool withProps = true);
+    // Gives every item of the subtree that has no id a fresh one.
+    void setupIDs();
+    // Depth-first in child order: an item whose id was already met gets a fresh one.
+    void fixDuplicatedIDs();
+    void fixDuplicatedIDs(IDsSet& seen);
+    // setupIDs and fixDuplicatedIDs when the whole subtree is loaded (else a warning); answers
+    // whether the ids were checked.
+    bool validateIDs();
+    // Nothing while loading; with deep, subtrees below an unloaded item are checked on their own.
+    void validate(bool deep);
+    bool isAllItemsLoaded() const;
+
+    // ---- Copying and configuration from another item -------------------------------------------
+    // Same class, id, persisted values (held items copied) and children; not hidden, not modified.
+    virtual ZKTreeItemPtr copy() const;
+    // A new default instance filled by copyFrom.
+    ZKTreeItemPtr copyDeep(bool deep) const;
+    // Takes the source's values (held items as deep copies), id, reload and hidden state and
+    // modified flag; with deep also copies of its children.
+    virtual void copyFrom(const ZKTreeItem& source, bool deep);
+    virtual bool shouldCopyProperty(std::string_view) const { return true; }
+    // Rebuilds this item in place from the source: present values, id, children reconciled by
+    // id (existing children are rebuilt and keep their identity, others are copies), child-id list.
+    virtual void configureWithItem(const ZKTreeItem& source);
+    // Rebuilds the item in place from its stored dictionary (none: defaults and no children).
+    // Classes that read older stored layouts override it and call this for the standard part.
+    // Defined with the rest of the dictionary form in ZKTreeItemDictionary.cpp.
+    virtual void configureWithDictionary(const Value& dictionary,
+                                         const ZKTreeItemConvertationToNSDictionaryOption& options);
+    virtual void treeItemWillConfigure() {}
+    virtual void treeItemDidConfigure() {}
+
+    // ---- Three-way merge (defined in ZKTreeItemMerge.cpp) ---------------------------------------
+    // Who wins a true conflict when the caller does not say: keep the local value.
+    static ZKTreeItemMergeOption mergeOption();
+    // Sent to the base item: merges every persisted key, then the child-id list, into `local`.
+    // False, and nothing done, without a version or a local item. Overrides call this for the
+    // standard part.
+    virtual bool mergeWithTo(ZKTreeItem* version, ZKTreeItem* local, ZKTreeItemMergeOption option);
+    // Sent to the local root: merges the version's and the base's subtrees into this one in place,
+    // silently (loading). The base may be none.
+    virtual bool configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTreeItem* base,
+                                                       ZKTreeItemMergeOption option);
+    // Whether this item differs from the base (none: yes). Containers override it to ignore
+    // automatic progress.
+    virtual bool hasUserActionAfterBaseVersion(const ZKTreeItem* base) const;
+    // Depth-first pre-order: this item (when asked), then each child's own list; hidden ones too.
+    ZKTreeItemArray allElementsArrayWithRoot(bool includeRoot = true) const;
+
+    // ---- Comparison -----------------------------------------------------------------------------
+    // Exactly the same class, equal ids (when compared), every key equal (numbers within 0.01;
+    // held items only compared with treeItemProperties), and pairwise equal children.
+    virtual bool isEqual(const ZKTreeItem& other, bool treeItemProperties = true,
+                         bool idsComparision = true) const;
+    bool isPropertyForKeyEqualForItem(const ZKTreeItemClass::Key& key, bool treeItemProperties,
+                                      const ZKTreeItem& other) const;
+    std::strong_ordering compare(const ZKTreeItem& other) const { return id_ <=> other.id_; }
+    // The values' own equality in the model: numbers by value across kinds, tree items by isEqual.
+    static bool valuesEqual(const Value& a, const Value& b);
+    virtual std::string shortDescription() const;
+
+    // ---- Children: adding and deleting ----------------------------------------------------------
+    // Whether the item accepts children: flagged, always a group by class, or has children.
+    bool isGroup() const;
+    void setIsGroup(bool isGroup);
+    // Refuses (false, with a logged warning) a non-group receiver, a child whose id is already
+    // among the children, and the receiver itself or one of its ancestors. An index beyond the
+    // end appends. Raises ChildAdded around the insertion, then validates the subtree: that walks
+    // the whole subtree, so many children go in through the batch forms or inside a loading bracket.
+    virtual bool addChild(const ZKTreeItemPtr& child, std::size_t index = ZKNotFound);
+    // One array event pair and one validation for all; positions are final positions.
+    void addChildsArrayAtIndexesArray(const ZKTreeItemArray& items, const std::vector<std::size_t>& indexes);
+    // Inserts the items right after the child with that id, or at the front when there is none.
+    void addChildsArrayAfterItemWithID(const ZKTreeItemArray& items, std::string_view id);
+    // Attaches a child: parent, notifier and the loading, observation and batching depths.
+    void configureItemBeforeAdding(ZKTreeItem& child);
+    // Detaches a child: no parent or notifier, not loading.
+    void configureItemBeforeRemoving(ZKTreeItem& child);
+    // False when the item is not one of the children.
+    bool deleteChild(const ZKTreeItem* child);
+    bool deleteChildAtIndex(std::size_t visibleIndex);
+    // One array event pair and one validation; items that are not children are ignored.
+    void deleteChildsArray(const ZKTreeItemArray& items);
+    void deleteChildsByIDSArray(const std::vector<std::string>& ids);
+    // One deletion (and event pair) per child.
+    void deleteAllChilds();
+    bool deleteFromParent();
+    // Deletes the item with that id in this subtree (this item included) from its parent.
+    bool deleteItemWithID(std::string_view id);
+    bool deleteItem(ZKTreeItem* item);
+
+    // ---- Children: replacing and ordering -------------------------------------------------------
+    // Nothing when the list holds the current children in order; else ChildrenReplaced around the
+    // change. Children left out are detached.
+    void setChildItems(const ZKTreeItemArray& items);
+    void sortChildsUsingComparator(const Less& less);
+    // Moves the child with that id to a gap position among all children (ChildrenReordered).
+    bool moveChildToIndex(std::string_view id, std::size_t index);
+
+    // ---- Children: reading (all children) -------------------------------------------------------
+    ZKTreeItemArray childItems() const { return childs_.toArray(); } // a snapshot
+    // The live collection: no changes while it is enumerated.
+    const ZKObjectWithIDsCollection& fastEnumerator() const { return childs_; }
+    std::size_t totalChildsCount() const { return childs_.count(); }
+    const ZKTreeItemPtr& totalChildAtIndex(std::size_t index) const { return childs_.objectAtIndex(index); }
+    std::size_t totalIndexOfChild(const ZKTreeItem* item) const { return childs_.indexOfObject(item); }
+    ZKTreeItemPtr totalLastObject() const { return childs_.lastObject(); }
+
+    // ---- Children: reading (visible children, those not hidden) ---------------------------------
+    std::size_t childsCount() const;
+    ZKTreeItemPtr childAtIndex(std::size_t index) const; // null beyond the end
+    // The visible position of that very child; ZKNotFound for hidden items and non-children.
+    std::size_t indexOfChild(const ZKTreeItem* item) const;
+    std::size_t indexOfChildWithID(std::string_view id) const;
+    ZKTreeItemArray visibleChildItems() const;
+    // With deep, expanded visible groups add their own visible children.
+    std::size_t visibleChildsCount(bool deep) const;
+
+    // ---- Lookups --------------------------------------------------------------------------------
+    // A direct child by id in constant time; with deep the first match in depth-first pre-order.
+    ZKTreeItemPtr childWithId(std::string_view id, bool deep = false) const;
+    // This item or the first item of its subtree with that id; null for an empty id.
+    ZKTreeItemPtr itemByID(std::string_view id) const;
+    // Whether an item with the given item's id is in this subtree (not for the item itself).
+    bool isParentForItem(const ZKTreeItem* item) const;
+    static ZKTreeItemPtr itemFromArrayWithId(const ZKTreeItemArray& items, std::string_view id);
+
+    // ---- Child-id list --------------------------------------------------------------------------
+    void addChildID(const std::string& id);
+    // For the whole subtree: each item's list becomes the ids of its current children.
+    void configureChildsIdsArray();
+    std::vector<std::string> currentChildIdsArray() const {
+        return childIdsArrayForItemsArray(childs_.toArrayUnsafe());
+    }
+    static std::vector<std::string> childIdsArrayForItemsArray(const ZKTreeItemArray& items);
+    // Rebuilds the children, recursively, from the child-id lists and a collection of all items.
+    virtual void configureWithItemsCollection(const ZKObjectWithIDsCollection& allItems);
+
+    // ---- Observation, loading, batching ---------------------------------------------------------
+    // Counted; each applies to the children and held items too.
+    void beginObservation();
+    void endObservation();
+    void setIsObservable(int count);
+    bool isObservable() const { return observable_ > 0; }
+    void beginLoading();
+    virtual void endLoading(); // never below 0
+    void setIsLoading(int count);
+    bool isLoading() const { return loading_ > 0; }
+    // Applies to the children, not to held items.
+    void setSendChangesNotifications(bool send);
+    void beginMultipleChanges();
+    // Sends what was collected here as one array once the count is back at 0.
+    void endMultipleChanges();
+    void setIsMultipleChangesEnabled(long count);
+    bool isMultipleChangesEnabled() const { return multipleChanges_ != 0; }
+    // Runs the block for each child, then for the value of each tree-item key (null for none).
+    void forInAllChildsListWithProperties(const std::function<void(ZKTreeItem*)>& block) const;
+
+    // ---- Raising events -------------------------------------------------------------------------
+    // An item event names this item as child and parent; a child event one of its children. Nothing
+    // while loading or switched off; the did-forms mark this item modified.
+    void willEvent(ZKTreeItemEventType type) { childWillEvent(this, type); }
+    void didEvent(ZKTreeItemEventType type) { childDidEvent(this, type); }
+    void childWillEvent(ZKTreeItem* child, ZKTreeItemEventType type) { raiseChildEvent(child, type, false); }
+    void childDidEvent(ZKTreeItem* child, ZKTreeItemEventType type) { raiseChildEvent(child, type, true); }
+    bool shouldSendCallBackForItem(const ZKTreeItem* item) const { return item && passesEventsOn(); }
+
+    // ---- Forwarding (ZKTreeItemEventsNotifier) --------------------------------------------------
+    // What comes from below goes on to this item's notifier unless this item is loading or switched
+    // off. Structural events mark this item modified when it holds the tree they come from, and keep
+    // the parent form while the next notifier answers it. A batching item collects the plain
+    // did-changes it receives (see endMultipleChanges); one from an item it holds marks it modified.
+    void treeItemWillEventForItemsArray(ZKTreeItem* item, ZKTreeItemEventType type,
+                                        const ZKTreeItemArray& items) override;
+    void treeItemDidEventForItemsArray(ZKTreeItem* item, ZKTreeItemEventType type,
+                                       const ZKTreeItemArray& items) override;
+    void treeItemWillEvent(ZKTreeItem* item, ZKTreeItemEventType type) override;
+    void treeItemDidEvent(ZKTreeItem* item, ZKTreeItemEventType type) override;
+    void treeItemActionFailedWithError(ZKTreeItem* item, const ZKError& error) override;
+    void treeItemIdWillUpdateFromNewID(ZKTreeItem* item, const std::string& oldId,
+                                       const std::string& newId) override;
+    void treeItemIdDidUpdateFromNewID(ZKTreeItem* item, const std::string& oldId,
+                                      const std::string& newId) override;
+    void treeItemPropertyValueWillChangeForKeyOldValue(ZKTreeItem* item, const std::string& key,
+                                                       const Value& oldValue) override;
+    void treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem* item, const std::string& key,
+                                                              const Value& oldValue,
+                                                              const Value& newValue) override;
+    void treeItemPropertyValueDidChangeWithArray(
+        ZKTreeItem* item, const std::vector<ZKTreeItemPropertyChangesObject>& changes) override;
+    void treeItemTreeItemPropertyValueWillChangeForKeyOldValue(ZKTreeItem* item, const std::string& key,
+                                                               const Value& oldValue) override;
+    void treeItemTreeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem* item,
+                                                                      const std::string& key,
+                                                                      const Value& oldValue,
+                                                                      const Value& newValue) override;
+    bool respondsToTreeItemWithParentWillEvent() const override { return true; }
+    void treeItemWithParentWillEvent(ZKTreeItem* item, ZKTreeItem* parent, ZKTreeItemEventType type) override;
+    bool respondsToTreeItemWithParentDidEvent() const override { return true; }
+    void treeItemWithParentDidEvent(ZKTreeItem* item, ZKTreeItem* parent, ZKTreeItemEventType type) override;
+
+    // ---- Children collection delegate ----------------------------------------------------------
+    void
+    objectWithIDsCollectionWillBeModifiedWithType(ZKObjectWithIDsCollection&,
+                                                  ZKObjectWithIDsCollectionModificationType type) override;
+    void objectWithIDsCollectionWasModifiedWithType(ZKObjectWithIDsCollection&,
+                                                    ZKObjectWithIDsCollectionModificationType type) override;
+
+    // ---- Navigation, expansion, hiding, filtering ----------------------------------------------
+    std::size_t level() const;
+    // The topmost ancestor through parent links (this item without a parent).
+    ZKTreeItem* rootItem() const;
+    // Raises Expanded or Collapsed around a real change; never a property event.
+    void setIsExpanded(bool isExpanded);
+    // With deep (the default) the children get the same flag, also when this item's was equal.
+    void setIsHidden(bool isHidden, bool deep = true);
+    // Hides this item unless it or a titled descendant contains the text; titled children filter
+    // themselves the same way.
+    virtual void setFilteredString(const std::string& text);
+    bool containElementsWithString(const std::string& text) const;
+    // True for an empty text and for items without a title; else a case-insensitive substring test.
+    virtual bool containString(const std::string& text) const;
+    // Passes the filter object down; the items it concerns apply it to themselves.
+    virtual void updateWithFilterObject(const ZKTreeItem* filterObject);
+    // Titled items (ZKTreeItemWithTitle) answer true and their title.
+    virtual bool respondsToTitle() const { return false; }
+    virtual std::string title() const { return {}; }
+
+    // ---- Index paths (visible positions from this item down) ------------------------------------
+    IndexPath indexPath() const;
+    ZKTreeItemPtr itemByIndexPath(const IndexPath& path) const;
+    // Adds the item to the group at the path without its last index, at that last index.
+    bool addItemAtIndexPath(const ZKTreeItemPtr& item, const IndexPath& path);
+    // Drops repeated paths and paths inside another listed path, and sorts the rest; none when empty.
+    static std::optional<std::vector<IndexPath>> filterAndSortPaths(const std::vector<IndexPath>& paths);
+    // Moves the items at the paths before the item at the destination (or to the end of its group).
+    bool moveItemsAtPathsToPath(const std::vector<IndexPath>& paths, const IndexPath& destination);
+
+  protected:
+    // Hooks run for every change of the children collection, also while loading.
+    virtual void itemChildsArrayWillBeModificatedWithType(ZKObjectWithIDsCollectionModificationType) {}
+    virtual void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType) {}
+
+    // The one store path of persisted keys. `key` must be one of the class's keys.
+    template <class T> void storeProperty(std::string_view key, T& field, T value);
+    // The same for a key holding a tree item: the new item is held by this one (its notifier and
+    // holder, with this item's loading, observation and batching depths), the old one released.
+    template <class T>
+    void storeHeldItem(std::string_view key, std::shared_ptr<T>& field, std::shared_ptr<T> item);
+
+  private:
+    template <class Store> void changeProperty(std::string_view key, Store&& store);
+    // The key when a write of it must be announced now, else null.
+    const ZKTreeItemClass::Key* announcedKey(std::string_view key) const;
+    void propertyWillChange(const ZKTreeItemClass::Key& key, const Value& oldValue);
+    void propertyDidChange(const ZKTreeItemClass::Key& key, const Value& oldValue, const Value& newValue);
+    void holdItem(ZKTreeItem* item);
+    void releaseHeldItem(ZKTreeItem* item);
+    void adoptDepthsOf(const ZKTreeItem& from);
+
+    static void destroy(ZKTreeItem* item);
+    void checkCreatedAs(const ZKTreeItemClass& cls, const std::type_info& type) const;
+    void finishCreation();
+    void prepareForDestruction();
+
+    bool passesEventsOn() const { return !isLoading() && sendChangesNotifications_; }
+    void markIfHolderOfRootOf(const ZKTreeItem& source);
+    void raiseChildEvent(ZKTreeItem* child, ZKTreeItemEventType type, bool did);
+    void forwardParentForm(ZKTreeItem* item, ZKTreeItem* parent, ZKTreeItemEventType type, bool did);
+    void forwardPlainForm(ZKTreeItem* item, ZKTreeItemEventType type, bool did);
+    void sendArrayEvent(ZKTreeItemEventType type, const ZKTreeItemArray& items, bool did);
+    bool holdsChild(const ZKTreeItem* item) const;
+    std::size_t totalPositionOf(const ZKTreeItem* child) const; // by identity; ZKNotFound when absent
+    void addChildsAtPositions(const ZKTreeItemArray& items, const std::vector<std::size_t>& positions);
+    // The visible children, rebuilt when the collection or a child's hidden flag changed.
+    const std::vector<ZKTreeItem*>& visibleChildren() const;
+
+    bool isGroup_ = false;
+    int loading_ = 0;
+    int observable_ = 0;
+    bool observesKeys_ = false; // the item announces writes of its persisted keys
+    long multipleChanges_ = 0;
+    bool isExpanded_ = true;
+    bool isHidden_ = false;
+    bool modified_ = false;
+    bool needsReloading_ = true;
+    bool sendChangesNotifications_ = true;
+    ZKTreeItem* owner_ = nullptr;
+    ZKTreeItemEventsNotifier* notifier_ = nullptr;
+    std::string id_;
+    ZKTreeItem* parent_ = nullptr;
+    std::optional<std::vector<std::string>> childIdsArray_;
+    ZKObjectWithIDsCollection childs_{10};
+    std::vector<ZKTreeItemPropertyChangesObject> changes_;
+
+    mutable std::vector<ZKTreeItem*> visibleChildren_;
+    mutable std::uint64_t visibleChildrenStamp_ = 0;
+    mutable bool visibleChildrenValid_ = false;
+    mutable std::size_t visibleIndexInParent_ = ZKNotFound;
+};
+
+template <class T, class... Args> std::shared_ptr<T> ZKTreeItem::create(Args&&... args) {
+    std::shared_ptr<T> item(new T(Creation{}, std::forward<Args>(args)...), &ZKTreeItem::destroy);
+    item->checkCreatedAs(T::treeItemClass(), typeid(T));
+    item->finishCreation();
+    return item;
+}
+
+template <class Store> void ZKTreeItem::changeProperty(std::string_view key, Store&& store) {
+    const ZKTreeItemClass::Key* announced = announcedKey(key);
+    if (!announced) {
+        store();
+        return;
+    }
+    Value oldValue = announced->get(*this);
+    propertyWillChange(*announced, oldValue);
+    store();
+    propertyDidChange(*announced, oldValue, announced->get(*this));
+}
+
+template <class T> void ZKTreeItem::storeProperty(std::string_view key, T& field, T value) {
+    changeProperty(key, [&] { field = std::move(value); });
+}
+
+template <class T>
+void ZKTreeItem::storeHeldItem(std::string_view key, std::shared_ptr<T>& field, std::shared_ptr<T> item) {
+    changeProperty(key, [&] {
+        std::shared_ptr<T> old = std::exchange(field, std::move(item));
+        if (old == field) return;
+        releaseHeldItem(old.get());
+        holdItem(field.get());
+    });
+}

@@ -1,0 +1,248 @@
+#include "ZKTreeItemDictionary.h"
+
+#include <limits>
+#include <unordered_set>
+
+#include "PropertyList.h"
+#include "ZKLog.h"
+
+namespace ZKTreeItemDictionary {
+
+namespace {
+
+constexpr const char* kChildren = "children";
+constexpr const char* kID = "id";
+constexpr const char* kClassName = "className";
+
+void logWrongType(const ZKTreeItem& item, std::string_view key, const Value& value) {
+    ZKLog::log("WARNING::Stored value of the wrong type ignored: %s of %s (%s): %s", std::string(key).c_str(),
+               item.zkClassName().c_str(), item.ID().c_str(), value.debugDescription().c_str());
+}
+
+// A held item is stored as a dictionary that names its class.
+bool isItemDictionary(const Value& value) { return value.isDictionary() && value[kClassName].isText(); }
+
+const ZKTreeItemClass& classForDictionary(const Value& dictionary, const ZKTreeItemClass& receiver) {
+    const Value& name = dictionary[kClassName];
+    const ZKTreeItemClass* named = name.isText() ? ZKTreeItemClass::named(name.text()) : nullptr;
+    return named && named->isKindOf(receiver) ? *named : receiver;
+}
+
+// The dictionary's entry for each of the class's keys, in key order (null where it has none):
+// one walk over the dictionary rather than a search per key.
+std::vector<const Value*> storedValues(const ZKTreeItemClass& cls, const Value& dictionary) {
+    std::vector<const Value*> stored(cls.propertyKeysCount(), nullptr);
+    for (const auto& [name, value] : dictionary.dictionary())
+        if (const ZKTreeItemClass::Key* key = cls.key(name)) stored[std::size_t(key - cls.keys().data())] = &value;
+    return stored;
+}
+
+void configureKey(ZKTreeItem& item, const ZKTreeItemClass::Key& key, const Value& stored, const Options& options) {
+    if (stored.isNone()) return;  // a missing key keeps the current value
+    if (key.holdsTreeItem()) {
+        if (!isItemDictionary(stored)) return logWrongType(item, key.name, stored);
+        const Value current = key.get(item);
+        if (current.isObject())
+            current.object()->configureWithDictionary(stored, options);
+        else
+            key.set(item, Value(itemWithDictionary(stored, options, key.valueClass())));
+        return;
+    }
+    if (!key.accepts(stored)) return logWrongType(item, key.name, stored);
+    if (key.get(item) != stored) key.set(item, stored);
+}
+
+// The list entries that can configure an item; others are logged and left out.
+std::vector<const Value*> configurationItems(const ZKTreeItem& item, const Value::Array& items) {
+    std::vector<const Value*> usable;
+    usable.reserve(items.size());
+    for (const Value& entry : items) {
+        if (entry.isDictionary() || entry.isObject())
+            usable.push_back(&entry);
+        else
+            logWrongType(item, kChildren, entry);
+    }
+    return usable;
+}
+
+bool hasSameIdsInOrder(const ZKObjectWithIDsCollection& children, const std::vector<const Value*>& entries) {
+    if (children.count() != entries.size()) return false;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (configurationItemID(*entries[i]) != std::string_view(children.objectAtIndex(i)->ID())) return false;
+    return true;
+}
+
+}  // namespace
+
+// ---- Writing ------------------------------------------------------------------------------------
+
+Value::Dictionary toDictionary(const ZKTreeItem& item) {
+    Value::Dictionary dictionary;
+    Value::Array children;
+    children.reserve(item.totalChildsCount());
+    for (const auto& child : item.fastEnumerator()) children.emplace_back(toDictionary(*child));
+    dictionary.emplace(kChildren, std::move(children));
+    dictionary.emplace(kID, item.ID());
+    for (const auto& key : item.zkClass().keys()) {
+        Value value = key.get(item);
+        if (value.isObject()) value = Value(toDictionary(*value.object()));
+        if (!value.isNone()) dictionary.insert_or_assign(key.name, std::move(value));
+    }
+    dictionary.emplace(kClassName, item.zkClassName());
+    return dictionary;
+}
+
+std::string description(const ZKTreeItem& item) { return Value(toDictionary(item)).debugDescription(); }
+
+DataResult toNSData(const ZKTreeItem& item) {
+    PropertyList::EncodeResult encoded = PropertyList::encodeBinary(Value(toDictionary(item)));
+    if (encoded.error) {
+        ZKLog::log("ERROR::Archive of %s failed: %s", item.ID().c_str(), encoded.error->message.c_str());
+        return {{}, std::move(encoded.error)};
+    }
+    return {Value::Data(encoded.bytes.begin(), encoded.bytes.end()), std::nullopt};
+}
+
+// ---- Rebuilding in place ------------------------------------------------------------------------
+
+Options defaultConfigurationWithDictionaryOptions() { return Options::standard(); }
+
+void configureWithDictionary(ZKTreeItem& item, const Value& dictionary) {
+    item.configureWithDictionary(dictionary, defaultConfigurationWithDictionaryOptions());
+}
+
+void configureBase(ZKTreeItem& item, const Value& stored, const Options& options) {
+    if (!stored.isNone() && !stored.isDictionary()) logWrongType(item, "dictionary", stored);
+    static const Value kNone;
+    const Value& dictionary = stored.isDictionary() ? stored : kNone;
+
+    item.beginLoading();
+    if (dictionary.isNone() && options.shouldUseDefaultValues()) item.setDefaultValues();
+    item.treeItemWillConfigure();
+    if (options.shouldUseStandardPropertiesConfiguration()) {
+        const ZKTreeItemClass& cls = item.zkClass();
+        const std::vector<const Value*> stored = storedValues(cls, dictionary);
+        for (std::size_t i = 0; i < stored.size(); ++i)
+            if (stored[i]) configureKey(item, cls.keys()[i], *stored[i], options);  // in key order
+    }
+    if (options.shouldUpdateID()) {
+        const Value& id = dictionary[kID];
+        if (id.isText())
+            item.setID(id.text());
+        else if (!id.isNone())
+            logWrongType(item, kID, id);
+    }
+    item.setNeedsReloading(false);
+    const Value& children = dictionary[kChildren];
+    if (!children.isNone() && !children.isArray()) logWrongType(item, kChildren, children);
+    configureChildItemsArrayWithArrayOfConfigurationItems(item, children.array(), options);
+    item.endLoading();
+    item.treeItemDidConfigure();
+}
+
+void configureChildItemsArrayWithArrayOfConfigurationItems(ZKTreeItem& item, const Value::Array& items,
+                                                           const Options& options) {
+    ZKObjectWithIDsCollection& children = item.childsCollection();
+    const std::vector<const Value*> entries = configurationItems(item, items);
+    if (entries.empty()) {
+        // Children left out must not keep a link to their former parent.
+        for (const auto& child : children) item.configureItemBeforeRemoving(*child);
+        if (children.count() > 0) children.removeAllObjects();
+        return;
+    }
+    if (hasSameIdsInOrder(children, entries)) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            configureWithConfiguratorItem(*children.objectAtIndex(i), *entries[i], options);
+        return;
+    }
+    // Each existing child is reused at most once: a list that repeats an id gets a new item for the
+    // repetition (and validation gives that one a fresh id) rather than one object twice.
+    std::unordered_set<const ZKTreeItem*> reused;
+    ZKTreeItemArray result;
+    result.reserve(entries.size());
+    for (const Value* entry : entries) {
+        ZKTreeItemPtr child;
+        if (auto id = configurationItemID(*entry)) child = children.objectByID(*id);
+        if (child && reused.insert(child.get()).second)
+            configureWithConfiguratorItem(*child, *entry, options);
+        else
+            child = itemWithConfigurationItem(*entry, options);
+        result.push_back(std::move(child));
+    }
+    for (const auto& child : children)
+        if (!reused.contains(child.get())) item.configureItemBeforeRemoving(*child);
+    for (const auto& child : result) item.configureItemBeforeAdding(*child);
+    children.setItemsArrayStorage(std::move(result));
+}
+
+void configureWithConfiguratorItem(ZKTreeItem& item, const Value& configurationItem, const Options& options) {
+    if (configurationItem.isObject())
+        item.configureWithItem(*configurationItem.object());
+    else if (configurationItem.isDictionary())
+        item.configureWithDictionary(configurationItem, options);
+}
+
+std::optional<std::string_view> configurationItemID(const Value& configurationItem) {
+    if (configurationItem.isObject()) return configurationItem.object()->ID();
+    const Value& id = configurationItem[kID];
+    if (id.isText()) return id.text();
+    return std::nullopt;
+}
+
+std::optional<ZKError> configureWithNSData(ZKTreeItem& item, const Value::Data& data) {
+    std::optional<ZKError> error;
+    std::optional<Value> dictionary = dictionaryFromData(data, &error);
+    if (!dictionary) return error;
+    item.deleteAllChilds();
+    item.beginLoading();
+    configureWithDictionary(item, *dictionary);
+    item.endLoading();
+    return std::nullopt;
+}
+
+// ---- Creating -----------------------------------------------------------------------------------
+
+ZKTreeItemPtr itemWithDictionary(const Value& dictionary, const Options& options, const ZKTreeItemClass& receiver) {
+    if (!dictionary.isDictionary()) {
+        if (!dictionary.isNone()) ZKLog::log("WARNING::No item from a stored value that is no dictionary");
+        return nullptr;
+    }
+    ZKTreeItemPtr item = classForDictionary(dictionary, receiver).create();
+    item->configureWithDictionary(dictionary, options);
+    return item;
+}
+
+ZKTreeItemPtr itemWithConfigurationItem(const Value& configurationItem, const Options& options) {
+    if (configurationItem.isObject()) return configurationItem.object()->copy();
+    if (configurationItem.isDictionary()) return itemWithDictionary(configurationItem, options);
+    return nullptr;
+}
+
+std::optional<Value> dictionaryFromData(const Value::Data& data, std::optional<ZKError>* error) {
+    if (data.empty()) return std::nullopt;
+    PropertyList::ParseResult parsed =
+        PropertyList::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    if (parsed.value && parsed.value->isDictionary()) return std::move(parsed.value);
+    ZKError failure = parsed.error ? *parsed.error
+                                   : ZKError{PropertyList::kErrorDomain, PropertyList::Malformed,
+                                             "the archive does not hold a dictionary"};
+    ZKLog::log("ERROR::Unarchive failed: %s", failure.message.c_str());
+    if (error) *error = std::move(failure);
+    return std::nullopt;
+}
+
+std::int64_t dataVersionNumber(const Value::Data& data) {
+    constexpr std::int64_t kNoVersion = std::numeric_limits<std::int64_t>::max();
+    const std::optional<Value> dictionary = dictionaryFromData(data);
+    if (!dictionary) return kNoVersion;
+    const Value& version = (*dictionary)["versionNumber"];
+    if (version.isNumber()) return version.toInt64();
+    if (!version.isNone()) ZKLog::log("WARNING::Archive's versionNumber is no number: %s", version.debugDescription().c_str());
+    return kNoVersion;
+}
+
+}  // namespace ZKTreeItemDictionary
+
+void ZKTreeItem::configureWithDictionary(const Value& dictionary, const ZKTreeItemConvertationToNSDictionaryOption& options) {
+    ZKTreeItemDictionary::configureBase(*this, dictionary, options);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Value.h"
+#include "ZKError.h"
+#include "ZKTreeItem.h"
+#include "ZKTreeItemConvertationToNSDictionaryOption.h"
+
+// The stored form of tree items: one dictionary per item, nested for children and held items
+// (dictionary-format.md). The local files, the widget's shared file and the cloud copy all hold it.
+//
+// Stored dictionaries are outside input. A value of the wrong type (an "id" that is no text, a
+// number where a key holds text, "children" that is no list, a held item that is no item
+// dictionary) is logged and treated as missing; nothing read from a dictionary can crash. Nesting
+// is bounded by the property-list reader, which refuses anything deeper than 512 containers.
+//
+// Rebuilding runs inside a loading bracket, so it raises no change events; callers refresh after.
+namespace ZKTreeItemDictionary {
+
+using Options = ZKTreeItemConvertationToNSDictionaryOption;
+
+// ---- Writing ------------------------------------------------------------------------------------
+// "children" (always, in child order, hidden ones too), "id", every present persisted value (held
+// items as their own dictionaries) and "className".
+Value::Dictionary toDictionary(const ZKTreeItem& item);
+std::string description(const ZKTreeItem& item);
+
+// The keyed archive of the cloud copy: the dictionary as a binary property list. On an error (a
+// value a property list cannot hold) the data is empty.
+struct DataResult {
+    Value::Data data;
+    std::optional<ZKError> error;
+};
+DataResult toNSData(const ZKTreeItem& item);
+
+// ---- Rebuilding in place ------------------------------------------------------------------------
+Options defaultConfigurationWithDictionaryOptions();
+// ZKTreeItem::configureWithDictionary with the standard options.
+void configureWithDictionary(ZKTreeItem& item, const Value& dictionary);
+// The base behaviour of ZKTreeItem::configureWithDictionary: values present in the dictionary
+// (when the options say so), its "id" (likewise), the children reconciled with its "children". No
+// dictionary resets the item to its defaults (when the options say so) and removes its children.
+void configureBase(ZKTreeItem& item, const Value& dictionary, const Options& options);
+// Children whose ids are listed are rebuilt in place and keep their identity; listed ids without
+// a child get a new item; children not listed are dropped. The list's order becomes the order.
+void configureChildItemsArrayWithArrayOfConfigurationItems(ZKTreeItem& item, const Value::Array& items,
+                                                           const Options& options);
+// A configuration item is an item dictionary or a tree item (Value::Object); other values are ignored.
+void configureWithConfiguratorItem(ZKTreeItem& item, const Value& configurationItem, const Options& options);
+// A dictionary's "id" text or an item's id; none for anything else.
+std::optional<std::string_view> configurationItemID(const Value& configurationItem);
+// All children removed, then rebuilt from the archive's dictionary. Damaged data changes nothing
+// and gives the error.
+std::optional<ZKError> configureWithNSData(ZKTreeItem& item, const Value::Data& data);
+
+// ---- Creating -----------------------------------------------------------------------------------
+// A new item of the class the dictionary's "className" names when that is the receiver class or
+// one of its subclasses, else of the receiver class, configured from the dictionary; none for no
+// dictionary.
+ZKTreeItemPtr itemWithDictionary(const Value& dictionary, const Options& options = {},
+                                  const ZKTreeItemClass& receiver = ZKTreeItem::treeItemClass());
+// A copy of an item, or a new item from a dictionary; none for anything else.
+ZKTreeItemPtr itemWithConfigurationItem(const Value& configurationItem, const Options& options);
+// The storage version in an archive's "versionNumber"; INT64_MAX for empty or damaged data and for
+// an archive without one.
+std::int64_t dataVersionNumber(const Value::Data& data);
+// The archive's dictionary; none (with the error when there is one) for empty or damaged data.
+std::optional<Value> dictionaryFromData(const Value::Data& data, std::optional<ZKError>* error = nullptr);
+
+// Creation by a receiver class T: T's own static itemWithDictionary(dictionary) when it declares
+// one (a class that reads older stored layouts its own way), else itemWithDictionary with T as
+// the receiver.
+template <class T>
+std::shared_ptr<T> itemOfClassWithDictionary(const Value& dictionary) {
+    if constexpr (requires {
+                      { T::itemWithDictionary(dictionary) } -> std::convertible_to<std::shared_ptr<T>>;
+                  })
+        return T::itemWithDictionary(dictionary);
+    else
+        return std::dynamic_pointer_cast<T>(
+            itemWithDictionary(dictionary, defaultConfigurationWithDictionaryOptions(), T::treeItemClass()));
+}
+
+// The item of an archive (toNSData); none for empty or damaged data.
+template <class T = ZKTreeItem>
+std::shared_ptr<T> itemWithData(const Value::Data& data) {
+    std::optional<Value> dictionary = dictionaryFromData(data);
+    return dictionary ? itemOfClassWithDictionary<T>(*dictionary) : nullptr;
+}
+
+}  // namespace ZKTreeItemDictionary

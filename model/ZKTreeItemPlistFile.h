@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Bundle.h"
+#include "PlistFile.h"
+#include "ZKError.h"
+#include "ZKTreeItem.h"
+#include "ZKTreeItemDictionary.h"
+
+// Tree items in property-list files: "<folder>/<name>.plist" holding the item's dictionary
+// (ZKTreeItemDictionary), written as a binary property list in one atomic step.
+namespace ZKTreeItemPlistFile {
+
+// The folder of tree-item files: the Documents folder.
+std::string savePath();
+
+// A failed write is logged and returned; the old file stays as it was.
+std::optional<ZKError> saveToFile(const ZKTreeItem& item, const std::string& name,
+                                  const std::string& folder = savePath());
+
+// Rebuilds the item from the file's dictionary. With no file, or a file that cannot be used, the
+// item is configured as from no dictionary (its defaults, no children); only the second gives an
+// error, so that a caller can keep the damaged file rather than save over it.
+std::optional<ZKError> configureWithFile(ZKTreeItem& item, const std::string& name,
+                                         const std::string& folder = savePath());
+
+// A new item of the class the file's dictionary names (see ZKTreeItemDictionary::
+// itemOfClassWithDictionary for the receiver T); none when there is no file or it cannot be used,
+// and then `error` tells the second from the first.
+template <class T = ZKTreeItem>
+std::shared_ptr<T> itemWithFileName(const std::string& name, const std::string& folder = savePath(),
+                                    std::optional<ZKError>* error = nullptr) {
+    PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(name, folder);
+    if (error) *error = read.error;
+    return read.value ? ZKTreeItemDictionary::itemOfClassWithDictionary<T>(*read.value) : nullptr;
+}
+
+// From the bundle's resource "<name>.plist"; none when it is missing or no dictionary.
+template <class T = ZKTreeItem>
+std::shared_ptr<T> itemWithBundleFileName(const std::string& name, const Bundle& bundle = Bundle::main()) {
+    std::optional<Value> dictionary = PlistFile::dictionaryFromBundle(name, bundle);
+    return dictionary ? ZKTreeItemDictionary::itemOfClassWithDictionary<T>(*dictionary) : nullptr;
+}
+
+}  // namespace ZKTreeItemPlistFile

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Value.h"
+#include "ZKTreeItemArray.h"
+
+#include <string>
+
+// One property change collected while a batch runs (ZKTreeItem::beginMultipleChanges).
+struct ZKTreeItemPropertyChangesObject {
+    ZKTreeItemPtr item; // the item whose key changed
+    Value propertyValueOld;
+    Value propertyValueNew;
+    std::string key;
+};

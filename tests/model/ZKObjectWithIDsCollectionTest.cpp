@@ -1,0 +1,132 @@
+#include "ZKObjectWithIDsCollection.h"
+
+#include "TestItems.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Type = ZKObjectWithIDsCollectionModificationType;
+
+class RecordingDelegate : public ZKObjectWithIDsCollectionDelegate {
+  public:
+    std::vector<std::string> calls;
+    void objectWithIDsCollectionWillBeModifiedWithType(ZKObjectWithIDsCollection& c, Type type) override {
+        calls.push_back("will " + std::to_string(long(type)) + " n=" + std::to_string(c.count()));
+    }
+    void objectWithIDsCollectionWasModifiedWithType(ZKObjectWithIDsCollection& c, Type type) override {
+        calls.push_back("was " + std::to_string(long(type)) + " n=" + std::to_string(c.count()));
+    }
+};
+
+std::string order(const ZKObjectWithIDsCollection& c) {
+    return ids(c.toArray());
+}
+
+ZKTreeItemArray records(std::initializer_list<const char*> names) {
+    ZKTreeItemArray items;
+    for (const char* n : names)
+        items.push_back(record(n));
+    return items;
+}
+
+TEST(ZKObjectWithIDsCollection, MutationsReportTheirTypeAroundTheChange) {
+    ZKObjectWithIDsCollection c;
+    RecordingDelegate delegate;
+    c.setDelegate(&delegate);
+    auto items = records({"a", "b"});
+    c.addObject(items[0]);
+    c.addObject(items[1]);
+    c.removeObject(items[0].get());
+    EXPECT_EQ(order(c), "b");
+    EXPECT_EQ(c.objectByID("b"), items[1]);
+    EXPECT_EQ(c.objectByID("a"), nullptr);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"will 1 n=0", "was 1 n=1", "will 1 n=1", "was 1 n=2",
+                                                        "will 2 n=2", "was 2 n=1"}));
+}
+
+TEST(ZKObjectWithIDsCollection, ReplacingReportsRemoveAllFirstOnlyWhenNotEmpty) {
+    ZKObjectWithIDsCollection c;
+    RecordingDelegate delegate;
+    c.setDelegate(&delegate);
+    c.setItemsArrayStorage(records({"a", "b", "c"}));
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"will 3 n=0", "was 3 n=3"}));
+    delegate.calls.clear();
+    c.setItemsArrayStorage(records({"x", "y", "z"}));
+    EXPECT_EQ(delegate.calls,
+              (std::vector<std::string>{"will 6 n=3", "was 6 n=0", "will 3 n=0", "was 3 n=3"}));
+    EXPECT_EQ(c.objectByID("y")->ID(), "y");
+    EXPECT_EQ(c.objectByID("a"), nullptr);
+}
+
+TEST(ZKObjectWithIDsCollection, RemovingAListIsOneChangeAndSkipsUnknownIds) {
+    auto items = records({"a", "b", "c", "d"});
+    ZKObjectWithIDsCollection c(items);
+    RecordingDelegate delegate;
+    c.setDelegate(&delegate);
+    c.removeObjectsArray({items[0], items[2], record("unknown"), items[3]});
+    EXPECT_EQ(order(c), "b");
+    EXPECT_EQ(c.objectByID("c"), nullptr);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"will 4 n=4", "was 4 n=1"}));
+}
+
+TEST(ZKObjectWithIDsCollection, SortMoveAndRekeyAreNotReported) {
+    auto items = records({"b", "a"});
+    ZKObjectWithIDsCollection c(items);
+    RecordingDelegate delegate;
+    c.setDelegate(&delegate);
+    c.sortUsingComparator([](const ZKTreeItem& x, const ZKTreeItem& y) { return x.ID() < y.ID(); });
+    EXPECT_EQ(order(c), "a,b");
+    EXPECT_TRUE(c.moveObjectFromIndexToIndex(0, 2));
+    c.changeIDForItemWithIDToID("a", "z");
+    EXPECT_EQ(c.objectByID("z"), items[1]);
+    EXPECT_EQ(c.objectByID("a"), nullptr);
+    EXPECT_TRUE(delegate.calls.empty());
+}
+
+TEST(ZKObjectWithIDsCollection, MoveTable) {
+    struct Case {
+        std::size_t from, to;
+        bool answer;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {0, 3, true, "B,C,A,D"}, {0, 4, true, "B,C,D,A"},  {3, 0, true, "D,A,B,C"},  {2, 2, true, "A,B,C,D"},
+        {2, 3, true, "A,B,C,D"}, {4, 1, false, "A,B,C,D"}, {1, 99, true, "A,C,D,B"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.from) + "->" + std::to_string(k.to));
+        ZKObjectWithIDsCollection c(records({"A", "B", "C", "D"}));
+        EXPECT_EQ(c.moveObjectFromIndexToIndex(k.from, k.to), k.answer);
+        EXPECT_EQ(order(c), k.expected);
+    }
+}
+
+TEST(ZKObjectWithIDsCollection, LookupsGoByIdNotIdentity) {
+    auto items = records({"a", "b"});
+    ZKObjectWithIDsCollection c(items);
+    EXPECT_TRUE(c.containsObject(record("a").get()));
+    EXPECT_FALSE(c.containsObject(record("q").get()));
+    EXPECT_FALSE(c.containsObject(nullptr));
+    EXPECT_EQ(c.objectByID(""), nullptr);
+    EXPECT_EQ(c.lastObject(), items[1]);
+    EXPECT_EQ(c.indexOfObject(items[1].get()), 1u);
+    EXPECT_EQ(c.indexOfObject(record("q").get()), ZKNotFound);
+    // A different object equal to an element (same class, id and values) is found at its place.
+    EXPECT_EQ(c.indexOfObject(record("b").get()), 1u);
+    EXPECT_THROW(c.objectAtIndex(2), std::out_of_range);
+    EXPECT_THROW(c.insertObjectAtIndex(record("x"), 3), std::out_of_range);
+}
+
+TEST(ZKObjectWithIDsCollection, DuplicateIdsKeepTheLaterInTheIndex) {
+    auto first = record("a"), second = record("a");
+    ZKObjectWithIDsCollection c(ZKTreeItemArray{first, second});
+    EXPECT_EQ(c.count(), 2u);
+    EXPECT_EQ(c.objectByID("a"), second);
+    EXPECT_FALSE(c.isIndexComplete());
+    // Equal elements are removed together.
+    c.removeObject(first.get());
+    EXPECT_EQ(c.count(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "LogCapture.h"
+#include "RecordingNotifier.h"
+#include "TestItems.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// A tree whose root reports to a recorder.
+struct Observed {
+    explicit Observed(const std::string& shape) : root(tree(shape)) { root->setEventsNotifier(&notifier); }
+    ~Observed() { root->setEventsNotifier(nullptr); }
+    ZKTreeItemPtr child(const std::string& id) const { return root->childWithId(id, true); }
+
+    RecordingNotifier notifier;
+    ZKTreeItemPtr root;
+};
+
+TEST(ZKTreeItemChildren, AddRefusalsTable) {
+    struct Case {
+        const char* name;
+        std::function<bool(Observed&)> add;
+        const char* warning;
+    };
+    const std::vector<Case> cases = {
+        {"into a non-group", [](Observed& t) { return t.child("a")->addChild(record("n")); },
+         "WARNING::Try to add child into item instead of group"},
+        {"the same child twice", [](Observed& t) { return t.root->addChild(t.child("a")); },
+         "WARNING::NewChild is already child of this item"},
+        {"another item with a child's id", [](Observed& t) { return t.root->addChild(record("a")); },
+         "WARNING::NewChild is already child of this item"},
+        {"the item itself", [](Observed& t) { return t.root->addChild(t.root); },
+         "WARNING::NewChild is parent of self"},
+        {"an ancestor", [](Observed& t) { return t.child("b")->addChild(t.root); },
+         "WARNING::NewChild is parent of self"},
+        {"none", [](Observed& t) { return t.root->addChild(nullptr); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Observed t("root(a,b(c))");
+        LogCapture log;
+        EXPECT_FALSE(c.add(t));
+        EXPECT_EQ(render(*t.root), "root(a,b(c))");
+        EXPECT_TRUE(t.notifier.calls.empty());
+        EXPECT_EQ(log.lines, c.warning ? Calls{c.warning} : Calls{});
+    }
+}
+
+TEST(ZKTreeItemChildren, GroupFlagLetsAnEmptyItemAcceptChildren) {
+    auto item = record("a");
+    EXPECT_FALSE(item->addChild(record("x")));
+    item->setIsGroup(true);
+    EXPECT_TRUE(item->addChild(record("x")));
+    item->setIsGroup(false);
+    EXPECT_TRUE(item->isGroup()); // it has a child
+}
+
+TEST(ZKTreeItemChildren, AddRaisesEventsAroundTheInsertionAndAppendsBeyondTheEnd) {
+    Observed t("root(a,b)");
+    auto x = record("x");
+    x->setNeedsReloading(false);
+    t.notifier.onCall = [&](const std::string& call) {
+        EXPECT_EQ(x->parent(), call.starts_with("will") ? nullptr : t.root.get()) << call;
+    };
+    EXPECT_TRUE(t.root->addChild(x, 100));
+    EXPECT_EQ(render(*t.root), "root(a,b,x)");
+    EXPECT_EQ(t.notifier.calls, (Calls{"will 0 x in root", "did 0 x in root"}));
+    EXPECT_TRUE(t.root->modified());
+    EXPECT_EQ(x->eventsNotifier(), t.root.get());
+}
+
+TEST(ZKTreeItemChildren, HiddenChildrenAreSkippedByTheVisibleFamily) {
+    auto root = tree("root(A,B,C)");
+    auto b = root->childWithId("B"), c = root->childWithId("C");
+    b->setIsHidden(true);
+    EXPECT_EQ(root->childsCount(), 2u);
+    EXPECT_EQ(root->totalChildsCount(), 3u);
+    EXPECT_EQ(root->childAtIndex(1), c);
+    EXPECT_EQ(root->childAtIndex(2), nullptr);
+    EXPECT_EQ(root->indexOfChild(b.get()), ZKNotFound);
+    EXPECT_EQ(root->indexOfChild(record("A").get()), ZKNotFound); // not that very child
+    EXPECT_EQ(root->indexOfChildWithID("C"), 1u);
+    EXPECT_EQ(root->indexOfChildWithID("B"), ZKNotFound);
+    EXPECT_EQ(root->indexOfChildWithID(""), ZKNotFound);
+    EXPECT_EQ(root->totalIndexOfChild(c.get()), 2u);
+    EXPECT_EQ(ids(root->visibleChildItems()), "A,C");
+    EXPECT_TRUE(root->deleteChildAtIndex(1));
+    EXPECT_EQ(render(*root), "root(A,B~)");
+    b->setIsHidden(false);
+    EXPECT_EQ(root->indexOfChild(b.get()), 1u);
+}
+
+TEST(ZKTreeItemChildren, VisibleCountWithDeepCountsExpandedGroups) {
+    auto root = tree("root(a(b,c),d(e))");
+    root->childWithId("d")->setIsExpanded(false);
+    root->childWithId("c", true)->setIsHidden(true);
+    EXPECT_EQ(root->visibleChildsCount(false), 2u);
+    EXPECT_EQ(root->visibleChildsCount(true), 3u);
+}
+
+TEST(ZKTreeItemChildren, BatchAddAtIndexesIsOneArrayEventPair) {
+    Observed t("root(A,B,C)");
+    auto x = record("X"), y = record("Y");
+    t.root->addChildsArrayAtIndexesArray({x, y}, {3, 0});
+    EXPECT_EQ(render(*t.root), "root(Y,A,B,X,C)");
+    EXPECT_EQ(t.notifier.calls, (Calls{"willArray 0 root [X,Y]", "didArray 0 root [X,Y]"}));
+    EXPECT_FALSE(t.root->isLoading());
+    EXPECT_FALSE(x->isLoading());
+    EXPECT_TRUE(t.root->modified());
+    EXPECT_THROW(t.root->addChildsArrayAtIndexesArray({record("Z")}, {}), std::invalid_argument);
+}
+
+TEST(ZKTreeItemChildren, BatchAddAfterAnIdTable) {
+    struct Case {
+        const char* name;
+        const char* anchor;
+        bool hideA;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"after the anchor", "B", false, "root(A,B,X,Y,C)"},
+        {"unknown anchor: at the front", "Q", false, "root(X,Y,A,B,C)"},
+        // The anchor's position counts hidden children, so the items land right after it.
+        {"hidden child before the anchor", "B", true, "root(A~,B,X,Y,C)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = tree("root(A,B,C)");
+        root->childWithId("A")->setIsHidden(c.hideA);
+        root->addChildsArrayAfterItemWithID({record("X"), record("Y")}, c.anchor);
+        EXPECT_EQ(render(*root), c.expected);
+    }
+}
+
+TEST(ZKTreeItemChildren, DeletingOneByOneOrAsAnArray) {
+    Observed t("root(a,b,c)");
+    LogCapture log;
+    t.root->deleteAllChilds();
+    EXPECT_EQ(render(*t.root), "root");
+    EXPECT_EQ(t.notifier.calls, (Calls{"will 1 a in root", "did 1 a in root", "will 1 b in root",
+                                       "did 1 b in root", "will 1 c in root", "did 1 c in root"}));
+    EXPECT_EQ(log.lines.front(), "TREEITEM::Deleted from model Item \"ID = a, level =   1\"");
+
+    Observed u("root(a,b,c)");
+    auto a = u.child("a");
+    u.root->deleteChildsArray(u.root->childItems());
+    EXPECT_EQ(render(*u.root), "root");
+    EXPECT_EQ(u.notifier.calls, (Calls{"willArray 1 root [a,b,c]", "didArray 1 root [a,b,c]"}));
+    EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_EQ(a->eventsNotifier(), nullptr);
+}
+
+TEST(ZKTreeItemChildren, DeletionRefusalsAndLookupsById) {
+    auto root = tree("root(a(b),c)");
+    auto other = tree("other(x)");
+    // An item that merely shares a child's id is not that child.
+    EXPECT_FALSE(root->deleteChild(record("c").get()));
+    EXPECT_FALSE(root->deleteChild(nullptr));
+    root->deleteChildsArray({record("c"), other->childWithId("x")});
+    EXPECT_EQ(render(*root), "root(a(b),c)");
+    EXPECT_EQ(other->childWithId("x")->parent(), other.get());
+    EXPECT_FALSE(root->deleteChildAtIndex(5));
+    EXPECT_FALSE(root->deleteFromParent());
+
+    EXPECT_TRUE(root->childWithId("a")->deleteItemWithID("a")); // its own id: deleted from its parent
+    EXPECT_EQ(render(*root), "root(c)");
+    EXPECT_FALSE(root->deleteItemWithID("nothing"));
+    root->deleteChildsByIDSArray({"c", "nothing"});
+    EXPECT_EQ(render(*root), "root");
+}
+
+TEST(ZKTreeItemChildren, FindingByIdTable) {
+    auto root = tree("root(a(b,c(d)),e)");
+    EXPECT_EQ(root->childWithId("e")->ID(), "e");
+    EXPECT_EQ(root->childWithId("d"), nullptr);
+    EXPECT_EQ(root->childWithId("d", true)->ID(), "d");
+    EXPECT_EQ(root->childWithId("root", true), nullptr);
+    EXPECT_EQ(root->itemByID("root"), root);
+    EXPECT_EQ(root->itemByID("d")->ID(), "d");
+    EXPECT_EQ(root->itemByID(""), nullptr);
+    EXPECT_TRUE(root->isParentForItem(root->itemByID("d").get()));
+    EXPECT_FALSE(root->isParentForItem(root.get()));
+    EXPECT_FALSE(root->childWithId("e")->isParentForItem(root->itemByID("d").get()));
+    EXPECT_EQ(ZKTreeItem::itemFromArrayWithId(root->childItems(), "e")->ID(), "e");
+}
+
+TEST(ZKTreeItemChildren, ReplacingChildrenRaisesNothingForTheSameList) {
+    Observed t("root(a,b)");
+    t.root->setChildItems(t.root->childItems());
+    EXPECT_TRUE(t.notifier.calls.empty());
+    auto a = t.child("a");
+    auto reversed = t.root->childItems();
+    std::reverse(reversed.begin(), reversed.end());
+    t.root->setChildItems(reversed);
+    EXPECT_EQ(render(*t.root), "root(b,a)");
+    EXPECT_EQ(t.notifier.calls, (Calls{"will 5 root in root", "did 5 root in root"}));
+    t.root->setChildItems({record("n")});
+    EXPECT_EQ(render(*t.root), "root(n)");
+    EXPECT_EQ(a->parent(), nullptr);
+}
+
+TEST(ZKTreeItemChildren, SortingAndMovingReportReordering) {
+    Observed t("root(c,a,b)");
+    t.root->sortChildsUsingComparator(nullptr);
+    EXPECT_TRUE(t.notifier.calls.empty());
+    t.root->sortChildsUsingComparator(
+        [](const ZKTreeItem& x, const ZKTreeItem& y) { return x.compare(y) < 0; });
+    EXPECT_EQ(render(*t.root), "root(a,b,c)");
+    EXPECT_EQ(t.notifier.calls, (Calls{"will 4 root in root", "did 4 root in root"}));
+    t.notifier.calls.clear();
+    EXPECT_TRUE(t.root->moveChildToIndex("a", 0));
+    EXPECT_TRUE(t.notifier.calls.empty());
+    EXPECT_TRUE(t.root->moveChildToIndex("a", 3));
+    EXPECT_EQ(render(*t.root), "root(b,c,a)");
+    EXPECT_FALSE(t.root->moveChildToIndex("nothing", 0));
+}
+
+TEST(ZKTreeItemChildren, ChildIdListsAndRebuildingFromThem) {
+    auto root = tree("root(a(b),c)");
+    root->configureChildsIdsArray();
+    EXPECT_EQ(root->childIdsArray(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(root->childWithId("a")->childIdsArray(), (std::vector<std::string>{"b"}));
+    root->addChildID("a");
+    root->addChildID("z");
+    EXPECT_EQ(root->childIdsArray(), (std::vector<std::string>{"a", "c", "z"}));
+
+    // Rebuild: "missing" is not in the collection and is skipped; the order is the list's.
+    ZKObjectWithIDsCollection all(ZKTreeItemArray{record("x"), record("y"), record("z")});
+    auto target = tree("t(old)");
+    target->setChildIdsArray(std::vector<std::string>{"z", "missing", "x"});
+    all.objectByID("z")->setChildIdsArray(std::vector<std::string>{"y"});
+    all.objectByID("z")->setIsGroup(true);
+    target->configureWithItemsCollection(all);
+    EXPECT_EQ(render(*target), "t(z(y),x)");
+    EXPECT_FALSE(target->isLoading());
+}
+
+TEST(ZKTreeItemChildren, ConfiguringFromAnItemReusesChildrenById) {
+    auto target = tree("t(a,b,c)");
+    auto b = target->childWithId("b");
+    auto source = std::static_pointer_cast<RecordItem>(tree("s(c,b,n)"));
+    std::static_pointer_cast<RecordItem>(source->childWithId("b"))->setText("new");
+    target->configureWithItem(*source);
+    EXPECT_EQ(render(*target), "s(c,b,n)");
+    EXPECT_EQ(target->childWithId("b"), b);
+    EXPECT_EQ(std::static_pointer_cast<RecordItem>(b)->text(), "new");
+    EXPECT_NE(target->childWithId("n"), source->childWithId("n"));
+    EXPECT_EQ(target->childWithId("n")->parent(), target.get());
+}
+
+TEST(ZKTreeItemChildren, ConfiguringFromAnItemRebuildsHeldItemsInPlace) {
+    auto target = ZKTreeItem::create<HolderItem>(), source = ZKTreeItem::create<HolderItem>();
+    auto held = record("h");
+    target->setHeld(held);
+    auto sourceHeld = record("h");
+    sourceHeld->setText("from source");
+    source->setHeld(sourceHeld);
+    source->setNumber(42);
+    target->configureWithItem(*source);
+    EXPECT_EQ(target->held(), held);
+    EXPECT_EQ(held->text(), "from source");
+    EXPECT_EQ(target->number(), 42);
+
+    // Without a held item of its own the target takes a copy.
+    auto empty = ZKTreeItem::create<HolderItem>();
+    empty->configureWithItem(*source);
+    ASSERT_NE(empty->held(), nullptr);
+    EXPECT_NE(empty->held(), sourceHeld);
+    EXPECT_EQ(empty->held()->ownerObject(), empty.get());
+}
+
+} // namespace

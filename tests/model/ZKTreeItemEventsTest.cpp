@@ -1,0 +1,246 @@
+#include "RecordingNotifier.h"
+#include "TestItems.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// An item that does not take the parent form of structural events.
+class PlainFormItem : public RecordItem {
+  public:
+    explicit PlainFormItem(Creation c) : RecordItem(c) { setNeedsReloading(false); }
+    static const ZKTreeItemClass& treeItemClass() {
+        static const ZKTreeItemClass& c =
+            ZKTreeItemClass::Builder<PlainFormItem>("PlainFormItem", RecordItem::treeItemClass())
+                .alwaysGroup()
+                .define();
+        return c;
+    }
+    const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
+    bool respondsToTreeItemWithParentWillEvent() const override { return false; }
+    bool respondsToTreeItemWithParentDidEvent() const override { return false; }
+};
+
+std::shared_ptr<RecordItem> as(const ZKTreeItemPtr& item) {
+    return std::static_pointer_cast<RecordItem>(item);
+}
+
+// The road of an event: root -> list -> container -> item, the root reporting to a recorder,
+// observation started on the root as the root controller does.
+class EventRoad : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = tree("root(list(container(item)))");
+        list = as(root->childWithId("list"));
+        container = as(list->childWithId("container"));
+        item = as(container->childWithId("item"));
+        for (ZKTreeItem* i : {root.get(), (ZKTreeItem*)list.get(), (ZKTreeItem*)container.get()})
+            i->setModified(false);
+        root->setEventsNotifier(&recorder);
+        root->beginObservation();
+    }
+    void TearDown() override { root->setEventsNotifier(nullptr); }
+
+    RecordingNotifier recorder;
+    ZKTreeItemPtr root;
+    std::shared_ptr<RecordItem> list, container, item;
+};
+
+TEST_F(EventRoad, WriteSendsOneWillAndOneDidNamingTheDeepestItem) {
+    item->setText("x");
+    EXPECT_EQ(recorder.calls, (Calls{"propWill item.text none", "propDid item.text none->\"x\""}));
+    EXPECT_TRUE(item->modified());
+    EXPECT_FALSE(container->modified());
+    EXPECT_FALSE(root->modified());
+
+    recorder.calls.clear();
+    item->setValueForKey(4, "number");
+    EXPECT_EQ(recorder.calls, (Calls{"propWill item.number 0", "propDid item.number 0->4"}));
+}
+
+TEST_F(EventRoad, UnchangedWriteSendsTheWillOnly) {
+    item->setText("x");
+    recorder.calls.clear();
+    item->setText("x");
+    item->setValueForKey(0.0, "number");
+    EXPECT_EQ(recorder.calls, (Calls{"propWill item.text \"x\"", "propWill item.number 0"}));
+}
+
+TEST_F(EventRoad, ExpansionRaisesItemEventsInsteadOfPropertyEvents) {
+    item->setIsExpanded(false);
+    item->setValueForKey(true, "isExpanded");
+    item->setIsExpanded(true);
+    EXPECT_EQ(recorder.calls, (Calls{"will 3 item in item", "did 3 item in item", "will 2 item in item",
+                                     "did 2 item in item"}));
+    EXPECT_TRUE(item->modified());
+}
+
+TEST_F(EventRoad, NothingWhileAnAncestorLoadsAndNothingAfterwards) {
+    list->beginLoading();
+    EXPECT_TRUE(item->isLoading());
+    item->setText("x");
+    item->setID("renamed");
+    container->addChild(record("new"));
+    list->endLoading();
+    EXPECT_TRUE(recorder.calls.empty());
+
+    // Only the container loads: the item raises its events, the container stops them.
+    container->beginLoading();
+    item->setIsLoading(0);
+    item->setText("y");
+    EXPECT_TRUE(recorder.calls.empty());
+    container->endLoading();
+    item->setText("z");
+    EXPECT_EQ(recorder.calls.size(), 2u);
+}
+
+TEST_F(EventRoad, SwitchedOffSubtreeStaysSilentWhileItemsAboveStillReport) {
+    container->setSendChangesNotifications(false);
+    EXPECT_FALSE(item->sendChangesNotifications());
+    item->setText("x");
+    container->setNumber(1);
+    EXPECT_TRUE(recorder.calls.empty());
+    list->setNumber(2);
+    EXPECT_EQ(recorder.calls, (Calls{"propWill list.number 0", "propDid list.number 0->2"}));
+}
+
+TEST_F(EventRoad, BatchDeliversOneArrayAfterwardsWhileWillsArriveAtOnce) {
+    root->beginMultipleChanges();
+    list->setText("1");
+    list->setNumber(2);
+    item->setText("deep");
+    as(root)->setText("r");
+    EXPECT_EQ(recorder.calls,
+              (Calls{"propWill list.text none", "propWill list.number 0", "propWill item.text none",
+                     "propWill root.text none", "propDid root.text none->\"r\""}));
+    recorder.calls.clear();
+    root->endMultipleChanges();
+    // Each item sends what it collected, children before their parent.
+    EXPECT_EQ(recorder.calls, (Calls{"changes container [item.text=\"deep\"]",
+                                     "changes root [list.text=\"1\",list.number=2]"}));
+    EXPECT_FALSE(root->isMultipleChangesEnabled());
+    EXPECT_TRUE(root->itemsPropertyChangesArray().empty());
+}
+
+TEST_F(EventRoad, StructuralEventsUseTheParentFormWhileEveryNotifierAnswersIt) {
+    container->addChild(record("x"));
+    EXPECT_EQ(recorder.calls, (Calls{"will 0 x in container", "did 0 x in container"}));
+
+    recorder.calls.clear();
+    recorder.answersParentForm = false;
+    container->addChild(record("y"));
+    EXPECT_EQ(recorder.calls, (Calls{"will 0 y", "did 0 y"}));
+}
+
+TEST_F(EventRoad, OneNotifierWithoutTheParentFormDowngradesTheRestOfTheRoad) {
+    auto plain = ZKTreeItem::create<PlainFormItem>();
+    plain->setID("plain");
+    root->addChild(plain);
+    plain->addChild(tree("group(child)"));
+    recorder.calls.clear();
+    auto group = plain->childWithId("group");
+    group->addChild(record("x"));
+    EXPECT_EQ(recorder.calls, (Calls{"will 0 x", "did 0 x"}));
+}
+
+TEST_F(EventRoad, IdAndFailureEventsTravelTheRoad) {
+    item->setID("renamed");
+    container->treeItemActionFailedWithError(item.get(), ZKError{"domain", 3, "message"});
+    EXPECT_EQ(recorder.calls,
+              (Calls{"idWill item item->renamed", "idDid renamed item->renamed", "failed renamed 3"}));
+}
+
+TEST_F(EventRoad, HeldItemsReportThroughTheirHolder) {
+    auto holder = ZKTreeItem::create<HolderItem>();
+    container->addChild(holder);
+    auto held = record("h");
+    recorder.calls.clear();
+    holder->setHeld(held);
+    EXPECT_EQ(recorder.calls, (Calls{"heldWill HolderItem.held none", "heldDid HolderItem.held none-><h>"}));
+    EXPECT_EQ(held->parent(), nullptr);
+    EXPECT_EQ(held->ownerObject(), holder.get());
+    EXPECT_EQ(held->eventsNotifier(), holder.get());
+    EXPECT_TRUE(held->isObservable());
+
+    // A change inside marks the holder.
+    recorder.calls.clear();
+    holder->setModified(false);
+    container->setModified(false);
+    held->setText("x");
+    EXPECT_EQ(recorder.calls, (Calls{"propWill h.text none", "propDid h.text none->\"x\""}));
+    EXPECT_TRUE(holder->modified());
+    EXPECT_FALSE(container->modified());
+
+    holder->setModified(false);
+    held->setIsGroup(true);
+    held->addChild(record("inner"));
+    EXPECT_TRUE(holder->modified());
+
+    // Counters reach held items.
+    root->beginLoading();
+    EXPECT_TRUE(held->isLoading());
+    root->endLoading();
+    EXPECT_FALSE(held->isLoading());
+    root->beginMultipleChanges();
+    EXPECT_TRUE(held->isMultipleChangesEnabled());
+    root->endMultipleChanges();
+    root->endObservation();
+    EXPECT_FALSE(held->isObservable());
+}
+
+TEST(ZKTreeItemEvents, ObservationAndLoadingCountersNestAndNeverGoBelowZero) {
+    auto root = tree("root(a)");
+    RecordingNotifier recorder;
+    root->setEventsNotifier(&recorder);
+    auto a = as(root->childWithId("a"));
+    root->beginObservation();
+    root->beginObservation();
+    root->endObservation();
+    a->setText("1");
+    EXPECT_EQ(recorder.calls.size(), 2u);
+    root->endObservation();
+    EXPECT_FALSE(a->isObservable());
+    a->setText("2");
+    EXPECT_EQ(recorder.calls.size(), 2u);
+    root->endObservation();
+    EXPECT_FALSE(root->isObservable());
+
+    root->beginLoading();
+    root->endLoading();
+    root->endLoading();
+    EXPECT_FALSE(root->isLoading());
+    root->beginLoading();
+    EXPECT_TRUE(root->isLoading());
+    root->setEventsNotifier(nullptr);
+}
+
+TEST(ZKTreeItemEvents, NewChildOfAnObservedLoadingParentTakesItsState) {
+    auto root = tree("root(a)");
+    root->beginObservation();
+    root->beginLoading();
+    auto child = record("n");
+    root->addChild(child);
+    EXPECT_TRUE(child->isObservable());
+    EXPECT_TRUE(child->isLoading());
+    root->endLoading();
+    EXPECT_FALSE(child->isLoading());
+    root->deleteChild(child.get());
+    EXPECT_FALSE(child->isLoading());
+}
+
+TEST_F(EventRoad, HandlersMayChangeTheTreeWhileEventsClimb) {
+    // Each handler call deletes the container's children and adds one to the root; an add raised
+    // from inside the will-event of another lands first.
+    int added = 0;
+    recorder.onCall = [&](const std::string& call) {
+        if (call.starts_with("did")) container->deleteAllChilds();
+        if (added < 3) root->addChild(record("r" + std::to_string(added++)));
+    };
+    container->addChild(record("x"));
+    recorder.onCall = nullptr;
+    EXPECT_EQ(render(*root), "root(list(container),r2,r1,r0)");
+}
+
+} // namespace

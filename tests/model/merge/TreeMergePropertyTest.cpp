@@ -1,0 +1,188 @@
+#include "MergeItems.h"
+#include "SeededRandom.h"
+#include "TestItems.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+using Option = ZKTreeItemMergeOption;
+
+// Random trees of MergeItems and random edits of them: values (texts, numbers, none) changed,
+// items added, deleted, moved to other groups and reordered, held items changed.
+class RandomTrees {
+  public:
+    explicit RandomTrees(SeededRandom& random) : random_(random) {}
+
+    ZKTreeItemPtr tree() {
+        auto root = item("root");
+        root->setIsGroup(true);
+        const std::size_t size = 1 + random_.below(30);
+        for (std::size_t i = 0; i < size; ++i)
+            randomGroup(*root)->addChild(item("b" + std::to_string(i)));
+        return root;
+    }
+
+    void edit(ZKTreeItem& root, const std::string& side) {
+        const std::size_t edits = random_.below(6);
+        for (std::size_t i = 0; i < edits; ++i) {
+            const ZKTreeItemArray all = root.allElementsArrayWithRoot(false);
+            if (all.empty()) {
+                root.addChild(item(side + std::to_string(next_++)));
+                continue;
+            }
+            const ZKTreeItemPtr target = all[random_.below(all.size())];
+            switch (random_.below(6)) {
+            case 0: static_cast<MergeItem&>(*target).setValue(randomValue(target->ID())); break;
+            case 1: target->deleteFromParent(); break;
+            case 2: randomGroup(root)->addChild(item(side + std::to_string(next_++)), random_.below(4)); break;
+            case 3: move(root, target); break;
+            case 4: target->parent()->moveChildToIndex(target->ID(), random_.below(target->parent()->totalChildsCount() + 1)); break;
+            case 5: {
+                auto& owner = static_cast<MergeItem&>(*target);
+                if (owner.held() && random_.chance(30))
+                    owner.setHeld(nullptr);
+                else if (owner.held())
+                    owner.held()->setValue(randomValue(owner.held()->ID()));
+                else
+                    owner.setHeld(mergeItem(target->ID() + ".held", randomValue(target->ID() + ".held")));
+                break;
+            }
+            }
+        }
+    }
+
+  private:
+    std::shared_ptr<MergeItem> item(const std::string& id) {
+        auto made = mergeItem(id, randomValue(id));
+        if (random_.chance(40)) made->setIsGroup(true);
+        return made;
+    }
+    // Texts or numbers by the item's id: a key whose kind changes is not merged, by design.
+    Value randomValue(const std::string& id) {
+        if (random_.chance(20)) return Value();
+        if (std::hash<std::string>()(id) % 2) return Value(double(random_.below(3)));
+        return Value("t" + std::to_string(random_.below(3)));
+    }
+    ZKTreeItem* randomGroup(ZKTreeItem& root) {
+        std::vector<ZKTreeItem*> groups;
+        for (const auto& item : root.allElementsArrayWithRoot(true))
+            if (item->isGroup()) groups.push_back(item.get());
+        return groups[random_.below(groups.size())];
+    }
+    void move(ZKTreeItem& root, const ZKTreeItemPtr& target) {
+        ZKTreeItem* group = randomGroup(root);
+        if (group == target.get() || target->isParentForItem(group) || group == target->parent()) return;
+        target->deleteFromParent();
+        group->addChild(target);
+    }
+
+    SeededRandom& random_;
+    int next_ = 0;
+};
+
+std::set<std::string> idsOf(const ZKTreeItem& root) {
+    std::set<std::string> ids;
+    for (const auto& item : root.allElementsArrayWithRoot(true))
+        ids.insert(item->ID());
+    return ids;
+}
+
+// Every item once, each child's parent link naming its parent.
+void expectSoundTree(const ZKTreeItem& root) {
+    const ZKTreeItemArray all = root.allElementsArrayWithRoot(true);
+    EXPECT_EQ(idsOf(root).size(), all.size()) << "ids are unique";
+    for (const auto& item : all)
+        for (const auto& child : item->childItems())
+            EXPECT_EQ(child->parent(), item.get()) << child->ID();
+}
+
+// Where two trees of the same shape first differ: "id.key: value vs value".
+std::string difference(const ZKTreeItem& a, const ZKTreeItem& b) {
+    if (render(a) != render(b)) return render(a) + " vs " + render(b);
+    const ZKTreeItemArray as = a.allElementsArrayWithRoot(true), bs = b.allElementsArrayWithRoot(true);
+    for (std::size_t i = 0; i < as.size(); ++i)
+        for (const auto& key : as[i]->zkClass().keys())
+            if (!as[i]->isPropertyForKeyEqualForItem(key, true, *bs[i]))
+                return as[i]->ID() + "." + key.name + ": " + key.get(*as[i]).debugDescription() + " vs " +
+                       key.get(*bs[i]).debugDescription();
+    return "no difference";
+}
+
+struct Sides {
+    ZKTreeItemPtr base, version, local;
+};
+
+class TreeMergeProperties : public ::testing::Test {
+  protected:
+    SeededRandom random{"TreeMergeProperties"};
+    RandomTrees trees{random};
+
+    Sides sides() {
+        Sides s;
+        s.base = trees.tree();
+        s.version = s.base->copy(), s.local = s.base->copy();
+        trees.edit(*s.version, "v");
+        trees.edit(*s.local, "l");
+        return s;
+    }
+    Option option() { return Option(random.below(4)); }
+    static std::string shape(const ZKTreeItem& root) { return render(root); }
+};
+
+constexpr int Rounds = 150;
+
+TEST_F(TreeMergeProperties, AVersionEqualToTheBaseLeavesTheLocalTree) {
+    for (int round = 0; round < Rounds; ++round) {
+        Sides s = sides();
+        const ZKTreeItemPtr before = s.local->copy();
+        ASSERT_TRUE(s.local->configureTreeItemWithVersionUsingBase(*s.base->copy(), s.base.get(), option()));
+        ASSERT_TRUE(s.local->isEqual(*before)) << difference(*before, *s.local);
+    }
+}
+
+TEST_F(TreeMergeProperties, ALocalTreeEqualToTheBaseBecomesTheVersion) {
+    for (int round = 0; round < Rounds; ++round) {
+        Sides s = sides();
+        const ZKTreeItemPtr local = s.base->copy();
+        ASSERT_TRUE(local->configureTreeItemWithVersionUsingBase(*s.version, s.base.get(), option()));
+        ASSERT_TRUE(local->isEqual(*s.version)) << difference(*local, *s.version);
+    }
+}
+
+TEST_F(TreeMergeProperties, MergingTheResultAgainChangesNothing) {
+    for (int round = 0; round < Rounds; ++round) {
+        Sides s = sides();
+        // A conflict that takes the base value is itself a change the next merge takes back.
+        const Option o = Option(random.below(2));
+        ASSERT_TRUE(s.local->configureTreeItemWithVersionUsingBase(*s.version, s.base.get(), o));
+        const ZKTreeItemPtr once = s.local->copy();
+        ASSERT_TRUE(s.local->configureTreeItemWithVersionUsingBase(*s.version, s.base.get(), o));
+        ASSERT_TRUE(s.local->isEqual(*once)) << difference(*once, *s.local);
+    }
+}
+
+TEST_F(TreeMergeProperties, IdsStayUniqueAndOnlyDeletedItemsGo) {
+    for (int round = 0; round < Rounds; ++round) {
+        Sides s = sides();
+        const auto b = idsOf(*s.base), v = idsOf(*s.version), l = idsOf(*s.local);
+        std::set<std::string> expected;
+        for (const auto& id : l)
+            if (v.contains(id) || !b.contains(id)) expected.insert(id);
+        for (const auto& id : v)
+            if (!b.contains(id)) expected.insert(id);
+
+        ASSERT_TRUE(s.local->configureTreeItemWithVersionUsingBase(*s.version, s.base.get(), option()));
+        SCOPED_TRACE(shape(*s.local));
+        expectSoundTree(*s.local);
+        EXPECT_EQ(idsOf(*s.local), expected);
+        for (const auto& item : s.local->allElementsArrayWithRoot(false))
+            ASSERT_NE(item, s.version->itemByID(item->ID())) << "a version object in the local tree";
+        if (HasFailure()) return;
+    }
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "MergeItems.h"
+#include "RecordingNotifier.h"
+#include "TestItems.h"
+#include "ZKTreeItemMerge.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using Option = ZKTreeItemMergeOption;
+
+// Base, version and local trees of one shape; the test changes the two sides.
+struct TreeMerge : ::testing::Test {
+    ZKTreeItemPtr base = tree("root(a,b,c)"), version = base->copy(), local = base->copy();
+
+    void merge(Option option = ZKTreeItem::mergeOption()) {
+        ASSERT_TRUE(local->configureTreeItemWithVersionUsingBase(*version, base.get(), option));
+    }
+    static void setText(const ZKTreeItemPtr& root, const std::string& id, const std::string& text) {
+        root->itemByID(id)->setValueForKey(text, "text");
+    }
+};
+
+TEST_F(TreeMerge, DeletedLocallyAndEditedByTheVersionIsGone) {
+    local->deleteItemWithID("b");
+    setText(version, "b", "edited");
+    merge();
+    EXPECT_EQ(render(*local), "root(a,c)");
+}
+
+TEST_F(TreeMerge, AddedByTheVersionArrivesAsACopyAndLocalItemsKeepTheirIdentity) {
+    version->addChild(record("v"), 1);
+    local->addChild(record("l"));
+    const ZKTreeItem* localA = local->childWithId("a").get();
+    const ZKTreeItem* localL = local->childWithId("l").get();
+    merge();
+    EXPECT_EQ(render(*local), "root(a,v,b,c,l)");
+    EXPECT_EQ(local->childWithId("a").get(), localA);
+    EXPECT_EQ(local->childWithId("l").get(), localL);
+    EXPECT_NE(local->childWithId("v"), version->childWithId("v"));
+    EXPECT_EQ(version->childWithId("v")->parent(), version.get()) << "the version's tree is left as it was";
+}
+
+TEST_F(TreeMerge, ChildOrderFollowsTheOnlySideThatReorderedElseTheLocalOne) {
+    version->moveChildToIndex("c", 0);
+    merge(Option::TakeVersion);
+    EXPECT_EQ(render(*local), "root(c,a,b)");
+
+    local = base->copy(), version = base->copy();
+    version->moveChildToIndex("c", 0);
+    local->moveChildToIndex("a", 3);
+    merge(Option::TakeVersion); // child order always merges with the local order leading
+    EXPECT_EQ(render(*local), "root(b,c,a)");
+}
+
+TEST_F(TreeMerge, ValuesFollowTheOption) {
+    setText(version, "a", "server");
+    setText(local, "a", "local");
+    setText(version, "b", "server");
+    merge(Option::KeepLocal);
+    EXPECT_EQ(local->childWithId("a")->valueForKey("text"), Value("local"));
+    EXPECT_EQ(local->childWithId("b")->valueForKey("text"), Value("server"));
+}
+
+TEST_F(TreeMerge, RaisesNoEvents) {
+    RecordingNotifier notifier;
+    local->setEventsNotifier(&notifier);
+    local->beginObservation();
+    setText(version, "a", "server");
+    version->addChild(record("v"));
+    local->deleteItemWithID("c");
+    notifier.calls.clear();
+    merge();
+    EXPECT_EQ(render(*local), "root(a,b,v)");
+    EXPECT_TRUE(notifier.calls.empty()) << notifier.calls.front();
+    EXPECT_FALSE(local->isLoading());
+    local->setEventsNotifier(nullptr);
+}
+
+TEST_F(TreeMerge, SubtreesMergeLevelByLevel) {
+    base = tree("root(g(x,y),h(z))"), version = base->copy(), local = base->copy();
+    version->itemByID("g")->addChild(record("w"));
+    local->deleteItemWithID("z");
+    local->itemByID("h")->addChild(record("n"));
+    merge();
+    EXPECT_EQ(render(*local), "root(g(x,y,w),h(n))");
+}
+
+// A single-instance item (a fixed id) that both sides created since the base.
+struct AddedOnBothSides : TreeMerge {
+    void SetUp() override {
+        base = tree("root(a)"), version = base->copy(), local = base->copy();
+        version->addChild(holder("version", "y"));
+        local->addChild(holder("local", "x"));
+    }
+    static ZKTreeItemPtr holder(const std::string& text, const std::string& child) {
+        auto item = ZKTreeItem::create<HolderItem>();
+        item->setText(text);
+        item->addChild(record(child));
+        return item;
+    }
+};
+
+TEST_F(AddedOnBothSides, KeepLocalKeepsLocalValuesAndJoinsTheChildren) {
+    const ZKTreeItem* localHolder = local->childWithId("HolderItem").get();
+    merge(Option::KeepLocal);
+    EXPECT_EQ(render(*local), "root(a,HolderItem(x,y))");
+    EXPECT_EQ(local->childWithId("HolderItem").get(), localHolder);
+    EXPECT_EQ(localHolder->valueForKey("text"), Value("local"));
+}
+
+TEST_F(AddedOnBothSides, TakeVersionTakesTheVersionsValues) {
+    merge(Option::TakeVersion);
+    EXPECT_EQ(render(*local), "root(a,HolderItem(x,y))");
+    EXPECT_EQ(local->childWithId("HolderItem")->valueForKey("text"), Value("version"));
+}
+
+TEST_F(AddedOnBothSides, WithoutABaseTheWholeTreeCountsAsAddedOnBothSides) {
+    ASSERT_TRUE(local->configureTreeItemWithVersionUsingBase(*version, nullptr, Option(7)));
+    EXPECT_EQ(render(*local), "root(a,HolderItem(x,y))");
+    EXPECT_EQ(local->childWithId("HolderItem")->valueForKey("text"), Value("version"));
+}
+
+TEST_F(TreeMerge, VersionAndBaseGetTheirOwnIdsBack) {
+    version->setID("versionRoot");
+    base->setID("baseRoot");
+    setText(version, "a", "server");
+    merge();
+    EXPECT_EQ(version->ID(), "versionRoot");
+    EXPECT_EQ(base->ID(), "baseRoot");
+    EXPECT_EQ(local->ID(), "root");
+    EXPECT_FALSE(version->isLoading());
+    EXPECT_FALSE(base->isLoading());
+}
+
+// An item whose own merge fails half-way.
+class FailingItem : public MergeItem {
+  public:
+    explicit FailingItem(Creation c) : MergeItem(c) {}
+    static const ZKTreeItemClass& treeItemClass() {
+        static const ZKTreeItemClass& c =
+            ZKTreeItemClass::Builder<FailingItem>("FailingItem", MergeItem::treeItemClass()).define();
+        return c;
+    }
+    const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
+    bool mergeWithTo(ZKTreeItem*, ZKTreeItem*, ZKTreeItemMergeOption) override {
+        throw std::runtime_error("merge failed");
+    }
+};
+
+TEST_F(TreeMerge, VersionAndBaseGetTheirOwnIdsBackWhenTheMergeFails) {
+    auto failing = ZKTreeItem::create<FailingItem>();
+    failing->setID("f");
+    base->addChild(failing);
+    version = base->copy(), local = base->copy();
+    version->setID("versionRoot");
+    base->setID("baseRoot");
+    EXPECT_THROW(merge(), std::runtime_error);
+    EXPECT_EQ(version->ID(), "versionRoot");
+    EXPECT_EQ(base->ID(), "baseRoot");
+    EXPECT_FALSE(local->isLoading());
+    EXPECT_FALSE(version->isLoading());
+}
+
+TEST_F(TreeMerge, AnItemMovedToDifferentParentsOnTheTwoSidesKeepsOnePlace) {
+    base = tree("root(p(x),q(k),r(k2))"), version = base->copy(), local = base->copy();
+    ZKTreeItemPtr x = local->itemByID("x");
+    local->itemByID("p")->deleteChild(x.get());
+    local->itemByID("q")->addChild(x);
+    ZKTreeItemPtr vx = version->itemByID("x");
+    version->itemByID("p")->deleteChild(vx.get());
+    version->itemByID("r")->addChild(vx);
+    merge();
+    EXPECT_EQ(render(*local), "root(p,q(k,x),r(k2))");
+    EXPECT_EQ(local->itemByID("x")->parent(), local->itemByID("q").get());
+}
+
+TEST_F(TreeMerge, MovesThatFormACycleLoseNothing) {
+    base = tree("root(p(k),q(k2))"), version = base->copy(), local = base->copy();
+    // Locally q went into p; on the other side p went into q.
+    ZKTreeItemPtr q = local->itemByID("q");
+    local->deleteChild(q.get());
+    local->itemByID("p")->addChild(q);
+    ZKTreeItemPtr p = version->itemByID("p");
+    version->deleteChild(p.get());
+    version->itemByID("q")->addChild(p);
+    merge();
+    EXPECT_EQ(render(*local), "root(p(k,q(k2)))");
+}
+
+TEST_F(TreeMerge, AnItemMovedIntoAParentDeletedOnTheOtherSideGoesBackToItsOldParent) {
+    base = tree("root(p(x),q(k))"), version = base->copy(), local = base->copy();
+    ZKTreeItemPtr x = local->itemByID("x");
+    local->itemByID("p")->deleteChild(x.get());
+    local->itemByID("q")->addChild(x);
+    version->deleteItemWithID("q");
+    merge();
+    EXPECT_EQ(render(*local), "root(p(x))");
+}
+
+TEST(ItemMerge, AnswersNoWithoutVersionOrLocal) {
+    auto base = mergeItem("x", "a"), local = mergeItem("x", "b");
+    EXPECT_FALSE(base->mergeWithTo(nullptr, local.get(), Option::TakeVersion));
+    EXPECT_FALSE(base->mergeWithTo(local.get(), nullptr, Option::TakeVersion));
+    EXPECT_EQ(local->value(), Value("b"));
+}
+
+TEST(ItemMerge, AllElementsArrayIsDepthFirstPreOrder) {
+    auto root = tree("r(a(b,c),d)");
+    root->itemByID("b")->setIsHidden(true);
+    EXPECT_EQ(ids(root->allElementsArrayWithRoot(true)), "r,a,b,c,d");
+    EXPECT_EQ(ids(root->allElementsArrayWithRoot(false)), "a,b,c,d");
+}
+
+TEST(ItemMerge, ChangedSinceABaseIsInequality) {
+    auto base = tree("r(a)"), same = base->copy(), changed = base->copy();
+    changed->itemByID("a")->setValueForKey(2.0, "number");
+    EXPECT_FALSE(same->hasUserActionAfterBaseVersion(base.get()));
+    EXPECT_TRUE(changed->hasUserActionAfterBaseVersion(base.get()));
+    EXPECT_TRUE(same->hasUserActionAfterBaseVersion(nullptr));
+}
+
+} // namespace

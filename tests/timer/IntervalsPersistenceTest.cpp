@@ -1,0 +1,114 @@
+#include "PropertyList.h"
+#include "TimerFixture.h"
+#include "ZKTreeItemDictionary.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A running timer and a skipped record, as a user leaves them before quitting.
+class IntervalsPersistence : public TimerFixture {
+  protected:
+    IntervalsPersistence() {
+        container.tick();
+        timer.start();
+        at(t0 + 200);
+        timer.skip();
+        at(t0 + 300);
+        timer.start();
+        skipped = container.lastPomodoro();
+    }
+    std::shared_ptr<KTPomodoro> skipped;
+};
+
+// The container's dictionary through a real binary property list, as the data file holds it.
+Value storedForm(const ZKTreeItem& item) {
+    const auto encoded = PropertyList::encodeBinary(ZKTreeItemDictionary::toDictionary(item));
+    EXPECT_FALSE(encoded.error);
+    auto parsed = PropertyList::parse(encoded.bytes);
+    EXPECT_TRUE(parsed.value);
+    return parsed.value ? *parsed.value : Value();
+}
+
+// The skip time of a skipped record was once kept in memory only: after a reload the record held
+// no time and the next round started again at 0.
+TEST_F(IntervalsPersistence, SaveAndReloadGiveAnEqualContainer) {
+    const Value stored = storedForm(container);
+    auto reloaded = ZKTreeItem::create<KTPomodorosContainer>();
+    reloaded->configureWithDictionary(stored,
+                                      ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions());
+
+    EXPECT_TRUE(reloaded->isEqual(container));
+    EXPECT_EQ(reloaded->lastPomodoro()->skipTimeStamp(), t0 + 200);
+    EXPECT_EQ(reloaded->timer()->completionState(), 1);
+    EXPECT_EQ(reloaded->timer()->startTimeStamp(), t0 + 300);
+    EXPECT_EQ(reloaded->timer()->timerDelegate(), reloaded.get());
+}
+
+// Files written before the key existed still read; such a record's skip time is 0.
+TEST_F(IntervalsPersistence, RecordWithoutSkipTimeStillReads) {
+    Value stored = storedForm(*skipped);
+    stored.mutableDictionary().erase("skipTimeStamp");
+    auto reloaded = ZKTreeItemDictionary::itemOfClassWithDictionary<KTPomodoro>(stored);
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->skipTimeStamp(), 0);
+    EXPECT_EQ(reloaded->completionState(), 4);
+    EXPECT_EQ(reloaded->startTimeStamp(), t0 + 200);
+}
+
+// After a restart a skipped break is still followed by the next work round, not by a fresh run.
+TEST_F(IntervalsPersistence, ReloadedSkippedBreakIsFollowedByWork) {
+    tickAt(t0 + 1800.1);
+    timer.start();
+    at(t0 + 1900);
+    timer.skip();
+    ASSERT_EQ(records(), "w0@200 W0@300 b1@1900");
+    const std::int64_t before = timer.roundIndex();
+    ASSERT_EQ(before, 2);
+    const Value stored = storedForm(*list->container());
+    auto otherList = ZKTreeItem::create<FakeTasksList>();
+    otherList->settings = list->settings;
+    auto reloaded = ZKTreeItem::create<KTPomodorosContainer>();
+    otherList->addChild(reloaded);
+    reloaded->configureWithDictionary(stored,
+                                      ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions());
+    reloaded->tick();
+    EXPECT_EQ(reloaded->timer()->roundIndex(), before);
+    EXPECT_EQ(reloaded->timer()->completionState(), 0);
+}
+
+TEST(KTPomodoroTimer, FirstStorageVersionReadsItsOldKeys) {
+    const Value stored = Value::Dictionary{{"className", "KTPomodoro"},          {"id", "old"},
+                                           {"completionState", std::int64_t(2)}, {"isRest", true},
+                                           {"pauseStartTimeInterval", 1600.0},   {"startTimeStamp", 1000.0},
+                                           {"commonTimeInterval", 900.0}};
+    const ZKTreeItemConvertationToNSDictionaryOption firstVersion("Pomodoro_StorageVersion-1.0", false, false,
+                                                                  false, true, false);
+    auto container = ZKTreeItem::create<KTPomodorosContainer>();
+    container->configureTimerWithActivePomodoro_Version1Dictionary(stored, firstVersion);
+    const KTPomodoroTimer& timer = *container->timer();
+    EXPECT_EQ(timer.completionState(), 2);
+    EXPECT_TRUE(timer.isRest());
+    EXPECT_EQ(timer.pauseTimeStamp(), 1600);
+    EXPECT_EQ(timer.startTimeStamp(), 1000);
+    EXPECT_EQ(timer.duration(), 900);
+    EXPECT_EQ(timer.ID(), "KTPomodoroTimer");
+
+    auto standard = ZKTreeItem::create<KTPomodoroTimer>();
+    standard->configureWithDictionary(stored,
+                                      ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions());
+    EXPECT_EQ(standard->pauseTimeStamp(), 0); // other layouts know no old keys
+    EXPECT_EQ(standard->duration(), 0);
+}
+
+TEST_F(IntervalsPersistence, CopyKeepsTheTimerAndTheSkipTime) {
+    ASSERT_EQ(skipped->skipTimeStamp(), t0 + 200);
+    auto copy = std::dynamic_pointer_cast<KTPomodorosContainer>(container.copy());
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->isEqual(container));
+    EXPECT_EQ(copy->lastPomodoro()->skipTimeStamp(), t0 + 200);
+    EXPECT_EQ(copy->timer()->completionState(), 1);
+    EXPECT_EQ(copy->timer()->timerDelegate(), copy.get());
+}
+
+} // namespace

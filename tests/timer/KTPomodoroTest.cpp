@@ -1,0 +1,123 @@
+#include "FakeAlertPort.h"
+#include "TimerFixture.h"
+#include "ZKTimeInterval.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<KTPomodoro> record(double start, double length, std::int64_t state = 3, double skipTime = 0) {
+    auto pomodoro = ZKTreeItem::create<KTPomodoro>();
+    pomodoro->setStartTimeStamp(start);
+    pomodoro->setCommonTimeInterval(length);
+    pomodoro->setCompletionState(state);
+    pomodoro->setSkipTimeStamp(skipTime);
+    return pomodoro;
+}
+
+TEST(KTPomodoro, NewRecordIsUnstartedWorkOf1500Seconds) {
+    auto pomodoro = ZKTreeItem::create<KTPomodoro>();
+    EXPECT_EQ(pomodoro->commonTimeInterval(), 1500);
+    EXPECT_EQ(pomodoro->startTimeStamp(), 0);
+    EXPECT_EQ(pomodoro->completionState(), 0);
+    EXPECT_FALSE(pomodoro->isRest());
+}
+
+TEST(KTPomodoro, OverlapLeavesAMarginAtBothEnds) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<KTPomodoro> a, b;
+        bool crosses;
+    };
+    const Case cases[] = {
+        {"TouchingRecordsDoNotOverlap", record(1000, 1500), record(2500, 1500), false},
+        {"OneSecondOfSharedTimeOverlaps", record(1000, 1500), record(2499, 1500), true},
+        {"SameStartAlwaysOverlaps", record(1000, 60), record(1000, 1500), true},
+        {"StartsWithinAMillisecondOverlap", record(1000, 0), record(1000.0005, 0), true},
+        {"SkippedRecordEndsAtItsSkip", record(1000, 1500, 4, 1100), record(1050, 10), true},
+        {"SkippedRecordHoldsNothingAfterItsSkip", record(1000, 1500, 4, 1100), record(1200, 10), false},
+        {"SkippedRecordWithoutSkipTimeHoldsNothing", record(1000, 1500, 4, 0), record(1200, 10), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.a->hasCrossWithPomodoro(*c.b) || c.b->hasCrossWithPomodoro(*c.a), c.crosses);
+    }
+    EXPECT_TRUE(record(1000, 1500, 4, 1100)->isTimeStampInPomodoro(1050));
+    EXPECT_FALSE(record(1000, 1500, 4, 0)->isTimeStampInPomodoro(1050));
+}
+
+TEST(KTPomodoro, StartedInARangeIncludesItsStartButNotItsEnd) {
+    auto range = ZKTreeItem::create<ZKTimeInterval>();
+    range->setEndTimeStamp(2000);
+    range->setStartTimeStamp(1000);
+    EXPECT_TRUE(record(1000, 1500)->wasStartedInTimeInterval(*range));
+    EXPECT_TRUE(record(1999.9, 1500)->wasStartedInTimeInterval(*range));
+    EXPECT_FALSE(record(2000, 1500)->wasStartedInTimeInterval(*range));
+    EXPECT_FALSE(record(999.9, 1500)->wasStartedInTimeInterval(*range));
+}
+
+TEST(KTPomodoro, RecordOfATimerCopiesItsInterval) {
+    FakeScheduler scheduler(1000);
+    auto timer = ZKTreeItem::create<KTPomodoroTimer>();
+    timer->setDuration(300);
+    timer->setIsRest(true);
+    timer->setRoundIndex(5);
+    timer->start();
+    scheduler.advance(40);
+    timer->resume();
+    timer->skip();
+    auto pomodoro = KTPomodoro::pomodoroWithTimer(*timer);
+    EXPECT_EQ(pomodoro->completionState(), 4);
+    EXPECT_EQ(pomodoro->startTimeStamp(), 1040);
+    EXPECT_EQ(pomodoro->skipTimeStamp(), 1040);
+    EXPECT_EQ(pomodoro->commonTimeInterval(), 300);
+    EXPECT_EQ(pomodoro->roundIndex(), 5);
+    EXPECT_TRUE(pomodoro->isRest());
+    EXPECT_EQ(pomodoro->resumeTimeStamp(), 1040);
+    EXPECT_FALSE(pomodoro->needsReloading());
+    EXPECT_FALSE(pomodoro->parentPomodoroID());
+}
+
+class Validation : public TimerFixture {};
+
+TEST_F(Validation, CodesForNewStartsAndLengths) {
+    addRecord(3, false, 0, 1000, 1500);
+    auto edited = addRecord(3, false, 0, 5000, 1500);
+    struct Case {
+        const char* name;
+        double start, length;
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {"ZeroLength", 1000, 0, KTPomodoro::ZeroDuration},
+        {"NegativeLength", 1000, -5, KTPomodoro::NegativeDuration},
+        {"EndsAfterNow", t0 - 60, 120, KTPomodoro::EndsAfterNow},
+        {"EndsNow", t0 - 60, 60, KTPomodoro::Acceptable},
+        {"OtherStartsInside", 900, 200, KTPomodoro::CrossesOtherPomodoro},
+        {"OtherEndsInside", 2400, 200, KTPomodoro::CrossesOtherPomodoro},
+        {"WhollyInsideTheOther", 1100, 100, KTPomodoro::Acceptable},
+        {"SameRangeAsTheOther", 1000, 1500, KTPomodoro::Acceptable},
+        {"TouchingTheOther", 2500, 100, KTPomodoro::Acceptable},
+        {"ItsOwnRangeIsNoOverlap", 4000, 2000, KTPomodoro::Acceptable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(edited->canSetStartTimeStamp(c.start, c.length), c.code);
+    }
+    EXPECT_EQ(record(1000, 0)->canSetStartTimeStamp(1000, 0), KTPomodoro::Acceptable); // no container
+}
+
+TEST(KTPomodoro, AlertTextsOfTheValidationCodes) {
+    FakeAlertPort alerts;
+    for (std::int32_t code : {0, 1, 2, 3, 4, 5})
+        KTPomodoro::showAlertWithError(code);
+    std::vector<std::string> messages;
+    for (const auto& shown : alerts.shown())
+        messages.push_back(shown.message);
+    EXPECT_EQ(messages, (std::vector<std::string>{"The interval intersects one of the other intervals",
+                                                  "The interval must end before the current time",
+                                                  "The interval duration must be greater than zero",
+                                                  "The interval duration must be greater than zero"}));
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+#include "TimerFixture.h"
+#include "ZKTimeInterval.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Statistics : public TimerFixture {
+  protected:
+    static ZKTimeIntervalPtr range(double start, double end) {
+        auto r = ZKTreeItem::create<ZKTimeInterval>();
+        r->setEndTimeStamp(end);
+        r->setStartTimeStamp(start);
+        return r;
+    }
+};
+
+TEST_F(Statistics, TodaysCountIgnoresBreaksSkipsAndYesterdaysStarts) {
+    addRecord(3, false, 0, day - 600); // ends after midnight
+    addRecord(3, false, 0, day + 3600);
+    addRecord(3, true, 1, day + 5100, 300);
+    addRecord(4, false, 2, day + 5400, 1500, day + 5500);
+    addRecord(3, false, 2, day + 7200);
+    const auto today = ZKTimeInterval::today();
+    EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*today), 2u);
+    EXPECT_EQ(container.skipedPomodorosCountInTimeInterval(*today), 1);
+    EXPECT_EQ(container.completedPomodorosDurationInTimeInterval(*today), 3000);
+}
+
+TEST_F(Statistics, RangesThatCutIntervalsCountWhatStartedInThem) {
+    for (double start : {t0 - 3000, t0 - 1200, t0 - 600, t0})
+        addRecord(3, false, 0, start);
+    struct Case {
+        double start, end;
+        std::uint64_t count;
+    };
+    for (const Case& c :
+         {Case{t0 - 2000, t0 - 600, 1}, Case{t0 - 2000, t0 - 599, 2}, Case{t0 - 1200, t0 + 1, 3},
+          Case{t0 - 10000, t0 - 3000, 0}, Case{t0 - 10000, t0 + 10000, 4}}) {
+        SCOPED_TRACE(c.start - t0);
+        EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*range(c.start, c.end)), c.count);
+    }
+}
+
+TEST_F(Statistics, DurationIsTruncatedToWholeSecondsAfterEachRecord) {
+    addRecord(3, false, 0, t0 - 5000, 1500.7);
+    addRecord(3, false, 0, t0 - 3000, 1500.7);
+    EXPECT_EQ(container.completedPomodorosDurationInTimeInterval(*range(day, t0)), 3000);
+}
+
+TEST_F(Statistics, TotalRangeReachesFromTheEarliestStartToNow) {
+    auto total = container.totalTimeInterval();
+    EXPECT_EQ(total->startTimeStamp(), day);
+    EXPECT_EQ(total->endTimeStamp(), t0);
+
+    addRecord(3, false, 0, 0); // never started: left out
+    addRecord(3, false, 0, 1000);
+    addRecord(3, false, 0, 5000);
+    total = container.totalTimeInterval();
+    EXPECT_EQ(total->startTimeStamp(), 999);
+    EXPECT_EQ(total->endTimeStamp(), t0);
+
+    addRecord(3, false, 0, t0 + 50);
+    EXPECT_EQ(container.totalTimeInterval()->endTimeStamp(), t0 + 51);
+}
+
+TEST_F(Statistics, IndexFilesCompletedWorkByTaskAndStrangersUnderTheDefaultTask) {
+    list->tasksInTimerList = {"a"};
+    auto withTask = [&](std::shared_ptr<KTPomodoro> record, std::optional<std::string> task) {
+        record->setParentTaskID(std::move(task));
+        return record;
+    };
+    auto a1 = withTask(addRecord(3, false, 0, t0 - 9000), "a");
+    auto deleted = withTask(addRecord(3, false, 0, t0 - 7000), "deleted task");
+    withTask(addRecord(3, true, 1, t0 - 5500, 300), "a");
+    withTask(addRecord(4, false, 2, t0 - 5000, 1500, t0 - 4900), "a");
+    auto a2 = withTask(addRecord(3, false, 2, t0 - 3000), "a");
+    withTask(addRecord(3, false, 4, t0 - 1500), std::nullopt);
+
+    const auto& index = container.pomodorosArrayByTaskIdDictionary();
+    EXPECT_EQ(index.size(), 2u);
+    EXPECT_EQ(index.at("a"), (KTPomodorosContainer::PomodorosArray{a1, a2}));
+    EXPECT_EQ(index.at("KTDefaultTask"), (KTPomodorosContainer::PomodorosArray{deleted}));
+    EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*ZKTimeInterval::today()), 4u);
+
+    auto later = withTask(addRecord(3, false, 6, t0 - 100, 60), "a"); // a change drops the index
+    EXPECT_EQ(container.pomodorosArrayByTaskIdDictionary().at("a").back(), later);
+}
+
+class ManualEntry : public TimerFixture {};
+
+TEST_F(ManualEntry, RecordIsMovedBeforeEachRecordItMeets) {
+    addRecord(3, false, 0, 2000, 1500);
+    auto entered = KTPomodorosContainer::pomodoroWith(1500, "task", 1000);
+    container.addPomodoro(entered);
+    EXPECT_DOUBLE_EQ(entered->startTimeStamp(), 499.9);
+    EXPECT_EQ(entered->parent(), &container);
+    EXPECT_EQ(records(0), "W0@499.9 W0@2000");
+
+    addRecord(3, false, 0, 1200, 300); // appended: sorted below
+    container.sortPomodoros();
+    auto second = KTPomodorosContainer::pomodoroWith(1500, "task", 1000);
+    container.addPomodoro(second);
+    EXPECT_DOUBLE_EQ(second->startTimeStamp(), 499.9 - 1500 - 0.1);
+    EXPECT_EQ(records(0), "W0@-1000.2 W0@499.9 W0@1200 W0@2000");
+}
+
+TEST_F(ManualEntry, CountIsLaidEndToEndBackwardsFromNow) {
+    container.addPomodorosCount(3, 1500, "task");
+    EXPECT_EQ(records(t0), "W0@-4500.2 W0@-3000.1 W0@-1500");
+    EXPECT_EQ(container.lastPomodoro()->parentTaskID(), "task");
+    EXPECT_FALSE(container.lastPomodoro()->parentPomodoroID());
+}
+
+TEST_F(ManualEntry, CountSkipsOverPresentRecordsAndAnnouncesOnlyTheLast) {
+    addRecord(3, false, 0, t0 - 2000, 1500);
+    list->events.clear();
+    container.addPomodorosCount(2, 1500, "task");
+    EXPECT_EQ(records(t0), "W0@-5000.2 W0@-3500.1 W0@-2000");
+    EXPECT_EQ(std::count(list->events.begin(), list->events.end(), "added KTPomodoro"), 1);
+}
+
+TEST_F(ManualEntry, BackwardSearchFindsTheLatestOverlapFromTheGivenPosition) {
+    addRecord(3, false, 0, 1000, 1500);
+    addRecord(3, false, 0, 3000, 1500);
+    addRecord(3, false, 0, 5000, 1500);
+    auto probe = KTPomodorosContainer::pomodoroWith(2500, std::nullopt, 2000);
+    std::size_t index = 2;
+    EXPECT_EQ(container.crossedPomodoroForPomodoro(*probe, &index)->startTimeStamp(), 3000);
+    EXPECT_EQ(index, 1u);
+    index = 0;
+    EXPECT_EQ(container.crossedPomodoroForPomodoro(*probe, &index)->startTimeStamp(), 1000);
+    auto apart = KTPomodorosContainer::pomodoroWith(400, std::nullopt, 2600);
+    index = 2;
+    EXPECT_EQ(container.crossedPomodoroForPomodoro(*apart, &index), nullptr);
+    EXPECT_EQ(index, 2u);
+    EXPECT_EQ(container.crossedPomodoroForPomodoro(*probe)->startTimeStamp(), 3000);
+}
+
+} // namespace

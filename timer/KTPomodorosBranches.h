@@ -1,0 +1,62 @@
+#pragma once
+
+#include "KTPomodoro.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class KTPomodorosContainer;
+
+// The chains (branches) of one interval container, read when made; make a new one after the
+// records change. A chain is records r1, r2, … rn in which each record's chain link
+// (parentPomodoroID) is the id of the one before; its key is the first record's link. Records are
+// taken in start order whatever the children's order. Corrupt links that loop end a chain where
+// it would meet itself again.
+class KTPomodorosBranches {
+  public:
+    using Branch = std::vector<std::shared_ptr<KTPomodoro>>;
+
+    explicit KTPomodorosBranches(const KTPomodorosContainer& container);
+
+    const KTPomodorosContainer& container() const { return container_; }
+    // pomodorosBranchesByParentPomodoroIDDictionary: the keys of the keyed chains, in the order of
+    // their first records (a later chain with the same key replaces an earlier one), and each chain.
+    const std::vector<std::string>& keys() const { return keys_; }
+    const Branch& branchWithKey(const std::optional<std::string>& key) const; // empty when none
+
+    // The first record whose link is the key, followed by its successors; empty when none.
+    Branch pomodorosBranchForParentID(const std::optional<std::string>& key) const;
+    // The record followed by its successors.
+    Branch pomodorosBranchForPomodoro(const std::shared_ptr<KTPomodoro>& pomodoro) const;
+    // The same for the record with that id; empty when there is none.
+    Branch pomodorosBranchForPomodoroWithID(const std::string& id) const;
+    std::shared_ptr<KTPomodoro> pomodoroWithID(const std::string& id) const;
+    // The key of the record's chain: while its link names a record of this container that has a
+    // link itself, step back to that record; the link of the record reached.
+    std::optional<std::string> branchParentIDForPomodoro(const KTPomodoro& pomodoro) const;
+    // Whether the record is not the container's last child.
+    bool hasPomodoroAfterPomodoro(const KTPomodoro& pomodoro) const;
+    // Whether the chain shows more than an uninterrupted automatic run of the container's timer:
+    // a skip, a gap, or a timer that is not where such a run would leave it.
+    bool hasPomodorosBranchUserAction(const Branch& branch) const;
+    // Whether the container changed since the base by more than automatic progress.
+    bool hasUserActionAfterBaseVersion(const KTPomodorosContainer& base) const;
+
+    // Same length, and pairwise equal records (ids included); two empty chains are equal.
+    static bool isPomodorosBranchEqualTo(const Branch& a, const Branch& b);
+    // Whether the timer's link names the chain's last record.
+    static bool doesTimerContinueBranch(const KTPomodoroTimer& timer, const Branch& branch);
+
+  private:
+    // The successor of a record: the last record (in start order) whose link is its id.
+    std::shared_ptr<KTPomodoro> nextOf(const KTPomodoro& pomodoro) const;
+
+    const KTPomodorosContainer& container_;
+    Branch records_; // in start order
+    std::unordered_map<std::string, std::shared_ptr<KTPomodoro>> byId_, firstByLink_, lastByLink_;
+    std::vector<std::string> keys_;
+    std::unordered_map<std::string, Branch> branches_;
+};

@@ -1,0 +1,304 @@
+#include "KTPomodorosContainer.h"
+
+#include "KTAppSettings.h"
+#include "KTPomodorosContainerDataSource.h"
+#include "ZKDate.h"
+#include "ZKFunctions.h"
+#include "ZKLog.h"
+#include "ZKTimeInterval.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ranges>
+
+namespace {
+
+[[maybe_unused]] const ZKTreeItemClass& registered = KTPomodorosContainer::treeItemClass();
+
+// Children of another class sort first and are never counted.
+double startOf(const ZKTreeItem& item) {
+    const auto* pomodoro = dynamic_cast<const KTPomodoro*>(&item);
+    return pomodoro ? pomodoro->startTimeStamp() : -std::numeric_limits<double>::infinity();
+}
+
+bool isEmpty(const std::optional<std::string>& id) {
+    return !id || id->empty();
+}
+
+} // namespace
+
+const ZKTreeItemClass& KTPomodorosContainer::treeItemClass() {
+    using T = KTPomodorosContainer;
+    static const ZKTreeItemClass& c =
+        ZKTreeItemClass::Builder<T>("KTPomodorosContainer", ZKTreeItem::treeItemClass())
+            .key("timerObject", &T::timerObject, &T::setTimerObject)
+            .defaultId("KTPomodorosContainer")
+            .alwaysGroup()
+            .define();
+    return c;
+}
+
+KTPomodorosContainer::KTPomodorosContainer(Creation c) : ZKTreeItem(c) {
+    setTimerObject(create<KTPomodoroTimer>());
+    timerObject_->setDuration(1500);
+    roundManager_ = create<KTRoundManager>();
+    roundManager_->setDataSource(this);
+}
+
+KTPomodorosContainer::~KTPomodorosContainer() {
+    if (timerObject_ && timerObject_->timerDelegate() == this) timerObject_->setTimerDelegate(nullptr);
+    roundManager_->setDataSource(nullptr);
+}
+
+void KTPomodorosContainer::setTimerObject(std::shared_ptr<KTPomodoroTimer> timer) {
+    if (timerObject_ && timerObject_->timerDelegate() == this) timerObject_->setTimerDelegate(nullptr);
+    storeHeldItem("timerObject", timerObject_, std::move(timer));
+    if (timerObject_) timerObject_->setTimerDelegate(this);
+}
+
+KTPomodorosContainerDataSource* KTPomodorosContainer::dataSource() const {
+    return dynamic_cast<KTPomodorosContainerDataSource*>(parent());
+}
+
+KTAppSettings* KTPomodorosContainer::settings() const {
+    KTPomodorosContainerDataSource* source = dataSource();
+    return source ? source->pomodorsContainer_appSettings(*this) : nullptr;
+}
+
+std::shared_ptr<KTPomodoro> KTPomodorosContainer::lastPomodoro() const {
+    return std::dynamic_pointer_cast<KTPomodoro>(totalLastObject());
+}
+
+// ---- Timer ---------------------------------------------------------------------------------------
+
+void KTPomodorosContainer::tick() {
+    KTPomodoroTimer& timer = *timerObject_;
+    if (timer.completionState() == ZKTimerState::Completed)
+        timerCompletedAtTime(timer, timer.startTimeStamp() + timer.duration());
+    timer.tick();
+    updateTimerSkipRestIfWaitTooLong(true);
+}
+
+void KTPomodorosContainer::updateTimerSkipRestIfWaitTooLong(bool skipRestIfWaitTooLong) {
+    if (timerObject_->isTimerActive() || !settings()) return;
+    timerObject_->configureWithTimerConfigurator(
+        roundManager_->configurationForCurrentRoundSkipRestIfWaitTooLong(skipRestIfWaitTooLong));
+}
+
+std::shared_ptr<KTPomodoro> KTPomodorosContainer::addPomodoroAfterTimerCompletion(KTPomodoroTimer& timer) {
+    auto pomodoro = KTPomodoro::pomodoroWithTimer(timer);
+    if (KTPomodorosContainerDataSource* source = dataSource())
+        pomodoro->setParentTaskID(source->pomodorsContainer_selectedTaskID(*this));
+    if (isEmpty(timer.parentPomodoroID())) {
+        ZKLog::log("%s pomodoroTimer.parentPomodoroID should not be nil", "addPomodoroAfterTimerCompletion");
+        timer.setParentPomodoroID(generateUuid());
+    }
+    pomodoro->setParentPomodoroID(timer.parentPomodoroID());
+    insertPomodoroInOrder(pomodoro);
+    timer.resetTimer();
+    updateTimerSkipRestIfWaitTooLong(true);
+    return pomodoro;
+}
+
+void KTPomodorosContainer::timerStarted(ZKTimerProtocol& timer) {
+    roundManager_->endResetRoundIndex();
+    auto* pomodoroTimer = dynamic_cast<KTPomodoroTimer*>(&timer);
+    if (pomodoroTimer && isEmpty(pomodoroTimer->parentPomodoroID()))
+        pomodoroTimer->setParentPomodoroID(generateUuid());
+}
+
+void KTPomodorosContainer::timerStartedSkipRest(KTPomodoroTimer& timer, bool skipRest) {
+    timerStarted(timer);
+    if (!skipRest || !timer.isRest() || !settings()) return;
+    const std::int64_t round = roundManager_->roundIndex();
+    timer.setStartTimeStamp(ZKDate::date());
+    KTTimerConfigurationObject configuration = roundManager_->configurationForRoundAtIndex(round);
+    if (configuration.isRest) configuration = roundManager_->configurationForRoundAtIndex(round + 1);
+    timer.configureWithTimerConfigurator(configuration);
+}
+
+void KTPomodorosContainer::timerSkiped(ZKTimerProtocol& timer) {
+    auto* pomodoroTimer = dynamic_cast<KTPomodoroTimer*>(&timer);
+    if (!pomodoroTimer) return;
+    const bool wasBreak = pomodoroTimer->isRest();
+    auto pomodoro = addPomodoroAfterTimerCompletion(*pomodoroTimer);
+    pomodoroTimer->setParentPomodoroID(generateUuid());
+    const KTAppSettings* s = settings();
+    if (!wasBreak || !s || !s->isAutorepeatEnabled()) return;
+    pomodoroTimer->start();
+    pomodoroTimer->setStartTimeStamp(ZKDate::date());
+    pomodoroTimer->setParentPomodoroID(pomodoro->ID());
+    pomodoroTimer->tick();
+}
+
+void KTPomodorosContainer::timerCompletedAtTime(ZKTimerProtocol& timer, double end) {
+    auto* pomodoroTimer = dynamic_cast<KTPomodoroTimer*>(&timer);
+    // A completion reported by the tick inside the loop below is picked up by the loop itself.
+    if (!pomodoroTimer || isCatchingUp_) return;
+    isCatchingUp_ = true;
+
+    const KTAppSettings* s = settings();
+    const std::uint64_t longest =
+        s ? std::max({s->restTimeSelected(), s->bigRestTimeSelected(), s->pomodoroLenghtSelected()}) : 0;
+    const bool silent = ZKDate::date() - end >= KTRoundManager::timeCoof * static_cast<double>(longest);
+    if (silent) beginLoading();
+    // Each pass records one interval and starts the next at its end; intervals of length 0 never
+    // start another, so every pass moves the end forward and the loop ends at the present.
+    while (recordCompletionAndStartNext(*pomodoroTimer)) {
+        pomodoroTimer->tick();
+        if (pomodoroTimer->completionState() != ZKTimerState::Completed) break;
+    }
+    if (silent) endLoading();
+    if (!isLoading()) ZKLog::log("TODO::SAVE");
+
+    isCatchingUp_ = false;
+}
+
+bool KTPomodorosContainer::recordCompletionAndStartNext(KTPomodoroTimer& timer) {
+    auto pomodoro = addPomodoroAfterTimerCompletion(timer);
+    timer.setParentPomodoroID(generateUuid());
+    const KTAppSettings* s = settings();
+    const bool startsNext = s && s->isAutorepeatEnabled() && !isDailyGoalReachedBy(*pomodoro) &&
+                            pomodoro->commonTimeInterval() > 0;
+    if (!startsNext) {
+        timer.resetTimer();
+        return false;
+    }
+    updateTimerSkipRestIfWaitTooLong(false);
+    timer.start();
+    timer.setStartTimeStamp(pomodoro->startTimeStamp() + pomodoro->commonTimeInterval());
+    timer.setParentPomodoroID(pomodoro->ID());
+    return true;
+}
+
+bool KTPomodorosContainer::isDailyGoalReachedBy(const KTPomodoro& pomodoro) const {
+    const KTAppSettings* s = settings();
+    const std::uint64_t goal = s ? s->pomodorosPerDay() : 0;
+    // A goal of 0 is no goal.
+    if (goal == 0 || pomodoro.isRest()) return false;
+    const auto day = ZKTimeInterval::dayForTimeStamp(pomodoro.startTimeStamp());
+    return completedPomodorosCountInTimeInterval(*day) % goal == 0;
+}
+
+// ---- Order ---------------------------------------------------------------------------------------
+
+KTPomodoro* KTPomodorosContainer::pomodoroAt(std::size_t index) const {
+    return dynamic_cast<KTPomodoro*>(totalChildAtIndex(index).get());
+}
+
+std::size_t KTPomodorosContainer::indexOfFirstPomodoroStartingAt(double timeStamp) const {
+    auto positions = std::views::iota(std::size_t{0}, totalChildsCount());
+    return *std::ranges::partition_point(
+        positions, [&](std::size_t i) { return startOf(*totalChildAtIndex(i)) < timeStamp; });
+}
+
+void KTPomodorosContainer::insertPomodoroInOrder(const std::shared_ptr<KTPomodoro>& pomodoro) {
+    // After the records that start at the same moment, as an append followed by a stable sort would.
+    auto positions = std::views::iota(std::size_t{0}, totalChildsCount());
+    const double start = pomodoro->startTimeStamp();
+    const std::size_t index = *std::ranges::partition_point(
+        positions, [&](std::size_t i) { return startOf(*totalChildAtIndex(i)) <= start; });
+    addChild(pomodoro, index);
+}
+
+void KTPomodorosContainer::sortPomodoros() {
+    sortChildsUsingComparator(
+        [](const ZKTreeItem& a, const ZKTreeItem& b) { return startOf(a) < startOf(b); });
+}
+
+void KTPomodorosContainer::sortPomodorosAndCutCrosses() {
+    sortPomodoros();
+    // Of two overlapping neighbours the earlier one stays and meets the next one in turn.
+    ZKTreeItemArray crossed;
+    const KTPomodoro* kept = nullptr;
+    for (std::size_t i = 0; i < totalChildsCount(); ++i) {
+        const KTPomodoro* pomodoro = pomodoroAt(i);
+        if (kept && pomodoro && kept->hasCrossWithPomodoro(*pomodoro)) {
+            crossed.push_back(totalChildAtIndex(i));
+            continue;
+        }
+        kept = pomodoro;
+    }
+    if (!crossed.empty()) deleteChildsArray(crossed);
+}
+
+void KTPomodorosContainer::restoreOrderAfterLoading() {
+    const auto& children = fastEnumerator();
+    const bool sorted = std::is_sorted(children.begin(), children.end(), [](const auto& a, const auto& b) {
+        return startOf(*a) < startOf(*b);
+    });
+    if (!sorted) sortPomodoros();
+}
+
+// ---- Round-manager data source ------------------------------------------------------------------
+
+double KTPomodorosContainer::roundManager_timeIntervalFromLastPomodoro(const KTRoundManager&) {
+    const auto last = lastPomodoro();
+    if (last && last->completionState() == ZKTimerState::Completed)
+        return ZKDate::date() - (last->startTimeStamp() + last->commonTimeInterval());
+    if (last && last->completionState() == ZKTimerState::Skipped)
+        return ZKDate::date() - last->skipTimeStamp();
+    return std::numeric_limits<double>::max();
+}
+
+std::int64_t KTPomodorosContainer::roundManager_lastPomodoroRoundIndex(const KTRoundManager&) {
+    const auto last = lastPomodoro();
+    if (last && last->completionState() == ZKTimerState::Completed) return last->roundIndex();
+    // A skipped work interval is run again.
+    if (last && last->completionState() == ZKTimerState::Skipped)
+        return last->roundIndex() - (last->isRest() ? 0 : 1);
+    return 0;
+}
+
+double KTPomodorosContainer::roundManager_timeIntervalToEndCurrentPomodoro(const KTRoundManager&) {
+    return timerObject_->timeIntervalToEnd();
+}
+
+std::int64_t KTPomodorosContainer::roundManager_currentPomodoroRoundIndex(const KTRoundManager&) {
+    return timerObject_->roundIndex();
+}
+
+bool KTPomodorosContainer::roundManager_isThereSomeActivePomodoro(const KTRoundManager&) {
+    return timerObject_->isTimerActive();
+}
+
+std::int64_t KTPomodorosContainer::roundManager_numberOfPomodorosCompletedInThisDay(const KTRoundManager&) {
+    return static_cast<std::int64_t>(completedPomodorosCountInTimeInterval(*ZKTimeInterval::today()));
+}
+
+// ---- Tree-item hooks -----------------------------------------------------------------------------
+
+void KTPomodorosContainer::endLoading() {
+    ZKTreeItem::endLoading();
+    if (!isLoading()) restoreOrderAfterLoading();
+    resetPomodorosArrayByTaskIdDictionary();
+}
+
+void KTPomodorosContainer::treeItemDidConfigure() {
+    update();
+    ZKTreeItem::treeItemDidConfigure();
+}
+
+void KTPomodorosContainer::configureWithItemsCollection(const ZKObjectWithIDsCollection& allItems) {
+    ZKTreeItem::configureWithItemsCollection(allItems);
+    sortPomodorosAndCutCrosses();
+}
+
+void KTPomodorosContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem* item,
+                                                                                const std::string& key,
+                                                                                const Value& oldValue,
+                                                                                const Value& newValue) {
+    if (isLoading()) return;
+    if (key == "startTimeStamp" && dynamic_cast<KTPomodoro*>(item)) {
+        sortPomodoros();
+        resetPomodorosArrayByTaskIdDictionary();
+    }
+    ZKTreeItem::treeItemPropertyValueDidChangeForKeyOldValueNewValue(item, key, oldValue, newValue);
+}
+
+void KTPomodorosContainer::itemChildsArrayWasModificatedWithType(
+    ZKObjectWithIDsCollectionModificationType type) {
+    ZKTreeItem::itemChildsArrayWasModificatedWithType(type);
+    update();
+}

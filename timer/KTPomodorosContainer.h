@@ -1,0 +1,172 @@
+#pragma once
+
+#include "KTLocalPushNotificationConfigurator.h"
+#include "KTPomodoro.h"
+#include "KTPomodoroDataSource.h"
+#include "KTPomodoroTimer.h"
+#include "KTRoundManager.h"
+#include "KTRoundManagerDataSource.h"
+#include "KTTimerDelegate.h"
+#include "ZKTreeItem.h"
+#include "ZKTreeItemConvertationToNSDictionaryOption.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class KTAppSettings;
+class KTPomodorosContainerDataSource;
+class ZKTimeInterval;
+
+// The recorded intervals and the one timer, and where the timer's life is decided. Each tick lets
+// the timer check its end and keeps an idle timer configured for the next round. As the timer's
+// delegate it records every completed or skipped interval as a child, with the selected task's id
+// and a chain id, then leaves the timer idle for the next round or, with auto-repeat, starts the
+// next interval at the exact end of the one that finished, until the daily goal is reached.
+//
+// The records stay sorted by start outside loading brackets (a bracket that broke the order
+// restores it when it ends), so range questions use binary search and the tick reads only the
+// last record: no per-tick work grows with the number of records.
+//
+// Its data source is always its parent (the task list); without one it has no settings, leaves
+// the timer as it is configured and records without a task id.
+class KTPomodorosContainer : public ZKTreeItem,
+                             public KTTimerDelegate,
+                             public KTRoundManagerDataSource,
+                             public KTPomodoroDataSource {
+  public:
+    using PomodorosArray = std::vector<std::shared_ptr<KTPomodoro>>;
+    using PomodorosByTaskId = std::unordered_map<std::string, PomodorosArray>;
+
+    // With a timer of 1500 s and a round manager.
+    explicit KTPomodorosContainer(Creation c);
+    ~KTPomodorosContainer() override;
+    static const ZKTreeItemClass& treeItemClass();
+    const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
+
+    KTPomodorosContainerDataSource* dataSource() const;
+    KTAppSettings* settings() const;
+    const std::shared_ptr<KTPomodoroTimer>& timer() const { return timerObject_; }
+    const std::shared_ptr<KTRoundManager>& roundManager() const { return roundManager_; }
+    // The record with the latest start; null without records.
+    std::shared_ptr<KTPomodoro> lastPomodoro() const;
+
+    // ---- Timer ----------------------------------------------------------------------------------
+    // Catches up a timer left completed, ticks the timer, then configures it when idle.
+    void tick();
+    // An idle (or ended) timer takes the round manager's next configuration; an active one is left.
+    void updateTimerSkipRestIfWaitTooLong(bool skipRestIfWaitTooLong);
+    // Records the timer's interval (task id, chain id), resets the timer and configures it for the
+    // next round.
+    std::shared_ptr<KTPomodoro> addPomodoroAfterTimerCompletion(KTPomodoroTimer& timer);
+    std::vector<KTLocalPushNotificationConfigurator> localPushNotificationsArray() const {
+        return roundManager_->localPushNotificationsArray();
+    }
+    void resetRoundIndex() { roundManager_->resetRoundIndex(); }
+
+    void timerStarted(ZKTimerProtocol& timer) override;
+    // A start with skipRest on a break turns it into the next work interval, started now.
+    void timerStartedSkipRest(KTPomodoroTimer& timer, bool skipRest) override;
+    // Records the skipped interval; with auto-repeat a skipped break starts the next work interval now.
+    void timerSkiped(ZKTimerProtocol& timer) override;
+    // Records the interval. With auto-repeat the next one starts at `end`; every interval that has
+    // ended meanwhile (after sleep, or in stored data) is recorded in turn, in a loop, until one
+    // reaches the present, the daily goal is reached or an interval of length 0 ends. A completion
+    // handled at least one longest interval late is caught up silently (inside a loading bracket).
+    void timerCompletedAtTime(ZKTimerProtocol& timer, double end) override;
+
+    // Sets the timer from a running or paused interval stored in the first storage version.
+    void configureTimerWithActivePomodoro_Version1Dictionary(
+        const Value& dictionary, const ZKTreeItemConvertationToNSDictionaryOption& options) {
+        timerObject_->configureWithDictionary(dictionary, options);
+    }
+
+    // ---- Order ----------------------------------------------------------------------------------
+    void update() { resetPomodorosArrayByTaskIdDictionary(); }
+    // By ascending start (stable).
+    void sortPomodoros();
+    // Sorts, then drops each record that overlaps the record kept before it.
+    void sortPomodorosAndCutCrosses();
+
+    // ---- Statistics (counts of records started in the range, work intervals only) ---------------
+    std::uint64_t completedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const;
+    std::int64_t skipedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const;
+    // Planned lengths summed in whole seconds, truncated after each record.
+    std::int64_t completedPomodorosDurationInTimeInterval(const ZKTimeInterval& range) const;
+    // From 1 s before the earliest start (or today's midnight) to the later of now and 1 s after
+    // the latest start; records with a start below 10 are left out (logged).
+    std::shared_ptr<ZKTimeInterval> totalTimeInterval() const;
+    // Completed work records with a task id by task id, in start order; records of a task that
+    // does not count in the timer's list (or no longer exists) under the default task's id. Built
+    // on first use and dropped on every change of the records: keep no reference past one.
+    const PomodorosByTaskId& pomodorosArrayByTaskIdDictionary() const;
+    void resetPomodorosArrayByTaskIdDictionary() { byTaskId_.reset(); }
+
+    // ---- Manual entry ---------------------------------------------------------------------------
+    // Moves the record earlier until it overlaps no record (ending 0.1 s before the one it met),
+    // then inserts it.
+    void addPomodoro(const std::shared_ptr<KTPomodoro>& pomodoro);
+    // `count` completed work records of `duration` for the task, laid end to end backwards from
+    // now, 0.1 s apart, each moved earlier past any record it would overlap. Only the last
+    // insertion raises change events.
+    void addPomodorosCount(std::int64_t count, double duration, const std::optional<std::string>& taskID);
+    // A completed work record, marked loaded, without a chain id.
+    static std::shared_ptr<KTPomodoro>
+    pomodoroWith(double duration, const std::optional<std::string>& parentTaskID, double startTimeStamp);
+    // Scanning backwards from *lastCrossingIndex (or the last child), the first other record that
+    // overlaps the pomodoro; its position is written back. Null when none does.
+    std::shared_ptr<KTPomodoro> crossedPomodoroForPomodoro(const KTPomodoro& pomodoro,
+                                                           std::size_t* lastCrossingIndex = nullptr) const;
+    // Validation of a new start and length for a record (KTPomodoro::ValidationCode): refused when
+    // another record starts or ends strictly inside the new range.
+    std::int32_t doesPomodoroHaveCrosses(const KTPomodoro& pomodoro, double startTimeStamp,
+                                         double duration) override;
+
+    // ---- Round-manager data source --------------------------------------------------------------
+    KTAppSettings* roundManager_appSettings(const KTRoundManager&) override { return settings(); }
+    double roundManager_timeIntervalFromLastPomodoro(const KTRoundManager&) override;
+    std::int64_t roundManager_lastPomodoroRoundIndex(const KTRoundManager&) override;
+    double roundManager_timeIntervalToEndCurrentPomodoro(const KTRoundManager&) override;
+    std::int64_t roundManager_currentPomodoroRoundIndex(const KTRoundManager&) override;
+    bool roundManager_isThereSomeActivePomodoro(const KTRoundManager&) override;
+    std::int64_t roundManager_numberOfPomodorosCompletedInThisDay(const KTRoundManager&) override;
+
+    // ---- Persisted keys -------------------------------------------------------------------------
+    const std::shared_ptr<KTPomodoroTimer>& timerObject() const { return timerObject_; }
+    void setTimerObject(std::shared_ptr<KTPomodoroTimer> timer);
+
+    // ---- Tree-item hooks ------------------------------------------------------------------------
+    void endLoading() override;
+    void treeItemDidConfigure() override;
+    void configureWithItemsCollection(const ZKObjectWithIDsCollection& allItems) override;
+    // A record's new start re-sorts the records (outside loading) before the change goes on.
+    void treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem* item, const std::string& key,
+                                                              const Value& oldValue,
+                                                              const Value& newValue) override;
+
+  protected:
+    void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType type) override;
+
+  private:
+    // The record at a position among all children; null for a child of another class.
+    KTPomodoro* pomodoroAt(std::size_t index) const;
+    // The position of the first child that starts at or after the time stamp.
+    std::size_t indexOfFirstPomodoroStartingAt(double timeStamp) const;
+    // Inserts the record among the children at the position its start gives.
+    void insertPomodoroInOrder(const std::shared_ptr<KTPomodoro>& pomodoro);
+    std::uint64_t countWorkPomodorosInTimeInterval(const ZKTimeInterval& range, std::int64_t state) const;
+    // Records the completed timer and starts the next interval when auto-repeat goes on; answers
+    // whether it started one.
+    bool recordCompletionAndStartNext(KTPomodoroTimer& timer);
+    bool isDailyGoalReachedBy(const KTPomodoro& pomodoro) const;
+    void restoreOrderAfterLoading();
+
+    std::shared_ptr<KTPomodoroTimer> timerObject_;
+    std::shared_ptr<KTRoundManager> roundManager_;
+    mutable std::optional<PomodorosByTaskId> byTaskId_;
+    bool isCatchingUp_ = false;
+};
