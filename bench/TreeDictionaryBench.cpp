@@ -1,18 +1,17 @@
 // The stored form of the data tree at the scale to design for: 10,000 tasks and 200,000 recorded
 // intervals (about 35 MB as a binary property list), through tree -> dictionary -> file -> tree.
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <optional>
-#include <string>
-
 #include "Paths.h"
 #include "ZKTreeItem.h"
 #include "ZKTreeItemDictionary.h"
 #include "ZKTreeItemPlistFile.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -20,7 +19,7 @@ constexpr int kTasks = 10'000;
 constexpr int kRecords = 200'000;
 
 class BenchTask : public ZKTreeItem {
-public:
+  public:
     explicit BenchTask(Creation c) : ZKTreeItem(c) {}
     static const ZKTreeItemClass& treeItemClass();
     const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
@@ -36,7 +35,7 @@ public:
     std::int64_t estimate() const { return estimate_; }
     void setEstimate(std::int64_t v) { storeProperty("estimate", estimate_, v); }
 
-private:
+  private:
     std::string title_;
     std::optional<std::string> notes_;
     double dueDate_ = 0;
@@ -45,7 +44,7 @@ private:
 };
 
 class BenchRecord : public ZKTreeItem {
-public:
+  public:
     explicit BenchRecord(Creation c) : ZKTreeItem(c) {}
     static const ZKTreeItemClass& treeItemClass();
     const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
@@ -61,7 +60,7 @@ public:
     const std::string& parentPomodoroID() const { return chain_; }
     void setParentPomodoroID(std::string v) { storeProperty("parentPomodoroID", chain_, std::move(v)); }
 
-private:
+  private:
     double start_ = 0;
     double duration_ = 0;
     std::int64_t state_ = 0;
@@ -70,13 +69,14 @@ private:
 };
 
 const ZKTreeItemClass& BenchTask::treeItemClass() {
-    static const ZKTreeItemClass& c = ZKTreeItemClass::Builder<BenchTask>("BenchTask", ZKTreeItem::treeItemClass())
-                                          .key("title", &BenchTask::title, &BenchTask::setTitle)
-                                          .key("notes", &BenchTask::notes, &BenchTask::setNotes)
-                                          .key("dueDate", &BenchTask::dueDate, &BenchTask::setDueDate)
-                                          .key("isCompleted", &BenchTask::isCompleted, &BenchTask::setIsCompleted)
-                                          .key("estimate", &BenchTask::estimate, &BenchTask::setEstimate)
-                                          .define();
+    static const ZKTreeItemClass& c =
+        ZKTreeItemClass::Builder<BenchTask>("BenchTask", ZKTreeItem::treeItemClass())
+            .key("title", &BenchTask::title, &BenchTask::setTitle)
+            .key("notes", &BenchTask::notes, &BenchTask::setNotes)
+            .key("dueDate", &BenchTask::dueDate, &BenchTask::setDueDate)
+            .key("isCompleted", &BenchTask::isCompleted, &BenchTask::setIsCompleted)
+            .key("estimate", &BenchTask::estimate, &BenchTask::setEstimate)
+            .define();
     return c;
 }
 
@@ -137,7 +137,9 @@ const ZKTreeItemPtr& sharedTree() {
     return tree;
 }
 
-std::string folder() { return Paths::temporary(); }
+std::string folder() {
+    return Paths::temporary();
+}
 
 void ensureFile() {
     static const bool saved = !ZKTreeItemPlistFile::saveToFile(*sharedTree(), "bench-tree", folder());
@@ -145,14 +147,16 @@ void ensureFile() {
 }
 
 void BM_ToDictionary(benchmark::State& state) {
-    sharedTree();  // built once, outside the timing
-    for (auto _ : state) benchmark::DoNotOptimize(ZKTreeItemDictionary::toDictionary(*sharedTree()));
+    sharedTree(); // built once, outside the timing
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ZKTreeItemDictionary::toDictionary(*sharedTree()));
 }
 
 void BM_SaveToFile(benchmark::State& state) {
     sharedTree();
     for (auto _ : state)
-        if (ZKTreeItemPlistFile::saveToFile(*sharedTree(), "bench-save", folder())) state.SkipWithError("write failed");
+        if (ZKTreeItemPlistFile::saveToFile(*sharedTree(), "bench-save", folder()))
+            state.SkipWithError("write failed");
     std::FILE* file = std::fopen((folder() + "/bench-save.plist").c_str(), "rb");
     std::fseek(file, 0, SEEK_END);
     state.counters["MB"] = double(std::ftell(file)) / 1e6;
@@ -163,7 +167,8 @@ void BM_ItemWithFileName(benchmark::State& state) {
     ensureFile();
     for (auto _ : state) {
         ZKTreeItemPtr tree = ZKTreeItemPlistFile::itemWithFileName("bench-tree", folder());
-        if (!tree || tree->childWithId("records")->totalChildsCount() != kRecords) state.SkipWithError("bad tree");
+        if (!tree || tree->childWithId("records")->totalChildsCount() != kRecords)
+            state.SkipWithError("bad tree");
     }
 }
 
@@ -172,7 +177,8 @@ void BM_ConfigureWithFileInPlace(benchmark::State& state) {
     ensureFile();
     ZKTreeItemPtr live = ZKTreeItemPlistFile::itemWithFileName("bench-tree", folder());
     for (auto _ : state)
-        if (ZKTreeItemPlistFile::configureWithFile(*live, "bench-tree", folder())) state.SkipWithError("read failed");
+        if (ZKTreeItemPlistFile::configureWithFile(*live, "bench-tree", folder()))
+            state.SkipWithError("read failed");
 }
 
 // Loading after the order of the records changed: the children are reconciled through the index.
@@ -193,7 +199,8 @@ void BM_ConfigureReorderedInPlace(benchmark::State& state) {
 void BM_RoundTrip(benchmark::State& state) {
     sharedTree();
     for (auto _ : state) {
-        if (ZKTreeItemPlistFile::saveToFile(*sharedTree(), "bench-round", folder())) state.SkipWithError("write failed");
+        if (ZKTreeItemPlistFile::saveToFile(*sharedTree(), "bench-round", folder()))
+            state.SkipWithError("write failed");
         benchmark::DoNotOptimize(ZKTreeItemPlistFile::itemWithFileName("bench-round", folder()));
     }
 }
@@ -205,4 +212,4 @@ BENCHMARK(BM_ConfigureWithFileInPlace)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_ConfigureReorderedInPlace)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+} // namespace

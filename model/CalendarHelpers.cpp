@@ -1,26 +1,31 @@
 #include "CalendarHelpers.h"
 
+#include "ZKDate.h"
+
 #include <cmath>
 #include <cstdint>
-
-#include "ZKDate.h"
 
 namespace CalendarHelpers {
 
 namespace {
 
-std::shared_ptr<const Calendar> calendar() { return Calendar::current(); }
+std::shared_ptr<const Calendar> calendar() {
+    return Calendar::current();
+}
 
 // 1, plus one for each following bound (next of the start, next of that, ...) before the finish.
 long countSteps(double start, double finish, double (*next)(double)) {
     long count = 1;
-    for (double bound = next(start); finish > bound; bound = next(bound)) ++count;
+    for (double bound = next(start); finish > bound; bound = next(bound))
+        ++count;
     return count;
 }
 
-}  // namespace
+} // namespace
 
-double dateWithNoTime(std::optional<double> date) { return calendar()->startOfDay(date.value_or(ZKDate::date())); }
+double dateWithNoTime(std::optional<double> date) {
+    return calendar()->startOfDay(date.value_or(ZKDate::date()));
+}
 
 double endOfDayForDate(double date) {
     auto cal = calendar();
@@ -31,9 +36,13 @@ double endOfDayForDate(double date) {
     return cal->date(c);
 }
 
-double firstDayOfWeekForDate(double date) { return calendar()->startOfWeek(date); }
+double firstDayOfWeekForDate(double date) {
+    return calendar()->startOfWeek(date);
+}
 
-double firstDayOfCurrentWeek() { return firstDayOfWeekForDate(ZKDate::date()); }
+double firstDayOfCurrentWeek() {
+    return firstDayOfWeekForDate(ZKDate::date());
+}
 
 double firstDayOfNextWeekForDate(double date) {
     auto cal = calendar();
@@ -45,7 +54,9 @@ double firstDayOfPreviousWeek() {
     return cal->startOfWeek(cal->adding(CalendarUnit::Day, -7, firstDayOfCurrentWeek()));
 }
 
-double firstDayOfMonthForDate(double date) { return calendar()->startOfMonth(date); }
+double firstDayOfMonthForDate(double date) {
+    return calendar()->startOfMonth(date);
+}
 
 double firstDayOfNextMonthForDate(double date) {
     auto cal = calendar();
@@ -53,14 +64,22 @@ double firstDayOfNextMonthForDate(double date) {
     return cal->date({c.year, c.month + 1, 1});
 }
 
-double firstDayOfCurrentMonth() { return firstDayOfMonthForDate(ZKDate::date()); }
+double firstDayOfCurrentMonth() {
+    return firstDayOfMonthForDate(ZKDate::date());
+}
 
 // Three days before the current month's first day always lies in the previous month.
-double firstDayOfPreviousMonth() { return firstDayOfMonthForDate(firstDayOfCurrentMonth() - 259200); }
+double firstDayOfPreviousMonth() {
+    return firstDayOfMonthForDate(firstDayOfCurrentMonth() - 259200);
+}
 
-double firstDayOfCurrentYear() { return calendar()->startOfYear(ZKDate::date()); }
+double firstDayOfCurrentYear() {
+    return calendar()->startOfYear(ZKDate::date());
+}
 
-int numberOfDaysInMonthCount(double date) { return calendar()->daysInMonth(date); }
+int numberOfDaysInMonthCount(double date) {
+    return calendar()->daysInMonth(date);
+}
 
 double lastDayOfMonth(double date) {
     auto cal = calendar();
@@ -90,7 +109,9 @@ bool onlyDaysInTimeInterval(double seconds) {
     return hours == 24 * days && minutes == 1440 * days && std::llround(seconds) % 60 == 0;
 }
 
-DateComponents components(double date) { return calendar()->components(date); }
+DateComponents components(double date) {
+    return calendar()->components(date);
+}
 
 double formatingWithTimeZone(double date, const std::string& zoneAbbreviation) {
     const Calendar named(zoneAbbreviation, 1, {});
@@ -106,4 +127,4 @@ double dateByAddingUnitValue(double date, CalendarUnit unit, int value) {
     return calendar()->adding(unit, value, date);
 }
 
-}  // namespace CalendarHelpers
+} // namespace CalendarHelpers

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Calendar.h"
+
 #include <optional>
 #include <string>
-
-#include "Calendar.h"
 
 // Midnights, ends of days and first days of weeks, months and years in the user's calendar
 // (Calendar::current(): its time zone and first weekday). Dates are seconds since 1970; "now"
@@ -53,4 +53,4 @@ double formatingWithTimeZone(double date, const std::string& zoneAbbreviation);
 std::string dayDescription(double date);
 double dateByAddingUnitValue(double date, CalendarUnit unit, int value);
 
-}  // namespace CalendarHelpers
+} // namespace CalendarHelpers

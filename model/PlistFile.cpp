@@ -1,10 +1,10 @@
 #include "PlistFile.h"
 
-#include <filesystem>
-#include <string_view>
-
 #include "Paths.h"
 #include "ZKLog.h"
+
+#include <filesystem>
+#include <string_view>
 
 namespace PlistFile {
 
@@ -20,9 +20,11 @@ PropertyList::ReadResult requireDictionary(PropertyList::ReadResult read, const 
     return read;
 }
 
-}  // namespace
+} // namespace
 
-std::string fileWithExtensionForName(const std::string& name) { return name + ".plist"; }
+std::string fileWithExtensionForName(const std::string& name) {
+    return name + ".plist";
+}
 
 std::string plistFullPathWithPath(const std::string& folder, const std::string& name) {
     return folder + "/" + fileWithExtensionForName(name);
@@ -39,12 +41,14 @@ std::optional<ZKError> writeToBinaryPlistFile(const Value& value, const std::str
     return error;
 }
 
-std::optional<ZKError> saveToPLISTFile(const Value& dictionary, const std::string& name, const std::string& folder) {
+std::optional<ZKError> saveToPLISTFile(const Value& dictionary, const std::string& name,
+                                       const std::string& folder) {
     return writeToBinaryPlistFile(dictionary, plistFullPathWithPath(folder, name));
 }
 
 std::optional<ZKError> saveToPLISTFile(const Value& dictionary, const std::string& name) {
-    ZKLog::log("WARNING:Better use metod - (void)saveToPLISTFile:(NSString*)fileName savePath:(NSString*)savePath");
+    ZKLog::log(
+        "WARNING:Better use metod - (void)saveToPLISTFile:(NSString*)fileName savePath:(NSString*)savePath");
     return saveToPLISTFile(dictionary, name, Paths::documents());
 }
 
@@ -52,7 +56,8 @@ PropertyList::ReadResult dictionaryWithPLISTFile(const std::string& name, const 
     const std::string path = plistFullPathWithPath(folder, name);
     ZKLog::log("LOAD::Load plist from file: %s", path.c_str());
     PropertyList::ReadResult read = requireDictionary(PropertyList::readFile(path), path);
-    if (read.error) ZKLog::log("ERROR::Load plist from file %s failed: %s", path.c_str(), read.error->message.c_str());
+    if (read.error)
+        ZKLog::log("ERROR::Load plist from file %s failed: %s", path.c_str(), read.error->message.c_str());
     return read;
 }
 
@@ -75,4 +80,4 @@ std::optional<Value> dictionaryWithContentsOfData(const Value::Data& data) {
     return parsed.value;
 }
 
-}  // namespace PlistFile
+} // namespace PlistFile

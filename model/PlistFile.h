@@ -1,12 +1,12 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "Bundle.h"
 #include "PropertyList.h"
 #include "Value.h"
 #include "ZKError.h"
+
+#include <optional>
+#include <string>
 
 // Property-list files of dictionaries and lists: "<folder>/<name>.plist", written as binary
 // property lists in one atomic step, read in every encoding PropertyList reads. Failures reach the
@@ -14,14 +14,15 @@
 // file from one that exists but cannot be used, so that callers never save over a damaged file.
 namespace PlistFile {
 
-std::string fileWithExtensionForName(const std::string& name);  // "<name>.plist"
+std::string fileWithExtensionForName(const std::string& name); // "<name>.plist"
 std::string plistFullPathWithPath(const std::string& folder, const std::string& name);
 // Whether "<folder>/<name>.plist" exists; false for an empty folder.
 bool doesPlistWithFileNameExist(const std::string& name, const std::string& folder);
 
 // Writes the dictionary or list to exactly that path.
 std::optional<ZKError> writeToBinaryPlistFile(const Value& value, const std::string& path);
-std::optional<ZKError> saveToPLISTFile(const Value& dictionary, const std::string& name, const std::string& folder);
+std::optional<ZKError> saveToPLISTFile(const Value& dictionary, const std::string& name,
+                                       const std::string& folder);
 // Into the Documents folder, with a logged warning that the folder should be named.
 std::optional<ZKError> saveToPLISTFile(const Value& dictionary, const std::string& name);
 
@@ -36,4 +37,4 @@ std::optional<Value> dictionaryFromBundle(const std::string& name, const Bundle&
 // Property-list bytes whose root is a dictionary; none for anything else.
 std::optional<Value> dictionaryWithContentsOfData(const Value::Data& data);
 
-}  // namespace PlistFile
+} // namespace PlistFile

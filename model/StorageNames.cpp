@@ -19,4 +19,4 @@ bool doesFileExistWithType(long type, long version, const std::string& suffix) {
     return PlistFile::doesPlistWithFileNameExist(fileNameWithType(type, version, suffix), Paths::documents());
 }
 
-}  // namespace StorageNames
+} // namespace StorageNames

@@ -8,7 +8,7 @@
 namespace StorageNames {
 
 inline constexpr long kFirstVersionIndex = 1;
-inline constexpr long kCurrentVersion = 6;  // the storage version this system writes
+inline constexpr long kCurrentVersion = 6; // the storage version this system writes
 
 // The name without extension: the base of the type (empty text for other types), then the version
 // part when the version is above the first (version 1 drops the suffix too).
@@ -17,4 +17,4 @@ std::string fileNameWithType(long type, long version = kFirstVersionIndex, const
 std::string filePathWithType(long type, long version = kFirstVersionIndex, const std::string& suffix = {});
 bool doesFileExistWithType(long type, long version = kFirstVersionIndex, const std::string& suffix = {});
 
-}  // namespace StorageNames
+} // namespace StorageNames

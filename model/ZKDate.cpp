@@ -2,4 +2,6 @@
 
 #include "Clock.h"
 
-double ZKDate::date() { return Clock::now(); }
+double ZKDate::date() {
+    return Clock::now();
+}

@@ -2,7 +2,7 @@
 
 // The model's one clock. Model code never reads the system time itself; tests fix it through Clock.
 class ZKDate {
-public:
+  public:
     // Now, in seconds since 1970.
     static double date();
 };

@@ -1,9 +1,9 @@
 #include "ZKTimeInterval.h"
 
-#include <algorithm>
-
 #include "CalendarHelpers.h"
 #include "ZKDate.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -20,10 +20,11 @@ ZKTimeIntervalPtr interval(double start, double end) {
 constexpr double kEndMargin = 10;
 
 double nextDay(double midnight) {
-    return CalendarHelpers::dateWithNoTime(CalendarHelpers::dateByAddingUnitValue(midnight, CalendarUnit::Day, 1));
+    return CalendarHelpers::dateWithNoTime(
+        CalendarHelpers::dateByAddingUnitValue(midnight, CalendarUnit::Day, 1));
 }
 
-}  // namespace
+} // namespace
 
 const ZKTreeItemClass& ZKTimeInterval::treeItemClass() {
     static const ZKTreeItemClass& c =
@@ -46,7 +47,9 @@ ZKTimeIntervalPtr ZKTimeInterval::dayForTimeStamp(double timeStamp) {
     return interval(midnight, nextDay(midnight));
 }
 
-ZKTimeIntervalPtr ZKTimeInterval::today() { return dayForTimeStamp(ZKDate::date()); }
+ZKTimeIntervalPtr ZKTimeInterval::today() {
+    return dayForTimeStamp(ZKDate::date());
+}
 
 ZKTimeIntervalPtr ZKTimeInterval::clearTimeInterval() {
     const double now = ZKDate::date();
@@ -57,7 +60,8 @@ ZKTimeIntervalPtr ZKTimeInterval::timeIntervalForType(long type) {
     using namespace CalendarHelpers;
     const double now = ZKDate::date();
     switch (type) {
-    case Today: return interval(dateWithNoTime(now), endOfDayForDate(now));
+    case Today:
+        return interval(dateWithNoTime(now), endOfDayForDate(now));
     case Yesterday: {
         const double yesterday = dateByAddingUnitValue(now, CalendarUnit::Day, -1);
         return interval(dateWithNoTime(yesterday), endOfDayForDate(yesterday));
@@ -67,18 +71,21 @@ ZKTimeIntervalPtr ZKTimeInterval::timeIntervalForType(long type) {
         const double start = type == ThisWeek ? firstDayOfCurrentWeek() : firstDayOfPreviousWeek();
         return interval(start, firstDayOfNextWeekForDate(start) - kEndMargin);
     }
-    case ThisMonth: return interval(firstDayOfCurrentMonth(), endOfDayForDate(now));
+    case ThisMonth:
+        return interval(firstDayOfCurrentMonth(), endOfDayForDate(now));
     case PreviousMonth: {
         const double start = firstDayOfPreviousMonth();
         return interval(start, firstDayOfNextMonthForDate(start) - kEndMargin);
     }
-    case ThisYear: return interval(firstDayOfCurrentYear(), now);
-    default: return ZKTreeItem::create<ZKTimeInterval>();
+    case ThisYear:
+        return interval(firstDayOfCurrentYear(), now);
+    default:
+        return ZKTreeItem::create<ZKTimeInterval>();
     }
 }
 
 ZKTimeIntervalPtr ZKTimeInterval::timeIntervalWithSummInterval1TimeInterval2(const ZKTimeInterval& a,
-                                                                           const ZKTimeInterval& b) {
+                                                                             const ZKTimeInterval& b) {
     return interval(std::min(a.start_, b.start_), std::max(a.end_, b.end_));
 }
 
@@ -86,7 +93,7 @@ std::vector<ZKTimeIntervalPtr> ZKTimeInterval::daysArray() const {
     std::vector<ZKTimeIntervalPtr> days;
     for (double day = CalendarHelpers::dateWithNoTime(start_); day < end_;) {
         const double next = nextDay(day);
-        if (!(next > day)) break;  // no further day in the calendar's range
+        if (!(next > day)) break; // no further day in the calendar's range
         days.push_back(interval(day, next));
         day = next;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ZKTreeItem.h"
+
 #include <memory>
 #include <vector>
-
-#include "ZKTreeItem.h"
 
 class ZKTimeInterval;
 using ZKTimeIntervalPtr = std::shared_ptr<ZKTimeInterval>;
@@ -13,7 +13,7 @@ using ZKTimeIntervalPtr = std::shared_ptr<ZKTimeInterval>;
 // one. The setters keep the range from turning around by snapping the other end to the day (see
 // setStartTimeStamp / setEndTimeStamp); every constructor sets the start first, then the end.
 class ZKTimeInterval : public ZKTreeItem {
-public:
+  public:
     explicit ZKTimeInterval(Creation c) : ZKTreeItem(c) {}
     static const ZKTreeItemClass& treeItemClass();
     const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
@@ -31,7 +31,7 @@ public:
     static ZKTimeIntervalPtr timeIntervalForType(long type);
     // From the smaller start to the larger end.
     static ZKTimeIntervalPtr timeIntervalWithSummInterval1TimeInterval2(const ZKTimeInterval& a,
-                                                                       const ZKTimeInterval& b);
+                                                                        const ZKTimeInterval& b);
 
     // One-day ranges from the start's midnight while before the end, the most recent day first.
     std::vector<ZKTimeIntervalPtr> daysArray() const;
@@ -43,7 +43,7 @@ public:
     // An end at or before the start first moves the start to the midnight of the end's day.
     void setEndTimeStamp(double end);
 
-private:
+  private:
     double start_ = 0;
     double end_ = 0;
 };

@@ -650,11 +650,12 @@ void ZKTreeItem::forInAllChildsListWithProperties(const std::function<void(ZKTre
 
 namespace {
 
-// Runs `step` on every child and held item of `item`.
+// Runs `step` on every child and held item of `item`. The steps only adjust counters and call
+// nobody, so the live children are walked without a snapshot (large lists are loaded often).
 void forEachDescendantStep(const ZKTreeItem& item, void (ZKTreeItem::*step)()) {
-    item.forInAllChildsListWithProperties([step](ZKTreeItem* next) {
-        if (next) (next->*step)();
-    });
+    for (const auto& child : item.fastEnumerator()) (child.get()->*step)();
+    for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
+        if (ZKTreeItem* held = key->get(item).object().get()) (held->*step)();
 }
 
 } // namespace

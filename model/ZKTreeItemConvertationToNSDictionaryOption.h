@@ -7,18 +7,18 @@
 // children. The name says which storage layout is being read ("standard", or a storage-version
 // name such as "Pomodoro_StorageVersion-2.0") for the classes that read older layouts.
 class ZKTreeItemConvertationToNSDictionaryOption {
-public:
+  public:
     // The standard options.
     ZKTreeItemConvertationToNSDictionaryOption() = default;
-    ZKTreeItemConvertationToNSDictionaryOption(std::string optionName, bool shouldUseStandardPropertiesConfiguration,
+    ZKTreeItemConvertationToNSDictionaryOption(std::string optionName,
+                                               bool shouldUseStandardPropertiesConfiguration,
                                                bool shouldUseStandardChildsConfiguration,
                                                bool shouldRemoveAllChildsBeforeConfigureNew,
                                                bool shouldUseDefaultValues, bool shouldUpdateID)
         : useStandardProperties_(shouldUseStandardPropertiesConfiguration),
           useStandardChilds_(shouldUseStandardChildsConfiguration),
           removeAllChildsBeforeConfigureNew_(shouldRemoveAllChildsBeforeConfigureNew),
-          useDefaultValues_(shouldUseDefaultValues),
-          updateID_(shouldUpdateID),
+          useDefaultValues_(shouldUseDefaultValues), updateID_(shouldUpdateID),
           optionName_(std::move(optionName)) {}
 
     static ZKTreeItemConvertationToNSDictionaryOption standard() { return {}; }
@@ -32,7 +32,9 @@ public:
     void setShouldUseStandardChildsConfiguration(bool use) { useStandardChilds_ = use; }
     // Carried and copied only; nothing reads it.
     bool shouldRemoveAllChildsBeforeConfigureNew() const { return removeAllChildsBeforeConfigureNew_; }
-    void setShouldRemoveAllChildsBeforeConfigureNew(bool remove) { removeAllChildsBeforeConfigureNew_ = remove; }
+    void setShouldRemoveAllChildsBeforeConfigureNew(bool remove) {
+        removeAllChildsBeforeConfigureNew_ = remove;
+    }
     // Whether a missing dictionary resets the item to its defaults.
     bool shouldUseDefaultValues() const { return useDefaultValues_; }
     void setShouldUseDefaultValues(bool use) { useDefaultValues_ = use; }
@@ -42,7 +44,7 @@ public:
     const std::string& optionName() const { return optionName_; }
     void setOptionName(std::string name) { optionName_ = std::move(name); }
 
-private:
+  private:
     bool useStandardProperties_ = true;
     bool useStandardChilds_ = true;
     bool removeAllChildsBeforeConfigureNew_ = true;

@@ -1,10 +1,10 @@
 #include "ZKTreeItemDictionary.h"
 
-#include <limits>
-#include <unordered_set>
-
 #include "PropertyList.h"
 #include "ZKLog.h"
+
+#include <limits>
+#include <unordered_set>
 
 namespace ZKTreeItemDictionary {
 
@@ -20,7 +20,9 @@ void logWrongType(const ZKTreeItem& item, std::string_view key, const Value& val
 }
 
 // A held item is stored as a dictionary that names its class.
-bool isItemDictionary(const Value& value) { return value.isDictionary() && value[kClassName].isText(); }
+bool isItemDictionary(const Value& value) {
+    return value.isDictionary() && value[kClassName].isText();
+}
 
 const ZKTreeItemClass& classForDictionary(const Value& dictionary, const ZKTreeItemClass& receiver) {
     const Value& name = dictionary[kClassName];
@@ -28,17 +30,9 @@ const ZKTreeItemClass& classForDictionary(const Value& dictionary, const ZKTreeI
     return named && named->isKindOf(receiver) ? *named : receiver;
 }
 
-// The dictionary's entry for each of the class's keys, in key order (null where it has none):
-// one walk over the dictionary rather than a search per key.
-std::vector<const Value*> storedValues(const ZKTreeItemClass& cls, const Value& dictionary) {
-    std::vector<const Value*> stored(cls.propertyKeysCount(), nullptr);
-    for (const auto& [name, value] : dictionary.dictionary())
-        if (const ZKTreeItemClass::Key* key = cls.key(name)) stored[std::size_t(key - cls.keys().data())] = &value;
-    return stored;
-}
-
-void configureKey(ZKTreeItem& item, const ZKTreeItemClass::Key& key, const Value& stored, const Options& options) {
-    if (stored.isNone()) return;  // a missing key keeps the current value
+void configureKey(ZKTreeItem& item, const ZKTreeItemClass::Key& key, const Value& stored,
+                  const Options& options) {
+    if (stored.isNone()) return; // a missing key keeps the current value
     if (key.holdsTreeItem()) {
         if (!isItemDictionary(stored)) return logWrongType(item, key.name, stored);
         const Value current = key.get(item);
@@ -68,11 +62,12 @@ std::vector<const Value*> configurationItems(const ZKTreeItem& item, const Value
 bool hasSameIdsInOrder(const ZKObjectWithIDsCollection& children, const std::vector<const Value*>& entries) {
     if (children.count() != entries.size()) return false;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (configurationItemID(*entries[i]) != std::string_view(children.objectAtIndex(i)->ID())) return false;
+        if (configurationItemID(*entries[i]) != std::string_view(children.objectAtIndex(i)->ID()))
+            return false;
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Writing ------------------------------------------------------------------------------------
 
@@ -80,7 +75,8 @@ Value::Dictionary toDictionary(const ZKTreeItem& item) {
     Value::Dictionary dictionary;
     Value::Array children;
     children.reserve(item.totalChildsCount());
-    for (const auto& child : item.fastEnumerator()) children.emplace_back(toDictionary(*child));
+    for (const auto& child : item.fastEnumerator())
+        children.emplace_back(toDictionary(*child));
     dictionary.emplace(kChildren, std::move(children));
     dictionary.emplace(kID, item.ID());
     for (const auto& key : item.zkClass().keys()) {
@@ -92,7 +88,9 @@ Value::Dictionary toDictionary(const ZKTreeItem& item) {
     return dictionary;
 }
 
-std::string description(const ZKTreeItem& item) { return Value(toDictionary(item)).debugDescription(); }
+std::string description(const ZKTreeItem& item) {
+    return Value(toDictionary(item)).debugDescription();
+}
 
 DataResult toNSData(const ZKTreeItem& item) {
     PropertyList::EncodeResult encoded = PropertyList::encodeBinary(Value(toDictionary(item)));
@@ -105,7 +103,9 @@ DataResult toNSData(const ZKTreeItem& item) {
 
 // ---- Rebuilding in place ------------------------------------------------------------------------
 
-Options defaultConfigurationWithDictionaryOptions() { return Options::standard(); }
+Options defaultConfigurationWithDictionaryOptions() {
+    return Options::standard();
+}
 
 void configureWithDictionary(ZKTreeItem& item, const Value& dictionary) {
     item.configureWithDictionary(dictionary, defaultConfigurationWithDictionaryOptions());
@@ -119,12 +119,9 @@ void configureBase(ZKTreeItem& item, const Value& stored, const Options& options
     item.beginLoading();
     if (dictionary.isNone() && options.shouldUseDefaultValues()) item.setDefaultValues();
     item.treeItemWillConfigure();
-    if (options.shouldUseStandardPropertiesConfiguration()) {
-        const ZKTreeItemClass& cls = item.zkClass();
-        const std::vector<const Value*> stored = storedValues(cls, dictionary);
-        for (std::size_t i = 0; i < stored.size(); ++i)
-            if (stored[i]) configureKey(item, cls.keys()[i], *stored[i], options);  // in key order
-    }
+    if (options.shouldUseStandardPropertiesConfiguration())
+        for (const auto& key : item.zkClass().keys())
+            configureKey(item, key, dictionary[key.name], options);
     if (options.shouldUpdateID()) {
         const Value& id = dictionary[kID];
         if (id.isText())
@@ -146,7 +143,8 @@ void configureChildItemsArrayWithArrayOfConfigurationItems(ZKTreeItem& item, con
     const std::vector<const Value*> entries = configurationItems(item, items);
     if (entries.empty()) {
         // Children left out must not keep a link to their former parent.
-        for (const auto& child : children) item.configureItemBeforeRemoving(*child);
+        for (const auto& child : children)
+            item.configureItemBeforeRemoving(*child);
         if (children.count() > 0) children.removeAllObjects();
         return;
     }
@@ -171,7 +169,8 @@ void configureChildItemsArrayWithArrayOfConfigurationItems(ZKTreeItem& item, con
     }
     for (const auto& child : children)
         if (!reused.contains(child.get())) item.configureItemBeforeRemoving(*child);
-    for (const auto& child : result) item.configureItemBeforeAdding(*child);
+    for (const auto& child : result)
+        item.configureItemBeforeAdding(*child);
     children.setItemsArrayStorage(std::move(result));
 }
 
@@ -202,7 +201,8 @@ std::optional<ZKError> configureWithNSData(ZKTreeItem& item, const Value::Data& 
 
 // ---- Creating -----------------------------------------------------------------------------------
 
-ZKTreeItemPtr itemWithDictionary(const Value& dictionary, const Options& options, const ZKTreeItemClass& receiver) {
+ZKTreeItemPtr itemWithDictionary(const Value& dictionary, const Options& options,
+                                 const ZKTreeItemClass& receiver) {
     if (!dictionary.isDictionary()) {
         if (!dictionary.isNone()) ZKLog::log("WARNING::No item from a stored value that is no dictionary");
         return nullptr;
@@ -237,12 +237,14 @@ std::int64_t dataVersionNumber(const Value::Data& data) {
     if (!dictionary) return kNoVersion;
     const Value& version = (*dictionary)["versionNumber"];
     if (version.isNumber()) return version.toInt64();
-    if (!version.isNone()) ZKLog::log("WARNING::Archive's versionNumber is no number: %s", version.debugDescription().c_str());
+    if (!version.isNone())
+        ZKLog::log("WARNING::Archive's versionNumber is no number: %s", version.debugDescription().c_str());
     return kNoVersion;
 }
 
-}  // namespace ZKTreeItemDictionary
+} // namespace ZKTreeItemDictionary
 
-void ZKTreeItem::configureWithDictionary(const Value& dictionary, const ZKTreeItemConvertationToNSDictionaryOption& options) {
+void ZKTreeItem::configureWithDictionary(const Value& dictionary,
+                                         const ZKTreeItemConvertationToNSDictionaryOption& options) {
     ZKTreeItemDictionary::configureBase(*this, dictionary, options);
 }

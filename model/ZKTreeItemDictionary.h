@@ -1,16 +1,16 @@
 #pragma once
 
+#include "Value.h"
+#include "ZKError.h"
+#include "ZKTreeItem.h"
+#include "ZKTreeItemConvertationToNSDictionaryOption.h"
+
 #include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "Value.h"
-#include "ZKError.h"
-#include "ZKTreeItem.h"
-#include "ZKTreeItemConvertationToNSDictionaryOption.h"
 
 // The stored form of tree items: one dictionary per item, nested for children and held items
 // (dictionary-format.md). The local files, the widget's shared file and the cloud copy all hold it.
@@ -64,7 +64,7 @@ std::optional<ZKError> configureWithNSData(ZKTreeItem& item, const Value::Data& 
 // one of its subclasses, else of the receiver class, configured from the dictionary; none for no
 // dictionary.
 ZKTreeItemPtr itemWithDictionary(const Value& dictionary, const Options& options = {},
-                                  const ZKTreeItemClass& receiver = ZKTreeItem::treeItemClass());
+                                 const ZKTreeItemClass& receiver = ZKTreeItem::treeItemClass());
 // A copy of an item, or a new item from a dictionary; none for anything else.
 ZKTreeItemPtr itemWithConfigurationItem(const Value& configurationItem, const Options& options);
 // The storage version in an archive's "versionNumber"; INT64_MAX for empty or damaged data and for
@@ -76,8 +76,7 @@ std::optional<Value> dictionaryFromData(const Value::Data& data, std::optional<Z
 // Creation by a receiver class T: T's own static itemWithDictionary(dictionary) when it declares
 // one (a class that reads older stored layouts its own way), else itemWithDictionary with T as
 // the receiver.
-template <class T>
-std::shared_ptr<T> itemOfClassWithDictionary(const Value& dictionary) {
+template <class T> std::shared_ptr<T> itemOfClassWithDictionary(const Value& dictionary) {
     if constexpr (requires {
                       { T::itemWithDictionary(dictionary) } -> std::convertible_to<std::shared_ptr<T>>;
                   })
@@ -88,10 +87,9 @@ std::shared_ptr<T> itemOfClassWithDictionary(const Value& dictionary) {
 }
 
 // The item of an archive (toNSData); none for empty or damaged data.
-template <class T = ZKTreeItem>
-std::shared_ptr<T> itemWithData(const Value::Data& data) {
+template <class T = ZKTreeItem> std::shared_ptr<T> itemWithData(const Value::Data& data) {
     std::optional<Value> dictionary = dictionaryFromData(data);
     return dictionary ? itemOfClassWithDictionary<T>(*dictionary) : nullptr;
 }
 
-}  // namespace ZKTreeItemDictionary
+} // namespace ZKTreeItemDictionary

@@ -4,16 +4,20 @@
 
 namespace ZKTreeItemPlistFile {
 
-std::string savePath() { return Paths::documents(); }
+std::string savePath() {
+    return Paths::documents();
+}
 
-std::optional<ZKError> saveToFile(const ZKTreeItem& item, const std::string& name, const std::string& folder) {
+std::optional<ZKError> saveToFile(const ZKTreeItem& item, const std::string& name,
+                                  const std::string& folder) {
     return PlistFile::saveToPLISTFile(Value(ZKTreeItemDictionary::toDictionary(item)), name, folder);
 }
 
-std::optional<ZKError> configureWithFile(ZKTreeItem& item, const std::string& name, const std::string& folder) {
+std::optional<ZKError> configureWithFile(ZKTreeItem& item, const std::string& name,
+                                         const std::string& folder) {
     PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(name, folder);
     ZKTreeItemDictionary::configureWithDictionary(item, read.value.value_or(Value()));
     return read.error;
 }
 
-}  // namespace ZKTreeItemPlistFile
+} // namespace ZKTreeItemPlistFile

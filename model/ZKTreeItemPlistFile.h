@@ -1,14 +1,14 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "Bundle.h"
 #include "PlistFile.h"
 #include "ZKError.h"
 #include "ZKTreeItem.h"
 #include "ZKTreeItemDictionary.h"
+
+#include <memory>
+#include <optional>
+#include <string>
 
 // Tree items in property-list files: "<folder>/<name>.plist" holding the item's dictionary
 // (ZKTreeItemDictionary), written as a binary property list in one atomic step.
@@ -45,4 +45,4 @@ std::shared_ptr<T> itemWithBundleFileName(const std::string& name, const Bundle&
     return dictionary ? ZKTreeItemDictionary::itemOfClassWithDictionary<T>(*dictionary) : nullptr;
 }
 
-}  // namespace ZKTreeItemPlistFile
+} // namespace ZKTreeItemPlistFile

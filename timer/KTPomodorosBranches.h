@@ -34,8 +34,8 @@ class KTPomodorosBranches {
     // The same for the record with that id; empty when there is none.
     Branch pomodorosBranchForPomodoroWithID(const std::string& id) const;
     std::shared_ptr<KTPomodoro> pomodoroWithID(const std::string& id) const;
-    // The key of the record's chain: while its link names a record of this container that has a
-    // link itself, step back to that record; the link of the record reached.
+    // The key of the record's chain: while its link names a present child of the container that
+    // has a link itself, step back to that record; the link of the record reached.
     std::optional<std::string> branchParentIDForPomodoro(const KTPomodoro& pomodoro) const;
     // Whether the record is not the container's last child.
     bool hasPomodoroAfterPomodoro(const KTPomodoro& pomodoro) const;

@@ -1,6 +1,7 @@
 #include "ZKFunctions.h"
 
 #include <sys/random.h>
+#include <unistd.h>
 #include <unicode/stringoptions.h>
 #include <unicode/unistr.h>
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "Bundle.h"
@@ -34,13 +36,32 @@ void fillRandom(std::uint8_t* bytes, std::size_t count) {
 }  // namespace
 
 std::string generateUuid() {
+    // Loading a large tree makes hundreds of thousands of ids: draw kernel randomness in blocks.
+    // A forked child refills first, so parent and child never hand out the same ids.
+    struct Pool {
+        std::uint8_t bytes[4096];
+        std::size_t used = sizeof bytes;
+        pid_t owner = 0;
+    };
+    thread_local Pool pool;
+    if (pool.used + 16 > sizeof pool.bytes || pool.owner != getpid()) {
+        fillRandom(pool.bytes, sizeof pool.bytes);
+        pool.used = 0;
+        pool.owner = getpid();
+    }
     std::uint8_t b[16];
-    fillRandom(b, sizeof b);
+    std::memcpy(b, pool.bytes + pool.used, sizeof b);
+    pool.used += sizeof b;
     b[6] = std::uint8_t((b[6] & 0x0F) | 0x40);  // version 4
     b[8] = std::uint8_t((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
-    char text[37];
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
-                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(36);
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
+        text.push_back(hex[b[i] >> 4]);
+        text.push_back(hex[b[i] & 0x0F]);
+    }
     return text;
 }
 

@@ -1,9 +1,9 @@
 #include "CalendarHelpers.h"
 
-#include <cmath>
-
 #include "PinnedCalendar.h"
 #include "ZKDate.h"
+
+#include <cmath>
 
 using namespace CalendarHelpers;
 
@@ -24,8 +24,8 @@ TEST_F(CalendarHelpersTest, DayBoundsFollowTheWallClockOnDaylightSavingDays) {
         const char* endOfDay;
     };
     const Case cases[] = {
-        {"Europe/Berlin", "2024-03-31 18:00:00", "2024-03-31 00:00:00", "2024-03-31 23:59:58"},  // 23 hours
-        {"Europe/Berlin", "2024-10-27 01:30:00", "2024-10-27 00:00:00", "2024-10-27 23:59:58"},  // 25 hours
+        {"Europe/Berlin", "2024-03-31 18:00:00", "2024-03-31 00:00:00", "2024-03-31 23:59:58"}, // 23 hours
+        {"Europe/Berlin", "2024-10-27 01:30:00", "2024-10-27 00:00:00", "2024-10-27 23:59:58"}, // 25 hours
         {"America/New_York", "2024-11-03 23:59:59", "2024-11-03 00:00:00", "2024-11-03 23:59:58"},
         {"Asia/Tokyo", "2024-01-01 00:00:00", "2024-01-01 00:00:00", "2024-01-01 23:59:58"},
     };
@@ -55,7 +55,8 @@ TEST_F(CalendarHelpersTest, WeeksStartOnTheUsersFirstWeekday) {
     };
     for (const char* zone : {"Europe/Berlin", "America/New_York"}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(zone) + " first weekday " + std::to_string(c.firstWeekday) + " " + c.date);
+            SCOPED_TRACE(std::string(zone) + " first weekday " + std::to_string(c.firstWeekday) + " " +
+                         c.date);
             pin(zone, c.firstWeekday);
             EXPECT_EQ(local(firstDayOfWeekForDate(at(c.date))), c.firstDay);
             EXPECT_EQ(local(firstDayOfNextWeekForDate(at(c.date))), c.nextFirstDay);
@@ -93,11 +94,11 @@ TEST_F(CalendarHelpersTest, CountsOfDaysWeeksAndMonthsBetweenDates) {
     };
     const Case cases[] = {
         {"2024-03-04 10:00:00", "2024-03-04 11:00:00", 1, 1, 1},
-        {"2024-03-04 23:00:00", "2024-03-05 01:00:00", 1, 1, 1},  // less than a day apart
+        {"2024-03-04 23:00:00", "2024-03-05 01:00:00", 1, 1, 1}, // less than a day apart
         {"2024-03-04 10:00:00", "2024-03-07 10:00:00", 4, 1, 1},
-        {"2024-03-04 10:00:00", "2024-03-02 10:00:00", 0, 1, 1},  // finish two days before
+        {"2024-03-04 10:00:00", "2024-03-02 10:00:00", 0, 1, 1}, // finish two days before
         {"2024-03-04 10:00:00", "2024-03-19 10:00:00", 16, 3, 1},
-        {"2024-03-30 10:00:00", "2024-04-02 10:00:00", 4, 2, 2},  // over the change to summer time
+        {"2024-03-30 10:00:00", "2024-04-02 10:00:00", 4, 2, 2}, // over the change to summer time
         {"2024-01-15 10:00:00", "2024-05-15 10:00:00", 122, 18, 5},
     };
     for (const Case& c : cases) {
@@ -113,9 +114,9 @@ TEST_F(CalendarHelpersTest, WholeDaysOnly) {
         double seconds;
         bool expected;
     };
-    const Case cases[] = {{0, true},        {86400, true},  {172800, true}, {-86400, true}, {86430, false},
-                          {86459, false},   {3600, false},  {0.5, false},   {86400.4, true}, {NAN, false},
-                          {INFINITY, false}, {1e300, false}};
+    const Case cases[] = {{0, true},       {86400, true},  {172800, true},    {-86400, true},
+                          {86430, false},  {86459, false}, {3600, false},     {0.5, false},
+                          {86400.4, true}, {NAN, false},   {INFINITY, false}, {1e300, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(onlyDaysInTimeInterval(c.seconds), c.expected);
@@ -128,10 +129,10 @@ TEST_F(CalendarHelpersTest, ComponentsArithmeticAndDescriptions) {
     EXPECT_EQ(components(t), (DateComponents{2024, 3, 5, 6, 7, 8, 3}));
     EXPECT_EQ(local(dateByAddingUnitValue(t, CalendarUnit::Month, 1)), "2024-04-05 06:07:08");
     EXPECT_EQ(local(dateByAddingUnitValue(t, CalendarUnit::Day, 27)), "2024-04-01 06:07:08");
-    EXPECT_EQ(dayDescription(at("2024-03-05 00:30:00")), "04/Mar/2024");  // 23:30 in UTC
+    EXPECT_EQ(dayDescription(at("2024-03-05 00:30:00")), "04/Mar/2024"); // 23:30 in UTC
     // Berlin is one hour ahead of UTC in winter and two in summer.
     EXPECT_EQ(formatingWithTimeZone(t, "UTC") - t, 3600);
     EXPECT_EQ(formatingWithTimeZone(at("2024-07-01 12:00:00"), "GMT") - at("2024-07-01 12:00:00"), 7200);
 }
 
-}  // namespace
+} // namespace

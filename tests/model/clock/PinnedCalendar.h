@@ -1,16 +1,15 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "Calendar.h"
 #include "Clock.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 // Pins the user's calendar (time zone, first weekday, an English locale) and the clock for one
 // test, and reads and writes local wall times as "yyyy-MM-dd HH:mm:ss".
 class PinnedCalendarTest : public ::testing::Test {
-protected:
+  protected:
     void pin(const std::string& zone, int firstWeekday) {
         Calendar::setTimeZoneOverride(zone);
         Calendar::setFirstWeekdayOverride(firstWeekday);

@@ -1,19 +1,20 @@
 #include "ZKTimeInterval.h"
 
-#include <cmath>
-
 #include "PinnedCalendar.h"
+
+#include <cmath>
 
 namespace {
 
 class ZKTimeIntervalTest : public PinnedCalendarTest {
-protected:
+  protected:
     static std::string range(const ZKTimeInterval& interval) {
         return local(interval.startTimeStamp()) + " - " + local(interval.endTimeStamp());
     }
     static std::string days(const std::vector<ZKTimeIntervalPtr>& intervals) {
         std::string text;
-        for (const auto& day : intervals) text += (text.empty() ? "" : ", ") + range(*day);
+        for (const auto& day : intervals)
+            text += (text.empty() ? "" : ", ") + range(*day);
         return text;
     }
     static ZKTimeIntervalPtr interval(const std::string& start, const std::string& end) {
@@ -53,7 +54,8 @@ TEST_F(ZKTimeIntervalTest, SettersSnapTheOtherEndToTheDay) {
         {"end at start", false, "2024-03-05 10:00:00", "2024-03-05 00:00:00 - 2024-03-05 10:00:00"},
         {"end after start", false, "2024-03-06 08:00:00", "2024-03-05 10:00:00 - 2024-03-06 08:00:00"},
         {"start after end", true, "2024-03-05 15:00:00", "2024-03-05 15:00:00 - 2024-03-05 23:59:58"},
-        {"start in the last seconds", true, "2024-03-05 23:59:59", "2024-03-05 23:59:59 - 2024-03-05 23:59:58"},
+        {"start in the last seconds", true, "2024-03-05 23:59:59",
+         "2024-03-05 23:59:59 - 2024-03-05 23:59:58"},
         {"start before end", true, "2024-03-04 15:00:00", "2024-03-04 15:00:00 - 2024-03-05 12:00:00"},
     };
     for (const Case& c : cases) {
@@ -66,7 +68,7 @@ TEST_F(ZKTimeIntervalTest, SettersSnapTheOtherEndToTheDay) {
         EXPECT_EQ(range(*item), c.expected);
     }
     auto item = interval("2024-03-05 10:00:00", "2024-03-05 12:00:00");
-    item->setEndTimeStamp(NAN);  // no comparison holds for NaN: no snapping
+    item->setEndTimeStamp(NAN); // no comparison holds for NaN: no snapping
     EXPECT_EQ(local(item->startTimeStamp()), "2024-03-05 10:00:00");
 }
 
@@ -140,8 +142,8 @@ TEST_F(ZKTimeIntervalTest, PresetsInTwoZonesAndBothFirstWeekdays) {
     };
     for (const char* zone : {"Europe/Berlin", "America/New_York"}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(zone) + " " + c.now + " first weekday " + std::to_string(c.firstWeekday) +
-                         " type " + std::to_string(c.type));
+            SCOPED_TRACE(std::string(zone) + " " + c.now + " first weekday " +
+                         std::to_string(c.firstWeekday) + " type " + std::to_string(c.type));
             pin(zone, c.firstWeekday);
             setNow(c.now);
             EXPECT_EQ(range(*ZKTimeInterval::timeIntervalForType(c.type)), c.expected);
@@ -170,4 +172,4 @@ TEST_F(ZKTimeIntervalTest, SumIsTheHullOfBothRanges) {
               "2024-03-04 08:00:00 - 2024-03-05 12:00:00");
 }
 
-}  // namespace
+} // namespace

@@ -7,21 +7,22 @@ namespace {
 [[maybe_unused]] const ZKTreeItemClass& registeredKinds = KindsItem::treeItemClass();
 [[maybe_unused]] const ZKTreeItemClass& registeredSelfReading = SelfReadingItem::treeItemClass();
 
-}  // namespace
+} // namespace
 
 const ZKTreeItemClass& KindsItem::treeItemClass() {
-    static const ZKTreeItemClass& c = ZKTreeItemClass::Builder<KindsItem>("KindsItem", ZKTreeItem::treeItemClass())
-                                          .key("flag", &KindsItem::flag, &KindsItem::setFlag)
-                                          .key("count", &KindsItem::count, &KindsItem::setCount)
-                                          .key("big", &KindsItem::big, &KindsItem::setBig)
-                                          .key("ratio", &KindsItem::ratio, &KindsItem::setRatio)
-                                          .key("label", &KindsItem::label, &KindsItem::setLabel)
-                                          .key("note", &KindsItem::note, &KindsItem::setNote)
-                                          .key("when", &KindsItem::when, &KindsItem::setWhen)
-                                          .key("payload", &KindsItem::payload, &KindsItem::setPayload)
-                                          .key("held", &KindsItem::held, &KindsItem::setHeld)
-                                          .alwaysGroup()
-                                          .define();
+    static const ZKTreeItemClass& c =
+        ZKTreeItemClass::Builder<KindsItem>("KindsItem", ZKTreeItem::treeItemClass())
+            .key("flag", &KindsItem::flag, &KindsItem::setFlag)
+            .key("count", &KindsItem::count, &KindsItem::setCount)
+            .key("big", &KindsItem::big, &KindsItem::setBig)
+            .key("ratio", &KindsItem::ratio, &KindsItem::setRatio)
+            .key("label", &KindsItem::label, &KindsItem::setLabel)
+            .key("note", &KindsItem::note, &KindsItem::setNote)
+            .key("when", &KindsItem::when, &KindsItem::setWhen)
+            .key("payload", &KindsItem::payload, &KindsItem::setPayload)
+            .key("held", &KindsItem::held, &KindsItem::setHeld)
+            .alwaysGroup()
+            .define();
     return c;
 }
 

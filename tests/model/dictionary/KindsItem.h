@@ -1,17 +1,17 @@
 #pragma once
 
+#include "TestItems.h"
+#include "Value.h"
+#include "ZKTreeItem.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "TestItems.h"
-#include "Value.h"
-#include "ZKTreeItem.h"
-
 // A group item with a persisted key of every stored value kind and a held record.
 class KindsItem : public ZKTreeItem {
-public:
+  public:
     explicit KindsItem(Creation c) : ZKTreeItem(c) {}
     static const ZKTreeItemClass& treeItemClass();
     const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
@@ -37,7 +37,7 @@ public:
     const std::shared_ptr<RecordItem>& held() const { return held_; }
     void setHeld(std::shared_ptr<RecordItem> v) { storeHeldItem("held", held_, std::move(v)); }
 
-private:
+  private:
     bool flag_ = false;
     std::int64_t count_ = 0;
     std::uint64_t big_ = 0;
@@ -52,7 +52,7 @@ private:
 // A class that reads its stored form its own way, as the persisted root does: creation through
 // it marks the item.
 class SelfReadingItem : public RecordItem {
-public:
+  public:
     explicit SelfReadingItem(Creation c) : RecordItem(c) {}
     static const ZKTreeItemClass& treeItemClass();
     const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }

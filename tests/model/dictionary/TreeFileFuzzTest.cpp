@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdint>
-#include <cstdlib>
-#include <random>
-
 #include "FileBytes.h"
 #include "KindsItem.h"
 #include "LogCapture.h"
 #include "TemporaryFolder.h"
 #include "ZKTreeItemPlistFile.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -28,14 +27,16 @@ ZKTreeItemPtr fuzzTree() {
 }
 
 unsigned fuzzSeed() {
-    if (const char* seed = std::getenv("TRELLUNE_FUZZ_SEED")) return unsigned(std::strtoul(seed, nullptr, 10));
+    if (const char* seed = std::getenv("TRELLUNE_FUZZ_SEED"))
+        return unsigned(std::strtoul(seed, nullptr, 10));
     return unsigned(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 // Where the objects of a binary property list end: the offset table's start, in the trailer.
 std::size_t objectAreaEnd(const std::string& bytes) {
     std::size_t end = 0;
-    for (std::size_t i = bytes.size() - 8; i < bytes.size(); ++i) end = end << 8 | std::uint8_t(bytes[i]);
+    for (std::size_t i = bytes.size() - 8; i < bytes.size(); ++i)
+        end = end << 8 | std::uint8_t(bytes[i]);
     return end;
 }
 
@@ -54,12 +55,24 @@ std::string corrupt(std::string bytes, std::mt19937& random) {
     for (std::size_t i = 0; i < changes && !bytes.empty(); ++i) {
         const std::size_t at = pick(bytes.size() - 1);
         switch (pick(5)) {
-        case 0: bytes[at] = char(bytes[at] ^ (1 << pick(7))); break;
-        case 1: bytes[at] = char(pick(255)); break;
-        case 2: bytes[at] = "\x00\x0f\x7f\x80\xff"[pick(4)]; break;
-        case 3: bytes.resize(at); break;
-        case 4: bytes.insert(at, bytes.substr(pick(bytes.size() - 1), pick(64))); break;
-        default: bytes.erase(at, pick(64)); break;
+        case 0:
+            bytes[at] = char(bytes[at] ^ (1 << pick(7)));
+            break;
+        case 1:
+            bytes[at] = char(pick(255));
+            break;
+        case 2:
+            bytes[at] = "\x00\x0f\x7f\x80\xff"[pick(4)];
+            break;
+        case 3:
+            bytes.resize(at);
+            break;
+        case 4:
+            bytes.insert(at, bytes.substr(pick(bytes.size() - 1), pick(64)));
+            break;
+        default:
+            bytes.erase(at, pick(64));
+            break;
         }
     }
     return bytes;
@@ -73,7 +86,7 @@ TEST(TreeFileFuzzTest, CorruptedTreeFilesNeverCrashTheReader) {
     ASSERT_FALSE(ZKTreeItemPlistFile::saveToFile(*fuzzTree(), "tree", folder.path()));
     const std::string original = readBytes(folder.path() + "/tree.plist");
     std::mt19937 random(seed);
-    LogCapture log;  // keeps the log quiet and exercises its formatting
+    LogCapture log; // keeps the log quiet and exercises its formatting
     int read = 0;
     for (int i = 0; i < 3000; ++i) {
         writeBytes(folder.path() + "/tree.plist", corrupt(original, random));
@@ -93,4 +106,4 @@ TEST(TreeFileFuzzTest, CorruptedTreeFilesNeverCrashTheReader) {
     std::cout << read << " of 3000 corrupted files still held a tree\n";
 }
 
-}  // namespace
+} // namespace

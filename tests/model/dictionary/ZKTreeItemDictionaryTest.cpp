@@ -1,14 +1,13 @@
 #include "ZKTreeItemDictionary.h"
 
-#include <gtest/gtest.h>
-
-#include <limits>
-
 #include "KindsItem.h"
 #include "LogCapture.h"
 #include "PropertyList.h"
 #include "RecordingNotifier.h"
 #include "TestItems.h"
+
+#include <gtest/gtest.h>
+#include <limits>
 
 using namespace ZKTreeItemDictionary;
 
@@ -16,7 +15,8 @@ namespace {
 
 std::string keys(const Value& dictionary) {
     std::string text;
-    for (const auto& [key, value] : dictionary.dictionary()) text += (text.empty() ? "" : ",") + key;
+    for (const auto& [key, value] : dictionary.dictionary())
+        text += (text.empty() ? "" : ",") + key;
     return text;
 }
 
@@ -25,13 +25,15 @@ Value::Dictionary recordDictionary(const std::string& id, const std::string& cla
 }
 
 Value dictionaryWithChildren(Value::Array children) {
-    return Value(Value::Dictionary{{"id", "root"}, {"className", "ZKTreeItem"}, {"children", std::move(children)}});
+    return Value(
+        Value::Dictionary{{"id", "root"}, {"className", "ZKTreeItem"}, {"children", std::move(children)}});
 }
 
 TEST(ZKTreeItemDictionaryTest, WritesChildrenIdPresentKeysAndClassName) {
     auto root = kindsTree();
     const Value dictionary(toDictionary(*root));
-    EXPECT_EQ(keys(dictionary), "big,children,className,count,flag,held,id,isExpanded,isGroup,label,payload,ratio,when");
+    EXPECT_EQ(keys(dictionary),
+              "big,children,className,count,flag,held,id,isExpanded,isGroup,label,payload,ratio,when");
     EXPECT_EQ(dictionary["className"], Value("KindsItem"));
     EXPECT_EQ(dictionary["big"], Value(UINT64_MAX));
     EXPECT_EQ(dictionary["when"], Value::date(1700000000.5));
@@ -80,8 +82,8 @@ TEST(ZKTreeItemDictionaryTest, ClassNameChoosesTheClassWithinTheReceiver) {
         {"SubRecordItem", ZKTreeItem::treeItemClass(), "SubRecordItem"},
         {"NoSuchClass", ZKTreeItem::treeItemClass(), "ZKTreeItem"},
         {"NoSuchClass", RecordItem::treeItemClass(), "RecordItem"},
-        {"TitledItem", RecordItem::treeItemClass(), "RecordItem"},  // not a record class
-        {42, RecordItem::treeItemClass(), "RecordItem"},            // no text
+        {"TitledItem", RecordItem::treeItemClass(), "RecordItem"}, // not a record class
+        {42, RecordItem::treeItemClass(), "RecordItem"},           // no text
         {Value(), SubRecordItem::treeItemClass(), "SubRecordItem"},
     };
     for (const Case& c : cases) {
@@ -112,20 +114,22 @@ TEST(ZKTreeItemDictionaryTest, MissingKeysKeepValuesAndIdNoDictionaryGivesDefaul
     root->setCount(1);
     configureWithDictionary(*root, Value());
     EXPECT_EQ(root->totalChildsCount(), 0u);
-    EXPECT_EQ(root->count(), 5);  // its default
+    EXPECT_EQ(root->count(), 5); // its default
     EXPECT_EQ(root->ID(), "root");
 }
 
 TEST(ZKTreeItemDictionaryTest, OptionsDecideOnIdsPropertiesAndDefaults) {
     const Options standard;
     EXPECT_EQ(standard.optionName(), "standard");
-    EXPECT_TRUE(standard.shouldUseStandardPropertiesConfiguration() && standard.shouldUseStandardChildsConfiguration() &&
+    EXPECT_TRUE(standard.shouldUseStandardPropertiesConfiguration() &&
+                standard.shouldUseStandardChildsConfiguration() &&
                 standard.shouldRemoveAllChildsBeforeConfigureNew() && standard.shouldUseDefaultValues() &&
                 standard.shouldUpdateID());
     const Options named("Pomodoro_StorageVersion-2.0", false, true, false, false, false);
     const Options copy = named;
     EXPECT_EQ(copy.optionName(), "Pomodoro_StorageVersion-2.0");
-    EXPECT_FALSE(copy.shouldUseStandardPropertiesConfiguration() || copy.shouldRemoveAllChildsBeforeConfigureNew());
+    EXPECT_FALSE(copy.shouldUseStandardPropertiesConfiguration() ||
+                 copy.shouldRemoveAllChildsBeforeConfigureNew());
 
     auto item = ZKTreeItem::create<KindsItem>();
     item->setID("mine");
@@ -133,7 +137,7 @@ TEST(ZKTreeItemDictionaryTest, OptionsDecideOnIdsPropertiesAndDefaults) {
     item->configureWithDictionary(Value(Value::Dictionary{{"id", "theirs"}, {"count", 1}}), named);
     EXPECT_EQ(item->ID(), "mine");
     EXPECT_EQ(item->count(), 9);
-    item->configureWithDictionary(Value(), named);  // no defaults either
+    item->configureWithDictionary(Value(), named); // no defaults either
     EXPECT_EQ(item->count(), 9);
 }
 
@@ -158,7 +162,7 @@ TEST(ZKTreeItemDictionaryTest, ReconciliationKeepsChildObjectsByIdInAnyOrder) {
     EXPECT_EQ(root->totalChildAtIndex(2), a);
     EXPECT_EQ(root->childWithId("n")->zkClassName(), "SubRecordItem");
     EXPECT_EQ(root->childWithId("n")->parent(), root.get());
-    EXPECT_EQ(b->parent(), nullptr);  // the dropped child keeps no link to its former parent
+    EXPECT_EQ(b->parent(), nullptr); // the dropped child keeps no link to its former parent
     EXPECT_EQ(b->eventsNotifier(), nullptr);
 }
 
@@ -170,7 +174,7 @@ TEST(ZKTreeItemDictionaryTest, ReconciliationFromItemsCopiesNewOnesAndRebuildsKn
     configureChildItemsArrayWithArrayOfConfigurationItems(
         *root, {Value(source->childWithId("b")), Value(source->childWithId("x"))}, Options());
     EXPECT_EQ(render(*root), "r(b,x)");
-    EXPECT_NE(root->childWithId("x"), source->childWithId("x"));  // a copy
+    EXPECT_NE(root->childWithId("x"), source->childWithId("x")); // a copy
     EXPECT_EQ(std::dynamic_pointer_cast<RecordItem>(root->childWithId("b"))->text(), "from item");
     EXPECT_EQ(a->parent(), nullptr);
 }
@@ -191,7 +195,8 @@ TEST(ZKTreeItemDictionaryTest, AnIdListedTwiceNeverPutsOneObjectTwice) {
     // Outside input once listed a child id twice, and the reused child ended up twice in the list.
     auto root = tree("r(a)");
     const ZKTreeItemPtr a = root->childWithId("a");
-    configureWithDictionary(*root, dictionaryWithChildren({Value(recordDictionary("a")), Value(recordDictionary("a"))}));
+    configureWithDictionary(
+        *root, dictionaryWithChildren({Value(recordDictionary("a")), Value(recordDictionary("a"))}));
     ASSERT_EQ(root->totalChildsCount(), 2u);
     EXPECT_EQ(root->totalChildAtIndex(0), a);
     EXPECT_NE(root->totalChildAtIndex(1), a);
@@ -223,9 +228,15 @@ TEST(ZKTreeItemDictionaryTest, ValuesOfTheWrongTypeAreLoggedAndTreatedAsMissing)
         Value value;
     };
     const Case cases[] = {
-        {"count", "five"},     {"label", 5},       {"when", 12.0},         {"flag", "yes"},
-        {"note", Value::Array{}}, {"held", "text"}, {"held", Value::Dictionary{{"text", "no class"}}},
-        {"id", 7},             {"big", Value::Data{1}},
+        {"count", "five"},
+        {"label", 5},
+        {"when", 12.0},
+        {"flag", "yes"},
+        {"note", Value::Array{}},
+        {"held", "text"},
+        {"held", Value::Dictionary{{"text", "no class"}}},
+        {"id", 7},
+        {"big", Value::Data{1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value.debugDescription());
@@ -244,14 +255,15 @@ TEST(ZKTreeItemDictionaryTest, ValuesOfTheWrongTypeAreLoggedAndTreatedAsMissing)
 TEST(ZKTreeItemDictionaryTest, ChildrenOfTheWrongTypeCountAsMissing) {
     auto root = tree("r(a,b)");
     LogCapture log;
-    configureWithDictionary(*root, dictionaryWithChildren({Value(5), Value(recordDictionary("b")), Value("x")}));
+    configureWithDictionary(*root,
+                            dictionaryWithChildren({Value(5), Value(recordDictionary("b")), Value("x")}));
     EXPECT_EQ(render(*root), "root(b)");
     EXPECT_EQ(log.lines.size(), 2u);
 
     auto stored = Value::Dictionary{{"id", "r"}, {"children", "not a list"}};
     configureWithDictionary(*root, Value(stored));
     EXPECT_EQ(render(*root), "r");
-    configureWithDictionary(*root, Value(Value::Array{}));  // no dictionary at all: defaults
+    configureWithDictionary(*root, Value(Value::Array{})); // no dictionary at all: defaults
     EXPECT_EQ(root->ID(), "r");
 }
 
@@ -260,7 +272,8 @@ TEST(ZKTreeItemDictionaryTest, RebuildingRaisesNoEvents) {
     RecordingNotifier notifier;
     root->setEventsNotifier(&notifier);
     root->beginObservation();
-    configureWithDictionary(*root, Value(dictionaryWithChildren({Value(recordDictionary("b")), Value(recordDictionary("c"))})));
+    configureWithDictionary(
+        *root, Value(dictionaryWithChildren({Value(recordDictionary("b")), Value(recordDictionary("c"))})));
     EXPECT_TRUE(notifier.calls.empty());
     EXPECT_FALSE(root->isLoading());
     EXPECT_FALSE(root->childWithId("c")->isLoading());
@@ -293,7 +306,7 @@ TEST(ZKTreeItemDictionaryTest, ArchiveDataAndItsVersion) {
 
 TEST(ZKTreeItemDictionaryTest, UnstorableValuesFailTheArchive) {
     auto item = ZKTreeItem::create<KindsItem>();
-    item->setLabel("\xff\xfe");  // not UTF-8
+    item->setLabel("\xff\xfe"); // not UTF-8
     DataResult archived = toNSData(*item);
     EXPECT_TRUE(archived.error);
     EXPECT_TRUE(archived.data.empty());
@@ -301,7 +314,8 @@ TEST(ZKTreeItemDictionaryTest, UnstorableValuesFailTheArchive) {
 
 TEST(ZKTreeItemDictionaryTest, ArchiveConfiguresInPlaceAndDamagedDataChangesNothing) {
     auto root = tree("r(a,b)");
-    const std::string bytes = PropertyList::encodeBinary(dictionaryWithChildren({Value(recordDictionary("c"))})).bytes;
+    const std::string bytes =
+        PropertyList::encodeBinary(dictionaryWithChildren({Value(recordDictionary("c"))})).bytes;
     EXPECT_FALSE(configureWithNSData(*root, Value::Data(bytes.begin(), bytes.end())));
     EXPECT_EQ(render(*root), "root(c)");
     EXPECT_TRUE(configureWithNSData(*root, Value::Data(bytes.begin(), bytes.begin() + 20)));
@@ -321,4 +335,4 @@ TEST(ZKTreeItemDictionaryTest, AReceiverThatReadsItsOwnWayIsAsked) {
     EXPECT_EQ(plain->text(), std::nullopt);
 }
 
-}  // namespace
+} // namespace

@@ -1,11 +1,5 @@
 #include "ZKTreeItemPlistFile.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-
 #include "AtomicFile.h"
 #include "FileBytes.h"
 #include "KindsItem.h"
@@ -15,15 +9,22 @@
 #include "TemporaryFolder.h"
 #include "TestItems.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
 using namespace ZKTreeItemPlistFile;
 
 namespace {
 
 class ZKTreeItemPlistFileTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { AtomicFile::failStepForTesting(std::nullopt); }
 
-    std::string path(const std::string& name) const { return PlistFile::plistFullPathWithPath(home.path(), name); }
+    std::string path(const std::string& name) const {
+        return PlistFile::plistFullPathWithPath(home.path(), name);
+    }
 
     TemporaryHome home;
 };
@@ -42,11 +43,12 @@ def walk(d):
 walk(root)
 print(root['big'], root['count'], root['when'].isoformat(), root['payload']['data'].hex(), root['payload']['list'])
 )";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("python3 -c \"" + script + "\" '" + file + "'").c_str(), "r"),
-                                               pclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+        popen(("python3 -c \"" + script + "\" '" + file + "'").c_str(), "r"), pclose);
     std::string out;
     char buffer[256];
-    while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+    while (pipe && fgets(buffer, sizeof buffer, pipe.get()))
+        out += buffer;
     return out;
 }
 
@@ -150,8 +152,10 @@ TEST_F(ZKTreeItemPlistFileTest, MissingFilesAreToldFromFilesThatCannotBeUsed) {
 
 TEST_F(ZKTreeItemPlistFileTest, NestingBeyondTheReadersLimitIsRefused) {
     std::string deep = "<plist>";
-    for (int i = 0; i < 600; ++i) deep += "<array>";
-    for (int i = 0; i < 600; ++i) deep += "</array>";
+    for (int i = 0; i < 600; ++i)
+        deep += "<array>";
+    for (int i = 0; i < 600; ++i)
+        deep += "</array>";
     writeBytes(path("deep"), deep + "</plist>");
     std::optional<ZKError> error;
     EXPECT_FALSE(itemWithFileName("deep", home.path(), &error));
@@ -173,7 +177,8 @@ TEST_F(ZKTreeItemPlistFileTest, NestingBeyondTheReadersLimitIsRefused) {
 TEST_F(ZKTreeItemPlistFileTest, FailedWritesAreReportedAndKeepTheOldFile) {
     ASSERT_FALSE(saveToFile(*record("old"), "tree", home.path()));
     const std::string old = readBytes(path("tree"));
-    for (auto step : {AtomicFile::Step::Open, AtomicFile::Step::Write, AtomicFile::Step::Sync, AtomicFile::Step::Rename}) {
+    for (auto step : {AtomicFile::Step::Open, AtomicFile::Step::Write, AtomicFile::Step::Sync,
+                      AtomicFile::Step::Rename}) {
         SCOPED_TRACE(int(step));
         AtomicFile::failStepForTesting(step);
         LogCapture log;
@@ -194,8 +199,9 @@ TEST_F(ZKTreeItemPlistFileTest, FailedWritesAreReportedAndKeepTheOldFile) {
 
 TEST_F(ZKTreeItemPlistFileTest, BundleResourcesAndData) {
     TemporaryFolder bundleFolder;
-    writeBytes(bundleFolder.path() + "/Defaults.plist",
-               PropertyList::encodeBinary(Value(Value::Dictionary{{"className", "RecordItem"}, {"id", "d"}})).bytes);
+    writeBytes(
+        bundleFolder.path() + "/Defaults.plist",
+        PropertyList::encodeBinary(Value(Value::Dictionary{{"className", "RecordItem"}, {"id", "d"}})).bytes);
     writeBytes(bundleFolder.path() + "/List.plist", PropertyList::encodeBinary(Value(Value::Array{})).bytes);
     const Bundle bundle(bundleFolder.path());
     auto item = itemWithBundleFileName<RecordItem>("Defaults", bundle);
@@ -218,9 +224,12 @@ TEST(StorageNamesTest, NamesCarryTheVersionAboveTheFirst) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, ".aws", 1, "SANDBOX_ITEM"},         {0, "", 6, "SANDBOX_ITEM_v_6"},
-        {1, ".aws", 6, "LAST_LOADED_ITEM_v_6.aws"}, {1, "", 2, "LAST_LOADED_ITEM_v_2"},
-        {2, "", 3, "_v_3"},                     {1, ".aws", 0, "LAST_LOADED_ITEM"},
+        {0, ".aws", 1, "SANDBOX_ITEM"},
+        {0, "", 6, "SANDBOX_ITEM_v_6"},
+        {1, ".aws", 6, "LAST_LOADED_ITEM_v_6.aws"},
+        {1, "", 2, "LAST_LOADED_ITEM_v_2"},
+        {2, "", 3, "_v_3"},
+        {1, ".aws", 0, "LAST_LOADED_ITEM"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -241,4 +250,4 @@ TEST_F(ZKTreeItemPlistFileTest, StorageFilesLiveInDocuments) {
     EXPECT_FALSE(StorageNames::doesFileExistWithType(0, 6, ".aws"));
 }
 
-}  // namespace
+} // namespace

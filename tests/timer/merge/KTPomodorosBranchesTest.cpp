@@ -1,0 +1,93 @@
+#include "ChainMergeFixture.h"
+#include "KTPomodorosBranches.h"
+
+namespace {
+
+using Branches = KTPomodorosBranches;
+using State = std::int64_t;
+
+std::string ids(const Branches::Branch& branch) {
+    std::string text;
+    for (const auto& pomodoro : branch)
+        text += (text.empty() ? "" : " ") + pomodoro->ID();
+    return text;
+}
+
+using BranchesTest = ChainMergeFixture;
+
+TEST_F(BranchesTest, ChainsFollowLinksInStartOrder) {
+    // Two runs, a record made by hand, and a fork: r1 has two successors, the later one continues it.
+    fill(local, {{"r1", "K", 0}, {"s1", "S", 1600}, {"r2", "r1", 1500}, {"hand", "", 9000}, {"s2", "s1", 3100},
+                 {"fork", "r1", 4000}});
+    const Branches branches(local);
+    ASSERT_EQ(branches.keys(), (std::vector<std::string>{"K", "r1", "S"}));
+    EXPECT_EQ(ids(branches.branchWithKey("K")), "r1 fork");
+    EXPECT_EQ(ids(branches.branchWithKey("S")), "s1 s2");
+    EXPECT_EQ(ids(branches.branchWithKey("r1")), "r2");
+    EXPECT_EQ(ids(branches.pomodorosBranchForParentID("r1")), "r2") << "the first record with that link";
+    EXPECT_EQ(branches.branchParentIDForPomodoro(*branches.pomodoroWithID("s2")), "S");
+    EXPECT_TRUE(branches.branchWithKey(std::nullopt).empty());
+}
+
+TEST_F(BranchesTest, LinksThatLoopEndTheChain) {
+    // Corrupt links from another device: a and b name each other.
+    fill(local, {{"a", "b", 0}, {"b", "a", 1500}});
+    const Branches branches(local);
+    EXPECT_EQ(ids(branches.branchWithKey("b")), "a b");
+    EXPECT_EQ(ids(branches.pomodorosBranchForPomodoroWithID("b")), "b a");
+    EXPECT_EQ(branches.branchParentIDForPomodoro(*branches.pomodoroWithID("a")), "b");
+}
+
+// The base ran an interval; the local side may only have let it run on.
+struct UserAction : ChainMergeFixture {
+    void SetUp() override {
+        fill(base, {{"r1", "K", 0}});
+        setTimer(base, ZKTimerState::Running, 1, 1500, "r1");
+    }
+    bool changed() const { return Branches(local).hasUserActionAfterBaseVersion(base); }
+};
+
+TEST_F(UserAction, AnUninterruptedAutomaticRunIsNone) {
+    fill(local, {{"r1", "K", 0}, {"r2", "r1", 1500}, {"r3", "r2", 3000}});
+    setTimer(local, ZKTimerState::Running, 3, 4500, "r3");
+    EXPECT_FALSE(changed());
+}
+
+TEST_F(UserAction, TheSameStateIsNone) {
+    fill(local, {{"r1", "K", 0}});
+    setTimer(local, ZKTimerState::Running, 1, 1500, "r1");
+    EXPECT_FALSE(changed());
+}
+
+TEST_F(UserAction, SkipsGapsDeletionsAndAStoppedTimerAre) {
+    struct Case {
+        const char* name;
+        std::initializer_list<Rec> records;
+        State timerState;
+        double timerStart;
+    };
+    const Case cases[] = {
+        {"last record skipped", {{"r1", "K", 0}, {"r2", "r1", 1500}, {"r3", "r2", 3000, 'w', 1500, 3100}},
+         ZKTimerState::Idle, 0},
+        {"a gap of one second", {{"r1", "K", 0}, {"r2", "r1", 1501}}, ZKTimerState::Running, 3001},
+        {"timer not at the run's end", {{"r1", "K", 0}, {"r2", "r1", 1500}}, ZKTimerState::Running, 3100},
+        {"timer paused", {{"r1", "K", 0}, {"r2", "r1", 1500}}, ZKTimerState::Paused, 3000},
+        {"record deleted", {}, ZKTimerState::Running, 1500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        local.deleteAllChilds();
+        fill(local, c.records);
+        setTimer(local, c.timerState, 2, c.timerStart, "r2");
+        EXPECT_TRUE(changed());
+    }
+}
+
+TEST_F(UserAction, ARunStoppedAtTheDailyGoalIsNone) {
+    localList->settings->setPomodorosPerDay(2);
+    fill(local, {{"r1", "K", 0}, {"r2", "r1", 1500}});
+    setTimer(local, ZKTimerState::Idle, 2, 0, "fresh");
+    EXPECT_FALSE(changed());
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#include "ChainMergeFixture.h"
+#include "KTPomodorosMerge.h"
+#include "LogCapture.h"
+
+#include <algorithm>
+
+namespace {
+
+using Option = KTBranchMergeOption;
+using Merge = KTPomodorosMerge;
+using ChainMerge = ChainMergeFixture;
+
+bool logged(const LogCapture& log, const std::string& text) {
+    return std::any_of(log.lines.begin(), log.lines.end(),
+                       [&](const auto& line) { return line.find(text) != std::string::npos; });
+}
+
+TEST_F(ChainMerge, TheOtherDeviceDeletedARecordThatThisDeviceContinued) {
+    fillAll({{"r1", "K", 0}, {"r2", "r1", 1500}, {"r3", "r2", 3000}, {"r4", "r3", 4500}});
+    version.deleteItemWithID("r2");
+    fill(local, {{"n1", "K2", 10000}});
+    ASSERT_TRUE(merge());
+    EXPECT_EQ(children(local), "r1 n1") << "the record and what continued it here are gone";
+    EXPECT_EQ(children(base), "r1");
+    // The other device still holds r3 and r4 as a chain of their own: they come back.
+    EXPECT_EQ(childIds(local), "r1 n1 r3 r4");
+}
+
+TEST_F(ChainMerge, ASkipOnlyOnTheOtherDeviceWinsAndTheLocalChainIsDetached) {
+    fillAll({{"r1", "K", 0}});
+    fill(local, {{"a2", "r1", 1500}, {"a3", "a2", 3000}});
+    fill(version, {{"b2", "r1", 1500, 'w', 1500, 1600}});
+    const ZKTreeItemPtr a2 = local.childWithId("a2"), a3 = local.childWithId("a3");
+    ASSERT_TRUE(merge());
+    EXPECT_EQ(children(local), "");
+    // The detached records come back where they overlap no present record, each the head of a
+    // chain of its own; a2, which meets the skipped record at the same start, goes when the
+    // records are rebuilt.
+    EXPECT_EQ(childIds(local), "r1 b2 a2 a3");
+    EXPECT_NE(a2->valueForKey("parentPomodoroID"), Value("r1"));
+    EXPECT_NE(a3->valueForKey("parentPomodoroID"), Value("a2"));
+    EXPECT_EQ(version.childWithId("b2")->valueForKey("parentPomodoroID"), Value("r1"));
+}
+
+TEST_F(ChainMerge, ASkipOnlyHereWinsAndTheOtherChainIsNotLostWithoutATrace) {
+    fillAll({{"r1", "K", 0}});
+    fill(local, {{"a2", "r1", 1500, 'w', 1500, 1600}});
+    fill(version, {{"b2", "r1", 1500}, {"b3", "b2", 3000}});
+    LogCapture log;
+    ASSERT_TRUE(merge());
+    EXPECT_EQ(children(local), "r1 a2");
+    EXPECT_EQ(children(version), "");
+    // b3 overlaps nothing here and comes back; b2 meets the local skip and is dropped, logged.
+    EXPECT_EQ(childIds(local), "r1 a2 b3");
+    EXPECT_TRUE(logged(log, "b2 is not added back")) << ::testing::PrintToString(log.lines);
+}
+
+TEST_F(ChainMerge, IdleTimersOnDifferentRoundsFollowTheOneThatMoved) {
+    setTimer(base, ZKTimerState::Idle, 3, 0, "T");
+    setTimer(local, ZKTimerState::Idle, 3, 0, "T");
+    setTimer(version, ZKTimerState::Idle, 4, 0, "T");
+    fill(local, {{"l1", "L", 0}});
+    fill(version, {{"v1", "V", 3000}});
+    ASSERT_TRUE(merge());
+    EXPECT_EQ(local.timer()->roundIndex(), 4);
+    EXPECT_EQ(childIds(local), "l1 v1");
+}
+
+TEST_F(ChainMerge, ARunningLocalTimerWinsOverAnIdleOneOnTheSameChain) {
+    setTimer(base, ZKTimerState::Idle, 0, 0, "T");
+    setTimer(local, ZKTimerState::Running, 2, 6000, "T2");
+    setTimer(version, ZKTimerState::Idle, 2, 0, "T2");
+    fill(version, {{"v1", "V", 3000}});
+    ASSERT_TRUE(merge());
+    EXPECT_EQ(local.timer()->completionState(), ZKTimerState::Running);
+    EXPECT_EQ(local.timer()->startTimeStamp(), t0 + 6000);
+    EXPECT_TRUE(version.timer()->isEqual(*local.timer())) << "the version's timer took the local values";
+}
+
+TEST_F(ChainMerge, OnlyAutomaticProgressOnTheOtherDeviceChangesNothing) {
+    fillAll({{"r1", "K", 0}});
+    setTimer(base, ZKTimerState::Running, 1, 1500, "r1");
+    fill(version, {{"r2", "r1", 1500}});
+    setTimer(version, ZKTimerState::Running, 2, 3000, "r2");
+    fill(local, {{"hand", "", 8000}});
+    setTimer(local, ZKTimerState::Running, 1, 1500, "r1");
+    ASSERT_TRUE(merge());
+    EXPECT_EQ(children(local), "r1 hand");
+    EXPECT_EQ(local.timer()->startTimeStamp(), t0 + 1500);
+}
+
+TEST_F(ChainMerge, WithoutLocalUserActionTheLocalContainerTakesTheVersion) {
+    fillAll({{"r1", "K", 0}});
+    fill(version, {{"hand", "", 8000}});
+    setTimer(version, ZKTimerState::Paused, 1, 9000, "P");
+    ASSERT_TRUE(merge());
+    EXPECT_EQ(children(local), "r1 hand");
+    EXPECT_EQ(childIds(local), "r1 hand");
+    EXPECT_EQ(local.timer()->completionState(), ZKTimerState::Paused);
+}
+
+TEST(BranchDecision, FirstDifferenceDecides) {
+    auto rec = [](const Rec& r) { return ChainMergeFixture::record(r); };
+    const auto parent = rec({"p", "K", 0});
+    struct Case {
+        const char* name;
+        Rec local, version;
+        Option expected;
+    };
+    const Case cases[] = {
+        {"only the version skipped", {"a", "p", 1500}, {"b", "p", 1500, 'w', 1500, 1600}, Option::TakeVersion},
+        {"only here skipped", {"a", "p", 1500, 'w', 1500, 1600}, {"b", "p", 1500}, Option::KeepLocal},
+        {"the earlier skip wins", {"a", "p", 1500, 'w', 1500, 1700}, {"b", "p", 1500, 'w', 1500, 1600},
+         Option::TakeVersion},
+        {"a gap of 5 s here", {"a", "p", 1505}, {"b", "p", 1500}, Option::KeepLocal},
+        {"a gap of 5 s there", {"a", "p", 1500}, {"b", "p", 1495}, Option::TakeVersion},
+        {"a gap of 2 s decides nothing", {"a", "p", 1502}, {"b", "p", 1500}, Option::Undecided},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Merge::mergeOptionForSelfBranch({rec(c.local)}, {rec(c.version)}, parent), c.expected);
+    }
+    // Without a parent only skips decide; equal records before the difference are passed over.
+    EXPECT_EQ(Merge::mergeOptionForSelfBranch({parent, rec({"a", "p", 1505})}, {parent, rec({"b", "p", 1500})}, nullptr),
+              Option::Undecided);
+    EXPECT_EQ(Merge::mergeOptionForSelfBranch({}, {}, nullptr), Option::Undecided);
+}
+
+TEST(TimerDecision, TheLaterRunWins) {
+    auto timer = [](std::int64_t state, double start, double pause, const char* link) {
+        auto t = ZKTreeItem::create<KTPomodoroTimer>();
+        t->setCompletionState(state);
+        t->setStartTimeStamp(start);
+        t->setPauseTimeStamp(pause);
+        t->setParentPomodoroID(std::string(link));
+        return t;
+    };
+    FakeScheduler clock(10'000);
+    EXPECT_EQ(Merge::mergeOptionForLocalTimer(*timer(ZKTimerState::Running, 100, 0, "x"),
+                                              *timer(ZKTimerState::Running, 200, 0, "x")),
+              Option::TakeVersion);
+    // Paused at 500 after starting at 400: resumed now it would start at 9900, after 200.
+    EXPECT_EQ(Merge::mergeOptionForLocalTimer(*timer(ZKTimerState::Paused, 400, 500, "x"),
+                                              *timer(ZKTimerState::Running, 200, 0, "x")),
+              Option::KeepLocal);
+    EXPECT_EQ(Merge::mergeOptionForLocalTimer(*timer(ZKTimerState::Running, 100, 0, "x"),
+                                              *timer(ZKTimerState::Running, 100, 0, "y")),
+              Option::Undecided);
+    EXPECT_EQ(Merge::mergeOptionForLocalTimer(*timer(ZKTimerState::Idle, 0, 0, "x"),
+                                              *timer(ZKTimerState::Running, 100, 0, "x")),
+              Option::KeepLocal);
+
+    auto skipped = ChainMergeFixture::record({"s", "x", 0, 'w', 1500, 100});
+    auto done = ChainMergeFixture::record({"d", "x", 0});
+    EXPECT_EQ(Merge::mergeOptionForTimer(*timer(ZKTimerState::Running, 0, 0, "x"), *skipped), Option::KeepLocal);
+    EXPECT_EQ(Merge::mergeOptionForTimer(*timer(ZKTimerState::Idle, 0, 0, "x"), *done), Option::TakeVersion);
+    EXPECT_EQ(Merge::mergeOptionForTimer(*timer(ZKTimerState::Running, done->startTimeStamp(), 0, "x"), *done),
+              Option::Undecided);
+}
+
+} // namespace

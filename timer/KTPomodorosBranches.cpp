@@ -1,0 +1,184 @@
+#include "KTPomodorosBranches.h"
+
+#include "KTAppSettings.h"
+#include "KTPomodorosContainer.h"
+#include "ZKNotFound.h"
+#include "ZKTimeInterval.h"
+#include "ZKTimerProtocol.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+// A chain link; an empty one counts as none.
+std::optional<std::string> linkOf(const std::optional<std::string>& link) {
+    return link && !link->empty() ? link : std::nullopt;
+}
+
+bool isIdle(const KTPomodoroTimer& timer) {
+    return timer.completionState() == ZKTimerState::Idle;
+}
+
+} // namespace
+
+KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container) : container_(container) {
+    for (const auto& child : container_.fastEnumerator())
+        if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(child)) records_.push_back(std::move(pomodoro));
+    auto byStart = [](const auto& a, const auto& b) { return a->startTimeStamp() < b->startTimeStamp(); };
+    if (!std::is_sorted(records_.begin(), records_.end(), byStart))
+        std::stable_sort(records_.begin(), records_.end(), byStart);
+
+    byId_.reserve(records_.size());
+    for (const auto& pomodoro : records_) {
+        byId_.insert_or_assign(pomodoro->ID(), pomodoro);
+        if (auto link = linkOf(pomodoro->parentPomodoroID())) {
+            firstByLink_.try_emplace(*link, pomodoro);
+            lastByLink_.insert_or_assign(*link, pomodoro);
+        }
+    }
+
+    // Each chain starts with the earliest record not yet in one.
+    std::unordered_set<const KTPomodoro*> chained;
+    for (const auto& first : records_) {
+        if (chained.contains(first.get())) continue;
+        Branch branch;
+        for (auto pomodoro = first; pomodoro && chained.insert(pomodoro.get()).second; pomodoro = nextOf(*pomodoro))
+            branch.push_back(pomodoro);
+        const auto key = linkOf(first->parentPomodoroID());
+        if (!key) continue;
+        auto [at, added] = branches_.insert_or_assign(*key, std::move(branch));
+        if (added) keys_.push_back(*key);
+    }
+}
+
+std::shared_ptr<KTPomodoro> KTPomodorosBranches::nextOf(const KTPomodoro& pomodoro) const {
+    auto found = lastByLink_.find(pomodoro.ID());
+    return found == lastByLink_.end() ? nullptr : found->second;
+}
+
+const KTPomodorosBranches::Branch& KTPomodorosBranches::branchWithKey(const std::optional<std::string>& key) const {
+    static const Branch none;
+    auto found = linkOf(key) ? branches_.find(*key) : branches_.end();
+    return found == branches_.end() ? none : found->second;
+}
+
+KTPomodorosBranches::Branch KTPomodorosBranches::pomodorosBranchForParentID(const std::optional<std::string>& key) const {
+    auto found = linkOf(key) ? firstByLink_.find(*key) : firstByLink_.end();
+    return found == firstByLink_.end() ? Branch() : pomodorosBranchForPomodoro(found->second);
+}
+
+KTPomodorosBranches::Branch KTPomodorosBranches::pomodorosBranchForPomodoro(const std::shared_ptr<KTPomodoro>& pomodoro) const {
+    Branch branch;
+    std::unordered_set<const KTPomodoro*> met;
+    for (auto next = pomodoro; next && met.insert(next.get()).second; next = nextOf(*next))
+        branch.push_back(next);
+    return branch;
+}
+
+KTPomodorosBranches::Branch KTPomodorosBranches::pomodorosBranchForPomodoroWithID(const std::string& id) const {
+    auto pomodoro = pomodoroWithID(id);
+    return pomodoro ? pomodorosBranchForPomodoro(pomodoro) : Branch();
+}
+
+std::shared_ptr<KTPomodoro> KTPomodorosBranches::pomodoroWithID(const std::string& id) const {
+    auto found = byId_.find(id);
+    return found == byId_.end() ? nullptr : found->second;
+}
+
+std::optional<std::string> KTPomodorosBranches::branchParentIDForPomodoro(const KTPomodoro& pomodoro) const {
+    // Through the container's present children, so that records deleted meanwhile end the walk.
+    std::optional<std::string> link = pomodoro.parentPomodoroID();
+    std::unordered_set<std::string> met;
+    while (link && met.insert(*link).second) {
+        const auto* previous = dynamic_cast<const KTPomodoro*>(container_.childWithId(*link).get());
+        if (!previous || !linkOf(previous->parentPomodoroID())) break;
+        link = previous->parentPomodoroID();
+    }
+    return link;
+}
+
+bool KTPomodorosBranches::hasPomodoroAfterPomodoro(const KTPomodoro& pomodoro) const {
+    return container_.totalLastObject().get() != &pomodoro;
+}
+
+bool KTPomodorosBranches::doesTimerContinueBranch(const KTPomodoroTimer& timer, const Branch& branch) {
+    const auto link = linkOf(timer.parentPomodoroID());
+    return !branch.empty() && link && *link == branch.back()->ID();
+}
+
+bool KTPomodorosBranches::isPomodorosBranchEqualTo(const Branch& a, const Branch& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y) { return x->isEqual(*y); });
+}
+
+bool KTPomodorosBranches::hasPomodorosBranchUserAction(const Branch& branch) const {
+    if (branch.empty()) return true;
+    for (std::size_t i = 0; i < branch.size(); ++i) {
+        if (branch[i]->completionState() == ZKTimerState::Skipped) return true;
+        // An automatic run starts each interval exactly at the planned end of the one before.
+        if (i > 0 && branch[i]->startTimeStamp() != branch[i - 1]->startTimeStamp() + branch[i - 1]->commonTimeInterval())
+            return true;
+    }
+    const KTPomodoro& last = *branch.back();
+    const KTPomodoroTimer& timer = *container_.timer();
+    const KTAppSettings* settings = container_.settings();
+    // A goal of 0 is no goal: such a run never stops at it.
+    if (const std::uint64_t goal = settings ? settings->pomodorosPerDay() : 0; goal > 0) {
+        const auto day = ZKTimeInterval::dayForTimeStamp(last.startTimeStamp());
+        if (container_.completedPomodorosCountInTimeInterval(*day) % goal == 0 && !hasPomodoroAfterPomodoro(last) &&
+            isIdle(timer))
+            return false; // the run stopped at the daily goal
+    }
+    switch (timer.completionState()) {
+    case ZKTimerState::Running: return timer.startTimeStamp() != last.startTimeStamp() + last.commonTimeInterval();
+    case ZKTimerState::Idle: return hasPomodoroAfterPomodoro(last);
+    default: return true;
+    }
+}
+
+bool KTPomodorosBranches::hasUserActionAfterBaseVersion(const KTPomodorosContainer& base) const {
+    const KTPomodorosContainer& x = container_;
+    if (x.isEqual(base)) return false;
+    const std::size_t count = x.totalChildsCount(), baseCount = base.totalChildsCount();
+    if (count < baseCount) return true; // records were deleted
+
+    // The records both hold at the same leading positions (ids not compared).
+    std::size_t k = 0;
+    while (k < baseCount && base.totalChildAtIndex(k)->isEqual(*x.totalChildAtIndex(k), true, false))
+        ++k;
+
+    const KTPomodoroTimer &timer = *x.timer(), &baseTimer = *base.timer();
+    const auto baseTimerLink = linkOf(baseTimer.parentPomodoroID());
+    const bool bothIdle = isIdle(timer) && isIdle(baseTimer);
+    if (k == 0) {
+        if (count == 0 && baseCount == 0 && bothIdle) return false;
+        if (count == 0) return true;
+        const auto* first = dynamic_cast<const KTPomodoro*>(x.totalChildAtIndex(0).get());
+        if (first && baseTimerLink && linkOf(first->parentPomodoroID()) == baseTimerLink)
+            return hasPomodorosBranchUserAction(branchWithKey(baseTimerLink));
+        return true;
+    }
+
+    // What follows the last common record must be the continuation of the base's state.
+    const ZKTreeItem& lastCommon = *base.totalChildAtIndex(k - 1);
+    const Branch continuation = pomodorosBranchForParentID(lastCommon.ID());
+    const ZKTreeItemPtr lastCommonInX = x.childWithId(lastCommon.ID());
+    const std::size_t position =
+        lastCommonInX && lastCommonInX->isEqual(lastCommon) ? x.totalIndexOfChild(lastCommonInX.get()) : ZKNotFound;
+    if (position == ZKNotFound || position + 1 + continuation.size() != count) {
+        if (branchWithKey(baseTimerLink).size() + k != count) return true;
+        if (continuation.empty() && bothIdle && count != baseCount) return true;
+    }
+    if (continuation.empty()) {
+        if (bothIdle) return false;
+        const Branch& fromTimer = branchWithKey(baseTimerLink);
+        if (baseTimer.completionState() == ZKTimerState::Running && !fromTimer.empty())
+            return hasPomodorosBranchUserAction(fromTimer);
+        return !timer.isEqual(baseTimer);
+    }
+    if (baseTimer.completionState() == ZKTimerState::Running &&
+        continuation.front()->startTimeStamp() == baseTimer.startTimeStamp())
+        return hasPomodorosBranchUserAction(continuation);
+    return true;
+}

@@ -1,0 +1,307 @@
+#include "KTPomodorosMerge.h"
+
+#include "KTPomodorosContainer.h"
+#include "ZKDate.h"
+#include "ZKFunctions.h"
+#include "ZKLog.h"
+#include "ZKTimerProtocol.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sys/types.h>
+#include <unordered_map>
+
+namespace {
+
+using Option = KTBranchMergeOption;
+
+std::optional<std::string> linkOf(const KTPomodoroTimer& timer) {
+    const auto& link = timer.parentPomodoroID();
+    return link && !link->empty() ? link : std::nullopt;
+}
+
+bool isIdle(const KTPomodoroTimer& timer) {
+    return timer.completionState() == ZKTimerState::Idle;
+}
+bool isPaused(const KTPomodoroTimer& timer) {
+    return timer.completionState() == ZKTimerState::Paused;
+}
+bool isSkipped(const KTPomodoro& pomodoro) {
+    return pomodoro.completionState() == ZKTimerState::Skipped;
+}
+
+// The same decision seen from the other side.
+Option mirrored(Option option) {
+    switch (option) {
+    case Option::KeepLocal: return Option::TakeVersion;
+    case Option::TakeVersion: return Option::KeepLocal;
+    default: return option;
+    }
+}
+
+// The records of the container with those records' ids.
+ZKTreeItemArray childrenWithIDsOf(const KTPomodorosContainer& container, const KTPomodorosMerge::Branch& records) {
+    ZKTreeItemArray children;
+    for (const auto& pomodoro : records)
+        if (ZKTreeItemPtr child = container.childWithId(pomodoro->ID())) children.push_back(std::move(child));
+    return children;
+}
+
+// The present records of a container in start order, and which of them a record overlaps.
+class Overlaps {
+  public:
+    explicit Overlaps(const KTPomodorosContainer& container) {
+        for (const auto& child : container.fastEnumerator())
+            if (const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get())) {
+                records_.push_back(pomodoro);
+                longest_ = std::max(longest_, pomodoro->endTimeStamp() - pomodoro->startTimeStamp());
+            }
+        std::stable_sort(records_.begin(), records_.end(),
+                         [](const auto* a, const auto* b) { return a->startTimeStamp() < b->startTimeStamp(); });
+    }
+
+    // The first present record that overlaps the record (either way), or null.
+    const KTPomodoro* overlapping(const KTPomodoro& pomodoro) const {
+        // Only records starting from one longest record before it up to its end can overlap it;
+        // a second of slack covers the overlap test's tolerance.
+        const double from = pomodoro.startTimeStamp() - longest_ - 1;
+        const double to = std::max(pomodoro.endTimeStamp(), pomodoro.startTimeStamp()) + 1;
+        auto at = std::lower_bound(records_.begin(), records_.end(), from,
+                                   [](const auto* record, double t) { return record->startTimeStamp() < t; });
+        for (; at != records_.end() && (*at)->startTimeStamp() <= to; ++at)
+            if ((*at)->hasCrossWithPomodoro(pomodoro) || pomodoro.hasCrossWithPomodoro(**at)) return *at;
+        return nullptr;
+    }
+
+  private:
+    std::vector<const KTPomodoro*> records_;
+    double longest_ = 0;
+};
+
+} // namespace
+
+// ---- Decisions -----------------------------------------------------------------------------------
+
+KTBranchMergeOption KTPomodorosMerge::mergeOptionForSelfBranch(const Branch& local, const Branch& version,
+                                                               std::shared_ptr<KTPomodoro> parent) {
+    const std::size_t common = std::min(local.size(), version.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const KTPomodoro &a = *local[i], &b = *version[i];
+        if (a.isEqual(b)) continue;
+        if (isSkipped(a) && isSkipped(b)) {
+            // The earlier skip wins; equal skip times (both 0 in older files) decide nothing here.
+            if (a.skipTimeStamp() != b.skipTimeStamp())
+                return b.skipTimeStamp() > a.skipTimeStamp() ? Option::KeepLocal : Option::TakeVersion;
+        } else if (isSkipped(a)) {
+            return Option::KeepLocal;
+        } else if (isSkipped(b)) {
+            return Option::TakeVersion;
+        }
+        if (parent) {
+            const double plannedEnd = parent->startTimeStamp() + parent->commonTimeInterval();
+            if (a.parentTaskID() != parent->parentTaskID()) return Option::KeepLocal;
+            if (b.parentTaskID() != parent->parentTaskID()) return Option::TakeVersion;
+            if (std::fabs(plannedEnd - a.startTimeStamp()) > 2) return Option::KeepLocal;
+            if (std::fabs(plannedEnd - b.startTimeStamp()) > 2) return Option::TakeVersion;
+        }
+        parent = local[i];
+    }
+    return Option::Undecided;
+}
+
+KTBranchMergeOption KTPomodorosMerge::mergeOptionForLocalTimer(const KTPomodoroTimer& local,
+                                                               const KTPomodoroTimer& version) {
+    const auto link = linkOf(local);
+    if (!link || link != linkOf(version)) return Option::Undecided;
+    if ((!isIdle(local) && !isIdle(version)) || local.completionState() == version.completionState()) {
+        const double now = ZKDate::date();
+        const double localStart = local.fakeStartTimeStampForDate(now), versionStart = version.fakeStartTimeStampForDate(now);
+        if (localStart > versionStart) return Option::KeepLocal;
+        if (versionStart > localStart) return Option::TakeVersion;
+        if (isPaused(local)) return Option::KeepLocal;
+        if (isPaused(version)) return Option::TakeVersion;
+        return defaultBranchMergeOption();
+    }
+    return Option::KeepLocal; // exactly one of them idle
+}
+
+KTBranchMergeOption KTPomodorosMerge::mergeOptionForTimer(const KTPomodoroTimer& timer, const KTPomodoro& pomodoro) {
+    if (isSkipped(pomodoro)) return Option::KeepLocal;
+    if (isIdle(timer)) return Option::TakeVersion;
+    if (pomodoro.startTimeStamp() == timer.startTimeStamp())
+        return isPaused(timer) ? Option::TakeVersion : Option::Undecided;
+    if (isPaused(timer))
+        return pomodoro.resumeTimeStamp() <= timer.pauseTimeStamp() ? Option::TakeVersion : Option::KeepLocal;
+    return timer.resumeTimeStamp() > pomodoro.resumeTimeStamp() ? Option::TakeVersion : Option::KeepLocal;
+}
+
+KTPomodorosMerge::BranchKeys KTPomodorosMerge::branchesIDSForMergeWithContainer(const KTPomodorosBranches& version,
+                                                                                const KTPomodorosBranches& local) {
+    std::unordered_map<std::string_view, int> counts;
+    for (const auto* keys : {&version.keys(), &local.keys()})
+        for (const auto& key : *keys)
+            ++counts[key];
+    BranchKeys sorted;
+    for (const auto& key : version.keys())
+        (counts[key] == 2 ? sorted.shared : sorted.single).push_back(key);
+    for (const auto& key : local.keys())
+        if (counts[key] == 1) sorted.single.push_back(key);
+    return sorted;
+}
+
+// ---- The merge -----------------------------------------------------------------------------------
+
+KTPomodorosMerge::KTPomodorosMerge(KTPomodorosContainer& base, KTPomodorosContainer& version,
+                                   KTPomodorosContainer& local)
+    : base_(base), version_(version), local_(local) {}
+
+bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& version, KTPomodorosContainer& local,
+                             ZKTreeItemMergeOption option) {
+    if (!KTPomodorosBranches(version).hasUserActionAfterBaseVersion(base)) return true;
+    if (!KTPomodorosBranches(local).hasUserActionAfterBaseVersion(base)) {
+        local.configureWithItem(version);
+        local.configureChildsIdsArray();
+        return true;
+    }
+    KTPomodorosMerge merge(base, version, local);
+    merge.applyDeletionsOfTheOtherDevice();
+    merge.mergeBranches();
+    if (!merge.timerDecided_) merge.mergeTimers();
+    base.configureChildsIdsArray();
+    version.configureChildsIdsArray();
+    local.configureChildsIdsArray();
+    const bool merged = base.ZKTreeItem::mergeWithTo(&version, &local, option);
+    merge.readdDetached();
+    const KTPomodoroTimer& timer = *local.timer();
+    if (isPaused(timer) && timer.startTimeStamp() > timer.pauseTimeStamp())
+        ZKLog::log("ERROR::branchMergeOption %zd", static_cast<ssize_t>(merge.lastOption_));
+    return merged;
+}
+
+void KTPomodorosMerge::applyDeletionsOfTheOtherDevice() {
+    const KTPomodorosBranches baseBranches(base_), localBranches(local_);
+    for (const auto& deleted : base_.childItems()) {
+        if (version_.childWithId(deleted->ID())) continue;
+        auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(local_.childWithId(deleted->ID()));
+        if (!pomodoro) continue;
+        if (auto key = baseBranches.branchParentIDForPomodoro(*pomodoro)) handledKeys_.insert(*key);
+        // The record and everything that continued it here.
+        Branch continued = localBranches.pomodorosBranchForPomodoro(pomodoro);
+        std::erase_if(continued, [&](const auto& record) { return record->parent() != &local_; });
+        if (KTPomodorosBranches::doesTimerContinueBranch(*local_.timer(), continued))
+            decideTimer(*local_.timer(), *version_.timer());
+        base_.deleteChildsArray(childrenWithIDsOf(base_, continued));
+        local_.deleteChildsArray(ZKTreeItemArray(continued.begin(), continued.end()));
+    }
+}
+
+void KTPomodorosMerge::mergeBranches() {
+    const KTPomodorosBranches versionBranches(version_), localBranches(local_);
+    const BranchKeys keys = branchesIDSForMergeWithContainer(versionBranches, localBranches);
+    for (const auto& key : keys.single) {
+        const Branch& branch = localBranches.branchWithKey(key);
+        const Branch& kept = branch.empty() ? versionBranches.branchWithKey(key) : branch;
+        collected_.insert(collected_.end(), kept.begin(), kept.end());
+    }
+    for (const auto& key : keys.shared) {
+        if (handledKeys_.contains(key)) continue;
+        const Branch &local = localBranches.branchWithKey(key), &version = versionBranches.branchWithKey(key);
+        if (KTPomodorosBranches::isPomodorosBranchEqualTo(local, version)) continue;
+        auto parent = std::dynamic_pointer_cast<KTPomodoro>(version_.childWithId(key));
+        const Option option = decideBranches(local, version, std::move(parent));
+        KTPomodoroTimer &localTimer = *local_.timer(), &versionTimer = *version_.timer();
+        if (option == Option::TakeVersion) {
+            if (KTPomodorosBranches::doesTimerContinueBranch(localTimer, local)) decideTimer(localTimer, versionTimer);
+            detach(local, local_);
+        } else if (option == Option::KeepLocal) {
+            if (KTPomodorosBranches::doesTimerContinueBranch(versionTimer, version)) decideTimer(versionTimer, localTimer);
+            detach(version, version_);
+        }
+    }
+}
+
+KTBranchMergeOption KTPomodorosMerge::decideBranches(const Branch& local, const Branch& version,
+                                                     std::shared_ptr<KTPomodoro> parent) {
+    Option option = mergeOptionForSelfBranch(local, version, std::move(parent));
+    if (option == Option::Undecided) {
+        // The chains agree as far as both go: the timers tell which side went on.
+        const KTPomodoroTimer &localTimer = *local_.timer(), &versionTimer = *version_.timer();
+        const bool localContinues = KTPomodorosBranches::doesTimerContinueBranch(localTimer, local);
+        const bool versionContinues = KTPomodorosBranches::doesTimerContinueBranch(versionTimer, version);
+        if (local.size() == version.size() && !local.empty()) {
+            if (localContinues == versionContinues)
+                option = mergeOptionForLocalTimer(localTimer, versionTimer);
+            else
+                option = localContinues ? Option::TakeVersion : Option::KeepLocal;
+        } else if (version.size() < local.size()) {
+            option = versionContinues ? mergeOptionForTimer(versionTimer, *local[version.size()]) : Option::TakeVersion;
+        } else if (local.size() < version.size()) {
+            option = localContinues ? mirrored(mergeOptionForTimer(localTimer, *version[local.size()])) : Option::KeepLocal;
+        }
+        if (option == Option::Undecided) option = defaultBranchMergeOption();
+    }
+    lastOption_ = option;
+    return option;
+}
+
+void KTPomodorosMerge::mergeTimers() {
+    const Option option = decideTimers();
+    lastOption_ = option;
+    KTPomodoroTimer &local = *local_.timer(), &version = *version_.timer();
+    if (option == Option::TakeVersion)
+        local.configureWithItem(version);
+    else if (option == Option::KeepLocal)
+        version.configureWithItem(local);
+}
+
+KTBranchMergeOption KTPomodorosMerge::decideTimers() const {
+    const KTPomodoroTimer &b = *base_.timer(), &l = *local_.timer(), &v = *version_.timer();
+    if (isIdle(l) && isIdle(v)) {
+        // Both wait for their next round: the round that moved on, else the length that changed.
+        const bool baseRoundIsLocal = b.roundIndex() == l.roundIndex(), baseRoundIsVersion = b.roundIndex() == v.roundIndex();
+        if (baseRoundIsLocal && baseRoundIsVersion)
+            return b.duration() == l.duration() || b.duration() != v.duration() ? Option::TakeVersion : Option::KeepLocal;
+        if (baseRoundIsVersion) return Option::KeepLocal;
+        return Option::TakeVersion;
+    }
+    if (l.isEqual(v) || b.isEqual(l)) return Option::TakeVersion;
+    if (b.isEqual(v)) return Option::KeepLocal;
+    if (linkOf(l) == linkOf(v)) return mergeOptionForLocalTimer(l, v);
+    if (l.startTimeStamp() == v.startTimeStamp() && l.completionState() == v.completionState()) {
+        ZKLog::log("WARNING::%s It shouldn't be. You should merge it like pomodoros form different branches of the "
+                   "same pomodoros \"tree\".",
+                   "decideTimers");
+        return Option::KeepLocal;
+    }
+    if (b.completionState() == l.completionState()) return Option::TakeVersion;
+    return Option::KeepLocal; // the base's state is the version's, or neither's
+}
+
+void KTPomodorosMerge::decideTimer(KTPomodoroTimer& timer, const KTPomodoroTimer& from) {
+    timer.configureWithItem(from);
+    timerDecided_ = true;
+}
+
+void KTPomodorosMerge::detach(const Branch& branch, KTPomodorosContainer& own) {
+    base_.deleteChildsArray(childrenWithIDsOf(base_, branch));
+    own.deleteChildsArray(ZKTreeItemArray(branch.begin(), branch.end()));
+    for (const auto& pomodoro : branch) {
+        pomodoro->setParentPomodoroID(generateUuid());
+        collected_.push_back(pomodoro);
+    }
+}
+
+void KTPomodorosMerge::readdDetached() {
+    const Overlaps present(local_);
+    for (const auto& pomodoro : collected_) {
+        if (const KTPomodoro* other = present.overlapping(*pomodoro)) {
+            // A record still here (or its copy from the other side) meets itself and stays.
+            if (other->ID() != pomodoro->ID())
+                ZKLog::log("WARNING::Pomodoro %s is not added back after the merge: it overlaps pomodoro %s",
+                           pomodoro->ID().c_str(), other->ID().c_str());
+            continue;
+        }
+        pomodoro->deleteFromParent();
+        local_.addChildID(pomodoro->ID());
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "KTBranchMergeOption.h"
+#include "KTPomodorosBranches.h"
+#include "ZKTreeItemMergeOption.h"
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class KTPomodorosContainer;
+class KTPomodoroTimer;
+
+// The three-way merge of interval containers (sent to the base container): when both sides
+// changed more than their timers' automatic progress, the records are merged chain by chain. The
+// other device's deletions are applied with everything that continued them here; of two chains
+// that diverged one is kept and the other detached (its records become chains of their own and
+// come back where they overlap nothing); the two timers are made to agree. Then the tree item's
+// own merge handles the fields (the timer too) and the child-id list.
+//
+// It changes the base and version containers too: it deletes the records it applies or detaches,
+// and a timer that takes the other's values may be the version's.
+class KTPomodorosMerge {
+  public:
+    using Branch = KTPomodorosBranches::Branch;
+
+    static bool merge(KTPomodorosContainer& base, KTPomodorosContainer& version, KTPomodorosContainer& local,
+                      ZKTreeItemMergeOption option);
+
+    // Which of two chains that share a key wins (`parent`: the version's record whose id is the
+    // key): at the first differing position, an earlier skip, a skip on one side only, or (after
+    // the parent) another task or more than 2 s from the parent's planned end decides; Undecided
+    // when nothing does.
+    static KTBranchMergeOption mergeOptionForSelfBranch(const Branch& local, const Branch& version,
+                                                        std::shared_ptr<KTPomodoro> parent);
+    // Two timers on one chain: the one that would start later if resumed now wins, then a paused
+    // one; Undecided for timers on different chains.
+    static KTBranchMergeOption mergeOptionForLocalTimer(const KTPomodoroTimer& local, const KTPomodoroTimer& version);
+    // A timer against the record that the other side holds beyond the chain both share.
+    static KTBranchMergeOption mergeOptionForTimer(const KTPomodoroTimer& timer, const KTPomodoro& pomodoro);
+    static constexpr KTBranchMergeOption defaultBranchMergeOption() { return KTBranchMergeOption::TakeVersion; }
+
+    // The chain keys of both containers: those both hold (in the version's order), then those
+    // only one holds (the version's, then the local ones).
+    struct BranchKeys {
+        std::vector<std::string> shared, single;
+    };
+    static BranchKeys branchesIDSForMergeWithContainer(const KTPomodorosBranches& version,
+                                                       const KTPomodorosBranches& local);
+
+  private:
+    KTPomodorosMerge(KTPomodorosContainer& base, KTPomodorosContainer& version, KTPomodorosContainer& local);
+    void applyDeletionsOfTheOtherDevice();
+    void mergeBranches();
+    KTBranchMergeOption decideBranches(const Branch& local, const Branch& version, std::shared_ptr<KTPomodoro> parent);
+    void mergeTimers();
+    KTBranchMergeOption decideTimers() const;
+    // Deletes the records from the base and from their own container, makes each the head of a
+    // chain of its own and keeps it for re-adding.
+    void detach(const Branch& branch, KTPomodorosContainer& own);
+    void readdDetached();
+    // `timer` takes the other timer's values; no other timer decision follows.
+    void decideTimer(KTPomodoroTimer& timer, const KTPomodoroTimer& from);
+
+    KTPomodorosContainer &base_, &version_, &local_;
+    std::unordered_set<std::string> handledKeys_;
+    Branch collected_;
+    bool timerDecided_ = false;
+    KTBranchMergeOption lastOption_ = KTBranchMergeOption::Undecided;
+};
