@@ -121,6 +121,9 @@ ZKTreeItemPtr substituteBase(const ZKTreeItem& from) {
 class ItemsById {
   public:
     static constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
+
+    // `enclosing`: the merge that this one is part of, for an item both sides added; none otherwise.
+    explicit ItemsById(const ItemsById* enclosing) : enclosing_(enclosing) {}
     struct Entry {
         ZKTreeItemPtr base, local, version;
         ZKTreeItemPtr survivor; // the item the merged subtree holds under this id
@@ -131,16 +134,25 @@ class ItemsById {
     // Indexes the items (depth-first pre-order) in the role; answers their numbers in list order.
     std::vector<std::uint32_t> add(const ZKTreeItemArray& items, ZKTreeItemPtr Entry::*role,
                                    std::uint32_t Entry::*parentRole = nullptr) {
+        if (entries_.empty()) {
+            // Sized once for the first subtree: later ones are mostly the same ids.
+            numbers_.reserve(items.size() * 5 / 4);
+            entries_.reserve(items.size() * 5 / 4);
+        }
         std::vector<std::uint32_t> numbers;
         numbers.reserve(items.size());
-        numbers_.reserve(numbers_.size() + items.size());
+        // The numbers of this subtree's parents: pre-order meets a parent before its children.
+        std::unordered_map<const ZKTreeItem*, std::uint32_t> parents;
         for (const auto& item : items) {
             auto [at, added] = numbers_.try_emplace(item->ID(), std::uint32_t(entries_.size()));
             if (added) entries_.emplace_back();
             Entry& entry = entries_[at->second];
             entry.*role = item;
-            if (parentRole && item != items.front() && item->parent())
-                entry.*parentRole = numberOf(item->parent()->ID());
+            if (parentRole) {
+                if (auto parent = parents.find(item->parent()); parent != parents.end())
+                    entry.*parentRole = parent->second;
+                if (item->totalChildsCount() > 0) parents.emplace(item.get(), at->second);
+            }
             numbers.push_back(at->second);
         }
         return numbers;
@@ -152,10 +164,34 @@ class ItemsById {
         return found == numbers_.end() ? None : found->second;
     }
     bool survives(std::uint32_t number) const { return number != None && entries_[number].survivor; }
+    // Whether an enclosing merge holds the id in its base.
+    bool isInEnclosingBase(std::string_view id) const {
+        for (const ItemsById* outer = enclosing_; outer; outer = outer->enclosing_)
+            if (const std::uint32_t n = outer->numberOf(id); n != None && outer->entries_[n].base) return true;
+        return false;
+    }
 
   private:
+    const ItemsById* enclosing_;
     std::unordered_map<std::string_view, std::uint32_t> numbers_;
     std::vector<Entry> entries_;
+};
+
+// Set only around the merge of an item that both sides added, to the merge that found it. That
+// merge's substitute base has no children, so everything below the item counts as added on both
+// sides there; items that the enclosing merge's base holds are left to the enclosing merge, which
+// merges them with their real base, so that their local changes are not taken for agreed values.
+thread_local const ItemsById* enclosingMerge = nullptr;
+
+class EnclosingMerge {
+  public:
+    explicit EnclosingMerge(const ItemsById& items) : previous_(std::exchange(enclosingMerge, &items)) {}
+    ~EnclosingMerge() { enclosingMerge = previous_; }
+    EnclosingMerge(const EnclosingMerge&) = delete;
+    EnclosingMerge& operator=(const EnclosingMerge&) = delete;
+
+  private:
+    const ItemsById* previous_;
 };
 
 // Gives surviving items one place each before the subtree is rebuilt from the child-id lists.
@@ -325,7 +361,8 @@ bool ZKTreeItem::configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTr
     configureChildsIdsArray();
     LentRootId versionId(&version, id_), baseId(base, id_);
 
-    ItemsById items;
+    // Taken, so that the merges of held items below see none.
+    ItemsById items(std::exchange(enclosingMerge, nullptr));
     const auto localNumbers =
         items.add(allElementsArrayWithRoot(true), &ItemsById::Entry::local, &ItemsById::Entry::localParent);
     const auto versionNumbers = items.add(version.allElementsArrayWithRoot(true), &ItemsById::Entry::version,
@@ -344,9 +381,9 @@ bool ZKTreeItem::configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTr
         ItemsById::Entry& entry = items[n];
         const ZKTreeItemPtr &b = entry.base, &l = entry.local, &v = entry.version;
         ZKTreeItemPtr& survivor = entry.survivor;
-        if (b) {
+        if (b || items.isInEnclosingBase((l ? l : v)->ID())) {
             if (!l || !v) continue; // deleted on one side
-            b->mergeWithTo(v.get(), l.get(), option);
+            if (b) b->mergeWithTo(v.get(), l.get(), option);
             survivor = l;
         } else if (l && v) {
             // Added on both sides under one id (items of which the tree holds one).
@@ -355,6 +392,7 @@ bool ZKTreeItem::configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTr
                 agreed = substituteBase(*v);
             else if (option == ZKTreeItemMergeOption::TakeVersion || option == ZKTreeItemMergeOption::TakeBase)
                 agreed = substituteBase(*l);
+            const EnclosingMerge enclosing(items);
             l->configureTreeItemWithVersionUsingBase(*v, agreed.get(), ZKTreeItemMergeOption::TakeVersion);
             survivor = l;
         } else {

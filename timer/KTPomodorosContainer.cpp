@@ -215,6 +215,8 @@ void KTPomodorosContainer::sortPomodorosAndCutCrosses() {
     for (std::size_t i = 0; i < totalChildsCount(); ++i) {
         const KTPomodoro* pomodoro = pomodoroAt(i);
         if (kept && pomodoro && kept->hasCrossWithPomodoro(*pomodoro)) {
+            ZKLog::log("WARNING::Pomodoro %s removed: it overlaps pomodoro %s", pomodoro->ID().c_str(),
+                       kept->ID().c_str());
             crossed.push_back(totalChildAtIndex(i));
             continue;
         }

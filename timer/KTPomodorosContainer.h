@@ -139,6 +139,13 @@ class KTPomodorosContainer : public ZKTreeItem,
     const std::shared_ptr<KTPomodoroTimer>& timerObject() const { return timerObject_; }
     void setTimerObject(std::shared_ptr<KTPomodoroTimer> timer);
 
+    // ---- Merge (defined in KTPomodorosContainerMerge.cpp) -------------------------------------
+    // Sent to the base container: merges the records chain by chain and makes the two timers
+    // agree before the tree item's own merge.
+    bool mergeWithTo(ZKTreeItem* version, ZKTreeItem* local, ZKTreeItemMergeOption option) override;
+    // Whether this container changed since the base by more than the timer's automatic progress.
+    bool hasUserActionAfterBaseVersion(const ZKTreeItem* base) const override;
+
     // ---- Tree-item hooks ------------------------------------------------------------------------
     void endLoading() override;
     void treeItemDidConfigure() override;

@@ -10,6 +10,10 @@
 // persisted root, saved and synchronised with the user's data.
 class HVAppSettings : public ZKTreeItem {
   public:
+    // The tree item's merge, except that the calendar selection merges its ids as a list (the
+    // local order leading) and its title by the text rule (defined in HVAppSettingsMerge.cpp).
+    bool mergeWithTo(ZKTreeItem* version, ZKTreeItem* local, ZKTreeItemMergeOption option) override;
+
     explicit HVAppSettings(Creation c) : ZKTreeItem(c) {}
     static const ZKTreeItemClass& treeItemClass();
     const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }

@@ -123,6 +123,18 @@ TEST_F(AddedOnBothSides, WithoutABaseTheWholeTreeCountsAsAddedOnBothSides) {
     EXPECT_EQ(local->childWithId("HolderItem")->valueForKey("text"), Value("version"));
 }
 
+TEST_F(AddedOnBothSides, AnItemTheBaseHoldsKeepsItsLocalChangeWhenMovedIntoIt) {
+    // Regression: below an item both sides added, every item counted as added on both sides, so
+    // the local edit of an item the base holds was taken for agreed and overwritten by the version.
+    version->childWithId("HolderItem")->addChild(version->childWithId("a"));
+    ZKTreeItemPtr a = local->childWithId("a");
+    local->childWithId("HolderItem")->addChild(a);
+    a->setValueForKey("edited here", "text");
+    merge(Option::KeepLocal);
+    EXPECT_EQ(render(*local), "root(HolderItem(x,y,a))");
+    EXPECT_EQ(local->itemByID("a")->valueForKey("text"), Value("edited here"));
+}
+
 TEST_F(TreeMerge, VersionAndBaseGetTheirOwnIdsBack) {
     version->setID("versionRoot");
     base->setID("baseRoot");
