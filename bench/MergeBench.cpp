@@ -1,10 +1,9 @@
 // The three-way merge of two trees of N records under one container, each side changing 1% of the
 // items (values changed, records deleted and added at spread positions). Reports its complexity,
 // which must come out as O(N).
-#include <benchmark/benchmark.h>
-
 #include "TestItems.h"
 
+#include <benchmark/benchmark.h>
 #include <numeric>
 #include <random>
 

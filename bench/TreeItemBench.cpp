@@ -1,8 +1,8 @@
 // Tree operations on trees of records grouped by 100 under one root; each reports its complexity,
 // which must come out as O(N).
-#include <benchmark/benchmark.h>
-
 #include "TestItems.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -34,13 +34,15 @@ Workload build(std::size_t n) {
         w.groups.push_back(std::move(group));
     }
     std::vector<std::size_t> positions(w.groups.size());
-    for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = i;
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        positions[i] = i;
     w.root->addChildsArrayAtIndexesArray(w.groups, positions);
     return w;
 }
 
 void BM_BatchAdd(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(build(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(build(state.range(0)));
     state.SetComplexityN(state.range(0));
 }
 
@@ -50,7 +52,8 @@ void BM_AddToOneParentWhileLoading(benchmark::State& state) {
         auto parent = record("flat");
         parent->setIsGroup(true);
         parent->beginLoading();
-        for (std::size_t i = 0; i < n; ++i) parent->addChild(record("f" + std::to_string(i)));
+        for (std::size_t i = 0; i < n; ++i)
+            parent->addChild(record("f" + std::to_string(i)));
         parent->endLoading();
         parent->validate(true);
         parent->deleteChildsArray(parent->childItems());
@@ -79,13 +82,15 @@ void BM_CopyAndCompare(benchmark::State& state) {
 
 void BM_ValidateDeep(benchmark::State& state) {
     Workload w = build(state.range(0));
-    for (auto _ : state) w.root->validate(true);
+    for (auto _ : state)
+        w.root->validate(true);
     state.SetComplexityN(state.range(0));
 }
 
-}  // namespace
+} // namespace
 
-#define TREE_BENCH(fn) BENCHMARK(fn)->RangeMultiplier(2)->Range(25'000, 200'000)->Unit(benchmark::kMillisecond)->Complexity()
+#define TREE_BENCH(fn)                                                                                       \
+    BENCHMARK(fn)->RangeMultiplier(2)->Range(25'000, 200'000)->Unit(benchmark::kMillisecond)->Complexity()
 TREE_BENCH(BM_BatchAdd);
 TREE_BENCH(BM_AddToOneParentWhileLoading);
 TREE_BENCH(BM_FindEveryRecordById);

@@ -8,7 +8,7 @@
 class BackgroundView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit BackgroundView(QWidget* parent = nullptr) : QWidget(parent) {}
 
     QImage image() const { return image_; }
@@ -16,10 +16,10 @@ public:
     QColor color() const { return color_; }
     void setColor(const QColor& color);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage image_;
     QColor color_;
 };

@@ -1,11 +1,11 @@
 #include "Brisktoggle.h"
 
+#include "AlertPort.h"
+#include "YUpGeometry.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-
-#include "AlertPort.h"
-#include "YUpGeometry.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ void beep() {
     if (AlertPort* port = AlertPort::shared()) port->beep();
 }
 
-}  // namespace
+} // namespace
 
 Brisktoggle::Brisktoggle(QWidget* parent) : QAbstractButton(parent) {
     // Checkable so that a click runs nextCheckState, which steps the cell's own three states.
@@ -31,7 +31,9 @@ void Brisktoggle::setAllowsMixedState(bool allows) {
     update();
 }
 
-QSize Brisktoggle::sizeHint() const { return {100, 26}; }
+QSize Brisktoggle::sizeHint() const {
+    return {100, 26};
+}
 
 void Brisktoggle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -63,7 +65,7 @@ void Brisktoggle::mouseReleaseEvent(QMouseEvent* event) {
     }
     const std::optional<int> dragged = cell_.stopTracking(trackingPoint(event));
     if (!dragged) {
-        QAbstractButton::mouseReleaseEvent(event);  // a click: the button toggles and reports
+        QAbstractButton::mouseReleaseEvent(event); // a click: the button toggles and reports
         update();
         return;
     }
@@ -79,7 +81,7 @@ void Brisktoggle::nextCheckState() {
 
 void Brisktoggle::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
-        event->accept();  // the move happens on release
+        event->accept(); // the move happens on release
         return;
     }
     QAbstractButton::keyPressEvent(event);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QAbstractButton>
-
 #include "BrisktoggleCell.h"
+
+#include <QAbstractButton>
 
 // A two-position switch: a rounded track with a white thumb over the right half when on and the
 // left half when off, both labels written across it. A click toggles it and emits `clicked`; a
@@ -11,7 +11,7 @@
 class Brisktoggle : public QAbstractButton {
     Q_OBJECT
 
-public:
+  public:
     explicit Brisktoggle(QWidget* parent = nullptr);
 
     BrisktoggleCell& cell() { return cell_; }
@@ -25,7 +25,7 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -34,7 +34,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void nextCheckState() override;
 
-private:
+  private:
     QPointF trackingPoint(const QMouseEvent* event) const;
     // Right or Left Arrow released: one step that way, or a beep at the end.
     void stepWithArrow(bool right);

@@ -1,5 +1,10 @@
 #include "BrisktoggleCell.h"
 
+#include "Clock.h"
+#include "YUpGeometry.h"
+#include "ZKColors.h"
+#include "ZKFonts.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
@@ -9,11 +14,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Clock.h"
-#include "YUpGeometry.h"
-#include "ZKColors.h"
-#include "ZKFonts.h"
-
 namespace {
 
 constexpr double trackRadius = 5;
@@ -21,7 +21,9 @@ constexpr double thumbRadius = 4.5;
 constexpr double shadowBlur = 3;
 constexpr double shadowAlpha = 0.5;
 
-QColor grey(double white) { return QColor::fromRgbF(white, white, white); }
+QColor grey(double white) {
+    return QColor::fromRgbF(white, white, white);
+}
 
 QPainterPath roundedPath(const QRectF& rect, double radius) {
     QPainterPath path;
@@ -41,7 +43,7 @@ void drawShadow(QPainter& painter, const QRectF& shape, double radius) {
     painter.restore();
 }
 
-}  // namespace
+} // namespace
 
 void BrisktoggleCell::setState(int state) {
     if (state == MixedState && !allowsMixedState_) return;
@@ -56,9 +58,12 @@ void BrisktoggleCell::setAllowsMixedState(bool allows) {
 int BrisktoggleCell::nextState() const {
     if (!allowsMixedState_) return state_ == OnState ? OffState : OnState;
     switch (state_) {
-    case OnState: return OffState;
-    case OffState: return MixedState;
-    default: return OnState;
+    case OnState:
+        return OffState;
+    case OffState:
+        return MixedState;
+    default:
+        return OnState;
     }
 }
 
@@ -88,7 +93,8 @@ QRectF BrisktoggleCell::trackedThumbRect() const {
     return thumb;
 }
 
-void BrisktoggleCell::draw(QPainter& painter, const QRectF& frame, bool enabled, bool showsFirstResponder) const {
+void BrisktoggleCell::draw(QPainter& painter, const QRectF& frame, bool enabled,
+                           bool showsFirstResponder) const {
     // Everything goes into one layer first so that the disabled veil lightens the switch alone.
     const qreal ratio = painter.device()->devicePixelRatioF();
     QImage layer((frame.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -148,8 +154,8 @@ void BrisktoggleCell::drawText(QPainter& painter, const QString& text, const QRe
     const double textWidth = metrics.horizontalAdvance(text);
     const double textHeight = metrics.height();
     // Centred at its own size: a long label spills over its half and the track's outline clips it.
-    const QRectF textUp(rect.x() + (rect.width() - textWidth) / 2, rect.y() + (rect.height() - textHeight) / 2 - 1,
-                        textWidth, textHeight);
+    const QRectF textUp(rect.x() + (rect.width() - textWidth) / 2,
+                        rect.y() + (rect.height() - textHeight) / 2 - 1, textWidth, textHeight);
     const QRectF box = YUpGeometry::toQt(textUp, frameHeight);
     painter.setFont(font);
     painter.setPen(colorNamed("reports_text_color", grey(0.52)));

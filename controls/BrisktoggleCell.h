@@ -12,7 +12,7 @@ class QPainter;
 // Look, labels and mouse tracking of a Brisktoggle. It holds the switch's state as a button cell
 // does. Geometry is in the switch's own y-up coordinates; `draw` converts it for painting.
 class BrisktoggleCell {
-public:
+  public:
     enum State { MixedState = -1, OffState = 0, OnState = 1 };
 
     // A press shorter than `time` seconds that moves less than `size` is a click.
@@ -64,7 +64,7 @@ public:
     // the state of the half (or third, with mixed allowed) that holds the dragged thumb's centre.
     std::optional<int> stopTracking(QPointF point);
 
-private:
+  private:
     // The thumb while tracking: moved by the drag, kept inside the inset frame.
     QRectF trackedThumbRect() const;
     void drawThumb(QPainter& painter, const QRectF& frame, bool showsFirstResponder) const;

@@ -1,9 +1,9 @@
 #include "CalendarDateEdit.h"
 
-#include <QLocale>
-
 #include "Calendar.h"
 #include "Clock.h"
+
+#include <QLocale>
 
 namespace {
 
@@ -40,7 +40,7 @@ QString formatFor(CalendarDateEdit::Elements elements) {
     return date + QLatin1Char(' ') + time;
 }
 
-}  // namespace
+} // namespace
 
 CalendarDateEdit::CalendarDateEdit(Elements elements, QWidget* parent) : QDateTimeEdit(parent) {
     setTimeSpec(Qt::UTC);
@@ -66,10 +66,12 @@ void CalendarDateEdit::setDateValue(double date) {
 void CalendarDateEdit::setDateRange(double minimum, double maximum) {
     const QSignalBlocker blocker(this);
     setDateTimeRange(wallClock(minimum), wallClock(maximum));
-    if (dateTime() != wallClock(value_)) value_ = fromWallClock(dateTime());  // clamped into the range
+    if (dateTime() != wallClock(value_)) value_ = fromWallClock(dateTime()); // clamped into the range
 }
 
-QColor CalendarDateEdit::textColor() const { return palette().color(QPalette::Text); }
+QColor CalendarDateEdit::textColor() const {
+    return palette().color(QPalette::Text);
+}
 
 void CalendarDateEdit::setTextColor(const QColor& color) {
     QPalette colors = palette();
@@ -96,9 +98,11 @@ double joinDayWithTime(DateComponents day, double time) {
     return calendar->date(day);
 }
 
-}  // namespace
+} // namespace
 
-double joinDateWithTime(double date, double time) { return joinDayWithTime(Calendar::current()->components(date), time); }
+double joinDateWithTime(double date, double time) {
+    return joinDayWithTime(Calendar::current()->components(date), time);
+}
 
 QDate calendarDay(double date) {
     const DateComponents c = Calendar::current()->components(date);
@@ -119,4 +123,6 @@ Qt::DayOfWeek firstDayOfWeek() {
     return static_cast<Qt::DayOfWeek>(weekday == 1 ? 7 : weekday - 1);
 }
 
-double addingYears(double date, int years) { return Calendar::current()->adding(CalendarUnit::Year, years, date); }
+double addingYears(double date, int years) {
+    return Calendar::current()->adding(CalendarUnit::Year, years, date);
+}

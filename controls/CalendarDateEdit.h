@@ -9,7 +9,7 @@
 class CalendarDateEdit : public QDateTimeEdit {
     Q_OBJECT
 
-public:
+  public:
     enum Element { YearMonthDay = 0x1, HourMinute = 0x2 };
     Q_DECLARE_FLAGS(Elements, Element)
 
@@ -24,11 +24,11 @@ public:
     QColor textColor() const;
     void setTextColor(const QColor& color);
 
-signals:
+  signals:
     // The user changed the value; not sent for setDateValue.
     void dateValueEdited(double date);
 
-private:
+  private:
     double value_ = 0;
 };
 

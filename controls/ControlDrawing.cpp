@@ -3,7 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-void drawFieldBox(QPainter& painter, const QSizeF& size, double radius, const QColor& fill, const QColor& stroke) {
+void drawFieldBox(QPainter& painter, const QSizeF& size, double radius, const QColor& fill,
+                  const QColor& stroke) {
     QPainterPath path;
     path.addRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), radius, radius);
     painter.save();

@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
-GUBackView::GUBackView(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+GUBackView::GUBackView(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 QColor GUBackView::backColor() const {
     return backColorToFill_.isValid() ? backColorToFill_ : QColor::fromRgbF(0.97f, 0.97f, 0.97f);
@@ -13,4 +15,6 @@ void GUBackView::setBackColor(const QColor& color) {
     update();
 }
 
-void GUBackView::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), backColor()); }
+void GUBackView::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), backColor());
+}

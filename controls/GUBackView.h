@@ -7,7 +7,7 @@
 class GUBackView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit GUBackView(QWidget* parent = nullptr);
 
     // The set colour, or white 0.97 when none (an invalid colour) is set.
@@ -16,9 +16,9 @@ public:
     QColor backColorToFill() const { return backColorToFill_; }
     void setBackColorToFill(const QColor& color) { backColorToFill_ = color; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor backColorToFill_;
 };

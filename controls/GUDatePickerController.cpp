@@ -1,11 +1,11 @@
 #include "GUDatePickerController.h"
 
-#include <QCalendarWidget>
-#include <QVBoxLayout>
-
 #include "CalendarDateEdit.h"
 #include "Clock.h"
 #include "GUDatePickerControllerDelegate.h"
+
+#include <QCalendarWidget>
+#include <QVBoxLayout>
 
 GUDatePickerController::GUDatePickerController(QWidget* owner)
     : QWidget(owner, Qt::Popup), datePicker_(new QCalendarWidget(this)) {

@@ -11,7 +11,7 @@ class QCalendarWidget;
 class GUDatePickerController : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit GUDatePickerController(QWidget* owner);
 
     // Not owned: the view that opened it.
@@ -24,14 +24,14 @@ public:
 
     QCalendarWidget* datePicker() const { return datePicker_; }
 
-signals:
+  signals:
     // The popover went away, whoever closed it.
     void didClose();
 
-protected:
+  protected:
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     void dateSelect(const QDate& day);
 
     GUDatePickerControllerDelegate* delegate_ = nullptr;

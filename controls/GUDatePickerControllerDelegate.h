@@ -2,7 +2,7 @@
 
 // Told of the date picked in a GUDatePickerController.
 class GUDatePickerControllerDelegate {
-public:
+  public:
     virtual ~GUDatePickerControllerDelegate() = default;
     virtual void selectDate(double date) = 0;
 };

@@ -1,13 +1,13 @@
 #include "HVPopUpButton.h"
 
+#include "ControlDrawing.h"
+#include "YUpGeometry.h"
+#include "ZKColors.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-
-#include "ControlDrawing.h"
-#include "ZKColors.h"
-#include "YUpGeometry.h"
 
 namespace {
 
@@ -19,14 +19,14 @@ QImage arrowFor(bool enabled) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(enabled ? QColor(0x7B, 0x7B, 0x7B) : QColor(0xC8, 0xC8, 0xC8), 1.5, Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
+    painter.setPen(QPen(enabled ? QColor(0x7B, 0x7B, 0x7B) : QColor(0xC8, 0xC8, 0xC8), 1.5, Qt::SolidLine,
+                        Qt::RoundCap, Qt::RoundJoin));
     const QPointF chevron[] = {{5, 10}, {8.5, 13.5}, {12, 10}};
     painter.drawPolyline(chevron, 3);
     return image;
 }
 
-}  // namespace
+} // namespace
 
 HVPopUpButton::HVPopUpButton(QWidget* parent)
     : QComboBox(parent), arrowImage_(arrowFor(true)), titleField_(new QLabel(this)) {
@@ -41,9 +41,13 @@ HVPopUpButton::HVPopUpButton(QWidget* parent)
     connect(this, &QComboBox::activated, this, &HVPopUpButton::didSelectItem);
 }
 
-void HVPopUpButton::selectItemAtIndex(int index) { setCurrentIndex(index); }
+void HVPopUpButton::selectItemAtIndex(int index) {
+    setCurrentIndex(index);
+}
 
-void HVPopUpButton::selectItemWithTitle(const QString& title) { setCurrentIndex(findText(title)); }
+void HVPopUpButton::selectItemWithTitle(const QString& title) {
+    setCurrentIndex(findText(title));
+}
 
 bool HVPopUpButton::selectItemWithTag(int tag) {
     const int index = findData(tag);
@@ -56,9 +60,13 @@ void HVPopUpButton::setTitle(const QString& title) {
     selectItemWithTitle(title);
 }
 
-void HVPopUpButton::updateTitle() { titleField_->setText(currentText()); }
+void HVPopUpButton::updateTitle() {
+    titleField_->setText(currentText());
+}
 
-QColor HVPopUpButton::titleTextColor() const { return titleField_->palette().color(QPalette::WindowText); }
+QColor HVPopUpButton::titleTextColor() const {
+    return titleField_->palette().color(QPalette::WindowText);
+}
 
 void HVPopUpButton::setTitleTextColor(const QColor& color) {
     QPalette colors = titleField_->palette();
@@ -91,7 +99,7 @@ void HVPopUpButton::changeEvent(QEvent* event) {
     QComboBox::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
         arrowImage_ = arrowFor(isEnabled());
-        update();  // the title field is disabled along with the button
+        update(); // the title field is disabled along with the button
     }
 }
 

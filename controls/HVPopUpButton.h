@@ -14,7 +14,7 @@ class QLabel;
 class HVPopUpButton : public QComboBox {
     Q_OBJECT
 
-public:
+  public:
     explicit HVPopUpButton(QWidget* parent = nullptr);
 
     // Where a user's choice goes: `action` names a slot or invokable of `target` taking the
@@ -45,12 +45,12 @@ public:
     // "arrow2", or "arrow2_disable" while disabled.
     const QImage& arrowImage() const { return arrowImage_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void didSelectItem();
     void updateTitleFieldFrame();
 

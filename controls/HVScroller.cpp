@@ -1,13 +1,12 @@
 #include "HVScroller.h"
 
+#include "ZKColors.h"
+
 #include <QPainter>
 #include <QStyleOptionSlider>
 
-#include "ZKColors.h"
-
 HVScroller::HVScroller(QWidget* parent)
-    : QScrollBar(Qt::Vertical, parent),
-      backgroundColor_(colorNamed("hvscroller_back_color", Qt::white)),
+    : QScrollBar(Qt::Vertical, parent), backgroundColor_(colorNamed("hvscroller_back_color", Qt::white)),
       knobColor_(colorNamed("hvscroller_knob_color", colorWithHEX(0xC2C2C2))) {}
 
 QSize HVScroller::sizeHint() const {
@@ -17,7 +16,8 @@ QSize HVScroller::sizeHint() const {
 void HVScroller::paintEvent(QPaintEvent*) {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const QRect knob = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    const QRect knob =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
 
     // The track, arrows and the style's knob all disappear under the flat back.
     QPainter painter(this);

@@ -7,7 +7,7 @@
 class HVScroller : public QScrollBar {
     Q_OBJECT
 
-public:
+  public:
     explicit HVScroller(QWidget* parent = nullptr);
 
     // The knob's width and the scroller's, for every size and style.
@@ -22,10 +22,10 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor backgroundColor_;
     QColor knobColor_;
 };

@@ -8,16 +8,16 @@ class HVTextFieldProtocol;
 class HVTextField : public QLineEdit {
     Q_OBJECT
 
-public:
+  public:
     explicit HVTextField(QWidget* parent = nullptr);
 
     // Not owned; its owner clears it before letting go. None: the field gains focus silently.
     HVTextFieldProtocol* myTextViewDelegate() const { return delegate_; }
     void setDelegate(HVTextFieldProtocol* delegate) { delegate_ = delegate; }
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent* event) override;
 
-private:
+  private:
     HVTextFieldProtocol* delegate_ = nullptr;
 };

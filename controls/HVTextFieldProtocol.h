@@ -4,7 +4,7 @@ class HVTextField;
 
 // Told when an HVTextField gains keyboard focus.
 class HVTextFieldProtocol {
-public:
+  public:
     virtual ~HVTextFieldProtocol() = default;
     virtual void textFielddDidBecomeFirstResponder(HVTextField* field) = 0;
 };

@@ -1,21 +1,27 @@
 #include "KTComboBox.h"
 
-#include <QAbstractItemView>
-#include <QAbstractScrollArea>
-
 #include "HVScroller.h"
 #include "KTComboBoxDelegate.h"
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 
 namespace {
 // The list is laid out by then.
 constexpr double scrollerDelay = 0.05;
-}  // namespace
+} // namespace
 
-KTComboBox::KTComboBox(QWidget* parent) : QComboBox(parent) { setEditable(true); }
+KTComboBox::KTComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+}
 
-KTComboBox::~KTComboBox() { pendingScroller_.cancel(); }
+KTComboBox::~KTComboBox() {
+    pendingScroller_.cancel();
+}
 
-QWidget* KTComboBox::comboBoxPopUpWindow() const { return isPopUpOpen_ ? view()->window() : nullptr; }
+QWidget* KTComboBox::comboBoxPopUpWindow() const {
+    return isPopUpOpen_ ? view()->window() : nullptr;
+}
 
 QAbstractScrollArea* KTComboBox::findScrollView(QWidget* window) {
     if (!window) return nullptr;

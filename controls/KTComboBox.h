@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QComboBox>
-
 #include "Scheduler.h"
+
+#include <QComboBox>
 
 class KTComboBoxDelegate;
 class QAbstractScrollArea;
@@ -12,7 +12,7 @@ class QAbstractScrollArea;
 class KTComboBox : public QComboBox {
     Q_OBJECT
 
-public:
+  public:
     explicit KTComboBox(QWidget* parent = nullptr);
     ~KTComboBox() override;
 
@@ -31,10 +31,10 @@ public:
     void showPopup() override;
     void hidePopup() override;
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent* event) override;
 
-private:
+  private:
     void installScroller();
 
     bool isPopUpOpen_ = false;

@@ -4,7 +4,7 @@ class KTComboBox;
 
 // Told when a KTComboBox gains keyboard focus.
 class KTComboBoxDelegate {
-public:
+  public:
     virtual ~KTComboBoxDelegate() = default;
     virtual void comboBoxBecomeFirstResponder(KTComboBox* comboBox) = 0;
 };

@@ -8,16 +8,16 @@ class KTDatePickerDelegate;
 class KTDatePicker : public CalendarDateEdit {
     Q_OBJECT
 
-public:
+  public:
     explicit KTDatePicker(Elements elements = YearMonthDay | HourMinute, QWidget* parent = nullptr);
 
     // Not owned; its owner clears it before letting go.
     KTDatePickerDelegate* delegate() const { return delegate_; }
     void setDelegate(KTDatePickerDelegate* delegate) { delegate_ = delegate; }
 
-protected:
+  protected:
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     KTDatePickerDelegate* delegate_ = nullptr;
 };

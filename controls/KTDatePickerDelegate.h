@@ -4,7 +4,7 @@ class KTDatePicker;
 
 // Told when a KTDatePicker loses keyboard focus.
 class KTDatePickerDelegate {
-public:
+  public:
     virtual ~KTDatePickerDelegate() = default;
     virtual void datePickerWillResignFirstResponder(KTDatePicker* /*picker*/) {}
 };

@@ -9,7 +9,7 @@
 class KTSliderCell : public QSlider {
     Q_OBJECT
 
-public:
+  public:
     explicit KTSliderCell(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
 
     QImage knobImage() const { return knobImage_; }
@@ -17,10 +17,10 @@ public:
     // Where the knob image was drawn last.
     QRectF currentKnobRect() const { return currentKnobRect_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage knobImage_;
     QRectF currentKnobRect_;
 };

@@ -1,5 +1,9 @@
 #include "Tetherpane.h"
 
+#include "Compositor.h"
+#include "YUpGeometry.h"
+#include "ZKColors.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -8,17 +12,17 @@
 #include <QWindow>
 #include <cmath>
 
-#include "Compositor.h"
-#include "YUpGeometry.h"
-#include "ZKColors.h"
-
 namespace {
 
-QRectF yUpFrame(const QRect& qtRect) { return YUpGeometry::screenFromQt(QRectF(qtRect)); }
+QRectF yUpFrame(const QRect& qtRect) {
+    return YUpGeometry::screenFromQt(QRectF(qtRect));
+}
 
-QScreen* primaryScreen() { return QGuiApplication::primaryScreen(); }
+QScreen* primaryScreen() {
+    return QGuiApplication::primaryScreen();
+}
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<Tetherpane> Tetherpane::create(QWidget* view, QPointF point, QWidget* parentWindow,
                                                TetherpaneSide side, float distance) {
@@ -26,12 +30,10 @@ std::unique_ptr<Tetherpane> Tetherpane::create(QWidget* view, QPointF point, QWi
     return std::unique_ptr<Tetherpane>(new Tetherpane(view, point, parentWindow, side, distance));
 }
 
-Tetherpane::Tetherpane(QWidget* view, QPointF point, QWidget* parentWindow, TetherpaneSide side, float distance)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint),
-      view_(view),
-      parentWindow_(parentWindow),
-      point_(point),
-      background_(QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.85f)),
+Tetherpane::Tetherpane(QWidget* view, QPointF point, QWidget* parentWindow, TetherpaneSide side,
+                       float distance)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), view_(view), parentWindow_(parentWindow),
+      point_(point), background_(QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.85f)),
       borderColor_(QColor::fromRgbF(0, 0, 0, 0.6f)) {
     setAttribute(Qt::WA_TranslucentBackground);
     geometry_.setDistance(distance);
@@ -90,7 +92,9 @@ void Tetherpane::updateFrame() {
     }
     const bool offsetChanged = geometry_.update(anchorOnScreen(), fitScreen);
     setGeometry(YUpGeometry::screenToQt(geometry_.windowFrame()).toRect());
-    if (view_) view_->setGeometry(YUpGeometry::toQt(geometry_.viewFrame(), geometry_.windowFrame().height()).toRect());
+    if (view_)
+        view_->setGeometry(
+            YUpGeometry::toQt(geometry_.viewFrame(), geometry_.windowFrame().height()).toRect());
     if (offsetChanged) updateBackground();
 }
 
@@ -105,9 +109,14 @@ void Tetherpane::redisplay() {
 
 void Tetherpane::apply(TetherpaneGeometry::Change change) {
     switch (change) {
-    case TetherpaneGeometry::Change::None: break;
-    case TetherpaneGeometry::Change::Background: updateBackground(); break;
-    case TetherpaneGeometry::Change::Redisplay: redisplay(); break;
+    case TetherpaneGeometry::Change::None:
+        break;
+    case TetherpaneGeometry::Change::Background:
+        updateBackground();
+        break;
+    case TetherpaneGeometry::Change::Redisplay:
+        redisplay();
+        break;
     }
 }
 
@@ -133,7 +142,7 @@ QImage Tetherpane::drawBackground() const {
     // Everything is filled inside the outline, as if clipped to it (a clip path would not be smooth).
     const QPainterPath outline = geometry_.path(TetherpaneGeometry::Part::Outline);
     QBrush fill = background_;
-    if (fill.style() == Qt::TexturePattern) fill.setTransform(flip);  // keep the pattern upright
+    if (fill.style() == Qt::TexturePattern) fill.setTransform(flip); // keep the pattern upright
     painter.fillPath(outline, fill);
     if (geometry_.drawHeaderFooter()) {
         const QColor tint = colorWithRGBA(0, 0, 0, 0.15);
@@ -168,8 +177,10 @@ void Tetherpane::setBorderColor(const QColor& color) {
 }
 
 void Tetherpane::performClose() {
-    if (parentWindow_) parentWindow_->close();
-    else close();
+    if (parentWindow_)
+        parentWindow_->close();
+    else
+        close();
 }
 
 void Tetherpane::paintEvent(QPaintEvent*) {

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "TetherpaneGeometry.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
-
-#include "TetherpaneGeometry.h"
 
 class QScreen;
 
@@ -18,10 +18,11 @@ class QScreen;
 class Tetherpane : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // Nothing without a view. The view is carried, not owned; the parent window is only watched.
     static std::unique_ptr<Tetherpane> create(QWidget* view, QPointF point, QWidget* parentWindow = nullptr,
-                                              TetherpaneSide side = TetherpaneSideAutomatic, float distance = 0);
+                                              TetherpaneSide side = TetherpaneSideAutomatic,
+                                              float distance = 0);
     ~Tetherpane() override;
 
     // Moves to a new anchor point on the side chosen at creation.
@@ -55,7 +56,9 @@ public:
     bool hasArrow() const { return geometry_.hasArrow(); }
     void setHasArrow(bool hasArrow) { apply(geometry_.setHasArrow(hasArrow)); }
     bool drawsRoundCornerBesideArrow() const { return geometry_.drawsRoundCornerBesideArrow(); }
-    void setDrawsRoundCornerBesideArrow(bool draws) { apply(geometry_.setDrawsRoundCornerBesideArrow(draws)); }
+    void setDrawsRoundCornerBesideArrow(bool draws) {
+        apply(geometry_.setDrawsRoundCornerBesideArrow(draws));
+    }
     bool skipRoundingOnRightSide() const { return geometry_.skipRoundingOnRightSide(); }
     void setSkipRoundingOnRightSide(bool skip) { apply(geometry_.setSkipRoundingOnRightSide(skip)); }
     bool skipRoundingOnLeftSide() const { return geometry_.skipRoundingOnLeftSide(); }
@@ -71,12 +74,12 @@ public:
     // Closing is the parent window's business when there is one.
     void performClose();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     Tetherpane(QWidget* view, QPointF point, QWidget* parentWindow, TetherpaneSide side, float distance);
 
     void apply(TetherpaneGeometry::Change change);

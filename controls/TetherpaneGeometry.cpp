@@ -13,7 +13,7 @@ bool isOneOf(TetherpaneSide side, std::initializer_list<TetherpaneSide> sides) {
 
 // Builds the outline clockwise (on screen) in y-up coordinates.
 class OutlineBuilder {
-public:
+  public:
     OutlineBuilder(float arrowBase, float arrowHeight, bool hasArrow)
         : base_(arrowBase), height_(arrowHeight), hasArrow_(hasArrow) {
         path_.setFillRule(Qt::WindingFill);
@@ -48,14 +48,14 @@ public:
         return path_;
     }
 
-private:
+  private:
     QPainterPath path_;
     double base_;
     double height_;
     bool hasArrow_;
 };
 
-}  // namespace
+} // namespace
 
 TetherpaneGeometry::Change TetherpaneGeometry::setBorderWidth(float width) {
     if (width == borderWidth_) return Change::None;
@@ -85,13 +85,12 @@ TetherpaneGeometry::Change TetherpaneGeometry::setArrowBaseWidth(float width) {
 }
 
 namespace {
-template <typename T>
-TetherpaneGeometry::Change store(T& field, T value, TetherpaneGeometry::Change change) {
+template <typename T> TetherpaneGeometry::Change store(T& field, T value, TetherpaneGeometry::Change change) {
     if (field == value) return TetherpaneGeometry::Change::None;
     field = value;
     return change;
 }
-}  // namespace
+} // namespace
 
 TetherpaneGeometry::Change TetherpaneGeometry::setArrowHeight(float height) {
     return store(arrowHeight_, height, Change::Redisplay);
@@ -145,19 +144,56 @@ bool TetherpaneGeometry::update(QPointF anchor, std::optional<QRectF> fitScreen)
     double x = 0;
     double y = 0;
     switch (side_) {
-    case 0: x = px - W - d; y = py - halfH; break;
-    case 4: x = px - W - d; y = py - i; break;
-    case 5: x = px - W - d; y = py - (H - i); break;
-    case 2: x = px + d; y = py - halfH; break;
-    case 6: x = px + d; y = py - i; break;
-    case 7: x = px + d; y = py - (H - i); break;
-    case 1: x = px - halfW; y = py - H - d; break;
-    case 10: x = px - (W - i); y = py - H - d; break;
-    case 11: x = px - i; y = py - H - d; break;
-    case 3: x = px - halfW; y = py + d; break;
-    case 8: x = px - (W - i); y = py + d; break;
-    case 9: x = px - i; y = py + d; break;
-    default: break;
+    case 0:
+        x = px - W - d;
+        y = py - halfH;
+        break;
+    case 4:
+        x = px - W - d;
+        y = py - i;
+        break;
+    case 5:
+        x = px - W - d;
+        y = py - (H - i);
+        break;
+    case 2:
+        x = px + d;
+        y = py - halfH;
+        break;
+    case 6:
+        x = px + d;
+        y = py - i;
+        break;
+    case 7:
+        x = px + d;
+        y = py - (H - i);
+        break;
+    case 1:
+        x = px - halfW;
+        y = py - H - d;
+        break;
+    case 10:
+        x = px - (W - i);
+        y = py - H - d;
+        break;
+    case 11:
+        x = px - i;
+        y = py - H - d;
+        break;
+    case 3:
+        x = px - halfW;
+        y = py + d;
+        break;
+    case 8:
+        x = px - (W - i);
+        y = py + d;
+        break;
+    case 9:
+        x = px - i;
+        y = py + d;
+        break;
+    default:
+        break;
     }
 
     float offset = 0;
@@ -187,10 +223,14 @@ TetherpaneSide TetherpaneGeometry::bestSide(QPointF anchor, const QRectF& V, con
     const double fMinX = F.x(), fMaxX = F.x() + F.width(), fMinY = F.y(), fMaxY = F.y() + F.height();
 
     TetherpaneSide side = 1;
-    if (py - h - r >= vMinY) side = 1;
-    else if (px + w + r < vMaxX) side = 2;
-    else if (px - w - r >= vMinX) side = 0;
-    else if (py + h + r < vMaxY) side = 3;
+    if (py - h - r >= vMinY)
+        side = 1;
+    else if (px + w + r < vMaxX)
+        side = 2;
+    else if (px - w - r >= vMinX)
+        side = 0;
+    else if (py + h + r < vMaxY)
+        side = 3;
 
     const double halfW = static_cast<float>(w / 2);
     const double halfH = static_cast<float>(h / 2);
@@ -210,8 +250,12 @@ TetherpaneSide TetherpaneGeometry::bestSide(QPointF anchor, const QRectF& V, con
     return side;
 }
 
-bool TetherpaneGeometry::isTopArrow() const { return isOneOf(side_, {1, 10, 11}); }
-bool TetherpaneGeometry::isBottomArrow() const { return isOneOf(side_, {3, 8, 9}); }
+bool TetherpaneGeometry::isTopArrow() const {
+    return isOneOf(side_, {1, 10, 11});
+}
+bool TetherpaneGeometry::isBottomArrow() const {
+    return isOneOf(side_, {3, 8, 9});
+}
 
 QPainterPath TetherpaneGeometry::path(Part part) const {
     const double m = viewMargin_;
@@ -231,13 +275,21 @@ QPainterPath TetherpaneGeometry::path(Part part) const {
     const bool round = R > 0;
     const bool besideArrow = drawsRoundCornerBesideArrow_;
     const double rTL = round && !skipRoundingOnLeftSide_ && part != Part::Footer &&
-                               !(!besideArrow && isOneOf(side_, {7, 11})) ? R : 0;
+                               !(!besideArrow && isOneOf(side_, {7, 11}))
+                           ? R
+                           : 0;
     const double rTR = round && !skipRoundingOnRightSide_ && part != Part::Footer &&
-                               !(!besideArrow && isOneOf(side_, {5, 10})) ? R : 0;
+                               !(!besideArrow && isOneOf(side_, {5, 10}))
+                           ? R
+                           : 0;
     const double rBR = round && !skipRoundingOnRightSide_ && part != Part::Header &&
-                               !(!besideArrow && isOneOf(side_, {4, 8})) ? R : 0;
-    const double rBL = round && !skipRoundingOnLeftSide_ && part != Part::Header &&
-                               !(!besideArrow && isOneOf(side_, {6, 9})) ? R : 0;
+                               !(!besideArrow && isOneOf(side_, {4, 8}))
+                           ? R
+                           : 0;
+    const double rBL =
+        round && !skipRoundingOnLeftSide_ && part != Part::Header && !(!besideArrow && isOneOf(side_, {6, 9}))
+            ? R
+            : 0;
     const bool startsSquare = !round || part == Part::Footer || (!besideArrow && isOneOf(side_, {7, 11}));
     const double startX = startsSquare ? L : L + R;
 

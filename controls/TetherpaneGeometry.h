@@ -18,7 +18,7 @@ inline constexpr TetherpaneSide TetherpaneSideAutomatic = 12;
 // (screen for frames, window for the view frame and the outline). Lengths use single precision
 // where the drawing rounds to it.
 class TetherpaneGeometry {
-public:
+  public:
     // What a setter asks of the window afterwards.
     enum class Change { None, Background, Redisplay };
     enum class Part { Outline = 0, Header = 1, Footer = 2 };
@@ -47,7 +47,7 @@ public:
     // corner beside the arrow is rounded.
     Change setArrowBaseWidth(float width);
     Change setArrowHeight(float height);
-    Change setHasArrow(bool hasArrow);  // keeps the arrow's room
+    Change setHasArrow(bool hasArrow); // keeps the arrow's room
     Change setDrawsRoundCornerBesideArrow(bool draws);
     Change setSkipRoundingOnRightSide(bool skip);
     Change setSkipRoundingOnLeftSide(bool skip);
@@ -76,7 +76,7 @@ public:
     // The outline, or a band of it, in window coordinates of the last update.
     QPainterPath path(Part part) const;
 
-private:
+  private:
     bool isTopArrow() const;
     bool isBottomArrow() const;
 

@@ -1,13 +1,13 @@
 #include "WJProgressView.h"
 
+#include "YUpGeometry.h"
+#include "ZKColors.h"
+
 #include <QEasingCurve>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
-
-#include "YUpGeometry.h"
-#include "ZKColors.h"
 
 namespace {
 
@@ -18,12 +18,10 @@ QEasingCurve easeInEaseOut() {
     return curve;
 }
 
-}  // namespace
+} // namespace
 
 WJProgressView::WJProgressView(QWidget* parent)
-    : QWidget(parent),
-      progressLineColor_(lightGrayColor()),
-      backgroundLineColor_(darkGrayColor()) {}
+    : QWidget(parent), progressLineColor_(lightGrayColor()), backgroundLineColor_(darkGrayColor()) {}
 
 double WJProgressView::shownProgress() const {
     if (!animation_) return currentProgress_;
@@ -53,7 +51,7 @@ void WJProgressView::setProgress(double value, bool animated) {
     animation_->setEndValue(progress_);
     animation_->setDuration(animated ? static_cast<int>(std::lround(duration_ * 1000)) : 0);
     animation_->start();
-    if (!animated) animation_->setCurrentTime(0);  // a zero-length animation lands at once
+    if (!animated) animation_->setCurrentTime(0); // a zero-length animation lands at once
     currentProgress_ = progress_;
     update();
 }
@@ -70,6 +68,8 @@ void WJProgressView::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(rings_.progressColor, rings_.progressWidth, Qt::SolidLine, Qt::FlatCap));
     // From twelve o'clock, clockwise (negative angles run clockwise).
     const int span = static_cast<int>(std::lround(-fraction * 360 * 16));
-    if (span <= -360 * 16) painter.drawEllipse(rings_.circle);
-    else painter.drawArc(rings_.circle, 90 * 16, span);
+    if (span <= -360 * 16)
+        painter.drawEllipse(rings_.circle);
+    else
+        painter.drawArc(rings_.circle, 90 * 16, span);
 }

@@ -12,7 +12,7 @@ class QVariantAnimation;
 class WJProgressView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit WJProgressView(QWidget* parent = nullptr);
 
     // Limits the value to 0..1 and shows it, moving there in `duration()` seconds when animated.
@@ -39,10 +39,10 @@ public:
     // The circle in widget coordinates as of the last setProgress(); empty before it.
     QRectF circleRect() const { return rings_.circle; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     // What the rings took up at the last setProgress().
     struct Rings {
         QRectF circle;

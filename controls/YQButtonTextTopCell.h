@@ -6,12 +6,12 @@
 class YQButtonTextTopCell : public QPushButton {
     Q_OBJECT
 
-public:
+  public:
     explicit YQButtonTextTopCell(QWidget* parent = nullptr);
 
     // Where the title is drawn for the given bounds.
     QRect titleRectForBounds(const QRect& bounds) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };

@@ -30,4 +30,4 @@ QRectF screenToQt(const QRectF& rect);
 QPointF screenFromQt(QPointF point);
 QRectF screenFromQt(const QRectF& rect);
 
-}  // namespace YUpGeometry
+} // namespace YUpGeometry

@@ -1,16 +1,19 @@
 #include "ZKButtonCell.h"
 
+#include "ZKColors.h"
+
 #include <QPainter>
 #include <cmath>
 
-#include "ZKColors.h"
-
 namespace {
 // Rounded half away from zero, as the channel is written back.
-int channel(double component) { return static_cast<int>(std::round(component * 255)); }
-}  // namespace
+int channel(double component) {
+    return static_cast<int>(std::round(component * 255));
+}
+} // namespace
 
-ZKButtonCell::ZKButtonCell(QWidget* parent) : QAbstractButton(parent), selectedColor_(colorWithHEX(0x0B8A71)) {}
+ZKButtonCell::ZKButtonCell(QWidget* parent)
+    : QAbstractButton(parent), selectedColor_(colorWithHEX(0x0B8A71)) {}
 
 void ZKButtonCell::setSelectedColor(const QColor& color) {
     selectedColor_ = color;
@@ -39,6 +42,7 @@ void ZKButtonCell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QImage shown = isDown() ? tintedImage(image_, selectedColor_) : image_;
     const QSizeF size = image_.deviceIndependentSize();
-    const QRectF frame((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
+    const QRectF frame((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
+                       size.height());
     painter.drawImage(frame, shown);
 }

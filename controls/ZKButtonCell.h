@@ -9,7 +9,7 @@
 class ZKButtonCell : public QAbstractButton {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKButtonCell(QWidget* parent = nullptr);
 
     QColor selectedColor() const { return selectedColor_; }
@@ -20,10 +20,10 @@ public:
     // The pressed form of an image, over every pixel of its bitmap whatever its pixel ratio.
     static QImage tintedImage(const QImage& image, const QColor& color);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor selectedColor_;
     QImage image_;
 };

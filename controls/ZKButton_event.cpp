@@ -1,8 +1,8 @@
 #include "ZKButton_event.h"
 
-#include <QMouseEvent>
-
 #include "ZKButton_eventDelegate.h"
+
+#include <QMouseEvent>
 
 ZKButton_event::ZKButton_event(QWidget* parent) : QPushButton(parent) {}
 

@@ -12,18 +12,18 @@ class ZKButton_eventDelegate;
 class ZKButton_event : public QPushButton {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKButton_event(QWidget* parent = nullptr);
     ~ZKButton_event() override;
 
     ZKButton_eventDelegate* delegate() const { return delegate_; }
     void setDelegate(ZKButton_eventDelegate* delegate) { delegate_ = delegate; }
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     ZKButton_eventDelegate* delegate_ = nullptr;
     std::unique_ptr<QMouseEvent> mouseDown_;
 };

@@ -1,5 +1,16 @@
 #include "ZKCDatePicker.h"
 
+#include "Appearance.h"
+#include "CalendarDateEdit.h"
+#include "ControlDrawing.h"
+#include "Scheduler.h"
+#include "YUpGeometry.h"
+#include "ZKCPullDownCalendar.h"
+#include "ZKCWindow.h"
+#include "ZKColors.h"
+#include "ZKFonts.h"
+#include "ZKStaticDatePicker.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -7,17 +18,6 @@
 #include <QPointer>
 #include <QStyle>
 #include <cmath>
-
-#include "Appearance.h"
-#include "CalendarDateEdit.h"
-#include "ControlDrawing.h"
-#include "ZKColors.h"
-#include "Scheduler.h"
-#include "YUpGeometry.h"
-#include "ZKCPullDownCalendar.h"
-#include "ZKCWindow.h"
-#include "ZKFonts.h"
-#include "ZKStaticDatePicker.h"
 
 ZKCDatePicker::ZKCDatePicker(QWidget* parent) : QWidget(parent) {
     createDatePickerSubviews();
@@ -83,7 +83,8 @@ ZKCPullDownCalendar* ZKCDatePicker::pullDowmCalendar() {
 }
 
 QString ZKCDatePicker::calendarNibName() {
-    return isJapaneseCalendar() ? QStringLiteral("ZKCPullDownCalendar_japan") : QStringLiteral("ZKCPullDownCalendar");
+    return isJapaneseCalendar() ? QStringLiteral("ZKCPullDownCalendar_japan")
+                                : QStringLiteral("ZKCPullDownCalendar");
 }
 
 void ZKCDatePicker::setBorderColor(const QColor& color) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ZKCDatePickerProtocol.h"
+
 #include <QColor>
 #include <QWidget>
 #include <optional>
-
-#include "ZKCDatePickerProtocol.h"
 
 class ZKCPullDownCalendar;
 class ZKCWindow;
@@ -16,7 +16,7 @@ class ZKStaticDatePicker;
 class ZKCDatePicker : public QWidget, private ZKCDatePickerProtocol {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKCDatePicker(QWidget* parent = nullptr);
     ~ZKCDatePicker() override;
 
@@ -60,7 +60,7 @@ public:
     void makeFirstResponder() { showCalendar(); }
     void closePickerWindow();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -68,7 +68,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
-private:
+  private:
     // From the calendar.
     void datePickerDidChangeDate(QWidget* reporter, double date) override;
     bool respondsToMoveResponderToNextView() const override { return true; }

@@ -4,7 +4,7 @@ class QWidget;
 
 // What a ZKCDatePicker reports to its delegate, and its calendar to the picker.
 class ZKCDatePickerProtocol {
-public:
+  public:
     virtual ~ZKCDatePickerProtocol() = default;
 
     // `reporter` is the ZKCDatePicker reporting to its delegate, or the ZKCPullDownCalendar

@@ -1,16 +1,15 @@
 #include "ZKCPullDownCalendar.h"
 
-#include <QCalendarWidget>
-#include <QKeyEvent>
-#include <QVBoxLayout>
-
 #include "CalendarDateEdit.h"
 #include "ZKCDatePickerProtocol.h"
 #include "ZKFonts.h"
 
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
 ZKCPullDownCalendar::ZKCPullDownCalendar(const QString& nibName, QWidget* parent)
-    : QWidget(parent),
-      topDatePicker_(new CalendarDateEdit(CalendarDateEdit::YearMonthDay, this)),
+    : QWidget(parent), topDatePicker_(new CalendarDateEdit(CalendarDateEdit::YearMonthDay, this)),
       calendarPicker_(new QCalendarWidget(this)) {
     setObjectName(nibName);
     setAutoFillBackground(true);
@@ -24,12 +23,15 @@ ZKCPullDownCalendar::ZKCPullDownCalendar(const QString& nibName, QWidget* parent
     layout->addWidget(topDatePicker_);
     layout->addWidget(calendarPicker_);
 
-    connect(topDatePicker_, &CalendarDateEdit::dateValueEdited, this, &ZKCPullDownCalendar::topPickerDidChangeValue);
+    connect(topDatePicker_, &CalendarDateEdit::dateValueEdited, this,
+            &ZKCPullDownCalendar::topPickerDidChangeValue);
     // A pick is a click on a day; moving through the days with the keys is not.
-    connect(calendarPicker_, &QCalendarWidget::clicked, this, &ZKCPullDownCalendar::calendarPickerDidChangeValue);
+    connect(calendarPicker_, &QCalendarWidget::clicked, this,
+            &ZKCPullDownCalendar::calendarPickerDidChangeValue);
 
     // Return, Escape and Tab mean the same in either field, so the calendar takes them first.
-    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
 }
 
 void ZKCPullDownCalendar::setDate(double date) {
@@ -39,9 +41,13 @@ void ZKCPullDownCalendar::setDate(double date) {
     calendarPicker_->setSelectedDate(calendarDay(date));
 }
 
-QColor ZKCPullDownCalendar::topPickerTextColor() const { return topDatePicker_->textColor(); }
+QColor ZKCPullDownCalendar::topPickerTextColor() const {
+    return topDatePicker_->textColor();
+}
 
-void ZKCPullDownCalendar::setTopPickerTextColor(const QColor& color) { topDatePicker_->setTextColor(color); }
+void ZKCPullDownCalendar::setTopPickerTextColor(const QColor& color) {
+    topDatePicker_->setTextColor(color);
+}
 
 void ZKCPullDownCalendar::topPickerDidChangeValue(double value) {
     {

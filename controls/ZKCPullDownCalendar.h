@@ -13,7 +13,7 @@ class ZKCDatePickerProtocol;
 class ZKCPullDownCalendar : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // `nibName` names the layout: "ZKCPullDownCalendar", or its "_japan" variant for the Japanese
     // calendar; the text field spans the calendar's width in both, wide enough for either.
     explicit ZKCPullDownCalendar(const QString& nibName, QWidget* parent = nullptr);
@@ -37,10 +37,10 @@ public:
     CalendarDateEdit* topDatePicker() const { return topDatePicker_; }
     QCalendarWidget* calendarPicker() const { return calendarPicker_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void topPickerDidChangeValue(double value);
     void calendarPickerDidChangeValue(const QDate& day);
 

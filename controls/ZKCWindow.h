@@ -7,13 +7,13 @@
 class ZKCWindow : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKCWindow(QWidget* owner);
 
-signals:
+  signals:
     // The window went away, whoever closed it.
     void didResignKey();
 
-protected:
+  protected:
     void hideEvent(QHideEvent* event) override;
 };

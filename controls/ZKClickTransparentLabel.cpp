@@ -1,3 +1,5 @@
 #include "ZKClickTransparentLabel.h"
 
-ZKClickTransparentLabel::ZKClickTransparentLabel(QWidget* parent) : QLabel(parent) { setClickTransparent(true); }
+ZKClickTransparentLabel::ZKClickTransparentLabel(QWidget* parent) : QLabel(parent) {
+    setClickTransparent(true);
+}

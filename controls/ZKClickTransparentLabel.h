@@ -7,9 +7,11 @@
 class ZKClickTransparentLabel : public QLabel {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKClickTransparentLabel(QWidget* parent = nullptr);
 
     bool clickTransparent() const { return testAttribute(Qt::WA_TransparentForMouseEvents); }
-    void setClickTransparent(bool transparent) { setAttribute(Qt::WA_TransparentForMouseEvents, transparent); }
+    void setClickTransparent(bool transparent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+    }
 };

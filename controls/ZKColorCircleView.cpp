@@ -1,11 +1,11 @@
 #include "ZKColorCircleView.h"
 
+#include "YUpGeometry.h"
+#include "ZKColorCircleViewDelegate.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
-
-#include "YUpGeometry.h"
-#include "ZKColorCircleViewDelegate.h"
 
 ZKColorCircleView::ZKColorCircleView(QWidget* parent) : ZKColorView(parent) {}
 
@@ -31,8 +31,10 @@ void ZKColorCircleView::paintEvent(QPaintEvent* event) {
     const bool active = selected_ && isEnabled();
 
     double r1 = R;
-    if (borderType_ == 1) r1 = R - 1;
-    else if (borderType_ == 0 && !active) r1 = R - (b + 1);
+    if (borderType_ == 1)
+        r1 = R - 1;
+    else if (borderType_ == 0 && !active)
+        r1 = R - (b + 1);
 
     if (borderType_ == 0) {
         painter.setPen(Qt::NoPen);
@@ -47,8 +49,10 @@ void ZKColorCircleView::paintEvent(QPaintEvent* event) {
     }
 
     double r2 = r1;
-    if (borderType_ == 1) r2 = r1 - (b + 1);
-    else if (borderType_ == 0) r2 = active ? r1 - b : r1 - 1;
+    if (borderType_ == 1)
+        r2 = r1 - (b + 1);
+    else if (borderType_ == 0)
+        r2 = active ? r1 - b : r1 - 1;
     painter.setPen(Qt::NoPen);
     painter.setBrush(color_);
     painter.drawEllipse(centre, r2, r2);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ZKColorView.h"
+
 #include <QColor>
 #include <cstddef>
-
-#include "ZKColorView.h"
 
 class ZKColorCircleViewDelegate;
 
@@ -14,7 +14,7 @@ class ZKColorCircleViewDelegate;
 class ZKColorCircleView : public ZKColorView {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKColorCircleView(QWidget* parent = nullptr);
 
     bool isSelected() const { return selected_; }
@@ -32,11 +32,11 @@ public:
     ZKColorCircleViewDelegate* delegate() const { return delegate_; }
     void setDelegate(ZKColorCircleViewDelegate* delegate) { delegate_ = delegate; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     bool selected_ = false;
     int borderType_ = 0;
     QColor color_;

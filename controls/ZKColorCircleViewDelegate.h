@@ -4,7 +4,7 @@ class ZKColorCircleView;
 
 // Hears of clicks on an enabled colour circle.
 class ZKColorCircleViewDelegate {
-public:
+  public:
     virtual ~ZKColorCircleViewDelegate() = default;
     virtual void colorCircleViewDidSelect(ZKColorCircleView* circle) = 0;
 };

@@ -1,16 +1,19 @@
 #include "ZKColorSegmentControl.h"
 
-#include <QEvent>
-
 #include "ZKColorCircleView.h"
 #include "ZKColorSegmentControlDataSource.h"
 #include "ZKColorSegmentControlDelegate.h"
 
-ZKColorSegmentControl::ZKColorSegmentControl(QWidget* parent) : QWidget(parent) { configureControl(); }
+#include <QEvent>
+
+ZKColorSegmentControl::ZKColorSegmentControl(QWidget* parent) : QWidget(parent) {
+    configureControl();
+}
 
 void ZKColorSegmentControl::setDataSource(ZKColorSegmentControlDataSource* dataSource) {
     dataSource_ = dataSource;
-    for (ZKColorCircleView* circle : colorCirclesArray_) delete circle;
+    for (ZKColorCircleView* circle : colorCirclesArray_)
+        delete circle;
     colorCirclesArray_.clear();
     configureControl();
 }
@@ -39,12 +42,14 @@ void ZKColorSegmentControl::configureControl() {
 
 void ZKColorSegmentControl::setSelectedIndex(std::size_t index) {
     selectedIndex_ = index;
-    for (ZKColorCircleView* circle : colorCirclesArray_) circle->setSelected(circle->index() == index);
+    for (ZKColorCircleView* circle : colorCirclesArray_)
+        circle->setSelected(circle->index() == index);
 }
 
 void ZKColorSegmentControl::setBorderType(int type) {
     borderType_ = type;
-    for (ZKColorCircleView* circle : colorCirclesArray_) circle->setBorderType(type);
+    for (ZKColorCircleView* circle : colorCirclesArray_)
+        circle->setBorderType(type);
 }
 
 void ZKColorSegmentControl::colorCircleViewDidSelect(ZKColorCircleView* circle) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ZKColorCircleViewDelegate.h"
+
 #include <QWidget>
 #include <cstddef>
 #include <limits>
 #include <vector>
-
-#include "ZKColorCircleViewDelegate.h"
 
 class ZKColorCircleView;
 class ZKColorSegmentControlDataSource;
@@ -17,7 +17,7 @@ class ZKColorSegmentControlDelegate;
 class ZKColorSegmentControl : public QWidget, public ZKColorCircleViewDelegate {
     Q_OBJECT
 
-public:
+  public:
     static constexpr std::size_t NotFound = std::numeric_limits<std::size_t>::max();
 
     explicit ZKColorSegmentControl(QWidget* parent = nullptr);
@@ -37,10 +37,10 @@ public:
 
     void colorCircleViewDidSelect(ZKColorCircleView* circle) override;
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void configureControl();
 
     int borderType_ = 0;

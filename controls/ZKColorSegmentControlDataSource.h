@@ -7,10 +7,11 @@ class ZKColorSegmentControl;
 
 // Supplies the circles of a ZKColorSegmentControl.
 class ZKColorSegmentControlDataSource {
-public:
+  public:
     virtual ~ZKColorSegmentControlDataSource() = default;
     virtual std::size_t numberOfSegmentsForSegmentControl(ZKColorSegmentControl* control) = 0;
-    virtual QColor colorSegmentControlColorForSegmentAtIndex(ZKColorSegmentControl* control, std::size_t index) = 0;
+    virtual QColor colorSegmentControlColorForSegmentAtIndex(ZKColorSegmentControl* control,
+                                                             std::size_t index) = 0;
     virtual QColor colorSegmentControlBorderColorForSegmentAtIndex(ZKColorSegmentControl* control,
                                                                    std::size_t index) = 0;
 };

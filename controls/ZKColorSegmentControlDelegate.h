@@ -6,7 +6,8 @@ class ZKColorSegmentControl;
 
 // Hears of every click on a circle, with the index it selected (NotFound when it cleared it).
 class ZKColorSegmentControlDelegate {
-public:
+  public:
     virtual ~ZKColorSegmentControlDelegate() = default;
-    virtual void colorSegmentControlDidSelectSegmentAtIndex(ZKColorSegmentControl* control, std::size_t index) = 0;
+    virtual void colorSegmentControlDidSelectSegmentAtIndex(ZKColorSegmentControl* control,
+                                                            std::size_t index) = 0;
 };

@@ -7,15 +7,15 @@
 class ZKColorView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKColorView(QWidget* parent = nullptr) : QWidget(parent) {}
 
     QColor backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(const QColor& color);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor backgroundColor_;
 };

@@ -1,9 +1,9 @@
 #include "ZKDatePicker.h"
 
+#include "ZKDatePickerDelegate.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
-
-#include "ZKDatePickerDelegate.h"
 
 ZKDatePicker::ZKDatePicker(QWidget* parent) : CalendarDateEdit(YearMonthDay, parent) {
     const double grey = 0.2890625;

@@ -9,17 +9,17 @@ class ZKDatePickerDelegate;
 class ZKDatePicker : public CalendarDateEdit {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKDatePicker(QWidget* parent = nullptr);
 
     // Not owned; its owner clears it before letting go.
     ZKDatePickerDelegate* zkDelegate() const { return zkDelegate_; }
     void setZkDelegate(ZKDatePickerDelegate* delegate) { zkDelegate_ = delegate; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     ZKDatePickerDelegate* zkDelegate_ = nullptr;
 };

@@ -2,7 +2,7 @@
 
 // What a ZKDatePicker tells its owner.
 class ZKDatePickerDelegate {
-public:
+  public:
     virtual ~ZKDatePickerDelegate() = default;
     // Return was pressed in the picker.
     virtual void pickerDateShouldEndEditing() = 0;

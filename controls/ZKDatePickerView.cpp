@@ -1,21 +1,21 @@
 #include "ZKDatePickerView.h"
 
-#include <QPainter>
-#include <cmath>
-
 #include "CalendarDateEdit.h"
 #include "Clock.h"
 #include "ControlDrawing.h"
-#include "ZKColors.h"
 #include "GUDatePickerController.h"
 #include "YUpGeometry.h"
+#include "ZKColors.h"
 #include "ZKDatePicker.h"
 #include "ZKDatePickerViewDelegate.h"
+
+#include <QPainter>
+#include <cmath>
 
 namespace {
 // Long enough for the window to have shown the field.
 constexpr double focusDelay = 0.05;
-}  // namespace
+} // namespace
 
 ZKDatePickerView::ZKDatePickerView(QWidget* parent)
     : QWidget(parent), borderColor_(lightGrayColor()), datePicker_(new ZKDatePicker(this)) {
@@ -33,11 +33,17 @@ ZKDatePickerView::~ZKDatePickerView() {
     if (controller_) controller_->disconnect(this);
 }
 
-GUDatePickerController* ZKDatePickerView::datePopover() const { return datePopover_; }
+GUDatePickerController* ZKDatePickerView::datePopover() const {
+    return datePopover_;
+}
 
-void ZKDatePickerView::setDate(double date) { datePicker_->setDateValue(date); }
+void ZKDatePickerView::setDate(double date) {
+    datePicker_->setDateValue(date);
+}
 
-void ZKDatePickerView::setTextColor(const QColor& color) { datePicker_->setTextColor(color); }
+void ZKDatePickerView::setTextColor(const QColor& color) {
+    datePicker_->setTextColor(color);
+}
 
 void ZKDatePickerView::setBackgroundColor(const QColor& color) {
     backgroundColor_ = color;
@@ -62,9 +68,10 @@ void ZKDatePickerView::setTopContentOffset(double offset) {
 void ZKDatePickerView::updateDatePickerFrame() {
     const double w = width();
     const double h = height();
-    const QRectF frameUp = alignToLeftSide_
-                               ? QRectF(5, std::floor(h / 2 - 11 + 0.5), 90, 22)
-                               : QRectF(std::floor(w / 2 - 45 + 0.5), std::floor(h / 2 - 11 - topContentOffset_ + 0.5), 90, 22);
+    const QRectF frameUp =
+        alignToLeftSide_
+            ? QRectF(5, std::floor(h / 2 - 11 + 0.5), 90, 22)
+            : QRectF(std::floor(w / 2 - 45 + 0.5), std::floor(h / 2 - 11 - topContentOffset_ + 0.5), 90, 22);
     datePicker_->setGeometry(YUpGeometry::toQt(frameUp, h).toRect());
 }
 
@@ -96,10 +103,14 @@ QPoint ZKDatePickerView::popoverOrigin(const QSize& size) const {
     const int centredX = field.center().x() - size.width() / 2;
     const int centredY = field.center().y() - size.height() / 2;
     switch (popoverPreferredEdge_) {
-    case MinXEdge: return {field.left() - size.width(), centredY};
-    case MinYEdge: return {centredX, field.bottom() + 1};  // y-up: the lower edge
-    case MaxYEdge: return {centredX, field.top() - size.height()};
-    default: return {field.right() + 1, centredY};
+    case MinXEdge:
+        return {field.left() - size.width(), centredY};
+    case MinYEdge:
+        return {centredX, field.bottom() + 1}; // y-up: the lower edge
+    case MaxYEdge:
+        return {centredX, field.top() - size.height()};
+    default:
+        return {field.right() + 1, centredY};
     }
 }
 
@@ -109,7 +120,7 @@ void ZKDatePickerView::selectDate(double date) {
 }
 
 void ZKDatePickerView::action(double date) {
-    if (controller_) controller_->setDate(date);  // an open popover follows the typing
+    if (controller_) controller_->setDate(date); // an open popover follows the typing
     if (delegate_) delegate_->datePickerViewChangeToDate(this, date);
 }
 
@@ -122,4 +133,6 @@ void ZKDatePickerView::stopEditing() {
     setFocus(Qt::OtherFocusReason);
 }
 
-void ZKDatePickerView::popoverDidClose() { datePopover_ = nullptr; }
+void ZKDatePickerView::popoverDidClose() {
+    datePopover_ = nullptr;
+}

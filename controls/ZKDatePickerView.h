@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QColor>
-#include <QPointer>
-#include <QWidget>
-
 #include "GUDatePickerControllerDelegate.h"
 #include "Scheduler.h"
 #include "ZKDatePickerDelegate.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
 
 class GUDatePickerController;
 class ZKDatePicker;
@@ -15,10 +15,12 @@ class ZKDatePickerViewDelegate;
 // A drawn, rounded field showing one date in an inline date field. A click on the date opens a
 // popover with a month calendar at the preferred edge; a pick there, or Return, closes it and
 // reports the date. Dates within five years of the field's making can be entered.
-class ZKDatePickerView : public QWidget, private ZKDatePickerDelegate, private GUDatePickerControllerDelegate {
+class ZKDatePickerView : public QWidget,
+                         private ZKDatePickerDelegate,
+                         private GUDatePickerControllerDelegate {
     Q_OBJECT
 
-public:
+  public:
     // Edges of the field, in its y-up coordinates.
     enum Edge : unsigned { MinXEdge = 0, MinYEdge = 1, MaxXEdge = 2, MaxYEdge = 3 };
 
@@ -57,11 +59,11 @@ public:
     // Closes an open popover and reports the date, then takes the focus.
     void stopEditing();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void pickerDateIsFocusing() override;
     void pickerDateShouldEndEditing() override { stopEditing(); }
     void selectDate(double date) override;

@@ -4,7 +4,7 @@ class ZKDatePickerView;
 
 // Told of the date chosen in a ZKDatePickerView.
 class ZKDatePickerViewDelegate {
-public:
+  public:
     virtual ~ZKDatePickerViewDelegate() = default;
     virtual void datePickerViewChangeToDate(ZKDatePickerView* view, double date) = 0;
 };

@@ -1,19 +1,17 @@
 #include "ZKFlatButton.h"
 
-#include <QFontMetricsF>
-#include <QMouseEvent>
-#include <cmath>
-
 #include "YUpGeometry.h"
 #include "ZKColors.h"
 #include "ZKFlatButtonBackView.h"
 #include "ZKFlatButtonField.h"
 #include "ZKFonts.h"
 
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <cmath>
+
 ZKFlatButton::ZKFlatButton(QWidget* parent)
-    : QAbstractButton(parent),
-      backColor_(grayColor()),
-      backView_(new ZKFlatButtonBackView(this)),
+    : QAbstractButton(parent), backColor_(grayColor()), backView_(new ZKFlatButtonBackView(this)),
       titleLabel_(new ZKFlatButtonField(this)) {
     backView_->setColor(backColor_);
     titleLabel_->setFont(namedFont(QStringLiteral("HelveticaNeue"), 15));
@@ -65,7 +63,8 @@ void ZKFlatButton::refreshBackHighlight() {
 
 void ZKFlatButton::updateTitleFrame() {
     const double titleHeight = QFontMetricsF(titleLabel_->font()).boundingRect(buttonTitle_).height();
-    const QRectF frame(0, std::trunc((height() - titleHeight) * 0.5), std::trunc(width()), std::trunc(titleHeight));
+    const QRectF frame(0, std::trunc((height() - titleHeight) * 0.5), std::trunc(width()),
+                       std::trunc(titleHeight));
     titleLabel_->setGeometry(YUpGeometry::toQt(frame, height()).toRect());
 }
 

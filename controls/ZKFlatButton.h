@@ -11,7 +11,7 @@ class ZKFlatButtonField;
 class ZKFlatButton : public QAbstractButton {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKFlatButton(QWidget* parent = nullptr);
 
     QString buttonTitle() const { return buttonTitle_; }
@@ -34,13 +34,13 @@ public:
     ZKFlatButtonBackView* backView() const { return backView_; }
     ZKFlatButtonField* titleLabel() const { return titleLabel_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void updateTitleFrame();
     void refreshBackHighlight();
 

@@ -1,8 +1,8 @@
 #include "ZKFlatButtonBackView.h"
 
-#include <QPainter>
-
 #include "YUpGeometry.h"
+
+#include <QPainter>
 
 ZKFlatButtonBackView::ZKFlatButtonBackView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -8,7 +8,7 @@
 class ZKFlatButtonBackView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKFlatButtonBackView(QWidget* parent = nullptr);
 
     bool isHighlighted() const { return highlighted_; }
@@ -18,10 +18,10 @@ public:
     QColor borderColor() const { return borderColor_; }
     void setBorderColor(const QColor& color);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     bool highlighted_ = false;
     QColor color_;
     QColor borderColor_;

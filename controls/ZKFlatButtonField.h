@@ -7,6 +7,6 @@
 class ZKFlatButtonField : public QLabel {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKFlatButtonField(QWidget* parent = nullptr);
 };

@@ -1,16 +1,16 @@
 #include "ZKPopUpTitleField.h"
 
+#include "ZKColors.h"
+#include "ZKFonts.h"
+
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "ZKColors.h"
-#include "ZKFonts.h"
-
 namespace {
 // The gap a text field keeps between its edge and its text.
 constexpr double kTextInset = 2;
-}  // namespace
+} // namespace
 
 QString plainTitle(const QString& title, const QString& details) {
     return details.isEmpty() ? title : title + QLatin1Char(' ') + details;
@@ -48,8 +48,10 @@ void ZKPopUpTitleField::paintEvent(QPaintEvent* event) {
     const QString shown = metrics.elidedText(whole, Qt::ElideMiddle, area.width());
     double x = area.left();
     const double textWidth = metrics.horizontalAdvance(shown);
-    if (titleAlignment & Qt::AlignHCenter) x += (area.width() - textWidth) / 2;
-    else if (titleAlignment & Qt::AlignRight) x += area.width() - textWidth;
+    if (titleAlignment & Qt::AlignHCenter)
+        x += (area.width() - textWidth) / 2;
+    else if (titleAlignment & Qt::AlignRight)
+        x += area.width() - textWidth;
     const double baseline = area.top() + (area.height() + metrics.ascent() - metrics.descent()) / 2;
 
     painter.setPen(textColor);

@@ -10,7 +10,7 @@
 class ZKPopUpTitleField : public QLineEdit {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKPopUpTitleField(QWidget* parent = nullptr);
 
     struct Title {
@@ -31,12 +31,12 @@ public:
     // Runs when the field loses the focus while editing.
     std::function<void()> onFocusLost;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     Title title_;
 };
 

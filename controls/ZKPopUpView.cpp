@@ -1,14 +1,5 @@
 #include "ZKPopUpView.h"
 
-#include <QFontMetricsF>
-#include <QLabel>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPropertyAnimation>
-#include <cmath>
-
 #include "AlertPort.h"
 #include "Localized.h"
 #include "YUpGeometry.h"
@@ -20,14 +11,25 @@
 #include "ZKPopUpViewDelegate.h"
 #include "ZKStringHelpers.h"
 
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <cmath>
+
 namespace {
 
 constexpr double kTitleHeight = 23;
 constexpr double kSmallestTitleSize = 12;
 
-QString enterTaskName() { return localized("Enter task name..."); }
+QString enterTaskName() {
+    return localized("Enter task name...");
+}
 
-}  // namespace
+} // namespace
 
 ZKPopUpView::ZKPopUpView(QWidget* parent) : QWidget(parent), placeholderTextColor_(lightGrayColor()) {
     setFont(namedFont(QStringLiteral("HelveticaNeue"), 16));
@@ -93,7 +95,8 @@ void ZKPopUpView::showSelectedTitle() {
     const QString text = plainTitle(title.title, title.details);
     double size = fontSize(font());
     const double room = titleField_->width() - 10;
-    while (size > kSmallestTitleSize && QFontMetricsF(resizedFont(font(), size)).horizontalAdvance(text) > room)
+    while (size > kSmallestTitleSize &&
+           QFontMetricsF(resizedFont(font(), size)).horizontalAdvance(text) > room)
         size -= 1;
     title.size = size;
     titleField_->setTitle(title);
@@ -127,11 +130,16 @@ void ZKPopUpView::updateTitleFieldFrame() {
     const double fieldWidth = ignoreTriangleWhenAlign_ ? w : std::trunc(w - 15 - 17) + 2;
     if (adjustBaseline_ && !editing_) {
         const double p = titleField_->text().isEmpty() ? 18 : titleField_->title().size;
-        if (doublesEqual(p, 17, 0.1)) y -= 1;
-        else if (doublesEqual(p, 16, 0.1)) y -= 2;
-        else if (doublesEqual(p, 15, 0.1)) y -= 1;
-        else if (doublesEqual(p, 14, 0.1)) y -= 2;
-        else if (p <= 13) y -= 3;
+        if (doublesEqual(p, 17, 0.1))
+            y -= 1;
+        else if (doublesEqual(p, 16, 0.1))
+            y -= 2;
+        else if (doublesEqual(p, 15, 0.1))
+            y -= 1;
+        else if (doublesEqual(p, 14, 0.1))
+            y -= 2;
+        else if (p <= 13)
+            y -= 3;
     }
     const QRectF frame(titleOffset_.x(), y + titleOffset_.y(), fieldWidth, kTitleHeight);
     const QRect qtFrame = YUpGeometry::toQt(frame, h).toRect();
@@ -161,7 +169,7 @@ void ZKPopUpView::updateContextMenu() {
         connect(item, &QAction::triggered, this, &ZKPopUpView::addNewElement);
     }
     if (dataSource_ && dataSource_->enabledResetFiltersAction()) {
-        if (!addTask) fileMenu_->addSeparator();  // "Add Task" brought one already
+        if (!addTask) fileMenu_->addSeparator(); // "Add Task" brought one already
         QAction* item = fileMenu_->addAction(localized("Reset Filters"));
         connect(item, &QAction::triggered, this, &ZKPopUpView::resetFilters);
     }
@@ -211,7 +219,8 @@ void ZKPopUpView::mouseDoubleClickEvent(QMouseEvent* event) {
     pendingDropList_.cancel();
     if (titleField_->text() == localized("Other")) return;
     // A rename: the new-element flag keeps its value.
-    if (dataSource_) titleField_->setText(dataSource_->popUpViewElementWithIndex(this, indexOfSelectElement_));
+    if (dataSource_)
+        titleField_->setText(dataSource_->popUpViewElementWithIndex(this, indexOfSelectElement_));
     setIsDrop(false);
     startEditingTitleField();
 }
@@ -235,7 +244,9 @@ void ZKPopUpView::addNewElement() {
     });
 }
 
-bool ZKPopUpView::canFinishingEditable() const { return !titleField_->text().isEmpty(); }
+bool ZKPopUpView::canFinishingEditable() const {
+    return !titleField_->text().isEmpty();
+}
 
 void ZKPopUpView::startEditingTitleField() {
     editing_ = true;
@@ -250,7 +261,7 @@ void ZKPopUpView::stopEditingTitleField() {
 }
 
 void ZKPopUpView::stopTitleEditing() {
-    if (titleField_->hasFocus()) titleField_->clearFocus();  // ends the entry through focus loss
+    if (titleField_->hasFocus()) titleField_->clearFocus(); // ends the entry through focus loss
     controlTextDidEndEditing();
 }
 

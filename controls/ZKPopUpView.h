@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Scheduler.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointF>
@@ -7,8 +9,6 @@
 #include <QWidget>
 #include <functional>
 #include <limits>
-
-#include "Scheduler.h"
 
 class QLabel;
 class QMenu;
@@ -25,7 +25,7 @@ class ZKPopUpViewDelegate;
 class ZKPopUpView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     static constexpr qint64 NotFound = std::numeric_limits<qint64>::max();
 
     explicit ZKPopUpView(QWidget* parent = nullptr);
@@ -91,7 +91,7 @@ public:
     // Ends the entry as Return would.
     void stopTitleEditing();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -99,7 +99,7 @@ protected:
     // The title and the placeholder use the view's font; its size starts the shrinking.
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     qint64 elementCount() const;
     bool offersEntry() const;
     bool isInside(QPointF point) const;

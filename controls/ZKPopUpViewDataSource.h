@@ -8,7 +8,7 @@ class ZKPopUpView;
 // Supplies the elements of a ZKPopUpView. The optional answers have defaults: no details, no
 // "Add Task" or "Reset Filters", and inline entry exactly when there is one element (nullopt).
 class ZKPopUpViewDataSource {
-public:
+  public:
     virtual ~ZKPopUpViewDataSource() = default;
     virtual qint64 numberElementsforPopUpView(ZKPopUpView* view) = 0;
     virtual QString popUpViewElementWithIndex(ZKPopUpView* view, qint64 index) = 0;

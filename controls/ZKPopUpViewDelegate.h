@@ -8,7 +8,7 @@ class ZKPopUpView;
 // Receives the choices and inline edits of a ZKPopUpView. A view in which inline entry can
 // start needs the three entry methods; the defaults do nothing (a new entry then never opens).
 class ZKPopUpViewDelegate {
-public:
+  public:
     virtual ~ZKPopUpViewDelegate() = default;
     virtual void popUpViewDidSelectElementWithIndex(ZKPopUpView* view, qint64 index) = 0;
     virtual void popUpViewAddNewElementsWithTitle(ZKPopUpView*, const QString&) {}

@@ -4,7 +4,7 @@
 
 ZKSecureTextField::ZKSecureTextField(QWidget* parent) : ZKTextField(parent) {
     setEchoMode(QLineEdit::Password);
-    updateTextMargins();  // the base placed the line before this class's rectangle applied
+    updateTextMargins(); // the base placed the line before this class's rectangle applied
 }
 
 QRectF ZKSecureTextField::textRectForBounds(const QRectF& bounds, double cellHeight) const {

@@ -7,10 +7,10 @@
 class ZKSecureTextField : public ZKTextField {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKSecureTextField(QWidget* parent = nullptr);
 
-protected:
+  protected:
     bool drawsBox() const override { return false; }
     QRectF textRectForBounds(const QRectF& bounds, double cellHeight) const override;
 };

@@ -1,9 +1,9 @@
 #include "ZKSecureTextFieldBackView.h"
 
-#include <QPainter>
-
 #include "ControlDrawing.h"
 #include "ZKColors.h"
+
+#include <QPainter>
 
 ZKSecureTextFieldBackView::ZKSecureTextFieldBackView(QWidget* parent) : QWidget(parent) {}
 

@@ -7,7 +7,7 @@
 class ZKSecureTextFieldBackView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKSecureTextFieldBackView(QWidget* parent = nullptr);
 
     // Invalid (none) draws light grey.
@@ -17,10 +17,10 @@ public:
     QColor backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(const QColor& color);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor borderColor_;
     QColor backgroundColor_;
 };

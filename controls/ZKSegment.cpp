@@ -1,22 +1,19 @@
 #include "ZKSegment.h"
 
-#include <QPainter>
-
 #include "ZKColors.h"
 #include "ZKFonts.h"
 
+#include <QPainter>
+
 namespace {
-QColor orDefault(const QColor& color, const QColor& fallback) { return color.isValid() ? color : fallback; }
-}  // namespace
+QColor orDefault(const QColor& color, const QColor& fallback) {
+    return color.isValid() ? color : fallback;
+}
+} // namespace
 
 ZKSegment::ZKSegment(const QRect& frame, Action action, qint64 index, QWidget* parent)
-    : QAbstractButton(parent),
-      tag_(index),
-      labelColor_(lightGrayColor()),
-      selectedLabelColor_(Qt::white),
-      backColor_(Qt::white),
-      selectedBackColor_(colorWithHEX(0x499BF8)),
-      borderColor_(lightGrayColor()) {
+    : QAbstractButton(parent), tag_(index), labelColor_(lightGrayColor()), selectedLabelColor_(Qt::white),
+      backColor_(Qt::white), selectedBackColor_(colorWithHEX(0x499BF8)), borderColor_(lightGrayColor()) {
     setGeometry(frame);
     setFont(namedFont(QStringLiteral("HelveticaNeue"), 12.5));
     setText(QStringLiteral("Seg %1").arg(index));

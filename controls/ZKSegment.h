@@ -11,7 +11,7 @@
 class ZKSegment : public QAbstractButton {
     Q_OBJECT
 
-public:
+  public:
     using Action = std::function<void(ZKSegment* sender)>;
 
     // Frame in the parent's coordinates; the action runs on every click; the title is "Seg <index>".
@@ -45,10 +45,10 @@ public:
     // The container's rounded outline in this segment's coordinates; nothing outside it is drawn.
     void setContainerShape(const QPainterPath& shape);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void applyState();
 
     qint64 tag_;

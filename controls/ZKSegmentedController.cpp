@@ -1,15 +1,15 @@
 #include "ZKSegmentedController.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <cmath>
-
 #include "Appearance.h"
 #include "YUpGeometry.h"
 #include "ZKColors.h"
 #include "ZKSegment.h"
 #include "ZKSegmentedControllerDataSource.h"
 #include "ZKSegmentedControllerDelegate.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
 
 namespace {
 
@@ -21,45 +21,42 @@ QPainterPath roundedBox(const QRectF& rect, double radius) {
 
 // The box's 1-point border lies above the segments, as a layer's border lies above its sublayers.
 class BorderOverlay : public QWidget {
-public:
+  public:
     BorderOverlay(QWidget* parent, const QColor* color, const double* radius)
         : QWidget(parent), color_(color), radius_(radius) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         if (!color_->isValid()) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPainterPath outer = roundedBox(rect(), *radius_);
-        const QPainterPath inner = roundedBox(QRectF(rect()).adjusted(1, 1, -1, -1), std::max(0.0, *radius_ - 1));
+        const QPainterPath inner =
+            roundedBox(QRectF(rect()).adjusted(1, 1, -1, -1), std::max(0.0, *radius_ - 1));
         painter.fillPath(outer.subtracted(inner), *color_);
     }
 
-private:
+  private:
     const QColor* color_;
     const double* radius_;
 };
 
-}  // namespace
+} // namespace
 
 ZKSegmentedController::ZKSegmentedController(QWidget* parent)
-    : QWidget(parent),
-      labelColor_(lightGrayColor()),
-      selectedLabelColor_(Qt::white),
-      backColor_(Qt::white),
-      selectedBackColor_(colorWithHEX(0x499BF8)),
-      borderColor_(lightGrayColor()) {
+    : QWidget(parent), labelColor_(lightGrayColor()), selectedLabelColor_(Qt::white), backColor_(Qt::white),
+      selectedBackColor_(colorWithHEX(0x499BF8)), borderColor_(lightGrayColor()) {
     borderOverlay_ = new BorderOverlay(this, &boxBorder_, &cornerRadius_);
     updateColors();
     connect(&Appearance::instance(), &Appearance::changed, this, &ZKSegmentedController::updateColors);
     configurateSegments();
 }
 
-template <typename Apply>
-void ZKSegmentedController::forEachSegment(Apply apply) {
-    for (ZKSegment* segment : segmentsArray_) apply(segment);
+template <typename Apply> void ZKSegmentedController::forEachSegment(Apply apply) {
+    for (ZKSegment* segment : segmentsArray_)
+        apply(segment);
     update();
 }
 
@@ -76,14 +73,16 @@ void ZKSegmentedController::setNumberOfSegments(qint64 count) {
 }
 
 void ZKSegmentedController::configurateSegments() {
-    for (ZKSegment* segment : segmentsArray_) delete segment;
+    for (ZKSegment* segment : segmentsArray_)
+        delete segment;
     segmentsArray_.clear();
     selectSegment_ = nullptr;
     const qint64 n = numberOfSegments_;
     if (n < 1) return;
     segmentsArray_.reserve(n);
     for (qint64 i = 0; i < n; ++i) {
-        auto* segment = new ZKSegment(QRect(), [this](ZKSegment* sender) { selectedSegment(sender); }, i, this);
+        auto* segment = new ZKSegment(
+            QRect(), [this](ZKSegment* sender) { selectedSegment(sender); }, i, this);
         segment->setLabelColor(labelColor_);
         if (i == selectSegmentIndex_) {
             selectSegment_ = segment;
@@ -114,7 +113,8 @@ void ZKSegmentedController::layoutSegments() {
 
 void ZKSegmentedController::updateShape() {
     const QPainterPath box = roundedBox(rect(), cornerRadius_);
-    for (ZKSegment* segment : segmentsArray_) segment->setContainerShape(box.translated(-segment->pos()));
+    for (ZKSegment* segment : segmentsArray_)
+        segment->setContainerShape(box.translated(-segment->pos()));
     borderOverlay_->setGeometry(rect());
 }
 

@@ -16,7 +16,7 @@ class ZKSegmentedControllerDelegate;
 class ZKSegmentedController : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // For the per-segment image and title colour setters.
     enum State { Selected = 0, Unselected = 1, Both = 2 };
 
@@ -59,19 +59,18 @@ public:
     // The action of every segment: the user clicked `sender`.
     void selectedSegment(ZKSegment* sender);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void configurateSegments();
     // Shares the width out again, as at build time, whenever the control's size changes.
     void layoutSegments();
     // Colours that the box itself takes: at set-up and on each appearance change.
     void updateColors();
     void updateShape();
-    template <typename Apply>
-    void forEachSegment(Apply apply);
+    template <typename Apply> void forEachSegment(Apply apply);
 
     bool drawBacground_ = false;
     ZKSegmentedControllerDelegate* delegate_ = nullptr;

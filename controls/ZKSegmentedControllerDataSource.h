@@ -4,7 +4,7 @@
 
 // May refuse a click that would change the selection; by default every click is accepted.
 class ZKSegmentedControllerDataSource {
-public:
+  public:
     virtual ~ZKSegmentedControllerDataSource() = default;
     virtual bool canChangeSelectFromToIndex(qint64 /*current*/, qint64 /*clicked*/) { return true; }
 };

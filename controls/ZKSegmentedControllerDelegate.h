@@ -6,7 +6,7 @@ class ZKSegmentedController;
 
 // Hears of each selection the user made (also of a click on the selected segment).
 class ZKSegmentedControllerDelegate {
-public:
+  public:
     virtual ~ZKSegmentedControllerDelegate() = default;
     virtual void segmentControllerDidSelectSegmentWithIndex(ZKSegmentedController*, qint64) {}
 };

@@ -3,7 +3,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
-ZKStaticDatePicker::ZKStaticDatePicker(Elements elements, QWidget* parent) : CalendarDateEdit(elements, parent) {}
+ZKStaticDatePicker::ZKStaticDatePicker(Elements elements, QWidget* parent)
+    : CalendarDateEdit(elements, parent) {}
 
 void ZKStaticDatePicker::setTransferMouseEvents(bool transfer) {
     transferMouseEvents_ = transfer;
@@ -13,7 +14,7 @@ void ZKStaticDatePicker::setTransferMouseEvents(bool transfer) {
 
 void ZKStaticDatePicker::mousePressEvent(QMouseEvent* event) {
     if (transferMouseEvents_) {
-        event->ignore();  // Qt hands an ignored press on to the parent
+        event->ignore(); // Qt hands an ignored press on to the parent
         return;
     }
     CalendarDateEdit::mousePressEvent(event);

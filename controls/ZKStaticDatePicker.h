@@ -7,15 +7,15 @@
 class ZKStaticDatePicker : public CalendarDateEdit {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKStaticDatePicker(Elements elements, QWidget* parent = nullptr);
 
     bool transferMouseEvents() const { return transferMouseEvents_; }
     void setTransferMouseEvents(bool transfer);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     bool transferMouseEvents_ = false;
 };

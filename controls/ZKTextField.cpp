@@ -1,15 +1,15 @@
 #include "ZKTextField.h"
 
+#include "ControlDrawing.h"
+#include "YUpGeometry.h"
+#include "ZKColors.h"
+#include "ZKFonts.h"
+#include "ZKTextFieldCell.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
-
-#include "ControlDrawing.h"
-#include "ZKColors.h"
-#include "YUpGeometry.h"
-#include "ZKFonts.h"
-#include "ZKTextFieldCell.h"
 
 ZKTextField::ZKTextField(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -47,7 +47,9 @@ void ZKTextField::setPlaceholderString(const std::optional<QString>& placeholder
     if (placeholder) setPlaceholderText(*placeholder);
 }
 
-QColor ZKTextField::textColor() const { return palette().color(QPalette::Text); }
+QColor ZKTextField::textColor() const {
+    return palette().color(QPalette::Text);
+}
 
 void ZKTextField::setTextColor(const QColor& color) {
     QPalette colors = palette();
@@ -60,7 +62,9 @@ void ZKTextField::setBackgroundColor(const QColor& color) {
     update();
 }
 
-void ZKTextField::setEditable(bool editable) { setBackgroundColor(editable ? QColor(Qt::white) : QColor(Qt::transparent)); }
+void ZKTextField::setEditable(bool editable) {
+    setBackgroundColor(editable ? QColor(Qt::white) : QColor(Qt::transparent));
+}
 
 QRectF ZKTextField::textRectForBounds(const QRectF& bounds, double cellHeight) const {
     return ZKTextFieldCell::newRectForRect(bounds, cellHeight);
@@ -70,7 +74,8 @@ void ZKTextField::updateTextMargins() {
     // The natural height of a frameless line: the font's line plus the line edit's own margins.
     const double cellHeight = std::ceil(QFontMetricsF(font()).height()) + 2;
     const QRectF textUp = textRectForBounds(QRectF(0, 0, width(), height()), cellHeight);
-    const QRectF line = YUpGeometry::toQt(QRectF(textUp.x(), textUp.y(), textUp.width(), cellHeight), height());
+    const QRectF line =
+        YUpGeometry::toQt(QRectF(textUp.x(), textUp.y(), textUp.width(), cellHeight), height());
     setTextMargins(qRound(line.left()), qRound(line.top()), qRound(width() - line.right()),
                    qRound(height() - line.bottom()));
 }

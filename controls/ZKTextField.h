@@ -9,7 +9,7 @@
 class ZKTextField : public QLineEdit {
     Q_OBJECT
 
-public:
+  public:
     explicit ZKTextField(QWidget* parent = nullptr);
 
     qint64 verticalAlignment() const { return verticalAlignment_; }
@@ -37,7 +37,7 @@ public:
     QColor borderColor() const { return borderColor_; }
     void setBorderColor(const QColor& color) { borderColor_ = color; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -49,7 +49,7 @@ protected:
     // Places the text line where textRectForBounds says.
     void updateTextMargins();
 
-private:
+  private:
     void configureWithSettings();
 
     qint64 verticalAlignment_ = 2;

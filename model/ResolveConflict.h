@@ -52,6 +52,7 @@ template <class T> bool sameOrder(const std::optional<T>& a, const std::optional
 } // namespace ResolveConflictRule
 
 template <class T>
-bool ResolveConflictObject(const std::optional<T>& base, const std::optional<T>& version, std::optional<T>* local) {
+bool ResolveConflictObject(const std::optional<T>& base, const std::optional<T>& version,
+                           std::optional<T>* local) {
     return ResolveConflictRule::resolve(base, version, local, ResolveConflictRule::sameOrder<T>);
 }

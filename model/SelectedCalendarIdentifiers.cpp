@@ -31,7 +31,8 @@ std::string titleFromSelectedCalendarIdentifiers(std::string_view selection) {
     return parts.size() == 2 ? std::string(parts[1]) : std::string();
 }
 
-std::string calendarIdentifiersStringWithIDSArray(const std::vector<std::string>& ids, std::string_view title) {
+std::string calendarIdentifiersStringWithIDSArray(const std::vector<std::string>& ids,
+                                                  std::string_view title) {
     std::string text;
     const std::size_t first = ids.size() > MaxIds ? ids.size() - MaxIds : 0;
     for (std::size_t i = first; i < ids.size(); ++i) {

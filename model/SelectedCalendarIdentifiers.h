@@ -14,4 +14,5 @@ std::vector<std::string> idsArrayFromSelectedCalendarIdentifiers(std::string_vie
 // The title: the second part when the string splits at "&&&" into exactly two parts, else empty.
 std::string titleFromSelectedCalendarIdentifiers(std::string_view selection);
 // The string of at most the last 50 ids and the title.
-std::string calendarIdentifiersStringWithIDSArray(const std::vector<std::string>& ids, std::string_view title);
+std::string calendarIdentifiersStringWithIDSArray(const std::vector<std::string>& ids,
+                                                  std::string_view title);

@@ -173,18 +173,22 @@ std::vector<Element> mergeKeyLists(const Keys& current, const Keys& modified, co
     const Keys* placing = nullptr;
     Source leadingSource = Source::Current;
     switch (option) {
-    case ZKTreeItemMergeOption::KeepLocal: leading = &current, placing = &modified; break;
+    case ZKTreeItemMergeOption::KeepLocal:
+        leading = &current, placing = &modified;
+        break;
     case ZKTreeItemMergeOption::TakeVersion:
         leading = &modified, placing = &current, leadingSource = Source::Modified;
         break;
     case ZKTreeItemMergeOption::TakeBase:
         leading = &base, placing = &modified, leadingSource = Source::Base;
         break;
-    default: break;
+    default:
+        break;
     }
 
     // Each working position, chained to the next one with the same key.
-    std::vector<std::size_t> firstLive(keyCount, None), lastOfKey(keyCount, None), nextSame(working.size(), None);
+    std::vector<std::size_t> firstLive(keyCount, None), lastOfKey(keyCount, None),
+        nextSame(working.size(), None);
     for (std::size_t w = 0; w < working.size(); ++w) {
         const std::uint32_t key = workingKeys[w];
         (lastOfKey[key] == None ? firstLive[key] : nextSame[lastOfKey[key]]) = w;

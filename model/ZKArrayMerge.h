@@ -67,7 +67,7 @@ std::vector<T> mergeCurrentArray(const std::vector<T>& current, const std::vecto
     for (const auto& [list, index] : ZKArrayMerge::mergeKeyLists(c, m, b, dense.size(), option)) {
         const std::vector<T>& from = list == ZKArrayMerge::Source::Current    ? current
                                      : list == ZKArrayMerge::Source::Modified ? modified
-                                                                               : base;
+                                                                              : base;
         merged.push_back(from[index]);
     }
     return merged;

@@ -1,8 +1,8 @@
 #include "ZKTreeItem.h"
 
 #include "ZKFunctions.h"
-#include "ZKTreeItemDictionary.h"
 #include "ZKLog.h"
+#include "ZKTreeItemDictionary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -653,7 +653,8 @@ namespace {
 // Runs `step` on every child and held item of `item`. The steps only adjust counters and call
 // nobody, so the live children are walked without a snapshot (large lists are loaded often).
 void forEachDescendantStep(const ZKTreeItem& item, void (ZKTreeItem::*step)()) {
-    for (const auto& child : item.fastEnumerator()) (child.get()->*step)();
+    for (const auto& child : item.fastEnumerator())
+        (child.get()->*step)();
     for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
         if (ZKTreeItem* held = key->get(item).object().get()) (held->*step)();
 }

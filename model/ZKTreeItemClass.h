@@ -143,13 +143,18 @@ template <class T> T fromValue(const Value& v) {
 
 // Whether a stored value can stand for a property of type T.
 template <class T> bool accepts(const Value& v) {
-    if constexpr (std::is_same_v<T, Value>) return true;
-    else if constexpr (std::is_same_v<T, bool> || std::is_enum_v<T> || std::is_arithmetic_v<T>) return v.isNumber();
+    if constexpr (std::is_same_v<T, Value>)
+        return true;
+    else if constexpr (std::is_same_v<T, bool> || std::is_enum_v<T> || std::is_arithmetic_v<T>)
+        return v.isNumber();
     else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>)
         return v.isText();
-    else if constexpr (std::is_same_v<T, Value::Date>) return v.isDate();
-    else if constexpr (IsSharedPtr<T>::value) return v.isObject();
-    else static_assert(sizeof(T) == 0, "no stored form for this property type");
+    else if constexpr (std::is_same_v<T, Value::Date>)
+        return v.isDate();
+    else if constexpr (IsSharedPtr<T>::value)
+        return v.isObject();
+    else
+        static_assert(sizeof(T) == 0, "no stored form for this property type");
 }
 
 template <class Setter> struct SetterArgument;

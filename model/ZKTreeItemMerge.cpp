@@ -87,7 +87,8 @@ class Loading {
 // same item, and gives its own id back on every way out, an exception included.
 class LentRootId {
   public:
-    LentRootId(ZKTreeItem* root, const std::string& id) : root_(root), own_(root ? root->ID() : std::string()) {
+    LentRootId(ZKTreeItem* root, const std::string& id)
+        : root_(root), own_(root ? root->ID() : std::string()) {
         if (root_) root_->setID(id);
     }
     ~LentRootId() {
@@ -167,7 +168,8 @@ class ItemsById {
     // Whether an enclosing merge holds the id in its base.
     bool isInEnclosingBase(std::string_view id) const {
         for (const ItemsById* outer = enclosing_; outer; outer = outer->enclosing_)
-            if (const std::uint32_t n = outer->numberOf(id); n != None && outer->entries_[n].base) return true;
+            if (const std::uint32_t n = outer->numberOf(id); n != None && outer->entries_[n].base)
+                return true;
         return false;
     }
 
@@ -288,7 +290,8 @@ void configureObjectPtr(Value& place, const Value& value) {
     place = value.isObject() ? Value(value.object()->copy()) : value;
 }
 
-bool ResolveConflictTreeItem(const Value& base, const Value& version, Value& local, ZKTreeItemMergeOption option) {
+bool ResolveConflictTreeItem(const Value& base, const Value& version, Value& local,
+                             ZKTreeItemMergeOption option) {
     const bool hasBase = !base.isNone(), hasVersion = !version.isNone(), hasLocal = !local.isNone();
     const auto equal = ZKTreeItem::valuesEqual;
     // A true conflict: KeepLocal keeps, TakeVersion takes `ifVersion`, any other option `ifBase`.
@@ -349,7 +352,8 @@ bool ZKTreeItem::mergeWithTo(ZKTreeItem* version, ZKTreeItem* local, ZKTreeItemM
             mergeFieldWithKey(*this, key.name, *version, *local, option);
     }
     // Child order always merges with the local order leading.
-    local->setChildIdsArray(mergeWithBaseUpdated(childIdsOf(*local), childIdsOf(*this), childIdsOf(*version)));
+    local->setChildIdsArray(
+        mergeWithBaseUpdated(childIdsOf(*local), childIdsOf(*this), childIdsOf(*version)));
     return true;
 }
 
@@ -373,8 +377,8 @@ bool ZKTreeItem::configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTr
     // Ids deleted on either side drop out; ids added on either side come in.
     std::vector<std::uint32_t> order;
     ZKTreeItemArray survivors;
-    for (const auto& [list, index] : ZKArrayMerge::mergeKeyLists(localNumbers, versionNumbers, baseNumbers,
-                                                                 items.count(), ZKTreeItemMergeOption::KeepLocal)) {
+    for (const auto& [list, index] : ZKArrayMerge::mergeKeyLists(
+             localNumbers, versionNumbers, baseNumbers, items.count(), ZKTreeItemMergeOption::KeepLocal)) {
         const std::uint32_t n = (list == ZKArrayMerge::Source::Current    ? localNumbers
                                  : list == ZKArrayMerge::Source::Modified ? versionNumbers
                                                                           : baseNumbers)[index];
@@ -390,7 +394,8 @@ bool ZKTreeItem::configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTr
             ZKTreeItemPtr agreed;
             if (option == ZKTreeItemMergeOption::KeepLocal)
                 agreed = substituteBase(*v);
-            else if (option == ZKTreeItemMergeOption::TakeVersion || option == ZKTreeItemMergeOption::TakeBase)
+            else if (option == ZKTreeItemMergeOption::TakeVersion ||
+                     option == ZKTreeItemMergeOption::TakeBase)
                 agreed = substituteBase(*l);
             const EnclosingMerge enclosing(items);
             l->configureTreeItemWithVersionUsingBase(*v, agreed.get(), ZKTreeItemMergeOption::TakeVersion);
@@ -416,7 +421,8 @@ ZKTreeItemArray ZKTreeItem::allElementsArrayWithRoot(bool includeRoot) const {
     while (!pending.empty()) {
         const ZKTreeItem* item = pending.back();
         pending.pop_back();
-        if (item != this || includeRoot) all.push_back(std::const_pointer_cast<ZKTreeItem>(item->shared_from_this()));
+        if (item != this || includeRoot)
+            all.push_back(std::const_pointer_cast<ZKTreeItem>(item->shared_from_this()));
         const auto& children = item->childs_.toArrayUnsafe();
         for (auto child = children.rbegin(); child != children.rend(); ++child)
             pending.push_back(child->get());

@@ -24,7 +24,8 @@ bool mergeFieldWithKey(ZKTreeItem& base, std::string_view key, ZKTreeItem& versi
 //   and unchanged on the other is deleted; in a true conflict KeepLocal keeps the local value,
 //   TakeVersion takes the version's and any other option the base's; three different tree items
 //   are merged in place as subtrees with the caller's option. Always true.
-bool ResolveConflictTreeItem(const Value& base, const Value& version, Value& local, ZKTreeItemMergeOption option);
+bool ResolveConflictTreeItem(const Value& base, const Value& version, Value& local,
+                             ZKTreeItemMergeOption option);
 
 // The place takes the value: a held tree item is rebuilt from a tree item in place and stays the
 // same object; anything else becomes a copy of the value (none for none).

@@ -50,10 +50,10 @@ template <class T, class KeyOf = std::identity>
 std::vector<T> mergeWithReorderSaveBaseUpdated(const std::vector<T>& current, const std::vector<T>& base,
                                                const std::vector<T>& updated, KeyOf keyOf = {}) {
     using Weighted = ZKWeightObject<T>;
-    auto merged = mergeWithBaseUpdated(Weighted::weightObjectsArrayWithArray(current),
-                                       Weighted::weightObjectsArrayWithArray(base),
-                                       Weighted::weightObjectsArrayWithArray(updated),
-                                       [&keyOf](const Weighted& w) -> decltype(auto) { return std::invoke(keyOf, w.object); });
+    auto merged = mergeWithBaseUpdated(
+        Weighted::weightObjectsArrayWithArray(current), Weighted::weightObjectsArrayWithArray(base),
+        Weighted::weightObjectsArrayWithArray(updated),
+        [&keyOf](const Weighted& w) -> decltype(auto) { return std::invoke(keyOf, w.object); });
     std::stable_sort(merged.begin(), merged.end(),
                      [](const Weighted& a, const Weighted& b) { return a.weight < b.weight; });
     return Weighted::objectsArrayWithWeightObjectsArray(merged);

@@ -24,7 +24,8 @@ bool isIdle(const KTPomodoroTimer& timer) {
 
 KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container) : container_(container) {
     for (const auto& child : container_.fastEnumerator())
-        if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(child)) records_.push_back(std::move(pomodoro));
+        if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(child))
+            records_.push_back(std::move(pomodoro));
     auto byStart = [](const auto& a, const auto& b) { return a->startTimeStamp() < b->startTimeStamp(); };
     if (!std::is_sorted(records_.begin(), records_.end(), byStart))
         std::stable_sort(records_.begin(), records_.end(), byStart);
@@ -43,7 +44,8 @@ KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container) 
     for (const auto& first : records_) {
         if (chained.contains(first.get())) continue;
         Branch branch;
-        for (auto pomodoro = first; pomodoro && chained.insert(pomodoro.get()).second; pomodoro = nextOf(*pomodoro))
+        for (auto pomodoro = first; pomodoro && chained.insert(pomodoro.get()).second;
+             pomodoro = nextOf(*pomodoro))
             branch.push_back(pomodoro);
         const auto key = linkOf(first->parentPomodoroID());
         if (!key) continue;
@@ -57,18 +59,21 @@ std::shared_ptr<KTPomodoro> KTPomodorosBranches::nextOf(const KTPomodoro& pomodo
     return found == lastByLink_.end() ? nullptr : found->second;
 }
 
-const KTPomodorosBranches::Branch& KTPomodorosBranches::branchWithKey(const std::optional<std::string>& key) const {
+const KTPomodorosBranches::Branch&
+KTPomodorosBranches::branchWithKey(const std::optional<std::string>& key) const {
     static const Branch none;
     auto found = linkOf(key) ? branches_.find(*key) : branches_.end();
     return found == branches_.end() ? none : found->second;
 }
 
-KTPomodorosBranches::Branch KTPomodorosBranches::pomodorosBranchForParentID(const std::optional<std::string>& key) const {
+KTPomodorosBranches::Branch
+KTPomodorosBranches::pomodorosBranchForParentID(const std::optional<std::string>& key) const {
     auto found = linkOf(key) ? firstByLink_.find(*key) : firstByLink_.end();
     return found == firstByLink_.end() ? Branch() : pomodorosBranchForPomodoro(found->second);
 }
 
-KTPomodorosBranches::Branch KTPomodorosBranches::pomodorosBranchForPomodoro(const std::shared_ptr<KTPomodoro>& pomodoro) const {
+KTPomodorosBranches::Branch
+KTPomodorosBranches::pomodorosBranchForPomodoro(const std::shared_ptr<KTPomodoro>& pomodoro) const {
     Branch branch;
     std::unordered_set<const KTPomodoro*> met;
     for (auto next = pomodoro; next && met.insert(next.get()).second; next = nextOf(*next))
@@ -76,7 +81,8 @@ KTPomodorosBranches::Branch KTPomodorosBranches::pomodorosBranchForPomodoro(cons
     return branch;
 }
 
-KTPomodorosBranches::Branch KTPomodorosBranches::pomodorosBranchForPomodoroWithID(const std::string& id) const {
+KTPomodorosBranches::Branch
+KTPomodorosBranches::pomodorosBranchForPomodoroWithID(const std::string& id) const {
     auto pomodoro = pomodoroWithID(id);
     return pomodoro ? pomodorosBranchForPomodoro(pomodoro) : Branch();
 }
@@ -117,7 +123,8 @@ bool KTPomodorosBranches::hasPomodorosBranchUserAction(const Branch& branch) con
     for (std::size_t i = 0; i < branch.size(); ++i) {
         if (branch[i]->completionState() == ZKTimerState::Skipped) return true;
         // An automatic run starts each interval exactly at the planned end of the one before.
-        if (i > 0 && branch[i]->startTimeStamp() != branch[i - 1]->startTimeStamp() + branch[i - 1]->commonTimeInterval())
+        if (i > 0 && branch[i]->startTimeStamp() !=
+                         branch[i - 1]->startTimeStamp() + branch[i - 1]->commonTimeInterval())
             return true;
     }
     const KTPomodoro& last = *branch.back();
@@ -126,14 +133,17 @@ bool KTPomodorosBranches::hasPomodorosBranchUserAction(const Branch& branch) con
     // A goal of 0 is no goal: such a run never stops at it.
     if (const std::uint64_t goal = settings ? settings->pomodorosPerDay() : 0; goal > 0) {
         const auto day = ZKTimeInterval::dayForTimeStamp(last.startTimeStamp());
-        if (container_.completedPomodorosCountInTimeInterval(*day) % goal == 0 && !hasPomodoroAfterPomodoro(last) &&
-            isIdle(timer))
+        if (container_.completedPomodorosCountInTimeInterval(*day) % goal == 0 &&
+            !hasPomodoroAfterPomodoro(last) && isIdle(timer))
             return false; // the run stopped at the daily goal
     }
     switch (timer.completionState()) {
-    case ZKTimerState::Running: return timer.startTimeStamp() != last.startTimeStamp() + last.commonTimeInterval();
-    case ZKTimerState::Idle: return hasPomodoroAfterPomodoro(last);
-    default: return true;
+    case ZKTimerState::Running:
+        return timer.startTimeStamp() != last.startTimeStamp() + last.commonTimeInterval();
+    case ZKTimerState::Idle:
+        return hasPomodoroAfterPomodoro(last);
+    default:
+        return true;
     }
 }
 
@@ -164,8 +174,9 @@ bool KTPomodorosBranches::hasUserActionAfterBaseVersion(const KTPomodorosContain
     const ZKTreeItem& lastCommon = *base.totalChildAtIndex(k - 1);
     const Branch continuation = pomodorosBranchForParentID(lastCommon.ID());
     const ZKTreeItemPtr lastCommonInX = x.childWithId(lastCommon.ID());
-    const std::size_t position =
-        lastCommonInX && lastCommonInX->isEqual(lastCommon) ? x.totalIndexOfChild(lastCommonInX.get()) : ZKNotFound;
+    const std::size_t position = lastCommonInX && lastCommonInX->isEqual(lastCommon)
+                                     ? x.totalIndexOfChild(lastCommonInX.get())
+                                     : ZKNotFound;
     if (position == ZKNotFound || position + 1 + continuation.size() != count) {
         if (branchWithKey(baseTimerLink).size() + k != count) return true;
         if (continuation.empty() && bothIdle && count != baseCount) return true;

@@ -1,6 +1,5 @@
-#include "KTPomodorosContainer.h"
-
 #include "KTPomodorosBranches.h"
+#include "KTPomodorosContainer.h"
 #include "KTPomodorosMerge.h"
 
 // The container's part in the three-way merge; the algorithms are in KTPomodorosMerge and

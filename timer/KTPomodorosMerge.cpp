@@ -33,14 +33,18 @@ bool isSkipped(const KTPomodoro& pomodoro) {
 // The same decision seen from the other side.
 Option mirrored(Option option) {
     switch (option) {
-    case Option::KeepLocal: return Option::TakeVersion;
-    case Option::TakeVersion: return Option::KeepLocal;
-    default: return option;
+    case Option::KeepLocal:
+        return Option::TakeVersion;
+    case Option::TakeVersion:
+        return Option::KeepLocal;
+    default:
+        return option;
     }
 }
 
 // The records of the container with those records' ids.
-ZKTreeItemArray childrenWithIDsOf(const KTPomodorosContainer& container, const KTPomodorosMerge::Branch& records) {
+ZKTreeItemArray childrenWithIDsOf(const KTPomodorosContainer& container,
+                                  const KTPomodorosMerge::Branch& records) {
     ZKTreeItemArray children;
     for (const auto& pomodoro : records)
         if (ZKTreeItemPtr child = container.childWithId(pomodoro->ID())) children.push_back(std::move(child));
@@ -56,8 +60,9 @@ class Overlaps {
                 records_.push_back(pomodoro);
                 longest_ = std::max(longest_, pomodoro->endTimeStamp() - pomodoro->startTimeStamp());
             }
-        std::stable_sort(records_.begin(), records_.end(),
-                         [](const auto* a, const auto* b) { return a->startTimeStamp() < b->startTimeStamp(); });
+        std::stable_sort(records_.begin(), records_.end(), [](const auto* a, const auto* b) {
+            return a->startTimeStamp() < b->startTimeStamp();
+        });
     }
 
     // The first present record that overlaps the record (either way), or null.
@@ -115,7 +120,8 @@ KTBranchMergeOption KTPomodorosMerge::mergeOptionForLocalTimer(const KTPomodoroT
     if (!link || link != linkOf(version)) return Option::Undecided;
     if ((!isIdle(local) && !isIdle(version)) || local.completionState() == version.completionState()) {
         const double now = ZKDate::date();
-        const double localStart = local.fakeStartTimeStampForDate(now), versionStart = version.fakeStartTimeStampForDate(now);
+        const double localStart = local.fakeStartTimeStampForDate(now),
+                     versionStart = version.fakeStartTimeStampForDate(now);
         if (localStart > versionStart) return Option::KeepLocal;
         if (versionStart > localStart) return Option::TakeVersion;
         if (isPaused(local)) return Option::KeepLocal;
@@ -125,7 +131,8 @@ KTBranchMergeOption KTPomodorosMerge::mergeOptionForLocalTimer(const KTPomodoroT
     return Option::KeepLocal; // exactly one of them idle
 }
 
-KTBranchMergeOption KTPomodorosMerge::mergeOptionForTimer(const KTPomodoroTimer& timer, const KTPomodoro& pomodoro) {
+KTBranchMergeOption KTPomodorosMerge::mergeOptionForTimer(const KTPomodoroTimer& timer,
+                                                          const KTPomodoro& pomodoro) {
     if (isSkipped(pomodoro)) return Option::KeepLocal;
     if (isIdle(timer)) return Option::TakeVersion;
     if (pomodoro.startTimeStamp() == timer.startTimeStamp())
@@ -135,8 +142,9 @@ KTBranchMergeOption KTPomodorosMerge::mergeOptionForTimer(const KTPomodoroTimer&
     return timer.resumeTimeStamp() > pomodoro.resumeTimeStamp() ? Option::TakeVersion : Option::KeepLocal;
 }
 
-KTPomodorosMerge::BranchKeys KTPomodorosMerge::branchesIDSForMergeWithContainer(const KTPomodorosBranches& version,
-                                                                                const KTPomodorosBranches& local) {
+KTPomodorosMerge::BranchKeys
+KTPomodorosMerge::branchesIDSForMergeWithContainer(const KTPomodorosBranches& version,
+                                                   const KTPomodorosBranches& local) {
     std::unordered_map<std::string_view, int> counts;
     for (const auto* keys : {&version.keys(), &local.keys()})
         for (const auto& key : *keys)
@@ -155,8 +163,8 @@ KTPomodorosMerge::KTPomodorosMerge(KTPomodorosContainer& base, KTPomodorosContai
                                    KTPomodorosContainer& local)
     : base_(base), version_(version), local_(local) {}
 
-bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& version, KTPomodorosContainer& local,
-                             ZKTreeItemMergeOption option) {
+bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& version,
+                             KTPomodorosContainer& local, ZKTreeItemMergeOption option) {
     if (!KTPomodorosBranches(version).hasUserActionAfterBaseVersion(base)) return true;
     if (!KTPomodorosBranches(local).hasUserActionAfterBaseVersion(base)) {
         local.configureWithItem(version);
@@ -211,10 +219,12 @@ void KTPomodorosMerge::mergeBranches() {
         const Option option = decideBranches(local, version, std::move(parent));
         KTPomodoroTimer &localTimer = *local_.timer(), &versionTimer = *version_.timer();
         if (option == Option::TakeVersion) {
-            if (KTPomodorosBranches::doesTimerContinueBranch(localTimer, local)) decideTimer(localTimer, versionTimer);
+            if (KTPomodorosBranches::doesTimerContinueBranch(localTimer, local))
+                decideTimer(localTimer, versionTimer);
             detach(local, local_);
         } else if (option == Option::KeepLocal) {
-            if (KTPomodorosBranches::doesTimerContinueBranch(versionTimer, version)) decideTimer(versionTimer, localTimer);
+            if (KTPomodorosBranches::doesTimerContinueBranch(versionTimer, version))
+                decideTimer(versionTimer, localTimer);
             detach(version, version_);
         }
     }
@@ -234,9 +244,11 @@ KTBranchMergeOption KTPomodorosMerge::decideBranches(const Branch& local, const 
             else
                 option = localContinues ? Option::TakeVersion : Option::KeepLocal;
         } else if (version.size() < local.size()) {
-            option = versionContinues ? mergeOptionForTimer(versionTimer, *local[version.size()]) : Option::TakeVersion;
+            option = versionContinues ? mergeOptionForTimer(versionTimer, *local[version.size()])
+                                      : Option::TakeVersion;
         } else if (local.size() < version.size()) {
-            option = localContinues ? mirrored(mergeOptionForTimer(localTimer, *version[local.size()])) : Option::KeepLocal;
+            option = localContinues ? mirrored(mergeOptionForTimer(localTimer, *version[local.size()]))
+                                    : Option::KeepLocal;
         }
         if (option == Option::Undecided) option = defaultBranchMergeOption();
     }
@@ -258,9 +270,11 @@ KTBranchMergeOption KTPomodorosMerge::decideTimers() const {
     const KTPomodoroTimer &b = *base_.timer(), &l = *local_.timer(), &v = *version_.timer();
     if (isIdle(l) && isIdle(v)) {
         // Both wait for their next round: the round that moved on, else the length that changed.
-        const bool baseRoundIsLocal = b.roundIndex() == l.roundIndex(), baseRoundIsVersion = b.roundIndex() == v.roundIndex();
+        const bool baseRoundIsLocal = b.roundIndex() == l.roundIndex(),
+                   baseRoundIsVersion = b.roundIndex() == v.roundIndex();
         if (baseRoundIsLocal && baseRoundIsVersion)
-            return b.duration() == l.duration() || b.duration() != v.duration() ? Option::TakeVersion : Option::KeepLocal;
+            return b.duration() == l.duration() || b.duration() != v.duration() ? Option::TakeVersion
+                                                                                : Option::KeepLocal;
         if (baseRoundIsVersion) return Option::KeepLocal;
         return Option::TakeVersion;
     }
@@ -268,9 +282,10 @@ KTBranchMergeOption KTPomodorosMerge::decideTimers() const {
     if (b.isEqual(v)) return Option::KeepLocal;
     if (linkOf(l) == linkOf(v)) return mergeOptionForLocalTimer(l, v);
     if (l.startTimeStamp() == v.startTimeStamp() && l.completionState() == v.completionState()) {
-        ZKLog::log("WARNING::%s It shouldn't be. You should merge it like pomodoros form different branches of the "
-                   "same pomodoros \"tree\".",
-                   "decideTimers");
+        ZKLog::log(
+            "WARNING::%s It shouldn't be. You should merge it like pomodoros form different branches of the "
+            "same pomodoros \"tree\".",
+            "decideTimers");
         return Option::KeepLocal;
     }
     if (b.completionState() == l.completionState()) return Option::TakeVersion;

@@ -36,10 +36,13 @@ class KTPomodorosMerge {
                                                         std::shared_ptr<KTPomodoro> parent);
     // Two timers on one chain: the one that would start later if resumed now wins, then a paused
     // one; Undecided for timers on different chains.
-    static KTBranchMergeOption mergeOptionForLocalTimer(const KTPomodoroTimer& local, const KTPomodoroTimer& version);
+    static KTBranchMergeOption mergeOptionForLocalTimer(const KTPomodoroTimer& local,
+                                                        const KTPomodoroTimer& version);
     // A timer against the record that the other side holds beyond the chain both share.
     static KTBranchMergeOption mergeOptionForTimer(const KTPomodoroTimer& timer, const KTPomodoro& pomodoro);
-    static constexpr KTBranchMergeOption defaultBranchMergeOption() { return KTBranchMergeOption::TakeVersion; }
+    static constexpr KTBranchMergeOption defaultBranchMergeOption() {
+        return KTBranchMergeOption::TakeVersion;
+    }
 
     // The chain keys of both containers: those both hold (in the version's order), then those
     // only one holds (the version's, then the local ones).
@@ -53,7 +56,8 @@ class KTPomodorosMerge {
     KTPomodorosMerge(KTPomodorosContainer& base, KTPomodorosContainer& version, KTPomodorosContainer& local);
     void applyDeletionsOfTheOtherDevice();
     void mergeBranches();
-    KTBranchMergeOption decideBranches(const Branch& local, const Branch& version, std::shared_ptr<KTPomodoro> parent);
+    KTBranchMergeOption decideBranches(const Branch& local, const Branch& version,
+                                       std::shared_ptr<KTPomodoro> parent);
     void mergeTimers();
     KTBranchMergeOption decideTimers() const;
     // Deletes the records from the base and from their own container, makes each the head of a

@@ -1,5 +1,4 @@
 #include "HVAppSettings.h"
-
 #include "ResolveConflict.h"
 #include "SelectedCalendarIdentifiers.h"
 #include "ZKArrayMerge.h"
@@ -13,12 +12,13 @@ bool HVAppSettings::mergeWithTo(ZKTreeItem* version, ZKTreeItem* local, ZKTreeIt
         return ZKTreeItem::mergeWithTo(version, local, option);
 
     // The calendars found on either device stay found: their ids merge as a list, the local order leading.
-    const std::string &baseSelection = syncedCaledarID(), &versionSelection = versionSettings->syncedCaledarID(),
+    const std::string &baseSelection = syncedCaledarID(),
+                      &versionSelection = versionSettings->syncedCaledarID(),
                       &localSelection = localSettings->syncedCaledarID();
-    const std::vector<std::string> ids = mergeCurrentArray(idsArrayFromSelectedCalendarIdentifiers(localSelection),
-                                                           idsArrayFromSelectedCalendarIdentifiers(versionSelection),
-                                                           idsArrayFromSelectedCalendarIdentifiers(baseSelection),
-                                                           ZKTreeItemMergeOption::KeepLocal);
+    const std::vector<std::string> ids = mergeCurrentArray(
+        idsArrayFromSelectedCalendarIdentifiers(localSelection),
+        idsArrayFromSelectedCalendarIdentifiers(versionSelection),
+        idsArrayFromSelectedCalendarIdentifiers(baseSelection), ZKTreeItemMergeOption::KeepLocal);
     std::optional<std::string> title = titleFromSelectedCalendarIdentifiers(localSelection);
     ResolveConflictStr(titleFromSelectedCalendarIdentifiers(baseSelection),
                        titleFromSelectedCalendarIdentifiers(versionSelection), &title);

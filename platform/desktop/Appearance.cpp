@@ -16,9 +16,12 @@ void Appearance::setMode(Mode mode) {
 
 bool Appearance::isDark() const {
     switch (mode_) {
-    case Mode::Light: return false;
-    case Mode::Dark: return true;
-    case Mode::System: break;
+    case Mode::Light:
+        return false;
+    case Mode::Dark:
+        return true;
+    case Mode::System:
+        break;
     }
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }

@@ -7,7 +7,7 @@
 class Appearance : public QObject {
     Q_OBJECT
 
-public:
+  public:
     enum class Mode { System = 0, Light = 1, Dark = 2 };
 
     static Appearance& instance();
@@ -17,11 +17,11 @@ public:
     // Dark when chosen, or with System when the desktop's window colour is dark.
     bool isDark() const;
 
-signals:
+  signals:
     // Views and their owners apply their named colours again on this.
     void changed();
 
-private:
+  private:
     Appearance() = default;
     Mode mode_ = Mode::System;
 };

@@ -8,14 +8,17 @@ namespace {
 
 QMessageBox::Icon iconFor(AlertPort::Style style) {
     switch (style) {
-    case AlertPort::Style::Informational: return QMessageBox::Information;
-    case AlertPort::Style::Critical: return QMessageBox::Critical;
-    case AlertPort::Style::Warning: break;
+    case AlertPort::Style::Informational:
+        return QMessageBox::Information;
+    case AlertPort::Style::Critical:
+        return QMessageBox::Critical;
+    case AlertPort::Style::Warning:
+        break;
     }
     return QMessageBox::Warning;
 }
 
-}  // namespace
+} // namespace
 
 void QtAlertPort::show(const Alert& alert, Completion completion) {
     QWidget* parent = QApplication::activeWindow();
@@ -45,4 +48,6 @@ bool QtAlertPort::isApplicationActive() const {
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-void QtAlertPort::beep() { QApplication::beep(); }
+void QtAlertPort::beep() {
+    QApplication::beep();
+}

@@ -5,7 +5,7 @@
 // Alerts as message boxes: window-modal over the active window when there is one, otherwise
 // application-modal. The last button doubles as the Escape button.
 class QtAlertPort : public AlertPort {
-public:
+  public:
     void show(const Alert& alert, Completion completion) override;
     bool isApplicationActive() const override;
     void beep() override;

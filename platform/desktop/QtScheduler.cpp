@@ -4,14 +4,17 @@
 #include <cmath>
 
 namespace {
-int toMilliseconds(double seconds) { return static_cast<int>(std::lround(std::max(0.0, seconds) * 1000)); }
-}  // namespace
+int toMilliseconds(double seconds) {
+    return static_cast<int>(std::lround(std::max(0.0, seconds) * 1000));
+}
+} // namespace
 
 QtScheduler::QtScheduler(QObject* parent) : QObject(parent) {}
 
 void QtScheduler::post(Task task) {
     // A queued call runs on this object's (the main) thread whichever thread posts it.
-    QMetaObject::invokeMethod(this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
 }
 
 CancelHandle QtScheduler::postDelayed(double seconds, Task task) {
@@ -27,14 +30,15 @@ CancelHandle QtScheduler::repeat(double interval, std::weak_ptr<const void> targ
     auto* timer = new QTimer(this);
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(toMilliseconds(interval));
-    connect(timer, &QTimer::timeout, timer, [timer, handle, target = std::move(target), task = std::move(task)] {
-        if (handle.isCancelled() || target.expired()) {
-            timer->stop();
-            timer->deleteLater();
-            return;
-        }
-        task();
-    });
+    connect(timer, &QTimer::timeout, timer,
+            [timer, handle, target = std::move(target), task = std::move(task)] {
+                if (handle.isCancelled() || target.expired()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    return;
+                }
+                task();
+            });
     timer->start();
     return handle;
 }

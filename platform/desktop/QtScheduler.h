@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QObject>
-
 #include "Scheduler.h"
+
+#include <QObject>
 
 // The Scheduler on the Qt event loop of the main thread. Create it on the main thread; `post`
 // may then be called from any thread.
 class QtScheduler : public QObject, public Scheduler {
     Q_OBJECT
 
-public:
+  public:
     explicit QtScheduler(QObject* parent = nullptr);
 
     void post(Task task) override;

@@ -1,5 +1,7 @@
 #include "ZKColors.h"
 
+#include "Appearance.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,8 +10,6 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-
-#include "Appearance.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ std::map<std::string, CatalogueColor, std::less<>> loadCatalogue() {
     return catalogue;
 }
 
-}  // namespace
+} // namespace
 
 QColor colorNamed(std::string_view name, const QColor& defaultColor) {
     static const auto catalogue = loadCatalogue();
@@ -80,7 +80,9 @@ QColor colorNamed(std::string_view name, const QColor& defaultColor) {
     return Appearance::instance().isDark() ? found->second.dark : found->second.light;
 }
 
-QColor colorWithHEX(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor colorWithHEX(std::uint32_t rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 
 QColor colorWithHEXString(std::string_view text) {
     std::string digits;
@@ -95,9 +97,15 @@ QColor colorWithRGBA(int red, int green, int blue, double alpha) {
     return color;
 }
 
-QColor lightGrayColor() { return QColor::fromRgbF(2 / 3.0, 2 / 3.0, 2 / 3.0); }
-QColor grayColor() { return QColor::fromRgbF(0.5, 0.5, 0.5); }
-QColor darkGrayColor() { return QColor::fromRgbF(1 / 3.0, 1 / 3.0, 1 / 3.0); }
+QColor lightGrayColor() {
+    return QColor::fromRgbF(2 / 3.0, 2 / 3.0, 2 / 3.0);
+}
+QColor grayColor() {
+    return QColor::fromRgbF(0.5, 0.5, 0.5);
+}
+QColor darkGrayColor() {
+    return QColor::fromRgbF(1 / 3.0, 1 / 3.0, 1 / 3.0);
+}
 
 void setPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
     if (!color.isValid()) return;

@@ -14,7 +14,8 @@ QString& pinnedFamily() {
 // Families that look closest to the named ones, best first; fontconfig picks the first installed.
 QString installedFamily(const QString& name) {
     QString family = name;
-    if (family.compare(QLatin1String("HelveticaNeue"), Qt::CaseInsensitive) == 0) family = QStringLiteral("Helvetica Neue");
+    if (family.compare(QLatin1String("HelveticaNeue"), Qt::CaseInsensitive) == 0)
+        family = QStringLiteral("Helvetica Neue");
     static const bool substituted = [] {
         const QStringList neighbours = {QStringLiteral("Helvetica"), QStringLiteral("Nimbus Sans"),
                                         QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
@@ -31,14 +32,16 @@ double pointsPerInch() {
     return screen ? screen->logicalDotsPerInchY() : 96;
 }
 
-}  // namespace
+} // namespace
 
 QFont resizedFont(QFont font, double size) {
     font.setPointSizeF(size * 72.0 / pointsPerInch());
     return font;
 }
 
-double fontSize(const QFont& font) { return font.pointSizeF() * pointsPerInch() / 72.0; }
+double fontSize(const QFont& font) {
+    return font.pointSizeF() * pointsPerInch() / 72.0;
+}
 
 QFont namedFont(const QString& family, double size) {
     return resizedFont(QFont(pinnedFamily().isEmpty() ? installedFamily(family) : pinnedFamily()), size);
@@ -50,4 +53,6 @@ QFont systemFont(double size) {
     return resizedFont(font, size);
 }
 
-void pinFontFamily(const QString& family) { pinnedFamily() = family; }
+void pinFontFamily(const QString& family) {
+    pinnedFamily() = family;
+}

@@ -1,8 +1,8 @@
 #include "AlertPort.h"
 
-#include <atomic>
-
 #include "Bundle.h"
+
+#include <atomic>
 
 namespace {
 
@@ -18,11 +18,15 @@ void showOkAlert(const std::string& title, const std::string& message) {
     port->show(alert, nullptr);
 }
 
-}  // namespace
+} // namespace
 
-AlertPort* AlertPort::shared() { return sharedPort.load(); }
+AlertPort* AlertPort::shared() {
+    return sharedPort.load();
+}
 
-void AlertPort::setShared(AlertPort* port) { sharedPort.store(port); }
+void AlertPort::setShared(AlertPort* port) {
+    sharedPort.store(port);
+}
 
 void showAlert(const std::string& message) {
     if (message.empty()) return;

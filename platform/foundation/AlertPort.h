@@ -8,14 +8,14 @@
 // recording fake. Alerts are asynchronous: `show` returns at once and the completion runs on the
 // main thread once a button was chosen.
 class AlertPort {
-public:
+  public:
     enum class Style { Warning, Informational, Critical };
 
     struct Alert {
-        std::string title;            // the dialog window's title; may be empty
-        std::string message;          // the main, bold text
-        std::string informativeText;  // the smaller text under it
-        std::vector<std::string> buttons;  // in the order they are offered; never empty when shown
+        std::string title;                // the dialog window's title; may be empty
+        std::string message;              // the main, bold text
+        std::string informativeText;      // the smaller text under it
+        std::vector<std::string> buttons; // in the order they are offered; never empty when shown
         Style style = Style::Warning;
     };
 

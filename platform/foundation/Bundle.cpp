@@ -1,11 +1,10 @@
 #include "Bundle.h"
 
-#include <unicode/locid.h>
-
-#include <filesystem>
-
 #include "Calendar.h"
 #include "PropertyList.h"
+
+#include <filesystem>
+#include <unicode/locid.h>
 
 namespace fs = std::filesystem;
 
@@ -20,17 +19,21 @@ std::string executableFolder() {
 std::string findResources() {
     const std::string folder = executableFolder();
     if (!folder.empty()) {
-        for (const std::string& candidate : {folder + "/resources", folder + "/../share/trellune-pro/resources"}) {
+        for (const std::string& candidate :
+             {folder + "/resources", folder + "/../share/trellune-pro/resources"}) {
             std::error_code error;
-            if (fs::is_regular_file(candidate + "/Info.plist", error)) return fs::weakly_canonical(candidate).string();
+            if (fs::is_regular_file(candidate + "/Info.plist", error))
+                return fs::weakly_canonical(candidate).string();
         }
     }
     return TRELLUNE_RESOURCES_DIR;
 }
 
-std::string userLanguage() { return icu::Locale(Calendar::current()->localeId().c_str()).getLanguage(); }
+std::string userLanguage() {
+    return icu::Locale(Calendar::current()->localeId().c_str()).getLanguage();
+}
 
-}  // namespace
+} // namespace
 
 const Bundle& Bundle::main() {
     static const Bundle bundle(findResources());
@@ -55,9 +58,15 @@ std::optional<std::string> Bundle::infoStringForKey(const std::string& key) cons
     return value.text();
 }
 
-std::string Bundle::bundleIdentifier() const { return infoStringForKey("CFBundleIdentifier").value_or(""); }
-std::string Bundle::appName() const { return infoStringForKey("CFBundleName").value_or(""); }
-std::string Bundle::versionString() const { return infoStringForKey("CFBundleShortVersionString").value_or(""); }
+std::string Bundle::bundleIdentifier() const {
+    return infoStringForKey("CFBundleIdentifier").value_or("");
+}
+std::string Bundle::appName() const {
+    return infoStringForKey("CFBundleName").value_or("");
+}
+std::string Bundle::versionString() const {
+    return infoStringForKey("CFBundleShortVersionString").value_or("");
+}
 
 std::string Bundle::localizedString(const std::string& key, const std::string& table) const {
     const std::string fileName = table + ".strings";
@@ -77,5 +86,5 @@ const Value::Dictionary& Bundle::loadedTable(const std::string& relativePath) co
         auto read = PropertyList::readFile(resources_ + "/strings/" + relativePath);
         if (read.value && read.value->isDictionary()) entry->second = read.value->dictionary();
     }
-    return entry->second;  // entries are never changed or removed once made
+    return entry->second; // entries are never changed or removed once made
 }

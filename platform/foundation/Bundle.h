@@ -1,18 +1,18 @@
 #pragma once
 
+#include "Value.h"
+
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-
-#include "Value.h"
 
 // The application's bundle: its resources folder, the Info dictionary (resources/Info.plist) and
 // string tables. A string table is a property-list dictionary of key -> text, kept at
 // resources/strings/<language>/<table>.strings for a language and resources/strings/<table>.strings
 // for the base texts.
 class Bundle {
-public:
+  public:
     // The resources folder beside the executable: <dir>/resources (a build tree) or
     // <dir>/../share/trellune-pro/resources (an installed tree), else the source tree's.
     static const Bundle& main();
@@ -27,19 +27,19 @@ public:
     const Value& infoDictionary() const { return info_; }
     // The Info value under key when it is text.
     std::optional<std::string> infoStringForKey(const std::string& key) const;
-    std::string bundleIdentifier() const;  // "CFBundleIdentifier"
-    std::string appName() const;           // "CFBundleName"
-    std::string versionString() const;     // "CFBundleShortVersionString"
+    std::string bundleIdentifier() const; // "CFBundleIdentifier"
+    std::string appName() const;          // "CFBundleName"
+    std::string versionString() const;    // "CFBundleShortVersionString"
 
     // The text for key in the table of the user's language, else in the base table, else the key.
     // Thread-safe; each table is read once.
     std::string localizedString(const std::string& key, const std::string& table = "Localizable") const;
 
-private:
+  private:
     const Value::Dictionary& loadedTable(const std::string& relativePath) const;
 
     std::string resources_;
     Value info_;
     mutable std::mutex mutex_;
-    mutable std::map<std::string, Value::Dictionary> tables_;  // by path below resources/strings
+    mutable std::map<std::string, Value::Dictionary> tables_; // by path below resources/strings
 };

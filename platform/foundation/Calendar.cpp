@@ -1,36 +1,50 @@
 #include "Calendar.h"
 
+#include <mutex>
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
-#include <mutex>
-
 namespace {
 
-UDate toUDate(double t) { return t * 1000.0; }
-double fromUDate(UDate d) { return d / 1000.0; }
+UDate toUDate(double t) {
+    return t * 1000.0;
+}
+double fromUDate(UDate d) {
+    return d / 1000.0;
+}
 
 UCalendarDateFields field(CalendarUnit unit) {
     switch (unit) {
-    case CalendarUnit::Minute: return UCAL_MINUTE;
-    case CalendarUnit::Hour: return UCAL_HOUR_OF_DAY;
-    case CalendarUnit::Day: return UCAL_DATE;
-    case CalendarUnit::Week: return UCAL_WEEK_OF_YEAR;
-    case CalendarUnit::Month: return UCAL_MONTH;
-    case CalendarUnit::Year: return UCAL_YEAR;
+    case CalendarUnit::Minute:
+        return UCAL_MINUTE;
+    case CalendarUnit::Hour:
+        return UCAL_HOUR_OF_DAY;
+    case CalendarUnit::Day:
+        return UCAL_DATE;
+    case CalendarUnit::Week:
+        return UCAL_WEEK_OF_YEAR;
+    case CalendarUnit::Month:
+        return UCAL_MONTH;
+    case CalendarUnit::Year:
+        return UCAL_YEAR;
     }
     return UCAL_DATE;
 }
 
 icu::DateFormat::EStyle icuStyle(DateStyle style) {
     switch (style) {
-    case DateStyle::None: return icu::DateFormat::kNone;
-    case DateStyle::Short: return icu::DateFormat::kShort;
-    case DateStyle::Medium: return icu::DateFormat::kMedium;
-    case DateStyle::Long: return icu::DateFormat::kLong;
-    case DateStyle::Full: return icu::DateFormat::kFull;
+    case DateStyle::None:
+        return icu::DateFormat::kNone;
+    case DateStyle::Short:
+        return icu::DateFormat::kShort;
+    case DateStyle::Medium:
+        return icu::DateFormat::kMedium;
+    case DateStyle::Long:
+        return icu::DateFormat::kLong;
+    case DateStyle::Full:
+        return icu::DateFormat::kFull;
     }
     return icu::DateFormat::kNone;
 }
@@ -44,7 +58,7 @@ struct Overrides {
     std::mutex mutex;
     std::optional<std::string> zone, locale;
     std::optional<int> firstWeekday;
-    std::shared_ptr<const Calendar> current;  // reset whenever an override changes
+    std::shared_ptr<const Calendar> current; // reset whenever an override changes
 };
 
 Overrides& overrides() {
@@ -71,14 +85,14 @@ std::string hostZoneId() {
     return utf8(zone->getID(id));
 }
 
-}  // namespace
+} // namespace
 
 struct Calendar::Impl {
     std::string zoneId;
     std::string localeId;
     int firstWeekday;
-    std::unique_ptr<icu::TimeZone> zone;  // never changed; formatters clone it
-    std::mutex mutex;                     // guards `calendar`, whose time every operation sets
+    std::unique_ptr<icu::TimeZone> zone; // never changed; formatters clone it
+    std::mutex mutex;                    // guards `calendar`, whose time every operation sets
     std::unique_ptr<icu::GregorianCalendar> calendar;
 
     // The calendar set to t, for the caller to read or move while it holds the lock.
@@ -115,7 +129,9 @@ struct Calendar::Impl {
         f->adoptCalendar(c);
         return f;
     }
-    icu::Locale icuLocale(const std::string& id) const { return icu::Locale((id.empty() ? localeId : id).c_str()); }
+    icu::Locale icuLocale(const std::string& id) const {
+        return icu::Locale((id.empty() ? localeId : id).c_str());
+    }
 };
 
 std::shared_ptr<const Calendar> Calendar::current() {
@@ -129,11 +145,15 @@ std::shared_ptr<const Calendar> Calendar::current() {
     return o.current;
 }
 
-void Calendar::setTimeZoneOverride(std::optional<std::string> zoneId) { setOverride(&Overrides::zone, zoneId); }
+void Calendar::setTimeZoneOverride(std::optional<std::string> zoneId) {
+    setOverride(&Overrides::zone, zoneId);
+}
 void Calendar::setFirstWeekdayOverride(std::optional<int> weekday) {
     setOverride(&Overrides::firstWeekday, weekday);
 }
-void Calendar::setLocaleOverride(std::optional<std::string> localeId) { setOverride(&Overrides::locale, localeId); }
+void Calendar::setLocaleOverride(std::optional<std::string> localeId) {
+    setOverride(&Overrides::locale, localeId);
+}
 
 Calendar::Calendar(const std::string& zoneId, int firstWeekday, std::string localeId)
     : impl_(std::make_unique<Impl>()) {
@@ -142,7 +162,8 @@ Calendar::Calendar(const std::string& zoneId, int firstWeekday, std::string loca
     icu::UnicodeString id;
     d.zoneId = utf8(d.zone->getID(id));
     d.localeId = std::move(localeId);
-    d.firstWeekday = firstWeekday >= UCAL_SUNDAY && firstWeekday <= UCAL_SATURDAY ? firstWeekday : UCAL_SUNDAY;
+    d.firstWeekday =
+        firstWeekday >= UCAL_SUNDAY && firstWeekday <= UCAL_SATURDAY ? firstWeekday : UCAL_SUNDAY;
     UErrorCode status = U_ZERO_ERROR;
     d.calendar = std::make_unique<icu::GregorianCalendar>(d.zone->clone(), d.icuLocale({}), status);
     d.calendar->setFirstDayOfWeek(UCalendarDaysOfWeek(d.firstWeekday));
@@ -150,9 +171,15 @@ Calendar::Calendar(const std::string& zoneId, int firstWeekday, std::string loca
 
 Calendar::~Calendar() = default;
 
-const std::string& Calendar::timeZoneId() const { return impl_->zoneId; }
-int Calendar::firstWeekday() const { return impl_->firstWeekday; }
-const std::string& Calendar::localeId() const { return impl_->localeId; }
+const std::string& Calendar::timeZoneId() const {
+    return impl_->zoneId;
+}
+int Calendar::firstWeekday() const {
+    return impl_->firstWeekday;
+}
+const std::string& Calendar::localeId() const {
+    return impl_->localeId;
+}
 
 int Calendar::secondsFromGMT(double t) const {
     std::lock_guard lock(impl_->mutex);
@@ -164,7 +191,7 @@ DateComponents Calendar::components(double t) const {
     std::lock_guard lock(impl_->mutex);
     Impl& d = *impl_;
     d.at(t);
-    return {d.get(UCAL_EXTENDED_YEAR), d.get(UCAL_MONTH) + 1, d.get(UCAL_DATE),  d.get(UCAL_HOUR_OF_DAY),
+    return {d.get(UCAL_EXTENDED_YEAR), d.get(UCAL_MONTH) + 1, d.get(UCAL_DATE),       d.get(UCAL_HOUR_OF_DAY),
             d.get(UCAL_MINUTE),        d.get(UCAL_SECOND),    d.get(UCAL_DAY_OF_WEEK)};
 }
 

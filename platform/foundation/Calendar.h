@@ -18,7 +18,7 @@ enum class DateStyle { None, Short, Medium, Long, Full };
 // The one calendar of the system: a Gregorian calendar in a time zone with a first weekday and a
 // locale for formats, on ICU. Instants are seconds since 1970. Every operation is thread-safe.
 class Calendar {
-public:
+  public:
     // The user's calendar: the system time zone, the user's locale and that locale's first weekday,
     // each replaced by its override when one is set. Rebuilt after an override changes.
     static std::shared_ptr<const Calendar> current();
@@ -51,7 +51,7 @@ public:
     long difference(CalendarUnit unit, double from, double to) const;
 
     double startOfDay(double t) const;
-    double startOfWeek(double t) const;  // the first weekday on or before t's day, at its start
+    double startOfWeek(double t) const; // the first weekday on or before t's day, at its start
     double startOfMonth(double t) const;
     double startOfYear(double t) const;
     int daysInMonth(double t) const;
@@ -65,7 +65,7 @@ public:
     // The locale's pattern for a date style and a time style (either may be None).
     std::string stylePattern(DateStyle date, DateStyle time, const std::string& locale = {}) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -7,7 +7,7 @@
 namespace {
 // NaN means "follow the system clock".
 std::atomic<double> fixedNow{NAN};
-}  // namespace
+} // namespace
 
 double Clock::now() {
     double fixed = fixedNow.load();
@@ -16,4 +16,6 @@ double Clock::now() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-void Clock::setFixedNow(std::optional<double> secondsSince1970) { fixedNow.store(secondsSince1970.value_or(NAN)); }
+void Clock::setFixedNow(std::optional<double> secondsSince1970) {
+    fixedNow.store(secondsSince1970.value_or(NAN));
+}

@@ -25,7 +25,8 @@ NotificationCenter::Token NotificationCenter::addObserver(std::string name, cons
 
 void NotificationCenter::removeObserver(Token token) {
     std::lock_guard lock(mutex_);
-    auto found = std::find_if(observers_.begin(), observers_.end(), [&](auto& o) { return o->token == token; });
+    auto found =
+        std::find_if(observers_.begin(), observers_.end(), [&](auto& o) { return o->token == token; });
     if (found == observers_.end()) return;
     (*found)->removed = true;
     observers_.erase(found);

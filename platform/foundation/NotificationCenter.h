@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Value.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "Value.h"
 
 // A named message with an optional sender and a user-info dictionary.
 struct Notification {
@@ -21,9 +21,9 @@ struct Notification {
 // removed while a notification is being delivered is not called afterwards; one added meanwhile
 // sees only later notifications.
 class NotificationCenter {
-public:
+  public:
     using Block = std::function<void(const Notification&)>;
-    using Token = std::uint64_t;  // 0 is never handed out
+    using Token = std::uint64_t; // 0 is never handed out
 
     static NotificationCenter& defaultCenter();
 
@@ -37,7 +37,7 @@ public:
     void removeObserver(Token token);
     void post(std::string name, const void* sender = nullptr, Value userInfo = {});
 
-private:
+  private:
     struct Observer;
     std::mutex mutex_;
     Token lastToken_ = 0;

@@ -1,13 +1,12 @@
 #include "Paths.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -24,7 +23,8 @@ std::string homeFolder() {
     if (!home.empty()) return home;
     std::vector<char> buffer(16384);
     passwd entry{}, *found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->pw_dir;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return found->pw_dir;
     return "/";
 }
 
@@ -69,16 +69,28 @@ void removeTemporaryFolder() {
     std::filesystem::remove_all(temporaryFolder, ignored);
 }
 
-}  // namespace
+} // namespace
 
 namespace Paths {
 
-std::string documents() { return folder(Base::Data, "Documents", "Documents"); }
-std::string library() { return folder(Base::Data, "Library", "Library"); }
-std::string caches() { return folder(Base::Cache, "", "Caches"); }
-std::string group() { return folder(Base::Data, "group", "group"); }
-std::string userDefaultsFile() { return folder(Base::Config, "", "") + "/defaults.plist"; }
-std::string suiteDefaultsFile(const std::string& suiteName) { return group() + "/" + suiteName + ".plist"; }
+std::string documents() {
+    return folder(Base::Data, "Documents", "Documents");
+}
+std::string library() {
+    return folder(Base::Data, "Library", "Library");
+}
+std::string caches() {
+    return folder(Base::Cache, "", "Caches");
+}
+std::string group() {
+    return folder(Base::Data, "group", "group");
+}
+std::string userDefaultsFile() {
+    return folder(Base::Config, "", "") + "/defaults.plist";
+}
+std::string suiteDefaultsFile(const std::string& suiteName) {
+    return group() + "/" + suiteName + ".plist";
+}
 
 std::string temporary() {
     static std::once_flag once;
@@ -93,4 +105,4 @@ std::string temporary() {
     return temporaryFolder;
 }
 
-}  // namespace Paths
+} // namespace Paths

@@ -6,7 +6,7 @@
 
 namespace {
 std::atomic<Scheduler*> mainScheduler{nullptr};
-}  // namespace
+} // namespace
 
 Scheduler& Scheduler::main() {
     Scheduler* s = mainScheduler.load();
@@ -17,4 +17,6 @@ Scheduler& Scheduler::main() {
     return *s;
 }
 
-void Scheduler::setMain(Scheduler* scheduler) { mainScheduler.store(scheduler); }
+void Scheduler::setMain(Scheduler* scheduler) {
+    mainScheduler.store(scheduler);
+}

@@ -7,19 +7,19 @@
 // Cancels deferred or repeating work. Copies share one flag; cancelling is thread-safe and
 // idempotent, and work that has not started by then never runs.
 class CancelHandle {
-public:
+  public:
     CancelHandle() : flag_(std::make_shared<std::atomic<bool>>(false)) {}
     void cancel() const { flag_->store(true); }
     bool isCancelled() const { return flag_->load(); }
 
-private:
+  private:
     std::shared_ptr<std::atomic<bool>> flag_;
 };
 
 // Deferred and repeating work on the main thread: the Qt event loop in the app, virtual time in
 // tests. `post` may be called from any thread; everything else from the main thread.
 class Scheduler {
-public:
+  public:
     using Task = std::function<void()>;
 
     virtual ~Scheduler() = default;

@@ -20,7 +20,7 @@ struct SerialQueue::Impl {
             {
                 std::unique_lock lock(mutex);
                 wake.wait(lock, [&] { return stopping || !tasks.empty(); });
-                if (tasks.empty()) return;  // stopping, and everything submitted has run
+                if (tasks.empty()) return; // stopping, and everything submitted has run
                 task = std::move(tasks.front());
                 tasks.pop_front();
             }
@@ -43,7 +43,9 @@ SerialQueue::~SerialQueue() {
     impl_->worker.join();
 }
 
-const std::string& SerialQueue::label() const { return impl_->label; }
+const std::string& SerialQueue::label() const {
+    return impl_->label;
+}
 
 void SerialQueue::async(Task task) {
     {
@@ -66,4 +68,6 @@ void SerialQueue::sync(Task task) {
     done.get_future().wait();
 }
 
-bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == impl_->worker.get_id(); }
+bool SerialQueue::isCurrent() const {
+    return std::this_thread::get_id() == impl_->worker.get_id();
+}

@@ -7,7 +7,7 @@
 // One worker thread running submitted work in FIFO order. Destroying the queue finishes the work
 // already submitted, then joins the thread; never destroy a queue from its own worker.
 class SerialQueue {
-public:
+  public:
     using Task = std::function<void()>;
 
     explicit SerialQueue(std::string label);
@@ -24,7 +24,7 @@ public:
     // Whether the calling thread is this queue's worker.
     bool isCurrent() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

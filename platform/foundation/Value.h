@@ -13,7 +13,7 @@ class ZKTreeItem;
 // copy-on-write, so copying a large value is cheap. Numbers (bool, signed, unsigned, real) compare
 // by value across kinds: 1 == 1.0 == true.
 class Value {
-public:
+  public:
     enum class Kind { None, Bool, Int, UInt, Real, Text, Date, Data, Array, Dictionary, Object };
 
     using Array = std::vector<Value>;
@@ -52,7 +52,7 @@ public:
 
     Kind kind() const { return Kind(v_.index()); }
     bool isNone() const { return kind() == Kind::None; }
-    bool isNumber() const;  // bool, signed, unsigned or real
+    bool isNumber() const; // bool, signed, unsigned or real
     bool isText() const { return kind() == Kind::Text; }
     bool isDate() const { return kind() == Kind::Date; }
     bool isData() const { return kind() == Kind::Data; }
@@ -66,7 +66,7 @@ public:
     std::uint64_t toUInt64() const;
     double toDouble() const;
     const std::string& text() const;
-    double dateValue() const;  // seconds since 1970
+    double dateValue() const; // seconds since 1970
     const Data& data() const;
     const Array& array() const;
     const Dictionary& dictionary() const;
@@ -84,7 +84,7 @@ public:
 
     std::string debugDescription() const;
 
-private:
+  private:
     void setUnsigned(unsigned long long u);
 
     std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, Date,

@@ -1,9 +1,6 @@
 #include "ZKFunctions.h"
 
-#include <sys/random.h>
-#include <unistd.h>
-#include <unicode/stringoptions.h>
-#include <unicode/unistr.h>
+#include "Bundle.h"
 
 #include <cerrno>
 #include <cmath>
@@ -12,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-
-#include "Bundle.h"
+#include <sys/random.h>
+#include <unicode/stringoptions.h>
+#include <unicode/unistr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,7 +32,7 @@ void fillRandom(std::uint8_t* bytes, std::size_t count) {
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string generateUuid() {
     // Loading a large tree makes hundreds of thousands of ids: draw kernel randomness in blocks.
@@ -52,8 +51,8 @@ std::string generateUuid() {
     std::uint8_t b[16];
     std::memcpy(b, pool.bytes + pool.used, sizeof b);
     pool.used += sizeof b;
-    b[6] = std::uint8_t((b[6] & 0x0F) | 0x40);  // version 4
-    b[8] = std::uint8_t((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    b[6] = std::uint8_t((b[6] & 0x0F) | 0x40); // version 4
+    b[8] = std::uint8_t((b[8] & 0x3F) | 0x80); // RFC 4122 variant
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(36);
@@ -73,14 +72,18 @@ bool stringsEqual(std::string_view a, std::string_view b, bool caseSensitive) {
     return ua.caseCompare(ub, U_FOLD_CASE_DEFAULT) == 0;
 }
 
-std::string safeString(const std::optional<std::string>& text) { return text.value_or(std::string()); }
+std::string safeString(const std::optional<std::string>& text) {
+    return text.value_or(std::string());
+}
 
 bool datesEqual(std::optional<double> a, std::optional<double> b) {
     if (!a || !b) return !a && !b;
     return std::fabs(*a - *b) < 0.01;
 }
 
-bool doublesEqual(double a, double b, double tolerance) { return std::fabs(a - b) < tolerance; }
+bool doublesEqual(double a, double b, double tolerance) {
+    return std::fabs(a - b) < tolerance;
+}
 
 std::optional<std::string> normalizePath(const std::optional<std::string>& path) {
     if (!path) return std::nullopt;

@@ -21,7 +21,7 @@ bool pathsEqual(const std::optional<std::string>& a, const std::optional<std::st
 std::string safeFileName(const std::optional<std::string>& text);
 
 class KTUtils {
-public:
+  public:
     // Computed once per process from the bundle identifier.
     static bool isPomodoroApp();
 };

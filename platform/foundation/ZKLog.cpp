@@ -1,13 +1,12 @@
 #include "ZKLog.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "Paths.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
-
-#include "Paths.h"
+#include <unistd.h>
 
 namespace {
 
@@ -19,7 +18,7 @@ std::shared_ptr<const ZKLog::Sink> currentSink() {
     return attachedSink;
 }
 
-}  // namespace
+} // namespace
 
 ZKLog& ZKLog::instance() {
     static ZKLog log;
@@ -52,14 +51,17 @@ void ZKLog::logArrayBlockMsg(const Value::Array& array, const std::function<std:
     if (!sink) return;
     (*sink)(message);
     if (block)
-        for (const Value& element : array) (*sink)(block(element));
+        for (const Value& element : array)
+            (*sink)(block(element));
 }
 
 void ZKLog::logIntoFile(const std::string& text) {
     if (auto sink = currentSink()) (*sink)(text);
 }
 
-void ZKLog::setAllowedTypesShared(std::vector<std::string> types) { instance().setAllowedTypes(std::move(types)); }
+void ZKLog::setAllowedTypesShared(std::vector<std::string> types) {
+    instance().setAllowedTypes(std::move(types));
+}
 
 void ZKLog::setSink(Sink sink) {
     std::lock_guard lock(sinkMutex);

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "Value.h"
+
 #include <cstdarg>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "Value.h"
-
 // The one logging facade: typed messages ("AWS::Login successful."). The log operations produce no
 // output at all; tests may attach a sink to see what would have been logged.
 class ZKLog {
-public:
+  public:
     using Sink = std::function<void(const std::string& message)>;
 
     static ZKLog& instance();
@@ -19,7 +19,8 @@ public:
     // printf-style; formats only when a sink is attached.
     static void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void logArguments(const char* format, va_list arguments);
-    static void logArrayBlockMsg(const Value::Array& array, const std::function<std::string(const Value&)>& block,
+    static void logArrayBlockMsg(const Value::Array& array,
+                                 const std::function<std::string(const Value&)>& block,
                                  const std::string& message);
     static void logIntoFile(const std::string& text);
     // Static form of setting the shared object's allowed types.
@@ -35,7 +36,7 @@ public:
     bool allowAllTypes() const;
     bool isAllowedType(const std::string& message) const;
 
-private:
+  private:
     ZKLog() = default;
     mutable std::mutex mutex_;
     std::vector<std::string> allowedTypes_;

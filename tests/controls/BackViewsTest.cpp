@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QMouseEvent>
-#include <QTest>
-
 #include "BackgroundView.h"
 #include "GUBackView.h"
 #include "GoldenImage.h"
@@ -15,16 +10,23 @@
 #include "ZKColorView.h"
 #include "ZKColors.h"
 
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
 namespace {
 
 class Colours : public ZKColorSegmentControlDataSource, public ZKColorSegmentControlDelegate {
-public:
+  public:
     std::size_t numberOfSegmentsForSegmentControl(ZKColorSegmentControl*) override { return 3; }
     QColor colorSegmentControlColorForSegmentAtIndex(ZKColorSegmentControl*, std::size_t index) override {
-        return std::vector<QColor>{colorWithHEX(0xFF7677), colorWithHEX(0xFEE13F), colorWithHEX(0x6FBFFC)}[index];
+        return std::vector<QColor>{colorWithHEX(0xFF7677), colorWithHEX(0xFEE13F),
+                                   colorWithHEX(0x6FBFFC)}[index];
     }
-    QColor colorSegmentControlBorderColorForSegmentAtIndex(ZKColorSegmentControl*, std::size_t index) override {
-        return std::vector<QColor>{colorWithHEX(0xE15556), colorWithHEX(0xEEBB3F), colorWithHEX(0x429DE3)}[index];
+    QColor colorSegmentControlBorderColorForSegmentAtIndex(ZKColorSegmentControl*,
+                                                           std::size_t index) override {
+        return std::vector<QColor>{colorWithHEX(0xE15556), colorWithHEX(0xEEBB3F),
+                                   colorWithHEX(0x429DE3)}[index];
     }
     void colorSegmentControlDidSelectSegmentAtIndex(ZKColorSegmentControl*, std::size_t index) override {
         reported.push_back(index);
@@ -40,7 +42,9 @@ QImage checkerImage() {
     return image;
 }
 
-void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+void click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
 
 TEST(GUBackView, DefaultsToWhite97) {
     GUBackView view;
@@ -69,7 +73,8 @@ TEST(ZKColorSegmentControl, LaysOutCirclesAndTogglesTheSelection) {
     ASSERT_EQ(control.colorCirclesArray().size(), 3u);
     // Spacing (120 - 3 * 30) / 3 = 10: circles at 5, 45, 85.
     std::vector<QRect> frames;
-    for (ZKColorCircleView* circle : control.colorCirclesArray()) frames.push_back(circle->geometry());
+    for (ZKColorCircleView* circle : control.colorCirclesArray())
+        frames.push_back(circle->geometry());
     EXPECT_EQ(frames, (std::vector<QRect>{{5, 0, 30, 30}, {45, 0, 30, 30}, {85, 0, 30, 30}}));
 
     click(control.colorCirclesArray()[1]);
@@ -77,7 +82,8 @@ TEST(ZKColorSegmentControl, LaysOutCirclesAndTogglesTheSelection) {
     EXPECT_TRUE(control.colorCirclesArray()[1]->isSelected());
     click(control.colorCirclesArray()[1]);
     EXPECT_EQ(control.selectedIndex(), ZKColorSegmentControl::NotFound);
-    for (ZKColorCircleView* circle : control.colorCirclesArray()) EXPECT_FALSE(circle->isSelected());
+    for (ZKColorCircleView* circle : control.colorCirclesArray())
+        EXPECT_FALSE(circle->isSelected());
     EXPECT_EQ(colours.reported, (std::vector<std::size_t>{1, ZKColorSegmentControl::NotFound}));
 
     control.setEnabled(false);
@@ -108,7 +114,7 @@ TEST(BackViews, Golden) {
     colour->setBackgroundColor(colorWithHEX(0x499BF8));
     auto* picture = new BackgroundView(&row);
     picture->setGeometry(80, 0, 40, 40);
-    picture->setColor(Qt::black);  // the image wins
+    picture->setColor(Qt::black); // the image wins
     picture->setImage(checkerImage());
     Colours colours;
     auto* filled = new ZKColorSegmentControl(&row);
@@ -123,4 +129,4 @@ TEST(BackViews, Golden) {
     EXPECT_TRUE(matchesGolden(row.grab().toImage(), "back-views"));
 }
 
-}  // namespace
+} // namespace

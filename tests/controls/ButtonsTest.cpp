@@ -1,11 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QMouseEvent>
-#include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QTest>
-
 #include "YQButtonTextTopCell.h"
 #include "ZKButtonCell.h"
 #include "ZKButton_event.h"
@@ -15,9 +7,18 @@
 #include "ZKFlatButtonBackView.h"
 #include "ZKFlatButtonField.h"
 
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
 namespace {
 
-QColor pixelAt(QWidget& widget, QPoint point) { return widget.grab().toImage().pixelColor(point); }
+QColor pixelAt(QWidget& widget, QPoint point) {
+    return widget.grab().toImage().pixelColor(point);
+}
 
 TEST(ZKFlatButton, DefaultsGreyBackAndRedTitle) {
     ZKFlatButton button;
@@ -61,7 +62,7 @@ TEST(ZKFlatButton, ClickOnTheTitleReachesTheButton) {
 }
 
 class PressRecorder : public ZKButton_eventDelegate {
-public:
+  public:
     void buttonDidPressedWithEvent(ZKButton_event*, const QMouseEvent& mouseDown) override {
         presses.push_back(mouseDown.position().toPoint());
     }
@@ -78,7 +79,7 @@ TEST(ZKButton_event, ReportsThePressAfterReleaseAndOnlyInside) {
     QTest::mouseRelease(&button, Qt::LeftButton, {}, {30, 20});
     EXPECT_EQ(recorder.presses, std::vector<QPoint>{QPoint(10, 12)});
 
-    QTest::mouseClick(&button, Qt::LeftButton, {}, {0, 12});  // on the edge, not inside
+    QTest::mouseClick(&button, Qt::LeftButton, {}, {0, 12}); // on the edge, not inside
     EXPECT_EQ(recorder.presses.size(), 1u);
 }
 
@@ -89,12 +90,14 @@ TEST(ZKButtonCell, TintRecoloursOpaqueEnoughPixelsOfEveryBitmap) {
         QImage image(4, 4, QImage::Format_ARGB32);
         image.setDevicePixelRatio(ratio);
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x) image.setPixel(x, y, qRgba(10, 20, 30, 99 + x));
+            for (int x = 0; x < 4; ++x)
+                image.setPixel(x, y, qRgba(10, 20, 30, 99 + x));
         const QImage tinted = ZKButtonCell::tintedImage(image, colorWithHEX(0x0B8A71));
         ASSERT_EQ(tinted.size(), image.size());
         for (int y = 0; y < 4; ++y) {
             EXPECT_EQ(tinted.pixel(0, y), qRgba(10, 20, 30, 99));
-            for (int x = 1; x < 4; ++x) EXPECT_EQ(tinted.pixel(x, y), qRgba(0x0B, 0x8A, 0x71, 255));
+            for (int x = 1; x < 4; ++x)
+                EXPECT_EQ(tinted.pixel(x, y), qRgba(0x0B, 0x8A, 0x71, 255));
         }
     }
 }
@@ -122,4 +125,4 @@ TEST(YQButtonTextTopCell, TitleSitsOnePointHigher) {
     EXPECT_EQ(button.titleRectForBounds(QRect(0, 0, 80, 24)), standard.translated(0, -1));
 }
 
-}  // namespace
+} // namespace

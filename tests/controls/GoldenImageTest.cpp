@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "GoldenImage.h"
 
 #include <QFile>
-
-#include "GoldenImage.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -24,4 +23,4 @@ TEST(GoldenImage, DifferenceFailsAndLeavesActualAndDiffImages) {
         QFile::remove(path);
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <limits>
-
 #include "TetherpaneGeometry.h"
+
+#include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -34,15 +33,17 @@ TEST(TetherpaneGeometry, OriginPerSideAndArrowTipAtTheGap) {
     struct Case {
         TetherpaneSide side;
         QRectF frame;
-        QPointF outward;  // from the window towards the point
+        QPointF outward; // from the window towards the point
     };
     const QPointF point(500, 400);
     const float d = 4;
     const std::vector<Case> cases = {
-        {0, {380, 370, 116, 60}, {1, 0}},  {4, {380, 385, 116, 60}, {1, 0}},  {5, {380, 355, 116, 60}, {1, 0}},
-        {2, {504, 370, 116, 60}, {-1, 0}}, {6, {504, 385, 116, 60}, {-1, 0}}, {7, {504, 355, 116, 60}, {-1, 0}},
-        {1, {450, 320, 100, 76}, {0, 1}},  {10, {415, 320, 100, 76}, {0, 1}}, {11, {485, 320, 100, 76}, {0, 1}},
-        {3, {450, 404, 100, 76}, {0, -1}}, {8, {415, 404, 100, 76}, {0, -1}}, {9, {485, 404, 100, 76}, {0, -1}},
+        {0, {380, 370, 116, 60}, {1, 0}},  {4, {380, 385, 116, 60}, {1, 0}},
+        {5, {380, 355, 116, 60}, {1, 0}},  {2, {504, 370, 116, 60}, {-1, 0}},
+        {6, {504, 385, 116, 60}, {-1, 0}}, {7, {504, 355, 116, 60}, {-1, 0}},
+        {1, {450, 320, 100, 76}, {0, 1}},  {10, {415, 320, 100, 76}, {0, 1}},
+        {11, {485, 320, 100, 76}, {0, 1}}, {3, {450, 404, 100, 76}, {0, -1}},
+        {8, {415, 404, 100, 76}, {0, -1}}, {9, {485, 404, 100, 76}, {0, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
@@ -52,7 +53,7 @@ TEST(TetherpaneGeometry, OriginPerSideAndArrowTipAtTheGap) {
         const QPointF tip = furthest(geometry.path(TetherpaneGeometry::Part::Outline), c.outward);
         EXPECT_EQ(geometry.windowFrame().topLeft() + tip, point - c.outward * d);
     }
-    EXPECT_EQ(makeGeometry(2, 0).viewFrame(), QRectF());  // nothing laid out before an update
+    EXPECT_EQ(makeGeometry(2, 0).viewFrame(), QRectF()); // nothing laid out before an update
     TetherpaneGeometry right = makeGeometry(2, 0);
     right.update(point, std::nullopt);
     EXPECT_EQ(right.viewFrame(), QRectF(16, 0, 100, 60));
@@ -103,11 +104,13 @@ TEST(TetherpaneGeometry, AutomaticSide) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(makeGeometry(TetherpaneSideAutomatic, 0).bestSide(c.point, c.visible, c.visible), c.expected);
+        EXPECT_EQ(makeGeometry(TetherpaneSideAutomatic, 0).bestSide(c.point, c.visible, c.visible),
+                  c.expected);
     }
     // No room below; a parent window whose top edge is near the point turns "left" into
     // "left, extending down".
-    EXPECT_EQ(makeGeometry(TetherpaneSideAutomatic, 0).bestSide({950, 590}, {0, 530, 1000, 200}, {300, 300, 700, 300}),
+    EXPECT_EQ(makeGeometry(TetherpaneSideAutomatic, 0)
+                  .bestSide({950, 590}, {0, 530, 1000, 200}, {300, 300, 700, 300}),
               5);
 }
 
@@ -144,4 +147,4 @@ TEST(TetherpaneGeometry, BandsCoverTheTopFortyPointsAndTheBottomUpTo39) {
     EXPECT_EQ(footer, QRectF(0, 0, 100, 39));
 }
 
-}  // namespace
+} // namespace

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "Tetherpane.h"
+
+#include "GoldenImage.h"
+#include "YUpGeometry.h"
+#include "ZKColors.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-
-#include "GoldenImage.h"
-#include "Tetherpane.h"
-#include "YUpGeometry.h"
-#include "ZKColors.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,7 +19,9 @@ void styleAsScreens(Tetherpane& pane) {
     pane.setBorderColor(colorNamed("window_border_color", Qt::gray));
 }
 
-TEST(Tetherpane, NeedsAView) { EXPECT_EQ(Tetherpane::create(nullptr, {10, 10}, nullptr, 1), nullptr); }
+TEST(Tetherpane, NeedsAView) {
+    EXPECT_EQ(Tetherpane::create(nullptr, {10, 10}, nullptr, 1), nullptr);
+}
 
 TEST(Tetherpane, FramelessToolWindowCarryingItsViewWithoutOwningIt) {
     QWidget view;
@@ -36,7 +38,7 @@ TEST(Tetherpane, FramelessToolWindowCarryingItsViewWithoutOwningIt) {
         EXPECT_EQ(pane->geometry(), YUpGeometry::screenToQt(QRectF(220, 382, 160, 116), primary).toRect());
         EXPECT_EQ(view.geometry(), QRect(0, 16, 160, 100));
     }
-    EXPECT_EQ(view.parentWidget(), nullptr);  // still alive, handed back
+    EXPECT_EQ(view.parentWidget(), nullptr); // still alive, handed back
 }
 
 TEST(Tetherpane, AutomaticSideIsKeptWhenMoving) {
@@ -44,7 +46,7 @@ TEST(Tetherpane, AutomaticSideIsKeptWhenMoving) {
     view.resize(100, 60);
     auto pane = Tetherpane::create(&view, {300, 400});
     EXPECT_EQ(pane->side(), 1);
-    pane->moveToPoint({300, 20});  // no longer fits below
+    pane->moveToPoint({300, 20}); // no longer fits below
     EXPECT_EQ(pane->side(), 1);
     EXPECT_EQ(pane->geometryModel().windowFrame(), QRectF(250, -56, 100, 76));
 }
@@ -60,7 +62,7 @@ TEST(Tetherpane, GoldenBelowWithHeaderAndFooter) {
 
 // As the details window hangs beside the main window: side 2, no arrow.
 class TetherpaneBesideParent : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<Tetherpane> makePane(QSize viewSize) {
         parent.setGeometry(100, 100, 300, 200);
         view.resize(viewSize);
@@ -78,7 +80,8 @@ TEST_F(TetherpaneBesideParent, ArrowRoomStaysTransparent) {
     const QImage& image = pane->backgroundImage();
     ASSERT_EQ(image.size(), QSize(16 + 122, 82));
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < 16; ++x) ASSERT_EQ(qAlpha(image.pixel(x, y)), 0) << x << "," << y;
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(qAlpha(image.pixel(x, y)), 0) << x << "," << y;
     EXPECT_EQ(qAlpha(image.pixel(16 + 60, 40)), 255);
     EXPECT_FLOAT_EQ(pane->geometryModel().arrowXOffset(), 0);
 }
@@ -89,4 +92,4 @@ TEST_F(TetherpaneBesideParent, GoldenWithSquareRightCorners) {
     EXPECT_TRUE(matchesGolden(pane->backgroundImage(), "tetherpane-side2-square-right"));
 }
 
-}  // namespace
+} // namespace

@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <QVariantAnimation>
+#include "WJProgressView.h"
 
 #include "GoldenImage.h"
-#include "WJProgressView.h"
+
+#include <QVariantAnimation>
+#include <gtest/gtest.h>
 
 namespace {
 
 class WJProgressViewTest : public ::testing::Test {
-protected:
+  protected:
     WJProgressViewTest() { view.resize(100, 80); }
     WJProgressView view;
 };
@@ -72,4 +72,4 @@ TEST_F(WJProgressViewTest, GoldenRings) {
     }
 }
 
-}  // namespace
+} // namespace

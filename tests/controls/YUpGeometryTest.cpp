@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "YUpGeometry.h"
 
 #include <QRect>
-
-#include "YUpGeometry.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -50,4 +49,4 @@ TEST(YUpGeometry, RectanglesOnTheVirtualDesktop) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,23 +1,23 @@
-#include <gtest/gtest.h>
+#include "ZKPopUpView.h"
+
+#include "FakeAlertPort.h"
+#include "FakeScheduler.h"
+#include "ZKFonts.h"
+#include "ZKPopUpTitleField.h"
+#include "ZKPopUpViewDataSource.h"
+#include "ZKPopUpViewDelegate.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QTest>
-
-#include "FakeAlertPort.h"
-#include "FakeScheduler.h"
-#include "ZKFonts.h"
-#include "ZKPopUpTitleField.h"
-#include "ZKPopUpView.h"
-#include "ZKPopUpViewDataSource.h"
-#include "ZKPopUpViewDelegate.h"
+#include <gtest/gtest.h>
 
 namespace {
 
 class Elements : public ZKPopUpViewDataSource, public ZKPopUpViewDelegate {
-public:
+  public:
     qint64 numberElementsforPopUpView(ZKPopUpView*) override { return static_cast<qint64>(titles.size()); }
     QString popUpViewElementWithIndex(ZKPopUpView*, qint64 index) override { return titles.at(index); }
     QString popUpViewElementDetailsWithIndex(ZKPopUpView*, qint64 index) override {
@@ -47,7 +47,7 @@ public:
 };
 
 class ZKPopUpViewTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         elements.titles = {"Write report", "Review"};
         view.resize(200, 30);
@@ -69,7 +69,8 @@ protected:
     }
     QString menuShape() const {
         QStringList items;
-        for (QAction* action : view.fileMenu()->actions()) items << (action->isSeparator() ? "-" : action->text());
+        for (QAction* action : view.fileMenu()->actions())
+            items << (action->isSeparator() ? "-" : action->text());
         return items.join('|');
     }
 
@@ -90,7 +91,8 @@ TEST_F(ZKPopUpViewTest, LongTitlesShrinkOnePointAtATimeDownTo12) {
     const double room = view.titleField()->width() - 10;
     const QFontMetricsF at16(resizedFont(view.font(), 16));
     QString title;
-    while (at16.horizontalAdvance(title) <= room) title += 'a';
+    while (at16.horizontalAdvance(title) <= room)
+        title += 'a';
     elements.titles[0] = title;
     view.setIndexOfSelectElement(0);
     EXPECT_EQ(view.titleField()->title().size, 15);
@@ -227,4 +229,4 @@ TEST_F(ZKPopUpViewTest, AnimatedSelectionCompletesWhenTheTitleHasSlidAway) {
     EXPECT_EQ(view.titleField()->text(), "Review");
 }
 
-}  // namespace
+} // namespace

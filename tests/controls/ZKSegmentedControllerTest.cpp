@@ -1,18 +1,18 @@
-#include <gtest/gtest.h>
-
-#include <QTest>
+#include "ZKSegmentedController.h"
 
 #include "GoldenImage.h"
 #include "ZKColors.h"
 #include "ZKSegment.h"
-#include "ZKSegmentedController.h"
 #include "ZKSegmentedControllerDataSource.h"
 #include "ZKSegmentedControllerDelegate.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 
 class Listener : public ZKSegmentedControllerDelegate, public ZKSegmentedControllerDataSource {
-public:
+  public:
     void segmentControllerDidSelectSegmentWithIndex(ZKSegmentedController*, qint64 index) override {
         selected.push_back(index);
     }
@@ -23,16 +23,19 @@ public:
 
 std::vector<QRect> frames(const ZKSegmentedController& control) {
     std::vector<QRect> result;
-    for (ZKSegment* segment : control.segmentsArray()) result.push_back(segment->geometry());
+    for (ZKSegment* segment : control.segmentsArray())
+        result.push_back(segment->geometry());
     return result;
 }
 
-void click(ZKSegment* segment) { QTest::mouseClick(segment, Qt::LeftButton, {}, segment->rect().center()); }
+void click(ZKSegment* segment) {
+    QTest::mouseClick(segment, Qt::LeftButton, {}, segment->rect().center());
+}
 
 TEST(ZKSegmentedController, SegmentsShareTheWidthAndOverlapByOnePoint) {
     ZKSegmentedController control;
     control.resize(200, 24);
-    control.show();  // a hidden widget hears of its size only when shown
+    control.show(); // a hidden widget hears of its size only when shown
     EXPECT_EQ(frames(control), (std::vector<QRect>{{0, 0, 101, 24}, {100, 0, 101, 24}}));
     control.resize(100, 24);
     control.setNumberOfSegments(3);
@@ -86,7 +89,7 @@ TEST(ZKSegmentedController, TitleColourByState) {
     ZKSegmentedController control;
     control.setTitleColorForSegmentWithIndex(Qt::green, 0, ZKSegmentedController::Selected);
     control.setTitleColorForSegmentWithIndex(Qt::blue, 1);
-    control.setTitleColorForSegmentWithIndex(Qt::red, 1, 7);  // not a state: nothing
+    control.setTitleColorForSegmentWithIndex(Qt::red, 1, 7); // not a state: nothing
     EXPECT_EQ(control.segmentsArray()[0]->selectedLabelColor(), QColor(Qt::green));
     EXPECT_NE(control.segmentsArray()[0]->labelColor(), QColor(Qt::green));
     EXPECT_EQ(control.segmentsArray()[1]->labelColor(), QColor(Qt::blue));
@@ -109,4 +112,4 @@ TEST(ZKSegmentedController, GoldenWithoutTitles) {
     EXPECT_TRUE(matchesGolden(back.grab().toImage(), "segmented-control"));
 }
 
-}  // namespace
+} // namespace

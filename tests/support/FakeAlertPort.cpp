@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-FakeAlertPort::FakeAlertPort() { AlertPort::setShared(this); }
+FakeAlertPort::FakeAlertPort() {
+    AlertPort::setShared(this);
+}
 
 FakeAlertPort::~FakeAlertPort() {
     if (AlertPort::shared() == this) AlertPort::setShared(nullptr);

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "AlertPort.h"
+
 #include <deque>
 #include <vector>
-
-#include "AlertPort.h"
 
 // Records every alert and beep, and holds each completion until the test answers it. Installs
 // itself as the shared port for its lifetime.
 class FakeAlertPort : public AlertPort {
-public:
+  public:
     FakeAlertPort();
     ~FakeAlertPort() override;
 
@@ -25,7 +25,7 @@ public:
     // Answers the oldest waiting alert with the button at `index`.
     void answer(int index);
 
-private:
+  private:
     std::vector<Alert> shown_;
     std::deque<Completion> pending_;
     bool active_ = true;

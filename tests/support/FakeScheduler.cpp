@@ -17,7 +17,9 @@ void FakeScheduler::enqueue(double due, Entry entry) {
     queue_.emplace(std::make_pair(due, sequence_++), std::move(entry));
 }
 
-void FakeScheduler::post(Task task) { enqueue(now_, {std::move(task), CancelHandle()}); }
+void FakeScheduler::post(Task task) {
+    enqueue(now_, {std::move(task), CancelHandle()});
+}
 
 CancelHandle FakeScheduler::postDelayed(double seconds, Task task) {
     CancelHandle handle;
@@ -64,6 +66,7 @@ void FakeScheduler::advance(double seconds) {
 std::size_t FakeScheduler::pendingCount() const {
     std::lock_guard lock(mutex_);
     std::size_t n = 0;
-    for (const auto& [key, entry] : queue_) n += entry.handle.isCancelled() ? 0 : 1;
+    for (const auto& [key, entry] : queue_)
+        n += entry.handle.isCancelled() ? 0 : 1;
     return n;
 }

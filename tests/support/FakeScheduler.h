@@ -1,17 +1,17 @@
 #pragma once
 
+#include "Scheduler.h"
+
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include "Scheduler.h"
-
 // Virtual time for tests. Installs itself as the main scheduler and fixes the Clock at its time;
 // `advance` runs due work in time order, FIFO among equal times, moving the Clock with it.
 class FakeScheduler : public Scheduler {
-public:
+  public:
     explicit FakeScheduler(double startSecondsSince1970 = 1'700'000'000);
     ~FakeScheduler() override;
 
@@ -27,7 +27,7 @@ public:
     // Number of queued entries that are not cancelled.
     std::size_t pendingCount() const;
 
-private:
+  private:
     struct Entry {
         Task task;
         CancelHandle handle;
@@ -36,6 +36,6 @@ private:
 
     double now_;
     std::uint64_t sequence_ = 0;
-    mutable std::mutex mutex_;  // post() may come from another thread
+    mutable std::mutex mutex_; // post() may come from another thread
     std::map<std::pair<double, std::uint64_t>, Entry> queue_;
 };

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <stdlib.h>
 #include <string>
 
 // A private folder (mkdtemp) removed with everything in it when the object goes.
 class TemporaryFolder {
-public:
+  public:
     TemporaryFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "trellune-test-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
@@ -24,13 +23,13 @@ public:
 
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 // Sets an environment variable for the life of a test and restores the old value afterwards.
 class ScopedEnvironment {
-public:
+  public:
     ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* old = getenv(name)) old_ = old;
         set(value);
@@ -39,10 +38,12 @@ public:
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
-private:
+  private:
     void set(const std::optional<std::string>& value) {
-        if (value) setenv(name_, value->c_str(), 1);
-        else unsetenv(name_);
+        if (value)
+            setenv(name_, value->c_str(), 1);
+        else
+            unsetenv(name_);
     }
     const char* name_;
     std::optional<std::string> old_;
@@ -50,11 +51,11 @@ private:
 
 // A fresh folder with TRELLUNE_HOME pointing at it, so every Paths folder lies inside.
 class TemporaryHome {
-public:
+  public:
     TemporaryHome() : home_("TRELLUNE_HOME", folder_.path()) {}
     const std::string& path() const { return folder_.path(); }
 
-private:
+  private:
     TemporaryFolder folder_;
     ScopedEnvironment home_;
 };

@@ -1,20 +1,13 @@
 // Strips for the attached window, progress ring, pop-up list, segmented control, buttons and
 // back views.
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
-#include <QPushButton>
-#include <QTimer>
-#include <memory>
-
 #include "BackgroundView.h"
 #include "GUBackView.h"
 #include "GallerySection.h"
 #include "KTSliderCell.h"
 #include "Tetherpane.h"
 #include "WJProgressView.h"
-#include "YUpGeometry.h"
 #include "YQButtonTextTopCell.h"
+#include "YUpGeometry.h"
 #include "ZKButtonCell.h"
 #include "ZKButton_event.h"
 #include "ZKColorCircleView.h"
@@ -28,18 +21,25 @@
 #include "ZKPopUpViewDelegate.h"
 #include "ZKSegmentedController.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+
 namespace {
 
 QWidget* row(std::initializer_list<QWidget*> widgets) {
     auto* strip = new QWidget;
     auto* layout = new QHBoxLayout(strip);
-    for (QWidget* widget : widgets) layout->addWidget(widget);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget);
     layout->addStretch();
     return strip;
 }
 
-template <typename Widget>
-Widget* sized(Widget* widget, int width, int height) {
+template <typename Widget> Widget* sized(Widget* widget, int width, int height) {
     widget->setFixedSize(width, height);
     return widget;
 }
@@ -88,8 +88,8 @@ QWidget* attachedWindows() {
         pane->setBorderColor(colorNamed("window_border_color", Qt::gray));
         pane->show();
     });
-    return row({panePicture(1, true, true, false), panePicture(2, false, false, true), panePicture(11, false, true, false),
-                panePicture(4, false, true, false), open});
+    return row({panePicture(1, true, true, false), panePicture(2, false, false, true),
+                panePicture(11, false, true, false), panePicture(4, false, true, false), open});
 }
 
 QWidget* progressRings() {
@@ -111,7 +111,7 @@ QWidget* progressRings() {
 }
 
 class Tasks : public ZKPopUpViewDataSource, public ZKPopUpViewDelegate {
-public:
+  public:
     explicit Tasks(QStringList titles) : titles_(std::move(titles)) {}
     qint64 numberElementsforPopUpView(ZKPopUpView*) override { return titles_.size(); }
     QString popUpViewElementWithIndex(ZKPopUpView*, qint64 index) override { return titles_.at(index); }
@@ -125,12 +125,14 @@ public:
         titles_.append(title);
         view->setIndexOfSelectElement(titles_.size() - 1);
     }
-    void endEditingElementWithIndexNewTitle(qint64 index, const QString& title) override { titles_[index] = title; }
+    void endEditingElementWithIndexNewTitle(qint64 index, const QString& title) override {
+        titles_[index] = title;
+    }
     void shouldAddNewElementPopUpViewCompletion(ZKPopUpView*, std::function<void(bool)> completion) override {
         completion(true);
     }
 
-private:
+  private:
     QStringList titles_;
 };
 
@@ -190,7 +192,7 @@ QWidget* buttons() {
 }
 
 class Palette : public ZKColorSegmentControlDataSource {
-public:
+  public:
     std::size_t numberOfSegmentsForSegmentControl(ZKColorSegmentControl*) override { return fills.size(); }
     QColor colorSegmentControlColorForSegmentAtIndex(ZKColorSegmentControl*, std::size_t i) override {
         return colorWithHEX(fills[i]);
@@ -223,9 +225,12 @@ QWidget* backViews() {
 }
 
 const GalleryRegistration registrations[] = {
-    {"Attached window", attachedWindows}, {"Back views and colour circles", backViews},
-    {"Buttons", buttons},                 {"Pop-up list", popUpLists},
-    {"Segmented control", segmentedControls}, {"Two-ring progress", progressRings},
+    {"Attached window", attachedWindows},
+    {"Back views and colour circles", backViews},
+    {"Buttons", buttons},
+    {"Pop-up list", popUpLists},
+    {"Segmented control", segmentedControls},
+    {"Two-ring progress", progressRings},
 };
 
-}  // namespace
+} // namespace

@@ -8,7 +8,7 @@ std::vector<GallerySection>& registry() {
     static std::vector<GallerySection> sections;
     return sections;
 }
-}  // namespace
+} // namespace
 
 GalleryRegistration::GalleryRegistration(const QString& title, std::function<QWidget*()> build) {
     registry().push_back({title, std::move(build)});

@@ -1,8 +1,5 @@
 // Strips for the switch, text fields, flat pop-up button, scroller, combo box and date pickers,
 // each state named beside its control.
-#include <QFormLayout>
-#include <QListWidget>
-
 #include "Brisktoggle.h"
 #include "Clock.h"
 #include "GallerySection.h"
@@ -17,22 +14,24 @@
 #include "ZKSecureTextFieldBackView.h"
 #include "ZKTextField.h"
 
+#include <QFormLayout>
+#include <QListWidget>
+
 namespace {
 
 // One control per row, its state named on the left.
 class StateList {
-public:
+  public:
     StateList() : strip_(new QWidget), form_(new QFormLayout(strip_)) {}
 
-    template <typename Widget>
-    Widget* add(const QString& state, Widget* widget, int width, int height) {
+    template <typename Widget> Widget* add(const QString& state, Widget* widget, int width, int height) {
         widget->setFixedSize(width, height);
         form_->addRow(state, widget);
         return widget;
     }
     QWidget* strip() const { return strip_; }
 
-private:
+  private:
     QWidget* strip_;
     QFormLayout* form_;
 };
@@ -51,13 +50,15 @@ const GalleryRegistration switches(QStringLiteral("Brisktoggle"), [] {
     list.add(QStringLiteral("off"), unitsSwitch(BrisktoggleCell::OffState), 180, 26);
     list.add(QStringLiteral("on"), unitsSwitch(BrisktoggleCell::OnState), 180, 26);
     list.add(QStringLiteral("mixed (no labels)"), unitsSwitch(BrisktoggleCell::MixedState, true), 180, 26);
-    list.add(QStringLiteral("disabled, on"), unitsSwitch(BrisktoggleCell::OnState), 180, 26)->setEnabled(false);
+    list.add(QStringLiteral("disabled, on"), unitsSwitch(BrisktoggleCell::OnState), 180, 26)
+        ->setEnabled(false);
     return list.strip();
 });
 
 const GalleryRegistration textFields(QStringLiteral("Text fields"), [] {
     StateList list;
-    list.add(QStringLiteral("placeholder"), new ZKTextField, 220, 30)->setPlaceholderString(QStringLiteral("E-mail"));
+    list.add(QStringLiteral("placeholder"), new ZKTextField, 220, 30)
+        ->setPlaceholderString(QStringLiteral("E-mail"));
     list.add(QStringLiteral("text"), new ZKTextField, 220, 30)->setText(QStringLiteral("name@example.com"));
     auto* readOnly = list.add(QStringLiteral("not editable"), new ZKTextField, 220, 30);
     readOnly->setText(QStringLiteral("Fixed"));
@@ -66,13 +67,15 @@ const GalleryRegistration textFields(QStringLiteral("Text fields"), [] {
     auto* secure = new ZKSecureTextField(back);
     secure->setGeometry(back->rect());
     secure->setText(QStringLiteral("secret"));
-    list.add(QStringLiteral("tag entry"), new HVTextField, 220, 24)->setPlaceholderText(QStringLiteral("Add tag"));
+    list.add(QStringLiteral("tag entry"), new HVTextField, 220, 24)
+        ->setPlaceholderText(QStringLiteral("Add tag"));
     return list.strip();
 });
 
 HVPopUpButton* dueDates() {
     auto* button = new HVPopUpButton;
-    for (const char* title : {"Any time", "Today", "This week", "Overdue"}) button->addItem(QString::fromLatin1(title));
+    for (const char* title : {"Any time", "Today", "This week", "Overdue"})
+        button->addItem(QString::fromLatin1(title));
     return button;
 }
 
@@ -83,9 +86,11 @@ const GalleryRegistration popUps(QStringLiteral("Pop-up button, scroller, combo 
     auto* tags = list.add(QStringLiteral("list with the scroller"), new QListWidget, 160, 80);
     tags->setVerticalScrollBar(new HVScroller);
     tags->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    for (int i = 1; i <= 12; ++i) tags->addItem(QStringLiteral("Tag %1").arg(i));
+    for (int i = 1; i <= 12; ++i)
+        tags->addItem(QStringLiteral("Tag %1").arg(i));
     auto* minutes = list.add(QStringLiteral("combo box"), new KTComboBox, 100, 26);
-    for (int value = 5; value <= 60; value += 5) minutes->addItem(QString::number(value));
+    for (int value = 5; value <= 60; value += 5)
+        minutes->addItem(QString::number(value));
     return list.strip();
 });
 
@@ -101,4 +106,4 @@ const GalleryRegistration datePickers(QStringLiteral("Date pickers"), [] {
     return list.strip();
 });
 
-}  // namespace
+} // namespace

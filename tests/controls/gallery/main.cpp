@@ -1,16 +1,16 @@
 // trellune-gallery [--grab file.png]: shows every control, light on the left, dark on the right.
 // With --grab it draws the gallery into the file and quits (works offscreen).
-#include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QScrollArea>
-#include <QVBoxLayout>
-
 #include "Appearance.h"
 #include "GallerySection.h"
 #include "QtAlertPort.h"
 #include "QtScheduler.h"
 #include "ZKColors.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -36,7 +36,7 @@ QWidget* buildPanel(Appearance::Mode mode) {
     return panel;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

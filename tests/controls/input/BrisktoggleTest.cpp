@@ -1,20 +1,20 @@
-#include <gtest/gtest.h>
-
-#include <QSignalSpy>
-#include <QTest>
-
 #include "Brisktoggle.h"
+
 #include "FakeAlertPort.h"
 #include "FakeScheduler.h"
 #include "GoldenImage.h"
 #include "InputTestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 
 using Cell = BrisktoggleCell;
 
 class BrisktoggleTest : public ::testing::Test {
-protected:
+  protected:
     BrisktoggleTest() { toggle.resize(100, 26); }
 
     void drag(double fromX, double toX, double secondsBeforeRelease = 0) {
@@ -36,8 +36,9 @@ TEST_F(BrisktoggleTest, ThumbCoversOneHalfOfTheInsetFrame) {
         QRectF thumb;
     };
     // Mixed is centred counting from 0, so it sits half a point left of the inset middle.
-    const std::vector<Case> cases = {
-        {Cell::OffState, {1, 1, 49, 24}}, {Cell::OnState, {50, 1, 49, 24}}, {Cell::MixedState, {24.5, 1, 49, 24}}};
+    const std::vector<Case> cases = {{Cell::OffState, {1, 1, 49, 24}},
+                                     {Cell::OnState, {50, 1, 49, 24}},
+                                     {Cell::MixedState, {24.5, 1, 49, 24}}};
     Cell cell;
     cell.setAllowsMixedState(true);
     for (const Case& c : cases) {
@@ -156,7 +157,8 @@ TEST_F(BrisktoggleTest, LabelsTrackAndThumbColours) {
     const auto labelPixels = [](const QImage& image) {
         int count = 0;
         for (int y = 3; y < 23; ++y)
-            for (int x = 6; x < 44; ++x) count += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+            for (int x = 6; x < 44; ++x)
+                count += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
         return count;
     };
     EXPECT_GT(labelPixels(on), 10);
@@ -192,4 +194,4 @@ TEST_F(BrisktoggleTest, UsersColourSettingsDoNotChangeTheLook) {
     EXPECT_EQ(renderWidget(toggle), before);
 }
 
-}  // namespace
+} // namespace

@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QCalendarWidget>
-#include <QLineEdit>
-#include <QPointer>
-#include <QTest>
-
 #include "Appearance.h"
 #include "Calendar.h"
 #include "CalendarDateEdit.h"
@@ -20,6 +13,12 @@
 #include "ZKDatePickerView.h"
 #include "ZKDatePickerViewDelegate.h"
 #include "ZKStaticDatePicker.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,7 +43,9 @@ double berlin(int year, int month, int dayOfMonth, int hour = 0, int minute = 0)
 }
 
 // "2024-03-31 14:30", for comparing dates in failures.
-std::string wall(double date) { return Calendar::current()->format(date, "yyyy-MM-dd HH:mm"); }
+std::string wall(double date) {
+    return Calendar::current()->format(date, "yyyy-MM-dd HH:mm");
+}
 
 // A wall-clock value as a date field holds it.
 QDateTime fieldValue(int year, int month, int dayOfMonth, int hour, int minute) {
@@ -52,7 +53,7 @@ QDateTime fieldValue(int year, int month, int dayOfMonth, int hour, int minute) 
 }
 
 class PickerRecorder : public ZKCDatePickerProtocol {
-public:
+  public:
     void datePickerDidChangeDate(QWidget* reporter, double date) override {
         reporters.push_back(reporter);
         dates.push_back(date);
@@ -68,9 +69,8 @@ public:
 
 // A picker in a shown window at a known place, with the user's calendar pinned to Berlin and
 // virtual time from 1 March 2024, 9:00.
-template <typename Picker, typename Recorder>
-class PickerInAWindow : public ::testing::Test {
-protected:
+template <typename Picker, typename Recorder> class PickerInAWindow : public ::testing::Test {
+  protected:
     PickerInAWindow() {
         host.setGeometry(100, 200, 300, 60);
         picker->setGeometry(20, 15, 240, 30);
@@ -87,7 +87,7 @@ protected:
 };
 
 class ZKCDatePickerTest : public PickerInAWindow<ZKCDatePicker, PickerRecorder> {
-protected:
+  protected:
     bool calendarOpen() { return picker->pickerWindow()->isVisible(); }
     ZKCPullDownCalendar* calendar() { return picker->pullDowmCalendar(); }
 };
@@ -118,7 +118,7 @@ TEST_F(ZKCDatePickerTest, PickedDayKeepsTheTimeOfDayAndClosesTheCalendar) {
         EXPECT_EQ(picker->datePicker()->dateValue(), expected);
         EXPECT_TRUE(calendar()->didChangeDateFromCalendar());
         EXPECT_FALSE(calendarOpen());
-        scheduler.runPending();  // the host window takes the keyboard back
+        scheduler.runPending(); // the host window takes the keyboard back
     }
 }
 
@@ -222,7 +222,10 @@ TEST(ZKCDatePickerLayout, JapaneseCalendarWidensTheDateField) {
     // A 30 pt high picker: the 30 pt fields start at y 3 counted upwards, 3 above the top.
     const std::vector<Case> cases = {
         {"en_US", {5, -3, 80, 30}, {95, -3, 70, 30}, QStringLiteral("ZKCPullDownCalendar")},
-        {"ja_JP@calendar=japanese", {5, -3, 130, 30}, {145, -3, 70, 30}, QStringLiteral("ZKCPullDownCalendar_japan")},
+        {"ja_JP@calendar=japanese",
+         {5, -3, 130, 30},
+         {145, -3, 70, 30},
+         QStringLiteral("ZKCPullDownCalendar_japan")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -237,13 +240,13 @@ TEST(ZKCDatePickerLayout, JapaneseCalendarWidensTheDateField) {
 }
 
 class ViewRecorder : public ZKDatePickerViewDelegate {
-public:
+  public:
     void datePickerViewChangeToDate(ZKDatePickerView*, double date) override { dates.push_back(date); }
     std::vector<double> dates;
 };
 
 class ZKDatePickerViewTest : public PickerInAWindow<ZKDatePickerView, ViewRecorder> {
-protected:
+  protected:
     ZKDatePickerViewTest() {
         picker->resize(200, 30);
         picker->setDate(berlin(2024, 3, 10, 14, 30));
@@ -269,8 +272,10 @@ TEST_F(ZKDatePickerViewTest, FiveYearLimitsCountFromLoadingInlineAndFromOpeningI
     scheduler.advance(400 * day);
     clickInlineField();
     ASSERT_NE(picker->controller(), nullptr);
-    EXPECT_EQ(picker->controller()->datePicker()->maximumDate(), calendarDay(addingYears(scheduler.now(), 5)));
-    EXPECT_EQ(picker->controller()->datePicker()->minimumDate(), calendarDay(addingYears(scheduler.now(), -5)));
+    EXPECT_EQ(picker->controller()->datePicker()->maximumDate(),
+              calendarDay(addingYears(scheduler.now(), 5)));
+    EXPECT_EQ(picker->controller()->datePicker()->minimumDate(),
+              calendarDay(addingYears(scheduler.now(), -5)));
     EXPECT_EQ(picker->datePicker()->maximumDate(), calendarDay(addingYears(loaded, 5)));
 }
 
@@ -330,7 +335,7 @@ TEST_F(ZKDatePickerViewTest, TypingReportsAndTheOpenPopoverFollows) {
 
 TEST_F(ZKDatePickerViewTest, InlineFieldPlacement) {
     EXPECT_EQ(picker->datePicker()->geometry(), QRect(55, 4, 90, 22));
-    picker->setTopContentOffset(3);  // counted upwards, so the field goes down
+    picker->setTopContentOffset(3); // counted upwards, so the field goes down
     EXPECT_EQ(picker->datePicker()->geometry(), QRect(55, 7, 90, 22));
     picker->setAlignToLeftSide(true);
     EXPECT_EQ(picker->datePicker()->geometry(), QRect(5, 4, 90, 22)) << "no offset at the left side";
@@ -351,7 +356,7 @@ TEST_F(ZKDatePickerViewTest, PopoverOpensAtThePreferredEdge) {
 }
 
 class ResignRecorder : public KTDatePickerDelegate {
-public:
+  public:
     void datePickerWillResignFirstResponder(KTDatePicker* picker) override { resigned.push_back(picker); }
     std::vector<KTDatePicker*> resigned;
 };
@@ -376,11 +381,11 @@ TEST(KTDatePicker, TellsItsDelegateWhenTheFocusMovesOn) {
         picker.setDelegate(nullptr);
     }
     KTDatePicker silent;
-    KTDatePickerDelegate quiet;  // answers nothing of its own
+    KTDatePickerDelegate quiet; // answers nothing of its own
     silent.setDelegate(&quiet);
     QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(&silent, &focusOut);
     silent.setDelegate(nullptr);
 }
 
-}  // namespace
+} // namespace

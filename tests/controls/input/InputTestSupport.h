@@ -6,7 +6,9 @@
 #include <QWidget>
 
 // The widget as it paints itself, at one device pixel per point.
-inline QImage renderWidget(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+inline QImage renderWidget(QWidget& widget) {
+    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 // A left-button mouse event straight to the widget, with the button held for presses and moves.
 inline void sendMouse(QWidget* widget, QEvent::Type type, QPointF position) {

@@ -1,11 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QAbstractItemView>
-#include <QLabel>
-#include <QListView>
-#include <QScrollBar>
-#include <QTest>
-
 #include "FakeScheduler.h"
 #include "GoldenImage.h"
 #include "HVPopUpButton.h"
@@ -14,18 +6,25 @@
 #include "KTComboBox.h"
 #include "KTComboBoxDelegate.h"
 
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QListView>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
 namespace {
 
 class ChoiceReceiver : public QObject {
     Q_OBJECT
 
-public:
+  public:
     Q_INVOKABLE void chose(HVPopUpButton* button) { titlesSeen.push_back(button->titleField()->text()); }
     std::vector<QString> titlesSeen;
 };
 
 class HVPopUpButtonTest : public ::testing::Test {
-protected:
+  protected:
     HVPopUpButtonTest() {
         button.resize(160, 30);
         button.addItem(QStringLiteral("Today"), 3);
@@ -119,15 +118,16 @@ TEST(HVScroller, ThinFlatTrackWithARoundedKnob) {
 }
 
 class FocusRecorder : public KTComboBoxDelegate {
-public:
+  public:
     void comboBoxBecomeFirstResponder(KTComboBox* box) override { focused.push_back(box); }
     std::vector<KTComboBox*> focused;
 };
 
 class KTComboBoxTest : public ::testing::Test {
-protected:
+  protected:
     KTComboBoxTest() {
-        for (int minutes = 5; minutes <= 60; minutes += 5) box.addItem(QString::number(minutes));
+        for (int minutes = 5; minutes <= 60; minutes += 5)
+            box.addItem(QString::number(minutes));
         box.resize(100, 26);
         box.show();
     }
@@ -174,7 +174,7 @@ TEST(KTComboBox, FindScrollViewLooksAtTheWindowAndItsDirectChildren) {
     EXPECT_EQ(KTComboBox::findScrollView(&list), &list);
     QWidget window;
     auto* inner = new QWidget(&window);
-    new QListView(inner);  // not a direct child
+    new QListView(inner); // not a direct child
     EXPECT_EQ(KTComboBox::findScrollView(&window), nullptr);
     auto* direct = new QListView(&window);
     EXPECT_EQ(KTComboBox::findScrollView(&window), direct);
@@ -191,6 +191,6 @@ TEST(KTComboBox, TellsItsDelegateOfTheFocus) {
     box.setDelegate(nullptr);
 }
 
-}  // namespace
+} // namespace
 
 #include "PopUpButtonTest.moc"

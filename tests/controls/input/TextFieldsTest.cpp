@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QFocusEvent>
-#include <QFontInfo>
-
 #include "HVTextField.h"
 #include "HVTextFieldProtocol.h"
 #include "InputTestSupport.h"
@@ -11,6 +6,10 @@
 #include "ZKSecureTextFieldCell.h"
 #include "ZKTextField.h"
 #include "ZKTextFieldCell.h"
+
+#include <QFocusEvent>
+#include <QFontInfo>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -116,7 +115,7 @@ TEST(ZKSecureTextField, HidesItsTextAndDrawsNoBox) {
 }
 
 class FocusRecorder : public HVTextFieldProtocol {
-public:
+  public:
     void textFielddDidBecomeFirstResponder(HVTextField* field) override { focused.push_back(field); }
     std::vector<HVTextField*> focused;
 };
@@ -124,7 +123,7 @@ public:
 TEST(HVTextField, TellsItsDelegateOfTheFocus) {
     HVTextField field;
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(&field, &focusIn);  // no delegate: silent
+    QApplication::sendEvent(&field, &focusIn); // no delegate: silent
 
     FocusRecorder recorder;
     field.setDelegate(&recorder);
@@ -133,4 +132,4 @@ TEST(HVTextField, TellsItsDelegateOfTheFocus) {
     field.setDelegate(nullptr);
 }
 
-}  // namespace
+} // namespace

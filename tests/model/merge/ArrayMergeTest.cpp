@@ -1,11 +1,9 @@
+#include "SeededRandom.h"
 #include "ZKArrayMerge.h"
 #include "ZKWeightObject.h"
 
-#include "SeededRandom.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -38,7 +36,9 @@ std::size_t indexOf(const List& list, const std::string& x) {
     auto it = std::find(list.begin(), list.end(), x);
     return it == list.end() ? None : std::size_t(it - list.begin());
 }
-bool contains(const List& list, const std::string& x) { return indexOf(list, x) != None; }
+bool contains(const List& list, const std::string& x) {
+    return indexOf(list, x) != None;
+}
 
 // objectAtIndex:onDistanceFromObject:
 std::optional<std::string> atDistance(const List& list, std::size_t d, const std::string& object) {
@@ -62,9 +62,15 @@ List merge(const List& c, const List& m, const List& b, Option o) {
     const List* p = nullptr;
     const List* s = nullptr;
     switch (int(o)) {
-    case 0: p = &c, s = &m; break;
-    case 1: p = &m, s = &c; break;
-    case 2: p = &b, s = &m; break;
+    case 0:
+        p = &c, s = &m;
+        break;
+    case 1:
+        p = &m, s = &c;
+        break;
+    case 2:
+        p = &b, s = &m;
+        break;
     }
     List out;
     if (p)
@@ -106,7 +112,8 @@ struct Case {
 TEST(ArrayMerge, ExamplesAndOptions) {
     const Case cases[] = {
         {"added only on the other side", "abc", "axbc", "abc", Option::KeepLocal, "axbc"},
-        {"last added element follows its preceding neighbour", "acb", "abcy", "abc", Option::KeepLocal, "acyb"},
+        {"last added element follows its preceding neighbour", "acb", "abcy", "abc", Option::KeepLocal,
+         "acyb"},
         {"element goes before its following neighbour", "ax", "xea", "xa", Option::KeepLocal, "eax"},
         {"inserted between placed neighbours", "xa", "xea", "xa", Option::KeepLocal, "xea"},
         {"three empty lists", "", "", "", Option::KeepLocal, ""},
@@ -120,7 +127,8 @@ TEST(ArrayMerge, ExamplesAndOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const List merged = mergeCurrentArray(letters(c.current), letters(c.modified), letters(c.base), c.option);
+        const List merged =
+            mergeCurrentArray(letters(c.current), letters(c.modified), letters(c.base), c.option);
         EXPECT_EQ(joined(merged), c.expected);
         EXPECT_EQ(joined(literal::merge(letters(c.current), letters(c.modified), letters(c.base), c.option)),
                   c.expected);
@@ -157,7 +165,8 @@ TEST(ArrayMerge, ProjectionDecidesWhatMatches) {
         int id;
         char tag;
     };
-    const std::vector<Tagged> base{{1, 'b'}, {2, 'b'}}, current{{2, 'c'}, {1, 'c'}}, modified{{1, 'm'}, {2, 'm'}, {3, 'm'}};
+    const std::vector<Tagged> base{{1, 'b'}, {2, 'b'}}, current{{2, 'c'}, {1, 'c'}},
+        modified{{1, 'm'}, {2, 'm'}, {3, 'm'}};
     const auto merged = mergeWithBaseUpdated(current, base, modified, &Tagged::id);
     std::string text;
     for (const auto& t : merged)
@@ -178,7 +187,8 @@ TEST(WeightObject, OrdersByWeightAndNeverSame) {
 
 TEST(WeightObject, ReorderSavingMergeKeepsRelativePlaces) {
     // Local moved c to the front; the other side appended d: d's relative place is the end.
-    EXPECT_EQ(joined(mergeWithReorderSaveBaseUpdated(letters("cab"), letters("abc"), letters("abcd"))), "cabd");
+    EXPECT_EQ(joined(mergeWithReorderSaveBaseUpdated(letters("cab"), letters("abc"), letters("abcd"))),
+              "cabd");
     // Both changed: the survivors are ordered by the weights of the lists they came from.
     EXPECT_EQ(joined(mergeWithReorderSaveBaseUpdated(letters("ba"), letters("abc"), letters("xabc"))), "xba");
 }

@@ -1,10 +1,11 @@
 #include "MergeItems.h"
 
 const ZKTreeItemClass& MergeItem::treeItemClass() {
-    static const ZKTreeItemClass& c = ZKTreeItemClass::Builder<MergeItem>("MergeItem", ZKTreeItem::treeItemClass())
-                                          .key("value", &MergeItem::value, &MergeItem::setValue)
-                                          .key("held", &MergeItem::held, &MergeItem::setHeld)
-                                          .define();
+    static const ZKTreeItemClass& c =
+        ZKTreeItemClass::Builder<MergeItem>("MergeItem", ZKTreeItem::treeItemClass())
+            .key("value", &MergeItem::value, &MergeItem::setValue)
+            .key("held", &MergeItem::held, &MergeItem::setHeld)
+            .define();
     return c;
 }
 

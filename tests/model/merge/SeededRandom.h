@@ -11,7 +11,8 @@
 class SeededRandom {
   public:
     explicit SeededRandom(const std::string& name) : seed_(initialSeed()), engine_(seed_) {
-        std::cout << "[ seed     ] " << name << ": " << seed_ << " (repeat with TRELLUNE_SEED=" << seed_ << ")\n";
+        std::cout << "[ seed     ] " << name << ": " << seed_ << " (repeat with TRELLUNE_SEED=" << seed_
+                  << ")\n";
     }
     std::uint64_t seed() const { return seed_; }
     // Uniform in 0 … n − 1; 0 for n = 0.

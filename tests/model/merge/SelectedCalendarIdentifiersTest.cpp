@@ -18,8 +18,12 @@ TEST(SelectedCalendarIdentifiers, SplitsIntoIdsAndTitle) {
         const char* title;
     };
     const Case cases[] = {
-        {"a|||b&&&Work", "[a][b]", "Work"}, {"a&&&Work", "[a]", "Work"},   {"&&&Work", "[]", "Work"},
-        {"a|||b", "", ""},                  {"a&&&b&&&c", "", ""},         {"", "", ""},
+        {"a|||b&&&Work", "[a][b]", "Work"},
+        {"a&&&Work", "[a]", "Work"},
+        {"&&&Work", "[]", "Work"},
+        {"a|||b", "", ""},
+        {"a&&&b&&&c", "", ""},
+        {"", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selection);

@@ -3,7 +3,6 @@
 #include "TestItems.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 
@@ -36,11 +35,22 @@ class RandomTrees {
             }
             const ZKTreeItemPtr target = all[random_.below(all.size())];
             switch (random_.below(6)) {
-            case 0: static_cast<MergeItem&>(*target).setValue(randomValue(target->ID())); break;
-            case 1: target->deleteFromParent(); break;
-            case 2: randomGroup(root)->addChild(item(side + std::to_string(next_++)), random_.below(4)); break;
-            case 3: move(root, target); break;
-            case 4: target->parent()->moveChildToIndex(target->ID(), random_.below(target->parent()->totalChildsCount() + 1)); break;
+            case 0:
+                static_cast<MergeItem&>(*target).setValue(randomValue(target->ID()));
+                break;
+            case 1:
+                target->deleteFromParent();
+                break;
+            case 2:
+                randomGroup(root)->addChild(item(side + std::to_string(next_++)), random_.below(4));
+                break;
+            case 3:
+                move(root, target);
+                break;
+            case 4:
+                target->parent()->moveChildToIndex(target->ID(),
+                                                   random_.below(target->parent()->totalChildsCount() + 1));
+                break;
             case 5: {
                 auto& owner = static_cast<MergeItem&>(*target);
                 if (owner.held() && random_.chance(30))

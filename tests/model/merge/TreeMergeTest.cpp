@@ -4,7 +4,6 @@
 #include "ZKTreeItemMerge.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace {

@@ -2,7 +2,6 @@
 #include "ZKTreeItemMerge.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -10,9 +9,13 @@ namespace {
 using Option = ZKTreeItemMergeOption;
 
 // A cell of the table: "-" is a missing value.
-Value cell(const Value& v) { return v.isText() && v.text() == "-" ? Value() : v; }
+Value cell(const Value& v) {
+    return v.isText() && v.text() == "-" ? Value() : v;
+}
 
-std::string shown(const Value& v) { return v.isNone() ? "-" : v.debugDescription(); }
+std::string shown(const Value& v) {
+    return v.isNone() ? "-" : v.debugDescription();
+}
 
 struct Row {
     const char* name;
@@ -89,7 +92,8 @@ TEST_F(HeldItems, ChangedOnBothSidesAreMergedInPlace) {
     EXPECT_EQ(local->held()->value(), Value("b"));
     ASSERT_EQ(local->held()->totalChildsCount(), 2u);
     EXPECT_EQ(local->held()->childWithId("k")->valueForKey("value"), Value("changed"));
-    EXPECT_NE(local->held()->childWithId("v"), version->held()->childWithId("v")) << "a copy, not the version's";
+    EXPECT_NE(local->held()->childWithId("v"), version->held()->childWithId("v"))
+        << "a copy, not the version's";
 }
 
 TEST_F(HeldItems, OfDifferentClassesAreLeftAlone) {

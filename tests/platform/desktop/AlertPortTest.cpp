@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
+#include "FakeAlertPort.h"
+#include "QtAlertPort.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-
-#include "FakeAlertPort.h"
-#include "QtAlertPort.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -40,4 +39,4 @@ TEST(QtAlertPort, ReportsTheIndexOfTheClickedButton) {
     EXPECT_EQ(chosen, 1);
 }
 
-}  // namespace
+} // namespace

@@ -1,21 +1,20 @@
-#include <gtest/gtest.h>
+#include "QtScheduler.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 #include <vector>
 
-#include "QtScheduler.h"
-
 namespace {
 
 // Runs the event loop until `done` holds; fails after a generous deadline instead of hanging.
-template <typename Predicate>
-bool processEventsUntil(Predicate done) {
+template <typename Predicate> bool processEventsUntil(Predicate done) {
     QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
 
@@ -59,4 +58,4 @@ TEST(QtScheduler, RepeatingWorkEndsWhenItsTargetDies) {
     EXPECT_EQ(runs, 2);
 }
 
-}  // namespace
+} // namespace

@@ -1,17 +1,16 @@
-#include <gtest/gtest.h>
+#include "Appearance.h"
+#include "ZKFonts.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QStyle>
 #include <QStyleFactory>
-
-#include "Appearance.h"
-#include "ZKFonts.h"
+#include <gtest/gtest.h>
 
 namespace {
 
 class QtTestEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         static int argc = 1;
         static char name[] = "trellune-tests";
@@ -31,10 +30,10 @@ public:
         app_ = nullptr;
     }
 
-private:
+  private:
     QApplication* app_ = nullptr;
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
 
-}  // namespace
+} // namespace

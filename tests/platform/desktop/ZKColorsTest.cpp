@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
+#include "ZKColors.h"
 
 #include "Appearance.h"
-#include "ZKColors.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -13,11 +14,11 @@ TEST(ZKColors, HexTextForms) {
     const std::vector<Case> cases = {
         {"FD8F86", QColor(0xFD, 0x8F, 0x86)},
         {"#fd8f86", QColor(0xFD, 0x8F, 0x86)},
-        {"#FD8F86AA", QColor(0xFD, 0x8F, 0x86)},  // after the sixth character nothing counts
-        {"F#D8F#86", QColor(0xFD, 0x8F, 0x86)},   // every "#" goes, wherever it is
-        {"FZ8F86", QColor(0x0F, 0x8F, 0x86)},     // a pair stops at its first non-hex character
+        {"#FD8F86AA", QColor(0xFD, 0x8F, 0x86)}, // after the sixth character nothing counts
+        {"F#D8F#86", QColor(0xFD, 0x8F, 0x86)},  // every "#" goes, wherever it is
+        {"FZ8F86", QColor(0x0F, 0x8F, 0x86)},    // a pair stops at its first non-hex character
         {"ZZ8F86", QColor(0x00, 0x8F, 0x86)},
-        {"FD8", QColor(0xFD, 0x08, 0x00)},        // short text: the missing digits read as 0
+        {"FD8", QColor(0xFD, 0x08, 0x00)}, // short text: the missing digits read as 0
         {"", QColor(0, 0, 0)},
     };
     for (const Case& c : cases) {
@@ -47,4 +48,4 @@ TEST(ZKColors, NamedColourFollowsAppearanceAndFallsBack) {
     EXPECT_LT(dark.lightness(), 128);
 }
 
-}  // namespace
+} // namespace

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "Bundle.h"
+
+#include "Calendar.h"
+#include "TemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>
-
-#include "Bundle.h"
-#include "Calendar.h"
-#include "TemporaryFolder.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,10 +15,11 @@ void writeFile(const std::string& path, const std::string& text) {
 }
 
 std::string plist(const std::string& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body + "</dict>\n</plist>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body +
+           "</dict>\n</plist>\n";
 }
 
-}  // namespace
+} // namespace
 
 TEST(Bundle, MainBundleReadsTheSourceTreesInfo) {
     const Bundle& bundle = Bundle::main();
@@ -62,7 +63,7 @@ TEST(Bundle, LocalizedStringsFallBackFromLanguageToBaseToKey) {
 
     Calendar::setLocaleOverride("ru_RU");
     EXPECT_EQ(bundle.localizedString("OK"), "\u041e\u041a");
-    EXPECT_EQ(bundle.localizedString("%d sec"), "%d s");    // not translated: the base text
+    EXPECT_EQ(bundle.localizedString("%d sec"), "%d s"); // not translated: the base text
     EXPECT_EQ(bundle.localizedString("Untranslated"), "Untranslated");
     EXPECT_EQ(bundle.localizedString("Cancel", "Other"), "Stop");
     EXPECT_EQ(bundle.localizedString("Cancel", "Missing"), "Cancel");

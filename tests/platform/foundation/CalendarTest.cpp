@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include "Calendar.h"
+
+#include <gtest/gtest.h>
 
 // Readable failures: "2024-3-31 0:0:0 (1)".
 void PrintTo(const DateComponents& c, std::ostream* os) {
-    *os << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute << ":" << c.second << " ("
-        << c.weekday << ")";
+    *os << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute << ":" << c.second
+        << " (" << c.weekday << ")";
 }
 
 namespace {
@@ -37,7 +37,7 @@ DateComponents wall(const Calendar& calendar, double t) {
     return c;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Calendar, DaylightSavingDaysHaveTheirRealLengthAndKeepWallTimes) {
     struct Case {
@@ -45,12 +45,13 @@ TEST(Calendar, DaylightSavingDaysHaveTheirRealLengthAndKeepWallTimes) {
         DateComponents day;
         double hours;
     } cases[] = {
-        {"Europe/Berlin", at(2024, 3, 31), 23},     {"Europe/Berlin", at(2024, 10, 27), 25},
-        {"America/New_York", at(2024, 3, 10), 23},  {"America/New_York", at(2024, 11, 3), 25},
+        {"Europe/Berlin", at(2024, 3, 31), 23},    {"Europe/Berlin", at(2024, 10, 27), 25},
+        {"America/New_York", at(2024, 3, 10), 23}, {"America/New_York", at(2024, 11, 3), 25},
         {"America/New_York", at(2024, 6, 12), 24},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.day.month) + "/" + std::to_string(c.day.day));
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.day.month) + "/" +
+                     std::to_string(c.day.day));
         Calendar calendar(c.zone, 1, "en_US");
         DateComponents noonParts = c.day;
         noonParts.hour = 12;
@@ -87,13 +88,10 @@ TEST(Calendar, StartOfWeekFollowsTheFirstWeekday) {
         int firstWeekday;
         DateComponents date, weekStart;
     } cases[] = {
-        {2, at(2024, 6, 16, 18), at(2024, 6, 10)},
-        {1, at(2024, 6, 16, 18), at(2024, 6, 16)},
-        {2, at(2024, 6, 12, 9), at(2024, 6, 10)},
-        {1, at(2024, 6, 12, 9), at(2024, 6, 9)},
-        {2, at(2024, 6, 10, 0), at(2024, 6, 10)},
-        {7, at(2024, 6, 14, 9), at(2024, 6, 8)},
-        {2, at(2024, 11, 3, 18), at(2024, 10, 28)},  // back across the New York change of that Sunday
+        {2, at(2024, 6, 16, 18), at(2024, 6, 10)},  {1, at(2024, 6, 16, 18), at(2024, 6, 16)},
+        {2, at(2024, 6, 12, 9), at(2024, 6, 10)},   {1, at(2024, 6, 12, 9), at(2024, 6, 9)},
+        {2, at(2024, 6, 10, 0), at(2024, 6, 10)},   {7, at(2024, 6, 14, 9), at(2024, 6, 8)},
+        {2, at(2024, 11, 3, 18), at(2024, 10, 28)}, // back across the New York change of that Sunday
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "first weekday " << c.firstWeekday << " day " << c.date.day);
@@ -113,15 +111,15 @@ TEST(Calendar, CurrentFollowsOverridesAndLocaleWeekData) {
         EXPECT_EQ(calendar->firstWeekday(), 3);
     }
     Calendar::setLocaleOverride("de_DE");
-    EXPECT_EQ(Calendar::current()->firstWeekday(), 2);  // Monday in Germany
+    EXPECT_EQ(Calendar::current()->firstWeekday(), 2); // Monday in Germany
     Calendar::setLocaleOverride("en_US");
-    EXPECT_EQ(Calendar::current()->firstWeekday(), 1);  // Sunday in the United States
+    EXPECT_EQ(Calendar::current()->firstWeekday(), 1); // Sunday in the United States
     Calendar::setLocaleOverride(std::nullopt);
 }
 
 TEST(Calendar, ComponentsAndMonthArithmetic) {
     Calendar utc("UTC", 1, "en_US");
-    EXPECT_EQ(utc.components(1718556000), (DateComponents{2024, 6, 16, 16, 40, 0, 1}));  // a Sunday
+    EXPECT_EQ(utc.components(1718556000), (DateComponents{2024, 6, 16, 16, 40, 0, 1})); // a Sunday
 
     struct Case {
         const char* name;

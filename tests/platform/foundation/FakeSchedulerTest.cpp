@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <string>
+#include "FakeScheduler.h"
 
 #include "Clock.h"
-#include "FakeScheduler.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 TEST(FakeScheduler, RunsDueWorkInTimeOrderAndFifoAmongEquals) {
     FakeScheduler s(1000);

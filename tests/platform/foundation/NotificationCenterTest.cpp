@@ -1,16 +1,16 @@
-#include <gtest/gtest.h>
+#include "NotificationCenter.h"
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
-
-#include "NotificationCenter.h"
 
 TEST(NotificationCenter, DeliversByNameAndSenderWithUserInfo) {
     NotificationCenter center;
     int a = 0, b = 0;
     std::vector<std::string> seen;
-    center.addObserver("changed", &a, [&](const Notification& n) { seen.push_back("from a " + n.userInfo["k"].text()); });
+    center.addObserver("changed", &a,
+                       [&](const Notification& n) { seen.push_back("from a " + n.userInfo["k"].text()); });
     center.addObserver("changed", nullptr, [&](const Notification& n) {
         seen.push_back(std::string("any ") + (n.sender == &b ? "b" : n.sender == &a ? "a" : "none"));
     });
@@ -28,7 +28,7 @@ TEST(NotificationCenter, RemovedObserverIsNotCalledAgain) {
     auto token = center.addObserver("n", nullptr, [&](const Notification&) { ++calls; });
     center.post("n");
     center.removeObserver(token);
-    center.removeObserver(token);  // twice is harmless
+    center.removeObserver(token); // twice is harmless
     center.post("n");
     EXPECT_EQ(calls, 1);
 }
@@ -51,7 +51,7 @@ TEST(NotificationCenter, ObserverAddedDuringDeliverySeesOnlyLaterPosts) {
     int added = 0;
     NotificationCenter::Token self = 0;
     self = center.addObserver("n", nullptr, [&](const Notification&) {
-        center.removeObserver(self);  // an observer may remove itself while running
+        center.removeObserver(self); // an observer may remove itself while running
         center.addObserver("n", nullptr, [&](const Notification&) { ++added; });
     });
     center.post("n");
@@ -74,7 +74,8 @@ TEST(NotificationCenter, ConcurrentRegistrationAndPostingLoseNoObserver) {
                 center.removeObserver(gone);
             }
         });
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     center.post("kept");
     EXPECT_EQ(kept, threads * perThread);
 }

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "Paths.h"
+
+#include "TemporaryFolder.h"
 
 #include <filesystem>
-
-#include "Paths.h"
-#include "TemporaryFolder.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,7 @@ TEST(Paths, TrelluneHomeIsReadAtEachCall) {
 }
 
 TEST(Paths, FollowsXdgFoldersAndIgnoresRelativeOnes) {
-    TemporaryHome root;  // only a scratch folder here: TRELLUNE_HOME is unset below
+    TemporaryHome root; // only a scratch folder here: TRELLUNE_HOME is unset below
     const std::string r = root.path();
     ScopedEnvironment noHome("TRELLUNE_HOME", std::nullopt);
     ScopedEnvironment home("HOME", r + "/home");

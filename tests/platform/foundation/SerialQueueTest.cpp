@@ -1,23 +1,24 @@
-#include <gtest/gtest.h>
+#include "SerialQueue.h"
 
+#include <gtest/gtest.h>
 #include <map>
 #include <thread>
 #include <vector>
 
-#include "SerialQueue.h"
-
 TEST(SerialQueue, KeepsEachPostersOrderWhenThreadsPostConcurrently) {
     constexpr int posters = 8, perPoster = 500;
-    std::vector<std::pair<int, int>> ran;  // touched only on the queue
+    std::vector<std::pair<int, int>> ran; // touched only on the queue
     {
         SerialQueue queue("fifo");
         std::vector<std::thread> threads;
         for (int p = 0; p < posters; ++p)
             threads.emplace_back([&, p] {
-                for (int i = 0; i < perPoster; ++i) queue.async([&ran, p, i] { ran.emplace_back(p, i); });
+                for (int i = 0; i < perPoster; ++i)
+                    queue.async([&ran, p, i] { ran.emplace_back(p, i); });
             });
-        for (auto& t : threads) t.join();
-    }  // the destructor drains what was submitted
+        for (auto& t : threads)
+            t.join();
+    } // the destructor drains what was submitted
 
     ASSERT_EQ(ran.size(), std::size_t(posters * perPoster));
     std::map<int, int> next;

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <limits>
-
 #include "Value.h"
+
+#include <gtest/gtest.h>
+#include <limits>
 
 TEST(Value, NumbersCompareByValueAcrossKinds) {
     const std::uint64_t big = std::numeric_limits<std::uint64_t>::max();
@@ -40,7 +39,8 @@ TEST(Value, NumbersCompareByValueAcrossKinds) {
 TEST(Value, UnsignedFittingSignedIsKeptSigned) {
     EXPECT_EQ(Value(std::uint64_t(5)).kind(), Value::Kind::Int);
     EXPECT_EQ(Value(std::numeric_limits<std::uint64_t>::max()).kind(), Value::Kind::UInt);
-    EXPECT_EQ(Value(std::numeric_limits<std::uint64_t>::max()).toUInt64(), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(Value(std::numeric_limits<std::uint64_t>::max()).toUInt64(),
+              std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST(Value, ContainersCopyOnWrite) {

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "ZKFunctions.h"
 
+#include <gtest/gtest.h>
 #include <regex>
 #include <set>
-
-#include "ZKFunctions.h"
 
 TEST(ZKFunctions, GenerateUuidIsUpperCaseVersion4AndFresh) {
     const std::regex shape("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
@@ -29,7 +28,7 @@ TEST(ZKFunctions, StringsEqual) {
         {"Abc", "aBC", true, false},
         {"Abc", "Abc", true, true},
         {"Abc", "Abd", false, false},
-        {"Stra\u00dfe", "STRASSE", false, true},  // full folding: sharp s is "ss"
+        {"Stra\u00dfe", "STRASSE", false, true}, // full folding: sharp s is "ss"
         {"\u00c9T\u00c9", "\u00e9t\u00e9", false, true},
         {"\u00c9T\u00c9", "ete", false, false},
     };
@@ -48,14 +47,15 @@ TEST(ZKFunctions, NilSafeComparisons) {
         std::optional<double> a, b;
         bool equal;
     } dates[] = {
-        {100.0, 100.005, true}, {100.0, 100.02, false}, {std::nullopt, std::nullopt, true},
+        {100.0, 100.005, true},     {100.0, 100.02, false},     {std::nullopt, std::nullopt, true},
         {std::nullopt, 0.0, false}, {0.0, std::nullopt, false}, {100.0, 99.995, true},
     };
-    for (const auto& c : dates) EXPECT_EQ(datesEqual(c.a, c.b), c.equal);
+    for (const auto& c : dates)
+        EXPECT_EQ(datesEqual(c.a, c.b), c.equal);
 
     EXPECT_TRUE(doublesEqual(1.0, 1.05, 0.1));
     EXPECT_FALSE(doublesEqual(1.0, 1.1, 0.1));
-    EXPECT_FALSE(doublesEqual(1.0, 1.0, 0.0));  // strictly less than the tolerance
+    EXPECT_FALSE(doublesEqual(1.0, 1.0, 0.0)); // strictly less than the tolerance
 }
 
 TEST(ZKFunctions, Paths) {
@@ -68,10 +68,12 @@ TEST(ZKFunctions, Paths) {
         std::optional<std::string> a, b;
         bool equal;
     } cases[] = {
-        {"a/b", "/a/b", true},         {"/a/b", "/a/b", true}, {"a/B", "/a/b", false},
-        {std::nullopt, std::nullopt, false}, {"", "/", true},  {std::nullopt, "/", false},
+        {"a/b", "/a/b", true},  {"/a/b", "/a/b", true},
+        {"a/B", "/a/b", false}, {std::nullopt, std::nullopt, false},
+        {"", "/", true},        {std::nullopt, "/", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(pathsEqual(c.a, c.b), c.equal);
+    for (const auto& c : cases)
+        EXPECT_EQ(pathsEqual(c.a, c.b), c.equal);
 }
 
 TEST(ZKFunctions, SafeFileNameReplacesEachCharacterOfTheSet) {

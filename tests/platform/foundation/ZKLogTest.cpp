@@ -1,19 +1,19 @@
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <vector>
+#include "ZKLog.h"
 
 #include "Paths.h"
 #include "TemporaryFolder.h"
-#include "ZKLog.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <vector>
 
 namespace {
 
 // A fresh filter on the shared log for each test, and no sink left behind.
 class ZKLogTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
     static void reset() {
@@ -30,7 +30,7 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ZKLogTest, FilterRuleOfTheLaunchList) {
     ZKLog::setAllowedTypesShared({"SYNC", "WARNING", "AWS", "UT", "SM", "SAVE"});
@@ -40,9 +40,10 @@ TEST_F(ZKLogTest, FilterRuleOfTheLaunchList) {
         const char* message;
         bool allowed;
     } cases[] = {
-        {"AWS::x", true},      {"ERROR::x", false}, {"plain text", true}, {"::x", true},
-        {"", true},            {"SAVE::a::b", true}, {"aws::x", false},   {"AWSX::x", false},
-        {"WARNONG::x", false}, {"SYNC::", true},
+        {"AWS::x", true},  {"ERROR::x", false}, {"plain text", true},
+        {"::x", true},     {"", true},          {"SAVE::a::b", true},
+        {"aws::x", false}, {"AWSX::x", false},  {"WARNONG::x", false},
+        {"SYNC::", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -75,7 +76,8 @@ TEST_F(ZKLogTest, LoggingWritesNothingAnywhere) {
     testing::internal::CaptureStderr();
     ZKLog::log("ERROR::%s %d", "failed", 3);
     ZKLog::logIntoFile("SAVE::into a file");
-    ZKLog::logArrayBlockMsg({1, 2}, [](const Value& v) { return v.debugDescription(); }, "LOAD::array");
+    ZKLog::logArrayBlockMsg(
+        {1, 2}, [](const Value& v) { return v.debugDescription(); }, "LOAD::array");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(std::filesystem::is_empty(home.path()));
@@ -87,11 +89,12 @@ TEST_F(ZKLogTest, AttachedSinkSeesEveryMessageWhateverTheFilter) {
     ZKLog::instance().setAllowedTypes({"SYNC"});
     ZKLog::log("AWS::Login %s (%d).", "successful", 200);
     ZKLog::logIntoFile("SAVE::text");
-    ZKLog::logArrayBlockMsg({1, 2}, [](const Value& v) { return "item " + std::to_string(v.toInt64()); }, "LOAD::list");
+    ZKLog::logArrayBlockMsg(
+        {1, 2}, [](const Value& v) { return "item " + std::to_string(v.toInt64()); }, "LOAD::list");
     ZKLog::setSink(nullptr);
     ZKLog::log("AWS::after detaching");
-    EXPECT_EQ(seen, (std::vector<std::string>{"AWS::Login successful (200).", "SAVE::text", "LOAD::list", "item 1",
-                                              "item 2"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"AWS::Login successful (200).", "SAVE::text", "LOAD::list",
+                                              "item 1", "item 2"}));
 }
 
 TEST_F(ZKLogTest, AppendCreatesTheLogFileOnceThenAppendsWithoutLineEnds) {

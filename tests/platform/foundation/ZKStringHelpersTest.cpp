@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ZKStringHelpers.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -10,8 +10,8 @@ TEST(ZKStringHelpers, ValidateStringForSpacesTrimsSpacesAndTabsOnly) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"  task  ", "task"},     {"\ttask", "task"},         {" a \t b ", "a \t b"},
-        {" \t \t", ""},           {"", ""},                   {"\ntask\n", "\ntask\n"},
+        {"  task  ", "task"}, {"\ttask", "task"}, {" a \t b ", "a \t b"},
+        {" \t \t", ""},       {"", ""},           {"\ntask\n", "\ntask\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -19,4 +19,4 @@ TEST(ZKStringHelpers, ValidateStringForSpacesTrimsSpacesAndTabsOnly) {
     }
 }
 
-}  // namespace
+} // namespace

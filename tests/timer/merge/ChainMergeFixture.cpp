@@ -31,8 +31,9 @@ std::string joined(const std::vector<std::string>& ids) {
 } // namespace
 
 ChainMergeFixture::ChainMergeFixture()
-    : home("TRELLUNE_HOME", folder.path()), baseList(makeList()), versionList(makeList()), localList(makeList()),
-      base(*baseList->container()), version(*versionList->container()), local(*localList->container()) {
+    : home("TRELLUNE_HOME", folder.path()), baseList(makeList()), versionList(makeList()),
+      localList(makeList()), base(*baseList->container()), version(*versionList->container()),
+      local(*localList->container()) {
     Calendar::setTimeZoneOverride("UTC");
 }
 

@@ -6,7 +6,6 @@
 #include "TimerFixture.h"
 
 #include <gtest/gtest.h>
-
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -38,8 +37,8 @@ class ChainMergeFixture : public ::testing::Test {
     // Fills all three containers alike.
     void fillAll(std::initializer_list<Rec> records);
     // The timer's state, round, start (seconds after 09:00) and link ("" for none).
-    static void setTimer(KTPomodorosContainer& container, std::int64_t state, std::int64_t round, double start,
-                         const char* link);
+    static void setTimer(KTPomodorosContainer& container, std::int64_t state, std::int64_t round,
+                         double start, const char* link);
     // The records' ids in child order, and the child-id list: "r1 r2".
     static std::string children(const KTPomodorosContainer& container);
     static std::string childIds(const KTPomodorosContainer& container);

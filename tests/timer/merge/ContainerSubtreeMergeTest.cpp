@@ -18,9 +18,9 @@ TEST_F(ContainerSubtreeMerge, RecordsCutForOverlappingAfterTheMergeAreLogged) {
                                                                  ZKTreeItem::mergeOption()));
     EXPECT_EQ(children(local), "r1 b2 a3");
     EXPECT_NE(local.childWithId("b2"), version.childWithId("b2"));
-    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
-                            [](const auto& line) { return line.find("a2") != std::string::npos; }))
-        << "the local record that met the other device's skip";
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const auto& line) {
+        return line.find("a2") != std::string::npos;
+    })) << "the local record that met the other device's skip";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-#include "ChainMergeFixture.h"
 #include "KTPomodorosBranches.h"
+
+#include "ChainMergeFixture.h"
 
 namespace {
 
@@ -17,7 +18,11 @@ using BranchesTest = ChainMergeFixture;
 
 TEST_F(BranchesTest, ChainsFollowLinksInStartOrder) {
     // Two runs, a record made by hand, and a fork: r1 has two successors, the later one continues it.
-    fill(local, {{"r1", "K", 0}, {"s1", "S", 1600}, {"r2", "r1", 1500}, {"hand", "", 9000}, {"s2", "s1", 3100},
+    fill(local, {{"r1", "K", 0},
+                 {"s1", "S", 1600},
+                 {"r2", "r1", 1500},
+                 {"hand", "", 9000},
+                 {"s2", "s1", 3100},
                  {"fork", "r1", 4000}});
     const Branches branches(local);
     ASSERT_EQ(branches.keys(), (std::vector<std::string>{"K", "r1", "S"}));
@@ -67,8 +72,10 @@ TEST_F(UserAction, SkipsGapsDeletionsAndAStoppedTimerAre) {
         double timerStart;
     };
     const Case cases[] = {
-        {"last record skipped", {{"r1", "K", 0}, {"r2", "r1", 1500}, {"r3", "r2", 3000, 'w', 1500, 3100}},
-         ZKTimerState::Idle, 0},
+        {"last record skipped",
+         {{"r1", "K", 0}, {"r2", "r1", 1500}, {"r3", "r2", 3000, 'w', 1500, 3100}},
+         ZKTimerState::Idle,
+         0},
         {"a gap of one second", {{"r1", "K", 0}, {"r2", "r1", 1501}}, ZKTimerState::Running, 3001},
         {"timer not at the run's end", {{"r1", "K", 0}, {"r2", "r1", 1500}}, ZKTimerState::Running, 3100},
         {"timer paused", {{"r1", "K", 0}, {"r2", "r1", 1500}}, ZKTimerState::Paused, 3000},

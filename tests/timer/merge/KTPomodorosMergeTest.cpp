@@ -1,5 +1,6 @@
-#include "ChainMergeFixture.h"
 #include "KTPomodorosMerge.h"
+
+#include "ChainMergeFixture.h"
 #include "LogCapture.h"
 
 #include <algorithm>
@@ -108,9 +109,14 @@ TEST(BranchDecision, FirstDifferenceDecides) {
         Option expected;
     };
     const Case cases[] = {
-        {"only the version skipped", {"a", "p", 1500}, {"b", "p", 1500, 'w', 1500, 1600}, Option::TakeVersion},
+        {"only the version skipped",
+         {"a", "p", 1500},
+         {"b", "p", 1500, 'w', 1500, 1600},
+         Option::TakeVersion},
         {"only here skipped", {"a", "p", 1500, 'w', 1500, 1600}, {"b", "p", 1500}, Option::KeepLocal},
-        {"the earlier skip wins", {"a", "p", 1500, 'w', 1500, 1700}, {"b", "p", 1500, 'w', 1500, 1600},
+        {"the earlier skip wins",
+         {"a", "p", 1500, 'w', 1500, 1700},
+         {"b", "p", 1500, 'w', 1500, 1600},
          Option::TakeVersion},
         {"a gap of 5 s here", {"a", "p", 1505}, {"b", "p", 1500}, Option::KeepLocal},
         {"a gap of 5 s there", {"a", "p", 1500}, {"b", "p", 1495}, Option::TakeVersion},
@@ -121,7 +127,8 @@ TEST(BranchDecision, FirstDifferenceDecides) {
         EXPECT_EQ(Merge::mergeOptionForSelfBranch({rec(c.local)}, {rec(c.version)}, parent), c.expected);
     }
     // Without a parent only skips decide; equal records before the difference are passed over.
-    EXPECT_EQ(Merge::mergeOptionForSelfBranch({parent, rec({"a", "p", 1505})}, {parent, rec({"b", "p", 1500})}, nullptr),
+    EXPECT_EQ(Merge::mergeOptionForSelfBranch({parent, rec({"a", "p", 1505})},
+                                              {parent, rec({"b", "p", 1500})}, nullptr),
               Option::Undecided);
     EXPECT_EQ(Merge::mergeOptionForSelfBranch({}, {}, nullptr), Option::Undecided);
 }
@@ -152,10 +159,12 @@ TEST(TimerDecision, TheLaterRunWins) {
 
     auto skipped = ChainMergeFixture::record({"s", "x", 0, 'w', 1500, 100});
     auto done = ChainMergeFixture::record({"d", "x", 0});
-    EXPECT_EQ(Merge::mergeOptionForTimer(*timer(ZKTimerState::Running, 0, 0, "x"), *skipped), Option::KeepLocal);
+    EXPECT_EQ(Merge::mergeOptionForTimer(*timer(ZKTimerState::Running, 0, 0, "x"), *skipped),
+              Option::KeepLocal);
     EXPECT_EQ(Merge::mergeOptionForTimer(*timer(ZKTimerState::Idle, 0, 0, "x"), *done), Option::TakeVersion);
-    EXPECT_EQ(Merge::mergeOptionForTimer(*timer(ZKTimerState::Running, done->startTimeStamp(), 0, "x"), *done),
-              Option::Undecided);
+    EXPECT_EQ(
+        Merge::mergeOptionForTimer(*timer(ZKTimerState::Running, done->startTimeStamp(), 0, "x"), *done),
+        Option::Undecided);
 }
 
 } // namespace
