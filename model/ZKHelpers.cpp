@@ -4,12 +4,17 @@
 #include "Calendar.h"
 #include "NetworkInterfaces.h"
 
+#include <unicode/locid.h>
+#include <unicode/numfmt.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <sys/utsname.h>
 #include <vector>
 
@@ -219,4 +224,19 @@ std::string deviceName() {
 
 std::string getIPAddress() {
     return preferredIPAddress(ipv4InterfaceAddresses());
+}
+
+std::string currencyString(bool withCents, const std::optional<std::string>& locale, double amount) {
+    const icu::Locale where(locale ? locale->c_str() : Calendar::current()->localeId().c_str());
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(where, status));
+    if (U_FAILURE(status) || !format) return {};
+    format->setGroupingUsed(true);
+    const int digits = withCents ? 2 : 0;
+    format->setMinimumFractionDigits(digits);
+    format->setMaximumFractionDigits(digits);
+    icu::UnicodeString text;
+    format->format(amount, text);
+    std::string out;
+    return text.toUTF8String(out);
 }

@@ -33,6 +33,10 @@ std::string dateToStringInFullFormat(double date);
 // any other name all three when there are hours, else minutes and seconds.
 std::string durationToString(const std::optional<std::string>& format, double seconds);
 
+// The amount in the locale's currency style with grouping (the user's locale for none), with
+// exactly two fraction digits when withCents, none otherwise.
+std::string currencyString(bool withCents, const std::optional<std::string>& locale, double amount);
+
 // The integer value of every number or text element; elements of other kinds and negative
 // values are no index and are left out.
 std::set<std::size_t> indexArrayToIndexSet(const Value::Array& array);

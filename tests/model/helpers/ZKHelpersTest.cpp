@@ -148,3 +148,21 @@ TEST(NetworkInterfaces, PreferredAddressIsLastEn0ThenLastCellular) {
 }
 
 } // namespace
+
+TEST_F(ZKHelpers, CurrencyGroupsAndRoundsInTheGivenOrUserLocale) {
+    struct Case {
+        bool withCents;
+        std::optional<std::string> locale;
+        double amount;
+        std::string expected;
+    } cases[] = {
+        {true, "en_US", 1234.5, "$1,234.50"},
+        {false, "en_US", 1234.5, "$1,234"},
+        {true, std::nullopt, 1234567.891, "$1,234,567.89"},
+        {true, "de_DE", 1234.5, "1.234,50\u00a0\u20ac"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(currencyString(c.withCents, c.locale, c.amount), c.expected);
+    }
+}
