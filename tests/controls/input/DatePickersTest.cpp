@@ -5,6 +5,7 @@
 #include "GUDatePickerController.h"
 #include "InputTestSupport.h"
 #include "KTDatePicker.h"
+#include "PinnedCalendar.h"
 #include "KTDatePickerDelegate.h"
 #include "ZKCDatePicker.h"
 #include "ZKCPullDownCalendar.h"
@@ -23,20 +24,6 @@
 namespace {
 
 constexpr double day = 24 * 3600;
-
-// Pins the user's calendar for one test and lets it go again afterwards.
-struct PinnedCalendar {
-    explicit PinnedCalendar(const std::string& locale = "en_US") {
-        Calendar::setTimeZoneOverride("Europe/Berlin");
-        Calendar::setFirstWeekdayOverride(2);
-        Calendar::setLocaleOverride(locale);
-    }
-    ~PinnedCalendar() {
-        Calendar::setTimeZoneOverride(std::nullopt);
-        Calendar::setFirstWeekdayOverride(std::nullopt);
-        Calendar::setLocaleOverride(std::nullopt);
-    }
-};
 
 double berlin(int year, int month, int dayOfMonth, int hour = 0, int minute = 0) {
     return Calendar::current()->date({year, month, dayOfMonth, hour, minute, 0, 0});
@@ -79,7 +66,7 @@ template <typename Picker, typename Recorder> class PickerInAWindow : public ::t
     }
     ~PickerInAWindow() override { picker->setDelegate(nullptr); }
 
-    PinnedCalendar pinned;
+    PinnedCalendar pinned{"Europe/Berlin", 2, "en_US"};
     FakeScheduler scheduler{berlin(2024, 3, 1, 9, 0)};
     Recorder recorder;
     QWidget host;
@@ -229,7 +216,7 @@ TEST(ZKCDatePickerLayout, JapaneseCalendarWidensTheDateField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
-        PinnedCalendar pinned(c.locale);
+        PinnedCalendar pinned("Europe/Berlin", 2, c.locale);
         ZKCDatePicker picker;
         picker.resize(240, 30);
         picker.show();

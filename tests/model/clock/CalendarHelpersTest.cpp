@@ -1,6 +1,6 @@
 #include "CalendarHelpers.h"
 
-#include "PinnedCalendar.h"
+#include "PinnedCalendarTest.h"
 #include "ZKDate.h"
 
 #include <cmath>

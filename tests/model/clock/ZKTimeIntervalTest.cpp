@@ -1,6 +1,6 @@
 #include "ZKTimeInterval.h"
 
-#include "PinnedCalendar.h"
+#include "PinnedCalendarTest.h"
 
 #include <cmath>
 

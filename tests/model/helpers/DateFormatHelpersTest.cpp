@@ -1,6 +1,7 @@
 #include "DateFormatHelpers.h"
 
 #include "Calendar.h"
+#include "PinnedCalendar.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,10 @@ TEST_F(DateFormatHelpersTest, DayMonthPatternDropsYearEraAndEdgeSeparators) {
 }
 
 TEST_F(DateFormatHelpersTest, AxisPatternsFormatInTheUsersLocale) {
-    Calendar::setLocaleOverride("en_US");
-    Calendar::setTimeZoneOverride("UTC");
+    PinnedCalendar pinned("UTC", std::nullopt, "en_US");
     const auto calendar = Calendar::current();
     EXPECT_EQ(calendar->format(1700000000, weekOfMonth()), "14 Nov");
     EXPECT_EQ(calendar->format(1700000000, monthOfYear()), "Nov 23");
-    Calendar::setTimeZoneOverride(std::nullopt);
 }
 
 TEST_F(DateFormatHelpersTest, RussianLanguageCheck) {

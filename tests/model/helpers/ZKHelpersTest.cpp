@@ -2,6 +2,7 @@
 
 #include "Calendar.h"
 #include "NetworkInterfaces.h"
+#include "PinnedCalendar.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -11,14 +12,7 @@ namespace {
 
 class ZKHelpers : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Calendar::setTimeZoneOverride("Europe/Berlin");
-        Calendar::setLocaleOverride("en_US");
-    }
-    void TearDown() override {
-        Calendar::setTimeZoneOverride(std::nullopt);
-        Calendar::setLocaleOverride(std::nullopt);
-    }
+    PinnedCalendar pinned{"Europe/Berlin", std::nullopt, "en_US"};
 };
 
 TEST_F(ZKHelpers, DurationsInEveryLayout) {

@@ -1,4 +1,5 @@
 #include "Calendar.h"
+#include "PinnedCalendar.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,6 @@ void PrintTo(const DateComponents& c, std::ostream* os) {
 namespace {
 
 constexpr double hour = 3600;
-
-// Pins the user's calendar for one test and lets it go again afterwards.
-struct PinnedCalendar {
-    PinnedCalendar(const std::string& zone, int firstWeekday, const std::string& locale = "en_US") {
-        Calendar::setTimeZoneOverride(zone);
-        Calendar::setFirstWeekdayOverride(firstWeekday);
-        Calendar::setLocaleOverride(locale);
-    }
-    ~PinnedCalendar() {
-        Calendar::setTimeZoneOverride(std::nullopt);
-        Calendar::setFirstWeekdayOverride(std::nullopt);
-        Calendar::setLocaleOverride(std::nullopt);
-    }
-};
 
 DateComponents at(int year, int month, int day, int h = 0, int m = 0, int s = 0) {
     return {year, month, day, h, m, s, 0};
@@ -95,7 +82,7 @@ TEST(Calendar, StartOfWeekFollowsTheFirstWeekday) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "first weekday " << c.firstWeekday << " day " << c.date.day);
-        PinnedCalendar pin("America/New_York", c.firstWeekday);
+        PinnedCalendar pin("America/New_York", c.firstWeekday, "en_US");
         auto calendar = Calendar::current();
         EXPECT_EQ(calendar->firstWeekday(), c.firstWeekday);
         EXPECT_EQ(wall(*calendar, calendar->startOfWeek(calendar->date(c.date))), c.weekStart);

@@ -2,8 +2,10 @@
 
 #include "Calendar.h"
 #include "Clock.h"
+#include "PinnedCalendar.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 // Pins the user's calendar (time zone, first weekday, an English locale) and the clock for one
@@ -11,15 +13,12 @@
 class PinnedCalendarTest : public ::testing::Test {
   protected:
     void pin(const std::string& zone, int firstWeekday) {
-        Calendar::setTimeZoneOverride(zone);
-        Calendar::setFirstWeekdayOverride(firstWeekday);
-        Calendar::setLocaleOverride("en_US");
+        pinned_.reset();
+        pinned_.emplace(zone, firstWeekday, "en_US");
     }
     void setNow(const std::string& localTime) { Clock::setFixedNow(at(localTime)); }
     void TearDown() override {
-        Calendar::setTimeZoneOverride(std::nullopt);
-        Calendar::setFirstWeekdayOverride(std::nullopt);
-        Calendar::setLocaleOverride(std::nullopt);
+        pinned_.reset();
         Clock::setFixedNow(std::nullopt);
     }
 
@@ -31,4 +30,7 @@ class PinnedCalendarTest : public ::testing::Test {
     static std::string local(double t) { return Calendar::current()->format(t, kPattern); }
 
     static constexpr const char* kPattern = "yyyy-MM-dd HH:mm:ss";
+
+  private:
+    std::optional<PinnedCalendar> pinned_;
 };
