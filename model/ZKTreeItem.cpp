@@ -650,11 +650,18 @@ void ZKTreeItem::forInAllChildsListWithProperties(const std::function<void(ZKTre
 
 namespace {
 
-// Runs `step` on every child and held item of `item`. The steps only adjust counters and call
-// nobody, so the live children are walked without a snapshot (large lists are loaded often).
-void forEachDescendantStep(const ZKTreeItem& item, void (ZKTreeItem::*step)()) {
-    for (const auto& child : item.fastEnumerator())
-        (child.get()->*step)();
+// Runs `step` on every child and held item of `item`. Steps that only count (the begin steps and
+// ending observation) walk the live children: large lists are loaded often. Steps that can raise
+// events (ending a load or a batch) walk a snapshot, since a handler may change the children.
+enum class Walk { Live, Snapshot };
+void forEachDescendantStep(const ZKTreeItem& item, void (ZKTreeItem::*step)(), Walk walk = Walk::Live) {
+    if (walk == Walk::Snapshot) {
+        for (const auto& child : item.childItems())
+            (child.get()->*step)();
+    } else {
+        for (const auto& child : item.fastEnumerator())
+            (child.get()->*step)();
+    }
     for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
         if (ZKTreeItem* held = key->get(item).object().get()) (held->*step)();
 }
@@ -693,7 +700,7 @@ void ZKTreeItem::beginLoading() {
 
 void ZKTreeItem::endLoading() {
     loading_ = loading_ < 2 ? 0 : loading_ - 1;
-    forEachDescendantStep(*this, &ZKTreeItem::endLoading);
+    forEachDescendantStep(*this, &ZKTreeItem::endLoading, Walk::Snapshot);
 }
 
 void ZKTreeItem::setIsLoading(int count) {
@@ -716,7 +723,7 @@ void ZKTreeItem::beginMultipleChanges() {
 
 void ZKTreeItem::endMultipleChanges() {
     --multipleChanges_;
-    forEachDescendantStep(*this, &ZKTreeItem::endMultipleChanges);
+    forEachDescendantStep(*this, &ZKTreeItem::endMultipleChanges, Walk::Snapshot);
     if (multipleChanges_ != 0 || changes_.empty()) return;
     const auto changes = std::exchange(changes_, {});
     if (notifier_) notifier_->treeItemPropertyValueDidChangeWithArray(this, changes);

@@ -23,6 +23,23 @@ class PlainFormItem : public RecordItem {
     bool respondsToTreeItemWithParentDidEvent() const override { return false; }
 };
 
+// Writes a key as its load ends, the way the interval container re-sorts its records then.
+class WritesWhenLoadEnds : public RecordItem {
+  public:
+    explicit WritesWhenLoadEnds(Creation c) : RecordItem(c) { setNeedsReloading(false); }
+    static const ZKTreeItemClass& treeItemClass() {
+        static const ZKTreeItemClass& c =
+            ZKTreeItemClass::Builder<WritesWhenLoadEnds>("WritesWhenLoadEnds", RecordItem::treeItemClass())
+                .define();
+        return c;
+    }
+    const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
+    void endLoading() override {
+        ZKTreeItem::endLoading();
+        if (!isLoading()) setNumber(number() + 1);
+    }
+};
+
 std::shared_ptr<RecordItem> as(const ZKTreeItemPtr& item) {
     return std::static_pointer_cast<RecordItem>(item);
 }
@@ -241,6 +258,28 @@ TEST_F(EventRoad, HandlersMayChangeTheTreeWhileEventsClimb) {
     container->addChild(record("x"));
     recorder.onCall = nullptr;
     EXPECT_EQ(render(*root), "root(list(container),r2,r1,r0)");
+}
+
+// Regression: ending a load walked the live children while a child's own end of load raised an
+// event whose handler changed those children, so the walk read freed or moved elements.
+TEST_F(EventRoad, HandlerChangingTheChildrenWhileALoadEndsIsSafe) {
+    for (int i = 0; i < 8; ++i) {
+        auto loud = ZKTreeItem::create<WritesWhenLoadEnds>();
+        loud->setID("loud" + std::to_string(i));
+        container->addChild(loud);
+    }
+    container->beginLoading();
+    int added = 0;
+    recorder.onCall = [&](const std::string& call) {
+        if (call.rfind("propDid", 0) != 0) return;
+        container->deleteChild(container->totalChildAtIndex(container->totalChildsCount() - 1).get());
+        for (int i = 0; i < 4; ++i) container->addChild(record("new" + std::to_string(added++)));
+    };
+    container->endLoading();
+    recorder.onCall = nullptr;
+    EXPECT_FALSE(container->isLoading());
+    for (const auto& child : container->childItems())
+        EXPECT_FALSE(child->isLoading()) << child->ID();
 }
 
 } // namespace
