@@ -4,6 +4,7 @@
 #include "ZKObjectWithIDsCollection.h"
 #include "ZKTreeItem.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -229,12 +230,12 @@ class Placement {
             // An item its local parent names gets its place with that parent, or none with it.
             if (placed_[n] || claimed_[n] || !isStray(n)) continue;
             const ItemsById::Entry& entry = items_[n];
-            std::uint32_t parent = root;
-            if (isPlaced(entry.localParent))
-                parent = entry.localParent;
-            else if (isPlaced(entry.versionParent))
-                parent = entry.versionParent;
-            items_[parent].survivor->addChildID(entry.survivor->ID());
+            if (isPlaced(entry.localParent)) {
+                returnToLocalPlace(n);
+            } else {
+                const std::uint32_t parent = isPlaced(entry.versionParent) ? entry.versionParent : root;
+                items_[parent].survivor->addChildID(entry.survivor->ID());
+            }
             placed_[n] = 1;
             placeSubtree(n);
         }
@@ -249,6 +250,30 @@ class Placement {
         const ItemsById::Entry& entry = items_[n];
         return named_[n] || (entry.local && !items_.survives(entry.localParent)) ||
                (entry.version && !items_.survives(entry.versionParent));
+    }
+
+    // Puts the item back under its local parent right after the nearest sibling that preceded it
+    // there and is still listed (first when none is), so that merging the result again finds it
+    // where it already stands. The local items still hold their children as before the merge.
+    void returnToLocalPlace(std::uint32_t n) {
+        const ItemsById::Entry& entry = items_[n];
+        ZKTreeItem& parent = *items_[entry.localParent].survivor;
+        std::vector<std::string> ids = childIdsOf(parent);
+        auto at = ids.begin();
+        if (const ZKTreeItem* oldParent = entry.local ? entry.local->parent() : nullptr) {
+            const ZKTreeItemArray siblings = oldParent->childItems();
+            auto self = std::find(siblings.begin(), siblings.end(), entry.local);
+            for (auto sibling = self; sibling != siblings.begin();) {
+                --sibling;
+                auto listed = std::find(ids.begin(), ids.end(), (*sibling)->ID());
+                if (listed != ids.end()) {
+                    at = listed + 1;
+                    break;
+                }
+            }
+        }
+        ids.insert(at, entry.survivor->ID());
+        parent.setChildIdsArray(std::move(ids));
     }
 
     // Depth-first pre-order over the child-id lists.

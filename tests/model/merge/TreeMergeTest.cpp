@@ -211,6 +211,22 @@ TEST_F(TreeMerge, AnItemMovedIntoAParentDeletedOnTheOtherSideGoesBackToItsOldPar
     EXPECT_EQ(render(*local), "root(p(x))");
 }
 
+// Regression: an item returned to its local parent was appended at the end, so merging the result
+// again moved it behind the items that followed it.
+TEST_F(TreeMerge, AnItemReturnedToItsLocalParentKeepsItsLocalPlaceAndAgainChangesNothing) {
+    base = tree("root(a(x),b,q(k))"), version = base->copy(), local = base->copy();
+    // The other side moved a into q; locally q was deleted and c added at the end.
+    ZKTreeItemPtr a = version->itemByID("a");
+    version->deleteChild(a.get());
+    version->itemByID("q")->addChild(a);
+    local->deleteItemWithID("q");
+    local->addChild(record("c"));
+    merge();
+    EXPECT_EQ(render(*local), "root(a(x),b,c)");
+    merge();
+    EXPECT_EQ(render(*local), "root(a(x),b,c)");
+}
+
 TEST(ItemMerge, AnswersNoWithoutVersionOrLocal) {
     auto base = mergeItem("x", "a"), local = mergeItem("x", "b");
     EXPECT_FALSE(base->mergeWithTo(nullptr, local.get(), Option::TakeVersion));
