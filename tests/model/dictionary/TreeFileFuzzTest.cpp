@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -26,10 +27,12 @@ ZKTreeItemPtr fuzzTree() {
     return root;
 }
 
+// Fixed unless TRELLUNE_FUZZ_SEED names one (or "random"), so that CI judges the same files each run.
 unsigned fuzzSeed() {
-    if (const char* seed = std::getenv("TRELLUNE_FUZZ_SEED"))
-        return unsigned(std::strtoul(seed, nullptr, 10));
-    return unsigned(std::chrono::steady_clock::now().time_since_epoch().count());
+    const char* seed = std::getenv("TRELLUNE_FUZZ_SEED");
+    if (!seed) return 20261214u;
+    if (std::string(seed) == "random") return unsigned(std::chrono::steady_clock::now().time_since_epoch().count());
+    return unsigned(std::strtoul(seed, nullptr, 10));
 }
 
 // Where the objects of a binary property list end: the offset table's start, in the trailer.

@@ -6,8 +6,9 @@
 #include <random>
 #include <string>
 
-// The random source of the property tests: a fresh seed on every run, printed so that a failure
-// can be repeated with TRELLUNE_SEED=<seed>.
+// The random source of the property tests. A fixed seed by default, so that a run is repeatable
+// and CI judges the same cases every time; TRELLUNE_SEED=<n> picks another seed and
+// TRELLUNE_SEED=random a fresh one. The seed is printed so that a failure can be repeated.
 class SeededRandom {
   public:
     explicit SeededRandom(const std::string& name) : seed_(initialSeed()), engine_(seed_) {
@@ -21,8 +22,11 @@ class SeededRandom {
 
   private:
     static std::uint64_t initialSeed() {
-        if (const char* fixed = std::getenv("TRELLUNE_SEED")) return std::strtoull(fixed, nullptr, 10);
-        return (std::uint64_t(std::random_device()()) << 32) | std::random_device()();
+        const char* chosen = std::getenv("TRELLUNE_SEED");
+        if (!chosen) return 20261214;
+        if (std::string(chosen) == "random")
+            return (std::uint64_t(std::random_device()()) << 32) | std::random_device()();
+        return std::strtoull(chosen, nullptr, 10);
     }
     std::uint64_t seed_;
     std::mt19937_64 engine_;
