@@ -1,0 +1,145 @@
+#include "ZKTreeItemWithTitle.h"
+
+#include "StringHelpers.h"
+#include "ZKFunctions.h"
+
+#include <algorithm>
+#include <unicode/unistr.h>
+#include <unordered_set>
+
+namespace {
+[[maybe_unused]] const ZKTreeItemClass& registered = ZKTreeItemWithTitle::treeItemClass();
+
+icu::UnicodeString folded(const std::string& text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size()))).foldCase();
+}
+
+std::string cleanedTitle(const std::string& title) {
+    std::string cleaned = StringHelpers::stringByDeletingSpacesFromStartAndFromEnd(title);
+    std::replace(cleaned.begin(), cleaned.end(), '\t', ' ');
+    return cleaned;
+}
+
+std::string trimmedSpaces(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+} // namespace
+
+const ZKTreeItemClass& ZKTreeItemWithTitle::treeItemClass() {
+    using T = ZKTreeItemWithTitle;
+    static const ZKTreeItemClass& c =
+        ZKTreeItemClass::Builder<T>("ZKTreeItemWithTitle", ZKTreeItem::treeItemClass())
+            .key("title", &T::storedTitle, &T::setTitle)
+            .define();
+    return c;
+}
+
+std::string ZKTreeItemWithTitle::title() const {
+    if (title_ && !title_->empty()) return *title_;
+    if (isLoading() || !neverReturnEmptyString()) return {};
+    return defaultTitle();
+}
+
+void ZKTreeItemWithTitle::setTitle(const std::optional<std::string>& title) {
+    if (stringsEqual(title.value_or(""), title_.value_or(""), true)) return;
+    std::optional<std::string> cleaned = title ? std::optional(cleanedTitle(*title)) : std::nullopt;
+    if (cleaned != title_) storeProperty("title", title_, std::move(cleaned));
+    if (!isLoading() && shouldFixNamesDuplicationAfterRename()) fixNameIfNeeded();
+}
+
+void ZKTreeItemWithTitle::fillTitleIfItIsEmpty() {
+    if (title().empty()) setTitle(defaultTitle());
+}
+
+std::string ZKTreeItemWithTitle::safeTitle() const {
+    const std::string current = title();
+    if (current.empty()) return generateUuid();
+    std::string safe;
+    safe.reserve(current.size());
+    for (char ch : current) {
+        if (ch == '\n' || ch == '\r') continue;
+        safe.push_back(std::string_view(":!@#$%^/\\?*|\"<>&").find(ch) == std::string_view::npos ? ch : '_');
+    }
+    safe = trimmedSpaces(safe);
+    return safe.empty() ? generateUuid() : safe;
+}
+
+std::string ZKTreeItemWithTitle::relativePath() const {
+    const std::string own = safeTitle();
+    const auto* titledParent = dynamic_cast<const ZKTreeItemWithTitle*>(parent());
+    if (!titledParent) return own;
+    return titledParent->relativePath() + "/" + own;
+}
+
+bool ZKTreeItemWithTitle::hasChildWithTitle(const std::optional<std::string>& title) const {
+    return title && childWithTitle(title);
+}
+
+ZKTreeItemPtr ZKTreeItemWithTitle::childWithTitle(const std::optional<std::string>& title) const {
+    if (!title || title->empty()) return nullptr;
+    for (const auto& child : fastEnumerator())
+        if (child->respondsToTitle() && stringsEqual(child->title(), *title, false)) return child;
+    return nullptr;
+}
+
+ZKTreeItemPtr ZKTreeItemWithTitle::childGroupWithTitle(const std::optional<std::string>& title) const {
+    if (!title || title->empty()) return nullptr;
+    for (const auto& child : fastEnumerator())
+        if (child->isGroup() && child->respondsToTitle() && stringsEqual(child->title(), *title, false))
+            return child;
+    return nullptr;
+}
+
+int ZKTreeItemWithTitle::meetsSearch(const std::string& text) const {
+    const std::string current = title();
+    if (text.empty() || current.empty()) return -1;
+    const icu::UnicodeString haystack = folded(current), needle = folded(text);
+    if (haystack == needle) return 0;
+    const int32_t at = haystack.indexOf(needle);
+    if (at < 0) return -1;
+    if (at == 0) return 1;
+    return haystack.charAt(at - 1) == u' ' ? 2 : 3;
+}
+
+std::optional<std::vector<ZKTreeItemWithTitle::SearchRecord>>
+ZKTreeItemWithTitle::searchChilds(const std::string& text) const {
+    if (text.empty()) return std::nullopt;
+    std::vector<SearchRecord> records;
+    collectSearchRecords(text, records);
+    std::stable_sort(records.begin(), records.end(),
+                     [](const SearchRecord& a, const SearchRecord& b) { return a.weight < b.weight; });
+    return records;
+}
+
+void ZKTreeItemWithTitle::collectSearchRecords(const std::string& text,
+                                               std::vector<SearchRecord>& records) const {
+    if (parent()) {
+        const int rank = meetsSearch(text);
+        if (rank >= 0) records.push_back({std::const_pointer_cast<ZKTreeItem>(shared_from_this()), rank});
+    }
+    for (const auto& child : fastEnumerator())
+        if (const auto* titled = dynamic_cast<const ZKTreeItemWithTitle*>(child.get()))
+            titled->collectSearchRecords(text, records);
+}
+
+bool ZKTreeItemWithTitle::addChild(const ZKTreeItemPtr& child, std::size_t index) {
+    const bool added = ZKTreeItem::addChild(child, index);
+    if (shouldFixNamesDuplicationAfterAdd() && !isLoading())
+        if (auto* titled = dynamic_cast<ZKTreeItemWithTitle*>(child.get())) titled->fixNameIfNeeded();
+    return added;
+}
+
+void ZKTreeItemWithTitle::fixNameIfNeededForParent(const ZKTreeItem* parent) {
+    if (!parent) return;
+    // One pass over the siblings, then each candidate is a constant-time look-up.
+    std::unordered_set<std::string> taken;
+    for (const auto& sibling : parent->fastEnumerator())
+        if (sibling.get() != this && &sibling->zkClass() == &zkClass()) taken.insert(sibling->title());
+    const std::string base = title();
+    std::string candidate = base;
+    for (std::size_t n = 1; taken.count(candidate); ++n)
+        candidate = base + " " + std::to_string(n);
+    if (candidate != base) setTitle(candidate);
+}

@@ -1,0 +1,217 @@
+#include "TaskTest.h"
+#include "ZKDate.h"
+#include "ZKTreeItemDictionary.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KTTaskDueDatesTest : public TaskTest {
+  protected:
+    // Settings whose move-to-urgent default is one day, as shipped.
+    void useShippedSettings() { settings = ZKTreeItem::create<HVAppSettings>(); }
+};
+
+TEST_F(KTTaskDueDatesTest, DueDatesLoseTheirSecondsAlsoWhileLoading) {
+    auto task = ZKTreeItem::create<KTTask>();
+    task->setDueDate(at("2024-05-07 12:34:56") + 0.75);
+    EXPECT_EQ(local(task->dueDate()), "2024-05-07 12:34:00");
+
+    const Value::Dictionary stored{
+        {"className", "KTTask"}, {"id", "t"}, {"dueDate", at("2024-10-27 02:30:59")}};
+    ZKTreeItemDictionary::configureWithDictionary(*task, Value(stored));
+    EXPECT_EQ(task->dueDate(), at("2024-10-27 02:30:00"));
+    // The hour the clocks go back happens twice: the second 02:30 stays the second one.
+    task->setDueDate(at("2024-10-27 02:30:00") + 3600 + 30);
+    EXPECT_EQ(task->dueDate(), at("2024-10-27 02:30:00") + 3600);
+}
+
+TEST_F(KTTaskDueDatesTest, SwitchingAllDayAdjustsOffsetsAndTheTimeOfDay) {
+    auto task = ZKTreeItem::create<KTTask>();
+    task->setDueDate(at("2024-05-09 15:45:00"));
+    task->setRemindMeDate(3600);
+    task->setMoveToUrgentTimeinterval(7200);
+    task->setAllDayTask(true);
+    EXPECT_EQ(task->remindMeDate(), 0);
+    EXPECT_EQ(task->moveToUrgentTimeinterval(), 0);
+
+    task->setRemindMeDate(86400);
+    task->setAllDayTask(false);
+    task->setAllDayTask(true);
+    EXPECT_EQ(task->remindMeDate(), 86400);
+    task->setRemindMeDate(90000);
+    EXPECT_EQ(task->remindMeDate(), 0) << "an all-day reminder is whole days";
+    task->setRemindMeDate(-1);
+    EXPECT_EQ(task->remindMeDate(), -1);
+
+    setNow("2024-05-06 08:17:33");
+    task->setAllDayTask(false);
+    EXPECT_EQ(local(task->dueDate()), "2024-05-09 08:17:00");
+
+    // A task without a due date keeps none.
+    auto undated = ZKTreeItem::create<KTTask>();
+    undated->setAllDayTask(true);
+    undated->resetDueDateToAllDayFormat();
+    undated->setAllDayTask(false);
+    EXPECT_EQ(undated->dueDate(), 0);
+}
+
+TEST_F(KTTaskDueDatesTest, ResettingToAllDayFormatKeepsTheDayAndWholeDayReminders) {
+    auto task = ZKTreeItem::create<KTTask>();
+    task->setDueDate(at("2024-05-09 15:45:00"));
+    task->setRemindMeDate(3600);
+    task->resetDueDateToAllDayFormat(); // not all-day: nothing
+    EXPECT_EQ(local(task->dueDate()), "2024-05-09 15:45:00");
+    task->setAllDayTask(true);
+    task->resetDueDateToAllDayFormat();
+    EXPECT_EQ(local(task->dueDate()), "2024-05-09 00:00:00");
+    EXPECT_EQ(task->remindMeDate(), 0);
+}
+
+TEST_F(KTTaskDueDatesTest, SwitchingTheDueDateOnAndOff) {
+    useShippedSettings();
+    auto task = ZKTreeItem::create<KTTask>();
+    task->setDefaultValuesAfterDueDateEnabling();
+    EXPECT_EQ(local(task->dueDate()), "2024-05-08 12:00:00");
+    EXPECT_EQ(task->moveToUrgentTimeinterval(), 86400);
+    EXPECT_EQ(task->remindMeDate(), 0);
+
+    auto allDay = ZKTreeItem::create<KTTask>();
+    allDay->setAllDayTask(true);
+    settings->disableMoveToUrgentTimeInterval();
+    allDay->setMoveToUrgentTimeinterval(86400);
+    allDay->setDefaultValuesAfterDueDateEnabling();
+    EXPECT_EQ(local(allDay->dueDate()), "2024-05-07 00:01:00");
+    EXPECT_EQ(allDay->moveToUrgentTimeinterval(), -1);
+
+    for (int type : {2, 5}) {
+        SCOPED_TRACE(type);
+        task->setRepeatType(type);
+        task->setRemindMeDate(600);
+        task->setMoveToUrgentTimeinterval(600);
+        task->disableDueDate();
+        EXPECT_EQ(task->dueDate(), 0);
+        EXPECT_EQ(task->remindMeDate(), -1);
+        EXPECT_EQ(task->moveToUrgentTimeinterval(), -1);
+        EXPECT_EQ(task->repeatType(), type == 5 ? 5 : 0);
+    }
+}
+
+TEST_F(KTTaskDueDatesTest, TheEditorsDueDateMakesATaskUrgentOnceItsMomentHasCome) {
+    struct Case {
+        const char* name;
+        double dueIn;
+        bool inbox, done;
+        std::optional<std::string> trigger;
+        bool urgent;
+    };
+    const Case cases[] = {
+        {"two hours ahead", 2 * 3600, false, false, std::nullopt, true},
+        {"three days ahead", 3 * 86400, false, false, std::nullopt, false},
+        {"in the inbox", 2 * 3600, true, false, std::nullopt, false},
+        {"done", 2 * 3600, false, true, std::nullopt, false},
+        {"waiting for a trigger task", 2 * 3600, false, false, "other", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto task = observedTask();
+        task->setIsInbox(c.inbox);
+        task->setCompletionState(c.done ? 3 : 0);
+        task->setMoveToUrgentTimeinterval(86400);
+        task->setMoveToUrgentOnCompletionTaskID(c.trigger);
+        int calls = 0;
+        task->setDueDateWithCompletionBlock(ZKDate::date() + c.dueIn, [&] { ++calls; });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(task->isUrgent(), c.urgent);
+        EXPECT_EQ(task->dueDate(), KTTask::removeSecondsFromInterval(ZKDate::date() + c.dueIn));
+    }
+}
+
+TEST_F(KTTaskDueDatesTest, TheEditorsAllDaySwitchMakesATaskDueTodayUrgent) {
+    for (const char* due : {"2024-05-06 18:30:00", "2024-05-07 18:30:00"}) {
+        SCOPED_TRACE(due);
+        auto task = observedTask();
+        task->setDueDate(at(due));
+        task->setMoveToUrgentTimeinterval(86400);
+        int calls = 0;
+        task->setAllDayTaskWithCompletionBlock(true, [&] { ++calls; });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(task->isUrgent(), std::string(due).starts_with("2024-05-06"));
+        EXPECT_EQ(local(task->dueDate()), std::string(due).substr(0, 10) + " 00:00:00");
+    }
+}
+
+TEST_F(KTTaskDueDatesTest, MoveToUrgentOffsets) {
+    auto task = observedTask();
+    task->setDueDate(ZKDate::date() + 3600);
+    bool answer = false;
+    task->setMoveToUrgentTimeintervalWithCompletionBlock(600, [&](bool ok) { answer = ok; });
+    EXPECT_TRUE(answer);
+    EXPECT_FALSE(task->isUrgent());
+    task->setMoveToUrgentTimeintervalWithCompletionBlock(7200, [&](bool ok) { answer = ok; });
+    EXPECT_TRUE(task->isUrgent());
+    EXPECT_EQ(task->moveToUrgentTimeinterval(), 7200);
+
+    EXPECT_TRUE(task->isMoveToUrgentTimeIntervalEnabled());
+    task->setMoveToUrgentOnCompletionTaskID("other");
+    EXPECT_FALSE(task->isMoveToUrgentTimeIntervalEnabled());
+    EXPECT_EQ(local(task->minDueDate()), "2010-01-01 00:00:00");
+    EXPECT_EQ(task->maxMoveToUrgentTimeInterval(), 0);
+
+    int completions = 0, cancels = 0;
+    task->showMoveToUrgentAlertWithCompletionBlockCancelBlock([&] { ++completions; }, [&] { ++cancels; });
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(cancels, 0);
+}
+
+TEST_F(KTTaskDueDatesTest, ReminderMoments) {
+    auto task = ZKTreeItem::create<KTTask>();
+    EXPECT_EQ(task->notificationTimeStampWithDefaultRemindTime(36000), 0);
+    task->setDueDate(at("2024-05-09 15:45:00"));
+    task->setRemindMeDate(900);
+    EXPECT_EQ(local(task->notificationTimeStampWithDefaultRemindTime(36000)), "2024-05-09 15:30:00");
+    task->setAllDayTask(true);
+    task->resetDueDateToAllDayFormat();
+    task->setRemindMeDate(86400);
+    EXPECT_EQ(local(task->notificationTimeStampWithDefaultRemindTime(36000)), "2024-05-08 09:59:00");
+    EXPECT_EQ(task->notificationDescriptionWithDefaultRemindTime(36000), "Due May 09 09:59");
+    task->setRemindMeDate(-1);
+    EXPECT_EQ(task->notificationTimeStampWithDefaultRemindTime(36000), 0);
+}
+
+TEST_F(KTTaskDueDatesTest, TheCreationApproachHidesATaskThroughTheMinuteItIsShown) {
+    auto task = ZKTreeItem::create<KTTask>();
+    task->setCreationApproach(1);
+    task->setCreationInterval(1);
+    task->setCreationIntervalUnits(3);
+    task->setDueDate(at("2024-05-16 09:30:00")); // ten days ahead; shown one week before
+    task->updateCreationTime();
+    EXPECT_EQ(local(task->creationTime()), "2024-05-09 09:30:00");
+    struct Case {
+        const char* now;
+        bool hidden;
+    };
+    const Case cases[] = {{"2024-05-06 12:00:00", true},
+                          {"2024-05-09 09:29:59", true},
+                          {"2024-05-09 09:30:59", true},
+                          {"2024-05-09 09:31:00", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now);
+        setNow(c.now);
+        EXPECT_EQ(task->stillHiddenBeforeDueDate(), c.hidden);
+    }
+    setNow("2024-05-06 12:00:00");
+    task->setCreationIntervalUnits(9); // no shift: hidden until the due minute has passed
+    EXPECT_TRUE(task->stillHiddenBeforeDueDate());
+    EXPECT_FALSE(task->stillHiddenBeforeDueDate(0));
+    task->setIgnoreCreationApproach(true);
+    EXPECT_FALSE(task->stillHiddenBeforeDueDate());
+
+    auto visible = ZKTreeItem::create<KTTask>();
+    visible->setDueDate(at("2024-05-16 09:30:00"));
+    visible->updateCreationTime();
+    EXPECT_EQ(visible->creationTime(), ZKDate::date());
+    EXPECT_FALSE(visible->stillHiddenBeforeDueDate());
+}
+
+} // namespace
