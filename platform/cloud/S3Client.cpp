@@ -4,7 +4,7 @@
 #include "Clock.h"
 #include "Crypto.h"
 #include "DownloadFile.h"
-#include "XmlText.h"
+#include "Xml.h"
 
 namespace {
 
@@ -15,6 +15,15 @@ const std::string& emptyPayloadHash() {
 
 std::optional<double> lastModified(const HttpResponse& response) {
     return AWSDates::parseHttpDate(response.header("last-modified"));
+}
+
+// S3's answers nest three deep (ListBucketResult, Contents, Key); anything far deeper is refused.
+constexpr int kAnswerDepth = 8;
+
+// The text of the named child; empty when there is none.
+std::string childText(const Xml::Element& element, std::string_view name) {
+    const Xml::Element* child = element.child(name);
+    return child ? child->text : std::string();
 }
 
 } // namespace
@@ -31,9 +40,13 @@ AWSOutcome<HttpResponse> S3Client::send(HttpRequest request, const std::string& 
     signer_.sign(request, credentials.value, payloadHash, Clock::now());
     HttpResponse response = http_.send(request, sink);
     if (!response.isSuccess()) {
-        return AWSOutcome<HttpResponse>::failure(serviceError(
-            response.status, response.transportError, XmlText::firstText(response.body, "Code").value_or(""),
-            XmlText::firstText(response.body, "Message").value_or("")));
+        std::string code, message; // an error body is XML with both, when the service sent one
+        if (auto answer = Xml::parse(response.body, kAnswerDepth).root) {
+            code = childText(*answer, "Code");
+            message = childText(*answer, "Message");
+        }
+        return AWSOutcome<HttpResponse>::failure(
+            serviceError(response.status, response.transportError, std::move(code), std::move(message)));
     }
     return {std::nullopt, std::move(response)};
 }
@@ -87,17 +100,20 @@ S3Client::listObjectsV2(const std::string& bucket, const std::string& prefix, co
             send({"GET", endpoint_.listingUrl(bucket, prefix, delimiter, continuationToken), {}, {}, {}},
                  emptyPayloadHash());
         if (!outcome.isSuccess()) return Outcome::failure(*outcome.error);
-        const std::string& xml = outcome.value.body;
-        for (std::string_view contents : XmlText::elements(xml, "Contents")) {
-            objects.push_back(
-                {XmlText::firstText(contents, "Key").value_or(""),
-                 AWSDates::parseIso8601(XmlText::firstText(contents, "LastModified").value_or(""))
-                     .value_or(0)});
+        Xml::ParseResult answer = Xml::parse(outcome.value.body, kAnswerDepth);
+        if (!answer.root) {
+            return Outcome::failure(serviceError(outcome.value.status, {}, {},
+                                                 "The listing cannot be read: " + answer.error + "."));
+        }
+        for (const Xml::Element& contents : answer.root->children) {
+            if (contents.name != "Contents") continue;
+            objects.push_back({childText(contents, "Key"),
+                               AWSDates::parseIso8601(childText(contents, "LastModified")).value_or(0)});
         }
         continuationToken.reset();
-        if (XmlText::firstText(xml, "IsTruncated") == "true") {
-            continuationToken = XmlText::firstText(xml, "NextContinuationToken");
-            if (!continuationToken || continuationToken->empty()) {
+        if (childText(*answer.root, "IsTruncated") == "true") {
+            continuationToken = childText(*answer.root, "NextContinuationToken");
+            if (continuationToken->empty()) {
                 return Outcome::failure(serviceError(
                     outcome.value.status, {}, {}, "A truncated listing came without a continuation token."));
             }

@@ -247,6 +247,53 @@ TEST_F(TransferUtilityTest, ServiceErrorsPassTheServiceMessageThrough) {
     EXPECT_TRUE(folderEntries(folder.path()).empty());
 }
 
+TEST_F(TransferUtilityTest, ListingKeysAreReadExactlyAndAnUnreadableListingIsAnError) {
+    const std::string prefix = std::string(kIdentityId) + "/";
+    std::string listing = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ListBucketResult>";
+    for (const char* key : {"a&amp;b", "&lt;c&gt; &#x263A;", "<![CDATA[x<y&z]]>", "Ünïcödé 😀"}) {
+        listing += "<Contents><Key>" + prefix + key +
+                   "</Key><LastModified>2024-01-05T09:29:59.123Z</LastModified></Contents>";
+    }
+    listing += "<IsTruncated>false</IsTruncated></ListBucketResult>";
+    server.setS3Handler([&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(listing, "application/xml");
+    });
+    AwaitedInfo listed;
+    utility->filesInFolderBucketCompletion(prefix, kBucket, listed.callback());
+    auto [error, files] = listed.get();
+    ASSERT_EQ(error, std::nullopt);
+    std::vector<std::string> names;
+    for (const auto& [name, info] : files.dictionary()) {
+        names.push_back(name);
+        EXPECT_NEAR(info["md"].dateValue(), 1'704'446'999.123, 1e-6);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"<c> ☺", "a&b", "x<y&z", "Ünïcödé 😀"}));
+
+    listing = "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><ListBucketResult><Contents><Key>" +
+              prefix + "&e;</Key></Contents></ListBucketResult>";
+    AwaitedInfo refused;
+    utility->filesInFolderBucketCompletion(prefix, kBucket, refused.callback());
+    auto [refusal, nothing] = refused.get();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->code, 17);
+    EXPECT_NE(refusal->message.find("entity declarations are not allowed"), std::string::npos)
+        << refusal->message;
+    EXPECT_TRUE(nothing.isNone());
+}
+
+TEST_F(TransferUtilityTest, AnAnswerOverTheCapIsAServiceError) {
+    ClientConfiguration capped = configuration(server);
+    capped.maxBodyBytes = 4096;
+    utility = makeUtility(capped);
+    server.setS3Handler([](const httplib::Request&, httplib::Response& response) {
+        response.status = 500;
+        response.set_content(s3ErrorXml("InternalError", std::string(5000, 'x')), "application/xml");
+    });
+    AwaitedInfo listed;
+    utility->filesInFolderBucketCompletion(std::string(kIdentityId) + "/", kBucket, listed.callback());
+    EXPECT_EQ(std::get<0>(listed.get()), awsError(17, "The answer was larger than 4096 bytes."));
+}
+
 TEST_F(TransferUtilityTest, ATruncatedBodyFailsAndLeavesTheTargetAsItWas) {
     server.setS3Handler([](const httplib::Request&, httplib::Response& response) {
         response.set_header("Last-Modified", "Fri, 05 Jan 2024 09:30:00 GMT");
