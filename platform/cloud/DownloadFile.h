@@ -14,7 +14,9 @@ class DownloadFile {
   public:
     explicit DownloadFile(const std::string& targetPath);
 
-    // Creates the temporary file on first use; false once anything failed (see error()).
+    // Checks the target and creates the temporary file; write and commit call it when not yet done.
+    // False once anything failed (see error()).
+    bool open();
     bool write(std::string_view chunk);
     // Syncs and moves the file into place (an empty body makes an empty file).
     bool commit();
@@ -22,7 +24,6 @@ class DownloadFile {
     const std::optional<AWSError>& error() const { return error_; }
 
   private:
-    bool open();
     // True without a failure; with one, keeps the first as error() and answers false.
     bool succeeded(AWSError::Kind kind, const std::optional<ZKError>& failure);
 

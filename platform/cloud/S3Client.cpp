@@ -6,6 +6,8 @@
 #include "DownloadFile.h"
 #include "Xml.h"
 
+#include <set>
+
 namespace {
 
 const std::string& emptyPayloadHash() {
@@ -16,6 +18,10 @@ const std::string& emptyPayloadHash() {
 std::optional<double> lastModified(const HttpResponse& response) {
     return AWSDates::parseHttpDate(response.header("last-modified"));
 }
+
+// A listing longer than this many pages is refused: no account folder comes near it, and a server
+// that keeps answering "more" must not hold the transfer queue.
+constexpr std::size_t kMaxListingPages = 100;
 
 // S3's answers nest three deep (ListBucketResult, Contents, Key); anything far deeper is refused.
 constexpr int kAnswerDepth = 8;
@@ -71,6 +77,7 @@ AWSOutcome<std::optional<double>> S3Client::getObject(const std::string& bucket,
     if (ifModifiedSince)
         request.headers.emplace_back("If-Modified-Since", AWSDates::httpDate(*ifModifiedSince));
     DownloadFile file(targetPath);
+    if (!file.open()) return Outcome::failure(*file.error()); // before anything is asked of the server
     auto outcome = send(std::move(request), emptyPayloadHash(),
                         [&](std::string_view chunk) { return file.write(chunk); });
     if (file.error()) return Outcome::failure(*file.error());
@@ -95,6 +102,7 @@ S3Client::listObjectsV2(const std::string& bucket, const std::string& prefix, co
     using Outcome = AWSOutcome<std::vector<S3Object>>;
     std::vector<S3Object> objects;
     std::optional<std::string> continuationToken;
+    std::set<std::string> tokensFollowed;
     do {
         auto outcome =
             send({"GET", endpoint_.listingUrl(bucket, prefix, delimiter, continuationToken), {}, {}, {}},
@@ -107,16 +115,21 @@ S3Client::listObjectsV2(const std::string& bucket, const std::string& prefix, co
         }
         for (const Xml::Element& contents : answer.root->children) {
             if (contents.name != "Contents") continue;
-            objects.push_back({childText(contents, "Key"),
-                               AWSDates::parseIso8601(childText(contents, "LastModified")).value_or(0)});
+            objects.push_back(
+                {childText(contents, "Key"), AWSDates::parseIso8601(childText(contents, "LastModified"))});
         }
         continuationToken.reset();
         if (childText(*answer.root, "IsTruncated") == "true") {
             continuationToken = childText(*answer.root, "NextContinuationToken");
-            if (continuationToken->empty()) {
-                return Outcome::failure(serviceError(
-                    outcome.value.status, {}, {}, "A truncated listing came without a continuation token."));
-            }
+            auto refuse = [&](const std::string& why) {
+                return Outcome::failure(
+                    serviceError(outcome.value.status, {}, {}, "The listing " + why + "."));
+            };
+            if (continuationToken->empty()) return refuse("came without a continuation token");
+            if (!tokensFollowed.insert(*continuationToken).second)
+                return refuse("repeated a continuation token");
+            if (tokensFollowed.size() >= kMaxListingPages)
+                return refuse("has more than " + std::to_string(kMaxListingPages) + " pages");
         }
     } while (continuationToken);
     return {std::nullopt, std::move(objects)};

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -109,12 +110,17 @@ ZKError AtomicFile::abandon(Step step) {
 }
 
 std::optional<ZKError> AtomicFile::open() {
+    struct stat target {};
+    bool replacing = ::stat(path_.c_str(), &target) == 0;
+    if (replacing && S_ISDIR(target.st_mode)) return failure(Step::Open, path_, EISDIR);
     removeOrphanedTemporaries(path_);
     std::string name =
         folderOf(path_) + "/" + temporaryPrefix(path_) + std::to_string(::getpid()) + ".XXXXXX";
     fd_ = injected(Step::Open) ? -1 : ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) return failure(Step::Open, path_, errno);
     temporary_ = std::move(name);
+    // A new file is private (0600); a replaced one keeps the mode its owner gave it.
+    if (replacing && ::fchmod(fd_, target.st_mode & 07777) != 0) return abandon(Step::Open);
     return std::nullopt;
 }
 

@@ -8,7 +8,8 @@
 
 // Replaces a file whole. The bytes go to a temporary file in the same folder, which is flushed to
 // disk and renamed over the target; then the folder is flushed so that the rename lasts. Readers
-// see the old file or the new one, never a mix. Every file we write goes through here.
+// see the old file or the new one, never a mix. A new file is private (0600); a replaced one keeps
+// its mode. Every file we write goes through here.
 //
 // A temporary's name holds the writer's process id, so a write also removes the temporaries of
 // the same target that writers no longer running left behind (killed mid-write); a running
