@@ -61,7 +61,7 @@ class Overlaps {
                 longest_ = std::max(longest_, pomodoro->endTimeStamp() - pomodoro->startTimeStamp());
             }
         std::stable_sort(records_.begin(), records_.end(), [](const auto* a, const auto* b) {
-            return a->startTimeStamp() < b->startTimeStamp();
+            return a->orderTimeStamp() < b->orderTimeStamp();
         });
     }
 
@@ -72,7 +72,7 @@ class Overlaps {
         const double from = pomodoro.startTimeStamp() - longest_ - 1;
         const double to = std::max(pomodoro.endTimeStamp(), pomodoro.startTimeStamp()) + 1;
         auto at = std::lower_bound(records_.begin(), records_.end(), from,
-                                   [](const auto* record, double t) { return record->startTimeStamp() < t; });
+                                   [](const auto* record, double t) { return record->orderTimeStamp() < t; });
         for (; at != records_.end() && (*at)->startTimeStamp() <= to; ++at)
             if ((*at)->hasCrossWithPomodoro(pomodoro) || pomodoro.hasCrossWithPomodoro(**at)) return *at;
         return nullptr;
