@@ -151,8 +151,8 @@ class KTTask : public ZKTreeItemWithTitle, public HVMutableVisibleTagsContainerP
     // Outside loading: on turns a reminder that is not whole days into 0 and the same for the
     // move-to-urgent offset; off puts the current hour and minute on the due day.
     void setAllDayTask(bool allDay);
-    // On an all-day task with a due date: the due date to 00:00 of its day, a reminder that is
-    // not whole days to 0.
+    // On an all-day task: the due date (when set) to 00:00 of its day, a reminder that is not whole
+    // days to 0.
     void resetDueDateToAllDayFormat();
     double remindMeDate() const { return remindMeDate_; }
     // On an all-day task, a non-negative offset that is not whole days becomes 0.

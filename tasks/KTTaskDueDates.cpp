@@ -53,8 +53,9 @@ void KTTask::setAllDayTask(bool allDay) {
 }
 
 void KTTask::resetDueDateToAllDayFormat() {
-    if (!allDayTask_ || dueDate_ == 0) return;
-    setDueDate(CalendarHelpers::dateWithNoTime(dueDate_));
+    if (!allDayTask_) return;
+    // No due date stays none rather than becoming local midnight of 1 January 1970.
+    if (dueDate_ != 0) setDueDate(CalendarHelpers::dateWithNoTime(dueDate_));
     if (remindMeDate_ > 0 && std::fmod(std::trunc(remindMeDate_), kOneDay) != 0) setRemindMeDate(0);
 }
 

@@ -20,6 +20,16 @@ std::string cleanedTitle(const std::string& title) {
     return cleaned;
 }
 
+// The byte length of the line break starting at `at` (LF, VT, FF, CR, NEL, LS, PS), else 0.
+std::size_t lineBreakLength(std::string_view text, std::size_t at) {
+    const unsigned char ch = static_cast<unsigned char>(text[at]);
+    if (ch >= 0x0a && ch <= 0x0d) return 1;
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("\xc2\x85")) return 2;
+    if (rest.starts_with("\xe2\x80\xa8") || rest.starts_with("\xe2\x80\xa9")) return 3;
+    return 0;
+}
+
 std::string trimmedSpaces(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};
@@ -58,8 +68,12 @@ std::string ZKTreeItemWithTitle::safeTitle() const {
     if (current.empty()) return generateUuid();
     std::string safe;
     safe.reserve(current.size());
-    for (char ch : current) {
-        if (ch == '\n' || ch == '\r') continue;
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        if (const std::size_t length = lineBreakLength(current, i)) {
+            i += length - 1;
+            continue;
+        }
+        const char ch = current[i];
         safe.push_back(std::string_view(":!@#$%^/\\?*|\"<>&").find(ch) == std::string_view::npos ? ch : '_');
     }
     safe = trimmedSpaces(safe);

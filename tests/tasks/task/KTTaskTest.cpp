@@ -115,6 +115,8 @@ TEST_F(KTTaskTest, CompletionStampsTheFirstTimeDoneAndClearsOnReopening) {
     task->setCompletionState(3);
     EXPECT_EQ(task->completionTime(), first + 60);
     EXPECT_TRUE(task->isCompleted());
+    Clock::setFixedNow(first + 120);
+    EXPECT_EQ(std::static_pointer_cast<KTTask>(task->copy())->completionTime(), first + 60);
 
     // Loading takes both fields as stored.
     Value::Dictionary stored{

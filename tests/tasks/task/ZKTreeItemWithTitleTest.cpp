@@ -100,6 +100,10 @@ TEST(ZKTreeItemWithTitle, OnlyARealChangeOfTheTitleRaisesEvents) {
 TEST(ZKTreeItemWithTitle, SafeTitleAndRelativePath) {
     EXPECT_EQ(Titled::itemWithTitle("a/b:c")->safeTitle(), "a_b_c");
     EXPECT_EQ(Titled::itemWithTitle(" x?*|\"<>&!@#$%^\\ ")->safeTitle(), "x______________");
+    EXPECT_EQ(Titled::itemWithTitle("a\nb\xe2\x80\xa8"
+                                    "c\xc2\x85")
+                  ->safeTitle(),
+              "abc");
     const std::string fromBreaks = Titled::itemWithTitle("\n\r\n")->safeTitle();
     EXPECT_EQ(fromBreaks.size(), 36u); // a fresh UUID
     EXPECT_NE(fromBreaks, Titled::itemWithTitle("\n\r\n")->safeTitle());
