@@ -64,6 +64,9 @@ TEST_F(KTTaskFilter, FilterObjectsMatchByTextCompletionExcludedTagsAndDueDay) {
         return task;
     };
     const auto noRule = [](HVFilterObject&) {};
+    const auto yesterday = [](HVFilterObject& f) {
+        f.configureWithPredefinedFilter(HVFilterObject::Yesterday);
+    };
     const MatchCase cases[] = {
         {"no setting", titled("A"), noRule, true},
         {"one of two tags excluded", tagged({"Work", "Home"}), excluding({"Work"}), true},
@@ -130,6 +133,9 @@ TEST_F(KTTaskFilter, FilterObjectsMatchByTextCompletionExcludedTagsAndDueDay) {
          dueRule(4, "2024-05-06 08:00:00", 2 * 86400), false},
         {"span of 0, no due date", titled("A"), dueRule(4, "2024-05-06 08:00:00"), false},
         {"negative span, no due date", titled("A"), dueRule(4, "2024-05-06 08:00:00", -1), true},
+        {"yesterday preset, due yesterday 00:00", dueAt("2024-05-05 00:00:00"), yesterday, true},
+        {"yesterday preset, due yesterday 23:59", dueAt("2024-05-05 23:59:00"), yesterday, true},
+        {"yesterday preset, due today 00:00", dueAt("2024-05-06 00:00:00"), yesterday, false},
         {"rule off", titled("A"), dueRule(0, "2024-05-06 08:00:00"), true},
         {"unknown rule", titled("A"), dueRule(9, "2024-05-06 08:00:00"), true},
     };
