@@ -41,16 +41,19 @@ std::uint64_t ZKAbstractServerSide::fingerprint(const std::optional<Data>& data)
     return hash + data->size();
 }
 
-ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::function<void(bool)> saveCompletion,
+ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::uint64_t replacing,
+                                                          std::function<void(bool)> saveCompletion,
                                                           FailedBlock failed) {
     const std::uint64_t generation = sessionGeneration_;
-    return [this, generation, saveCompletion, failed](const Data& data, bool flag) {
-        // Wraps: after a reset (all ones) the first upload carries version 0.
+    // The copy that was loaded (merged into what goes up) + 1, wrapping: after a reset (all ones)
+    // the first upload carries version 0.
+    const std::uint64_t version = replacing + 1;
+    return [this, generation, version, saveCompletion, failed](const Data& data, bool flag) {
         saveData(
-            data, lastLoadedVersion_ + 1,
-            [this, generation, saveCompletion, hash = fingerprint(data), flag] {
+            data, version,
+            [this, generation, version, saveCompletion, hash = fingerprint(data), flag] {
                 if (isSession(generation)) {
-                    setLastLoadedVersion(lastLoadedVersion_ + 1);
+                    setLastLoadedVersion(version);
                     setLasLoadedServerDataHash(hash);
                 }
                 saveCompletion(flag);
@@ -64,7 +67,6 @@ void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadComple
                                                        Block loadingCompleted, Block noActions,
                                                        FailedBlock failed) {
     const std::uint64_t generation = sessionGeneration_;
-    SaveBlock save = saveBlock(saveCompletion, failed);
     loadData(
         [=, this](const std::optional<Data>& data, std::uint64_t version) {
             const std::uint64_t hash = fingerprint(data);
@@ -78,7 +80,11 @@ void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadComple
                 }
                 loadingCompleted();
             };
-            loadCompletion(data, state, save, loaded, noActions);
+            loadCompletion(data, state, saveBlock(version, saveCompletion, failed), loaded, noActions);
         },
-        [=] { loadCompletion(std::nullopt, 2, save, loadingCompleted, noActions); }, failed);
+        [=, this] {
+            loadCompletion(std::nullopt, 2, saveBlock(lastLoadedVersion_, saveCompletion, failed),
+                           loadingCompleted, noActions);
+        },
+        failed);
 }

@@ -109,7 +109,8 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
     UserDefaults& defaults() const { return defaults_; }
 
   private:
-    SaveBlock saveBlock(std::function<void(bool)> saveCompletion, FailedBlock failed);
+    SaveBlock saveBlock(std::uint64_t replacing, std::function<void(bool)> saveCompletion,
+                        FailedBlock failed);
     bool isSession(std::uint64_t generation) const { return generation == sessionGeneration_; }
 
     UserDefaults& defaults_;

@@ -201,11 +201,11 @@ ZKTreeItemPtr ZKTreeItemNetworkStorage::serverTree(Exchange& exchange) const {
 void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t serverState) {
     ZKTreeItem& local = *exchange->run->local;
     const bool hasData = exchange->serverData.has_value();
-    if (hasData && versionGateFires(*exchange->serverData)) return upload(exchange, true);
+    if (hasData && versionGateFires(*exchange->serverData)) return upload(exchange, true, true);
     if (!didSyncAfterLastLogin()) {
         if (hasData && isStorageEmpty()) return take(exchange);
         ZKTreeItemPtr server = serverTree(*exchange);
-        if (!server) return upload(exchange, true);
+        if (!server) return upload(exchange, true, true);
         if (server->hasUserActionAfterBaseVersion(&local)) return askMergeOption(exchange);
         return take(exchange);
     }
@@ -219,18 +219,20 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
         return merge(exchange, backup ? backup.get() : base.get(), false);
     }
     case 2:
-        if (localChanges || serverSide_->loadedPreviousVersion()) return upload(exchange, true);
+        if (localChanges || serverSide_->loadedPreviousVersion()) return upload(exchange, true, true);
         break;
     }
     exchange->noActions();
 }
 
-void ZKTreeItemNetworkStorage::upload(const ExchangePtr& exchange, bool newVersion, ZKTreeItemPtr mergeBase) {
+void ZKTreeItemNetworkStorage::upload(const ExchangePtr& exchange, bool newVersion, bool replacingBackup,
+                                      ZKTreeItemPtr mergeBase) {
     // The merge base is the tree as it leaves, stored once the server has it; edits made meanwhile
     // stay local changes.
-    Value::Data archive = archiveOfItem(*exchange->run->local);
-    exchange->run->uploadedBase = mergeBase ? std::move(mergeBase) : exchange->run->local->copy();
-    exchange->run->replacingBackup = newVersion;
+    Run& run = *exchange->run;
+    Value::Data archive = archiveOfItem(*run.local);
+    run.uploadedBase = mergeBase ? std::move(mergeBase) : run.local->copy();
+    run.replacingBackup = replacingBackup;
     exchange->save(archive, newVersion);
 }
 
@@ -247,11 +249,14 @@ void ZKTreeItemNetworkStorage::merge(const ExchangePtr& exchange, ZKTreeItem* ba
     ZKTreeItem& local = *exchange->run->local;
     ZKTreeItemPtr server = serverTree(*exchange);
     // An unreadable server copy counts as none: the local tree goes up over an empty merge base.
-    if (!server) return upload(exchange, newVersion, emptyMainItem());
+    if (!server) return upload(exchange, newVersion, newVersion, emptyMainItem());
     configureRootItemConfigurationWithBlock([&] { configureItemUsingMerge(local, *server, base); });
+    // Until the upload lands, the copy just merged in is what this device and the server share, so
+    // a failed upload leaves only the local edits as changes.
+    cache_.setLastLoadedItem(server, newVersion);
     if (newVersion) cache_.setSandboxItem(exchange->run->local);
     if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
-    upload(exchange, newVersion);
+    upload(exchange, newVersion, false);
 }
 
 void ZKTreeItemNetworkStorage::askMergeOption(const ExchangePtr& exchange) {
@@ -272,7 +277,7 @@ void ZKTreeItemNetworkStorage::askMergeOption(const ExchangePtr& exchange) {
     port->show(alert, [this, exchange](int button) {
         guarded(exchange->run, [this, exchange, button] {
             if (button == 0) return take(exchange);
-            if (button == 1) return upload(exchange, true);
+            if (button == 1) return upload(exchange, true, true);
             exchange->run->ended = true;
             syncFinishedWithSucceeded(false);
             logIntoFile("Logout on Cancel on ask merge option");

@@ -154,8 +154,9 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     // One sync's decision, given the server's answer.
     void decide(const ExchangePtr& exchange, std::int64_t serverState);
     ZKTreeItemPtr serverTree(Exchange& exchange) const;
-    // newVersion: a new server version (the backup is replaced); none as merge base: the local tree.
-    void upload(const ExchangePtr& exchange, bool newVersion, ZKTreeItemPtr mergeBase = nullptr);
+    // Once the server has it, mergeBase (none: the local tree as uploaded) becomes the merge base.
+    void upload(const ExchangePtr& exchange, bool newVersion, bool replacingBackup,
+                ZKTreeItemPtr mergeBase = nullptr);
     void take(const ExchangePtr& exchange);
     void merge(const ExchangePtr& exchange, ZKTreeItem* base, bool newVersion);
     void askMergeOption(const ExchangePtr& exchange);

@@ -43,6 +43,7 @@ Value::Data bytes(const std::string& text) {
 TEST(ServerSide, ServerStates) {
     FakeScheduler scheduler;
     InMemoryServer server;
+    server.conditionalUploads = false;
     Side a(server), b(server);
     a.side.resetSyncInfo();
     b.side.resetSyncInfo();
@@ -121,6 +122,7 @@ TEST(ServerSide, ACopyThatFailsToDecodeIsFetchedAgain) {
 TEST(ServerSide, AnExchangeOfAnEarlierSessionStoresNoNumbers) {
     FakeScheduler scheduler;
     InMemoryServer server;
+    server.conditionalUploads = false;
     Side a(server);
     a.side.resetSyncInfo();
     a.side.syncWithLoadCompletionBlock(

@@ -73,6 +73,8 @@ void InMemoryServerSide::saveData(const Data& data, std::uint64_t version, Block
             --server_.failUploads;
             return failed(serverError(13, "Upload failed"));
         }
+        if (server_.conditionalUploads && marker_ != server_.changeMarker)
+            return failed(serverError(18, "The copy changed since it was loaded"));
         server_.data = data;
         server_.version = version;
         marker_ = ++server_.changeMarker;

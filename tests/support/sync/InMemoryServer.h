@@ -15,6 +15,9 @@ struct InMemoryServer {
     std::uint64_t version = ZKAbstractServerSide::kNone;
     std::uint64_t changeMarker = 0;              // moves with every stored upload
     std::map<std::string, std::string> accounts; // e-mail -> password
+    // An upload is refused when the copy changed since the uploading device last loaded or stored
+    // it, so that no device writes over a copy it has not merged. Off: the last upload wins.
+    bool conditionalUploads = true;
     // Each answer comes this many seconds later on the main scheduler, so devices interleave.
     double answerDelay = 0.05;
     // The next n loads, decodes (of a fetched copy) or uploads fail.
