@@ -74,6 +74,30 @@ TEST_F(SyncedDevice, AFailedUploadAfterAMergeIsRetriedByTheNextSync) {
     EXPECT_EQ(contents(*other.delegate.root), "a,b,o");
 }
 
+TEST_F(SyncedDevice, AfterAFailedMergeUploadNewerServerValuesOfMergedKeysWin) {
+    Device other(world.server);
+    other.serverSide->setLoggedIn("a@b.cd");
+    other.engine->setDidSyncAfterLastLogin(false);
+    other.start();
+    world.scheduler.advance(1); // takes "a"
+    auto retitle = [&](const std::string& text) {
+        static_cast<RecordItem&>(*other.delegate.root->childWithId("a")).setText(text);
+        other.engine->synchronizeNow();
+        world.scheduler.advance(1);
+    };
+    retitle("b1");
+    const std::uint64_t version = world.server.version;
+    add(device, "x");
+    world.server.failUploads = 1;
+    sync(); // merges "a=b1", the upload fails
+    retitle("b2");
+    EXPECT_EQ(world.server.version, version + 1);
+    sync();
+    EXPECT_EQ(contents(*device.delegate.root), "a=b2,x");
+    EXPECT_EQ(serverContents(world.server), "a=b2,x");
+    EXPECT_EQ(world.server.version, version + 2); // each upload: the loaded version + 1
+}
+
 TEST_F(SyncedDevice, AnEditDuringTheUploadReachesTheServerNextTime) {
     add(device, "b");
     device.engine->synchronizeNow();
