@@ -30,6 +30,13 @@ struct SyncedDevice : testing::Test {
         EXPECT_EQ(serverContents(world.server), "a");
         device.delegate.heard.clear();
     }
+    // A second device logs in and takes the server's tree.
+    void join(Device& other) {
+        other.serverSide->setLoggedIn("a@b.cd");
+        other.engine->setDidSyncAfterLastLogin(false);
+        other.start();
+        world.scheduler.advance(1);
+    }
     void sync() {
         device.engine->synchronizeNow();
         world.scheduler.advance(1);
@@ -52,10 +59,7 @@ TEST_F(SyncedDevice, AFailedUploadIsRetriedByTheNextSync) {
 
 TEST_F(SyncedDevice, AFailedUploadAfterAMergeIsRetriedByTheNextSync) {
     Device other(world.server);
-    other.serverSide->setLoggedIn("a@b.cd");
-    other.engine->setDidSyncAfterLastLogin(false);
-    other.start();
-    world.scheduler.advance(1); // takes "a"
+    join(other);
     add(other, "o");
     other.engine->synchronizeNow();
     world.scheduler.advance(1);
@@ -76,10 +80,7 @@ TEST_F(SyncedDevice, AFailedUploadAfterAMergeIsRetriedByTheNextSync) {
 
 TEST_F(SyncedDevice, AfterAFailedMergeUploadNewerServerValuesOfMergedKeysWin) {
     Device other(world.server);
-    other.serverSide->setLoggedIn("a@b.cd");
-    other.engine->setDidSyncAfterLastLogin(false);
-    other.start();
-    world.scheduler.advance(1); // takes "a"
+    join(other);
     auto retitle = [&](const std::string& text) {
         static_cast<RecordItem&>(*other.delegate.root->childWithId("a")).setText(text);
         other.engine->synchronizeNow();
