@@ -1,0 +1,90 @@
+#include "ZKAbstractServerSide.h"
+
+#include <openssl/sha.h>
+
+namespace {
+const char* const kVersionKey = "versionNumber_zip";
+const char* const kDataHashKey = "dataHash_zip";
+} // namespace
+
+ZKAbstractServerSide::ZKAbstractServerSide(UserDefaults& defaults) : defaults_(defaults) {
+    // Absent keys read as 0; both are written back at every start.
+    setLastLoadedVersion(defaults_.objectForKey(kVersionKey).toUInt64());
+    setLasLoadedServerDataHash(defaults_.objectForKey(kDataHashKey).toUInt64());
+}
+
+void ZKAbstractServerSide::setLastLoadedVersion(std::uint64_t version) {
+    lastLoadedVersion_ = version;
+    defaults_.setObjectForKey(Value(static_cast<unsigned long long>(version)), kVersionKey);
+    defaults_.synchronize();
+}
+
+void ZKAbstractServerSide::setLasLoadedServerDataHash(std::uint64_t hash) {
+    lasLoadedServerDataHash_ = hash;
+    defaults_.setObjectForKey(Value(static_cast<unsigned long long>(hash)), kDataHashKey);
+    defaults_.synchronize();
+}
+
+void ZKAbstractServerSide::resetSyncInfo() {
+    ++sessionGeneration_;
+    setLastLoadedVersion(kNone);
+    setLasLoadedServerDataHash(kNone);
+}
+
+std::uint64_t ZKAbstractServerSide::fingerprint(const std::optional<Data>& data) {
+    if (!data) return 0;
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(data->data(), data->size(), digest);
+    std::uint64_t hash = 0;
+    for (int i = 0; i < 8; ++i)
+        hash = hash << 8 | digest[i];
+    return hash + data->size();
+}
+
+ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::uint64_t replacing,
+                                                          std::function<void(bool)> saveCompletion,
+                                                          FailedBlock failed) {
+    const std::uint64_t generation = sessionGeneration_;
+    // The copy that was loaded (merged into what goes up) + 1, wrapping: after a reset (all ones)
+    // the first upload carries version 0.
+    const std::uint64_t version = replacing + 1;
+    return [this, generation, version, saveCompletion, failed](const Data& data, bool flag) {
+        saveData(
+            data, version,
+            [this, generation, version, saveCompletion, hash = fingerprint(data), flag] {
+                if (isSession(generation)) {
+                    setLastLoadedVersion(version);
+                    setLasLoadedServerDataHash(hash);
+                }
+                saveCompletion(flag);
+            },
+            failed);
+    };
+}
+
+void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadCompletion,
+                                                       std::function<void(bool)> saveCompletion,
+                                                       Block loadingCompleted, Block noActions,
+                                                       FailedBlock failed) {
+    const std::uint64_t generation = sessionGeneration_;
+    loadData(
+        [=, this](const std::optional<Data>& data, std::uint64_t version) {
+            const std::uint64_t hash = fingerprint(data);
+            const std::int64_t state = version != lastLoadedVersion_      ? 0
+                                       : hash == lasLoadedServerDataHash_ ? 2
+                                                                          : 1;
+            Block loaded = [=, this] {
+                if (isSession(generation)) {
+                    setLastLoadedVersion(version);
+                    setLasLoadedServerDataHash(hash);
+                }
+                loadingCompleted();
+            };
+            loadCompletion(data, state, saveBlock(version, saveCompletion, failed), loaded, noActions);
+        },
+        [=, this] {
+            loadCompletion(std::nullopt, 2, saveBlock(lastLoadedVersion_, saveCompletion, failed),
+                           loadingCompleted, noActions);
+        },
+        failed);
+}

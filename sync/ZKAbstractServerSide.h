@@ -1,0 +1,120 @@
+#pragma once
+
+#include "UserDefaults.h"
+#include "Value.h"
+#include "ZKError.h"
+#include "ZKNetworkUserSessionProtocol.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// One sync exchange as the engine sees it.
+class ZKSyncProtocol {
+  public:
+    using Data = Value::Data;
+    using Block = std::function<void()>;
+    using FailedBlock = std::function<void(const ZKError&)>;
+    using SaveBlock = std::function<void(const Data& data, bool flag)>;
+    // The server copy (none when there is none), the server state, and the three ways on.
+    using LoadCompletion = std::function<void(const std::optional<Data>& data, std::int64_t state,
+                                              SaveBlock save, Block loaded, Block noActions)>;
+
+    virtual ~ZKSyncProtocol() = default;
+    virtual void syncWithLoadCompletionBlock(LoadCompletion loadCompletion,
+                                             std::function<void(bool)> saveCompletion, Block loadingCompleted,
+                                             Block noActions, FailedBlock failed) = 0;
+};
+
+// The transport a concrete server side supplies.
+class ZKSyncProtectedProtocol {
+  public:
+    using Data = Value::Data;
+    using Block = std::function<void()>;
+    using FailedBlock = std::function<void(const ZKError&)>;
+    using LoadedBlock = std::function<void(const std::optional<Data>& data, std::uint64_t version)>;
+
+    virtual ~ZKSyncProtectedProtocol() = default;
+    virtual void saveData(const Data& data, std::uint64_t version, Block completion, FailedBlock failed) = 0;
+    virtual void loadData(LoadedBlock completion, FailedBlock failed) = 0;
+    // With a way to say that nothing changed since this device last loaded.
+    virtual void loadData(LoadedBlock completion, Block nothingToLoad, FailedBlock failed) = 0;
+    // The server copy even when it did not change.
+    virtual void allDataLoadData(LoadedBlock completion, Block nothingToLoad, FailedBlock failed) = 0;
+};
+
+// The server side of the sync engine without a transport: it turns a load into the server state
+// (0 another version than this device last loaded or uploaded, 1 that version with other bytes,
+// 2 unchanged or nothing to load), numbers uploads and keeps the two numbers in the user defaults
+// ("versionNumber_zip", "dataHash_zip") as unsigned 64-bit values.
+//
+// Every login, sign-up and sign-out starts a new session; blocks of an exchange begun in an
+// earlier session store nothing.
+class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
+                             public ZKSyncProtocol,
+                             public ZKSyncProtectedProtocol {
+  public:
+    using Data = Value::Data;
+    using Block = ZKSyncProtocol::Block;
+    using FailedBlock = ZKSyncProtocol::FailedBlock;
+
+    static constexpr std::uint64_t kNone = ~std::uint64_t(0);
+
+    explicit ZKAbstractServerSide(UserDefaults& defaults);
+
+    std::uint64_t lastLoadedVersion() const { return lastLoadedVersion_; }
+    void setLastLoadedVersion(std::uint64_t version);
+    std::uint64_t lasLoadedServerDataHash() const { return lasLoadedServerDataHash_; }
+    void setLasLoadedServerDataHash(std::uint64_t hash);
+    // Both numbers to none, and a new session. Subclasses extend it.
+    virtual void resetSyncInfo();
+    std::uint64_t sessionGeneration() const { return sessionGeneration_; }
+
+    // The first 8 bytes of the SHA-256 of the bytes plus their length, wrapping; 0 for none.
+    static std::uint64_t fingerprint(const std::optional<Data>& data);
+
+    void syncWithLoadCompletionBlock(LoadCompletion loadCompletion, std::function<void(bool)> saveCompletion,
+                                     Block loadingCompleted, Block noActions, FailedBlock failed) override;
+
+    // Account defaults; a concrete server side does the work.
+    bool isLogin() const override { return false; }
+    std::string loginEmail() const override { return {}; }
+    std::string loginHash() const override { return {}; }
+    std::string accountId() const override { return loginEmail(); }
+    void resetPasswordWithEmail(const std::string&, Completion) override {}
+    void logOut() override { resetSyncInfo(); }
+    void loginWithEmail(const std::string&, const std::string&, Completion) override { resetSyncInfo(); }
+    void signUpWithEmail(const std::string&, const std::string&, const std::string&, bool,
+                         Completion) override {
+        resetSyncInfo();
+    }
+    void changePasswordFrom(const std::string&, const std::string&, Completion) override {}
+    void logIntoFile(const std::string&) override {}
+    // Whether the copy came from an older object name, which is then uploaded under the current one.
+    virtual bool loadedPreviousVersion() const { return false; }
+    // Names the merge-base files' suffix ("." and this); empty here.
+    virtual std::string serverSideIdentifier() const { return {}; }
+
+    // Transport defaults.
+    void saveData(const Data&, std::uint64_t, Block, FailedBlock) override {}
+    void loadData(LoadedBlock, FailedBlock) override {}
+    void loadData(LoadedBlock completion, Block, FailedBlock failed) override {
+        loadData(std::move(completion), std::move(failed));
+    }
+    void allDataLoadData(LoadedBlock completion, Block nothingToLoad, FailedBlock failed) override {
+        loadData(std::move(completion), std::move(nothingToLoad), std::move(failed));
+    }
+
+  protected:
+    UserDefaults& defaults() const { return defaults_; }
+
+  private:
+    SaveBlock saveBlock(std::uint64_t replacing, std::function<void(bool)> saveCompletion,
+                        FailedBlock failed);
+    bool isSession(std::uint64_t generation) const { return generation == sessionGeneration_; }
+
+    UserDefaults& defaults_;
+    std::uint64_t lastLoadedVersion_ = 0;
+    std::uint64_t lasLoadedServerDataHash_ = 0;
+    std::uint64_t sessionGeneration_ = 0;
+};

@@ -1,0 +1,162 @@
+#include "ZKSyncDataCache.h"
+
+#include "AtomicFile.h"
+#include "PlistFile.h"
+#include "StorageNames.h"
+#include "ZKDate.h"
+#include "ZKLog.h"
+#include "ZKTreeItemConfigurationFailed.h"
+#include "ZKTreeItemDictionary.h"
+#include "ZKTreeItemPlistFile.h"
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "<path>.broken-<UTC time>", with a counter when that name is taken.
+std::string asideName(const std::string& path) {
+    const std::time_t now = std::time_t(ZKDate::date());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string aside = path + ".broken-" + stamp;
+    for (int n = 2; fs::exists(aside); ++n)
+        aside = path + ".broken-" + stamp + "-" + std::to_string(n);
+    return aside;
+}
+
+} // namespace
+
+ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFile(const std::string& name, const std::string& folder,
+                                                    std::optional<ZKError>* broken) {
+    PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(name, folder);
+    *broken = read.error;
+    if (!read.value) return nullptr;
+    try {
+        return ZKTreeItemDictionary::itemWithDictionary(
+            *read.value, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+            dataSource_.mainTreeElementClass());
+    } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
+        *broken = ZKError{failure.name(), 0, failure.what()};
+        return nullptr;
+    }
+}
+
+ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFileWithGetNameBlock(const std::function<std::string()>& name,
+                                                                    const std::string& folder) {
+    for (;;) {
+        const std::string fileName = name();
+        std::optional<ZKError> broken;
+        ZKTreeItemPtr item = loadTreeItemFromFile(fileName, folder, &broken);
+        if (!broken) return item;
+        // The name block then answers the next older file that exists.
+        const std::string path = PlistFile::plistFullPathWithPath(folder, fileName);
+        const std::string aside = asideName(path);
+        std::error_code error;
+        fs::rename(path, aside, error);
+        ZKLog::log("WARNING::Unreadable %s kept as %s: %s", path.c_str(), aside.c_str(),
+                   broken->message.c_str());
+        if (error) {
+            ZKLog::log("WARNING::Cannot put %s aside: %s", path.c_str(), error.message().c_str());
+            return nullptr;
+        }
+    }
+}
+
+std::optional<ZKError> ZKSyncDataCache::write(const ZKTreeItem& item, const std::string& name) {
+    return ZKTreeItemPlistFile::saveToFile(item, name, dataSource_.savePath());
+}
+
+void ZKSyncDataCache::checkLastVersion() {
+    if (checkedLastVersion_) return;
+    checkedLastVersion_ = true;
+    if (dataSource_.hasSandboxStorageVersion(StorageNames::kCurrentVersion)) return;
+    for (long version = StorageNames::kCurrentVersion - 1; version >= 0; --version)
+        if (dataSource_.hasSandboxStorageVersion(version)) {
+            delegate_.syncDataCacheHasNotLastVersion();
+            return;
+        }
+}
+
+ZKSyncDataCache::Loaded ZKSyncDataCache::loadSandboxItem(bool usingCache) {
+    if (usingCache && sandboxItem_) return {sandboxItem_, false};
+    checkLastVersion();
+    const bool hadCurrent = dataSource_.hasSandboxStorageVersion(StorageNames::kCurrentVersion);
+    ZKTreeItemPtr item = loadTreeItemFromFileWithGetNameBlock(
+        [this] { return dataSource_.sandboxItemFileNameForSave(false); }, dataSource_.savePath());
+    if (hadCurrent && !dataSource_.hasSandboxStorageVersion(StorageNames::kCurrentVersion))
+        delegate_.syncDataCacheDidFailLoadingHadOlderStorage(item != nullptr);
+    bool written = true;
+    if (!item || !hadCurrent) {
+        // Carries an older copy over to the current name; a first start gets an empty one.
+        if (!item) item = dataSource_.mainTreeElementClass().create();
+        written = !write(*item, dataSource_.sandboxItemFileNameForSave(true));
+    }
+    const bool changed = !sandboxItem_ || !item->isEqual(*sandboxItem_);
+    if (written) sandboxItem_ = item;
+    return {item, changed};
+}
+
+std::optional<ZKError> ZKSyncDataCache::setSandboxItem(const ZKTreeItemPtr& item) {
+    if (!item) return std::nullopt;
+    if (auto error = write(*item, dataSource_.sandboxItemFileNameForSave(true))) return error;
+    if (sandboxItem_) sandboxItem_->configureWithItem(*item);
+    return std::nullopt;
+}
+
+ZKTreeItemPtr ZKSyncDataCache::loadLastLoadedItem() {
+    if (lastLoadedItem_) return lastLoadedItem_;
+    ZKTreeItemPtr item = loadTreeItemFromFileWithGetNameBlock(
+        [this] { return dataSource_.lastLoadedItemFileNameForSave(false); }, dataSource_.savePath());
+    if (!item) {
+        item = dataSource_.mainTreeElementClass().create();
+        if (write(*item, dataSource_.lastLoadedItemFileNameForSave(true))) return item;
+    }
+    lastLoadedItem_ = item;
+    return item;
+}
+
+ZKTreeItemPtr ZKSyncDataCache::loadLastLoadedItemBackup() {
+    return loadTreeItemFromFileWithGetNameBlock(
+        [this] { return dataSource_.lastLoadedItemFileNameForSave(false) + ".bak"; }, dataSource_.savePath());
+}
+
+std::optional<ZKError> ZKSyncDataCache::setLastLoadedItem(const ZKTreeItemPtr& item, bool replacingBackup) {
+    if (!item) return std::nullopt;
+    if (replacingBackup) replaceBackup();
+    if (auto error = write(*item, dataSource_.lastLoadedItemFileNameForSave(true))) return error;
+    if (lastLoadedItem_) lastLoadedItem_->configureWithItem(*item);
+    return std::nullopt;
+}
+
+std::string ZKSyncDataCache::lastLoadedPath(const char* extra) const {
+    return PlistFile::plistFullPathWithPath(dataSource_.savePath(),
+                                            dataSource_.lastLoadedItemFileNameForSave(true) + extra);
+}
+
+void ZKSyncDataCache::replaceBackup() {
+    std::ifstream in(lastLoadedPath(), std::ios::binary);
+    if (!in) return;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        ZKLog::log("WARNING::%s, %s", __func__, "cannot read the merge base");
+        return;
+    }
+    if (auto error = AtomicFile::write(lastLoadedPath(".bak"), bytes))
+        ZKLog::log("WARNING::%s, %s", __func__, error->message.c_str());
+}
+
+void ZKSyncDataCache::cutLastLoadedVersions() {
+    lastLoadedItem_.reset();
+    for (const std::string& path : {lastLoadedPath(".bak"), lastLoadedPath()}) {
+        std::error_code error;
+        fs::remove(path, error);
+        if (error) ZKLog::log("WARNING::%s, Backup cut error. %s", __func__, error.message().c_str());
+    }
+}

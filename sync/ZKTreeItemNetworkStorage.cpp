@@ -1,0 +1,438 @@
+#include "ZKTreeItemNetworkStorage.h"
+
+#include "AlertPort.h"
+#include "Bundle.h"
+#include "PlistFile.h"
+#include "StorageNames.h"
+#include "ZKLog.h"
+#include "ZKTreeItemConfigurationFailed.h"
+#include "ZKTreeItemDictionary.h"
+
+namespace {
+
+std::string localized(const std::string& key) {
+    return Bundle::main().localizedString(key);
+}
+
+void showOKAlert(const std::string& message, const std::string& informativeText) {
+    if (AlertPort* port = AlertPort::shared())
+        port->show({{}, localized(message), localized(informativeText), {"OK"}, AlertPort::Style::Warning},
+                   [](int) {});
+}
+
+} // namespace
+
+// One sync: the tree it works on, the session it belongs to, and the merge base to store once
+// the upload succeeded.
+struct ZKTreeItemNetworkStorage::Run {
+    ZKTreeItemPtr local;
+    std::uint64_t generation = 0;
+    ZKTreeItemPtr uploadedBase;
+    bool replacingBackup = false;
+    bool ended = false;
+};
+
+// The server side's answer to a sync's load. Its blocks hold the run, so the run never holds them.
+struct ZKTreeItemNetworkStorage::Exchange {
+    std::shared_ptr<Run> run;
+    std::optional<Value::Data> serverData;
+    ZKSyncProtocol::SaveBlock save;
+    ZKSyncProtocol::Block loaded;
+    ZKSyncProtocol::Block noActions;
+    ZKTreeItemPtr server; // the server copy's tree, parsed once
+    bool parsed = false;
+};
+
+ZKTreeItemNetworkStorage::ZKTreeItemNetworkStorage(std::string folder, UserDefaults& defaults,
+                                                   std::unique_ptr<ZKAbstractServerSide> serverSide,
+                                                   const ZKTreeItemClass& mainTreeElementClass)
+    : folder_(std::move(folder)), defaults_(defaults), serverSide_(std::move(serverSide)),
+      mainTreeElementClass_(mainTreeElementClass), cache_(*this, *this),
+      reachability_(Reachability::reachabilityForInternetConnection()) {
+    setAutoSynchronizationDelay(kSynchronizationTimeInterval);
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    filesObserver_ =
+        center.addObserver(kFilesDidUpdateNotification, nullptr, [this](auto&) { filesDidUpdate(); });
+    displayObserver_ =
+        center.addObserver(kDisplayingStateDidChangeNotification, nullptr, [this](auto&) { synchronize(); });
+}
+
+ZKTreeItemNetworkStorage::~ZKTreeItemNetworkStorage() {
+    NotificationCenter::defaultCenter().removeObserver(filesObserver_);
+    NotificationCenter::defaultCenter().removeObserver(displayObserver_);
+    timer_.cancel();
+    if (pendingSynchronize_) pendingSynchronize_->cancel();
+}
+
+void ZKTreeItemNetworkStorage::setDataSource(ZKTreeItemNetworkStorageDataSourse* dataSource) {
+    dataSource_ = dataSource;
+    synchronize();
+}
+
+ZKTreeItemPtr ZKTreeItemNetworkStorage::item() {
+    return dataSource_ ? dataSource_->itemForUpdate(*this) : nullptr;
+}
+
+// ---- Scheduling -----------------------------------------------------------------------------------
+
+void ZKTreeItemNetworkStorage::synchronize() {
+    if (pendingSynchronize_) pendingSynchronize_->cancel();
+    pendingSynchronize_ =
+        Scheduler::main().postDelayed(kSynchronizeDebounce, [this, alive = std::weak_ptr(alive_)] {
+            if (alive.lock()) synchronizeNow();
+        });
+}
+
+void ZKTreeItemNetworkStorage::setAutoSynchronizationDelay(double seconds) {
+    if (seconds == autoSynchronizationDelay_) return;
+    autoSynchronizationDelay_ = seconds;
+    timer_.cancel();
+    if (seconds > 0) timer_ = Scheduler::main().repeat(seconds, alive_, [this] { synchronize(); });
+}
+
+bool ZKTreeItemNetworkStorage::didSyncAfterLastLogin() {
+    const Value stored = defaults_.objectForKey(kDidSyncAfterLastLoginKey);
+    if (stored.isNone()) {
+        setDidSyncAfterLastLogin(true);
+        return true;
+    }
+    return stored.toBool();
+}
+
+void ZKTreeItemNetworkStorage::setDidSyncAfterLastLogin(bool value) {
+    defaults_.setBoolForKey(value, kDidSyncAfterLastLoginKey);
+    defaults_.synchronize();
+}
+
+// ---- Starting and ending a sync ---------------------------------------------------------------------
+
+void ZKTreeItemNetworkStorage::synchronizeNow() {
+    if (lockAccessToServer_ || !dataSource_) return;
+    if (!isLogin()) return syncFailedBeforeSyncWasStarted();
+    if (state_ == 2) return;
+    ZKTreeItemPtr live = item();
+    if (live && reachability_ && reachability_->isReachable()) {
+        if (delegate_) delegate_->treeItemStartSync(*this);
+        return syncItem(live);
+    }
+    syncFailedBeforeSyncWasStarted();
+}
+
+void ZKTreeItemNetworkStorage::syncFailedBeforeSyncWasStarted() {
+    syncFinishedWithSucceeded(false, hasUserActionsAfterSandBoxItem(), false);
+}
+
+void ZKTreeItemNetworkStorage::syncFinishedWithSucceeded(bool ok) {
+    syncFinishedWithSucceeded(ok, hasUserActionsAfterSandBoxItem(), true);
+}
+
+void ZKTreeItemNetworkStorage::syncFinishedWithSucceeded(bool ok, bool needSaveToLocalStorage,
+                                                         bool wasSyncExactlyStarted) {
+    if (needSaveToLocalStorage) saveNow();
+    if (delegate_) ok ? delegate_->treeItemFinishSync(*this) : delegate_->treeItemFailedSync(*this);
+    if (!wasSyncExactlyStarted) return;
+    state_ = 0;
+    if (ok) setDidSyncAfterLastLogin(true);
+}
+
+bool ZKTreeItemNetworkStorage::isCurrent(const Run& run) const {
+    return !run.ended && run.generation == serverSide_->sessionGeneration();
+}
+
+std::function<void()> ZKTreeItemNetworkStorage::guarded(const std::shared_ptr<Run>& run,
+                                                        std::function<void()> block) {
+    return [this, alive = std::weak_ptr(alive_), run, block = std::move(block)] {
+        if (!alive.lock() || run->ended) return;
+        if (!isCurrent(*run)) {
+            run->ended = true;
+            return syncFinishedWithSucceeded(false);
+        }
+        block();
+    };
+}
+
+void ZKTreeItemNetworkStorage::syncItem(const ZKTreeItemPtr& local) {
+    if (lockAccessToServer_) return;
+    state_ = 2;
+    auto run = std::make_shared<Run>();
+    run->local = local;
+    run->generation = serverSide_->sessionGeneration();
+    auto end = [this, run](bool ok) {
+        return guarded(run, [this, run, ok] {
+            run->ended = true;
+            syncFinishedWithSucceeded(ok);
+        });
+    };
+    serverSide_->syncWithLoadCompletionBlock(
+        [this, run](const std::optional<Value::Data>& data, std::int64_t serverState,
+                    ZKSyncProtocol::SaveBlock save, ZKSyncProtocol::Block loaded,
+                    ZKSyncProtocol::Block noActions) {
+            guarded(run, [=, this] {
+                auto exchange =
+                    std::make_shared<Exchange>(Exchange{run, data, save, loaded, noActions, nullptr, false});
+                decide(exchange, serverState);
+            })();
+        },
+        [this, run, end = end(true)](bool) {
+            guarded(run, [this, run, end] {
+                if (run->uploadedBase) cache_.setLastLoadedItem(run->uploadedBase, run->replacingBackup);
+                end();
+            })();
+        },
+        end(true), end(true), [end = end(false)](const ZKError&) { end(); });
+}
+
+// ---- The decision -------------------------------------------------------------------------------
+
+bool ZKTreeItemNetworkStorage::versionGateFires(const Value::Data& data) const {
+    return ZKTreeItemDictionary::dataVersionNumber(data) != StorageNames::kCurrentVersion &&
+           hasSandboxStorageVersion(StorageNames::kCurrentVersion) &&
+           hasSandboxStorageVersion(StorageNames::kCurrentVersion - 1) &&
+           (hasLastLoadedVersion(StorageNames::kCurrentVersion) ||
+            hasLastLoadedVersion(StorageNames::kCurrentVersion - 1));
+}
+
+ZKTreeItemPtr ZKTreeItemNetworkStorage::serverTree(Exchange& exchange) const {
+    if (!exchange.parsed && exchange.serverData) exchange.server = itemWithServerData(*exchange.serverData);
+    exchange.parsed = true;
+    return exchange.server;
+}
+
+void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t serverState) {
+    ZKTreeItem& local = *exchange->run->local;
+    const bool hasData = exchange->serverData.has_value();
+    if (hasData && versionGateFires(*exchange->serverData)) return upload(exchange, true, true);
+    if (!didSyncAfterLastLogin()) {
+        if (hasData && isStorageEmpty()) return take(exchange);
+        ZKTreeItemPtr server = serverTree(*exchange);
+        if (!server) return upload(exchange, true, true);
+        if (server->hasUserActionAfterBaseVersion(&local)) return askMergeOption(exchange);
+        return take(exchange);
+    }
+    ZKTreeItemPtr base = cache_.loadLastLoadedItem();
+    const bool localChanges = local.hasUserActionAfterBaseVersion(base.get());
+    switch (serverState) {
+    case 0:
+        return localChanges ? merge(exchange, base.get(), true) : take(exchange);
+    case 1: {
+        ZKTreeItemPtr backup = cache_.loadLastLoadedItemBackup();
+        return merge(exchange, backup ? backup.get() : base.get(), false);
+    }
+    case 2:
+        if (localChanges || serverSide_->loadedPreviousVersion()) return upload(exchange, true, true);
+        break;
+    }
+    exchange->noActions();
+}
+
+void ZKTreeItemNetworkStorage::upload(const ExchangePtr& exchange, bool newVersion, bool replacingBackup,
+                                      ZKTreeItemPtr mergeBase) {
+    // The merge base is the tree as it leaves, stored once the server has it; edits made meanwhile
+    // stay local changes.
+    Run& run = *exchange->run;
+    Value::Data archive = archiveOfItem(*run.local);
+    run.uploadedBase = mergeBase ? std::move(mergeBase) : run.local->copy();
+    run.replacingBackup = replacingBackup;
+    exchange->save(archive, newVersion);
+}
+
+void ZKTreeItemNetworkStorage::take(const ExchangePtr& exchange) {
+    ZKTreeItem& local = *exchange->run->local;
+    if (ZKTreeItemPtr server = serverTree(*exchange))
+        configureRootItemConfigurationWithBlock([&] { configureItemWithServerVersion(local, *server); });
+    cache_.setLastLoadedItem(exchange->run->local, true);
+    exchange->loaded(); // ends the sync before the delegate hears of the new tree
+    if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
+}
+
+void ZKTreeItemNetworkStorage::merge(const ExchangePtr& exchange, ZKTreeItem* base, bool newVersion) {
+    ZKTreeItem& local = *exchange->run->local;
+    ZKTreeItemPtr server = serverTree(*exchange);
+    // An unreadable server copy counts as none: the local tree goes up over an empty merge base.
+    if (!server) return upload(exchange, newVersion, newVersion, emptyMainItem());
+    configureRootItemConfigurationWithBlock([&] { configureItemUsingMerge(local, *server, base); });
+    // Until the upload lands, the copy just merged in is what this device and the server share, so
+    // a failed upload leaves only the local edits as changes.
+    cache_.setLastLoadedItem(server, newVersion);
+    if (newVersion) cache_.setSandboxItem(exchange->run->local);
+    if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
+    upload(exchange, newVersion, false);
+}
+
+void ZKTreeItemNetworkStorage::askMergeOption(const ExchangePtr& exchange) {
+    AlertPort* port = AlertPort::shared();
+    if (!port) {
+        exchange->run->ended = true;
+        return syncFinishedWithSucceeded(false);
+    }
+    AlertPort::Alert alert{
+        {},
+        localized("What data do you want to use?"),
+        localized("The data on this device differs from the data stored on the server side. "
+                  "Please choose what data do you want to use across all your devices and the "
+                  "server side. Other data will be replaced by the selected one."),
+        {localized("Sync using Server Data"), localized("Sync using Local Data"), localized("Logout")},
+        AlertPort::Style::Informational};
+    // The answer acts on this sync only while it is still the current one.
+    port->show(alert, [this, exchange](int button) {
+        guarded(exchange->run, [this, exchange, button] {
+            if (button == 0) return take(exchange);
+            if (button == 1) return upload(exchange, true, true);
+            exchange->run->ended = true;
+            syncFinishedWithSucceeded(false);
+            logIntoFile("Logout on Cancel on ask merge option");
+            logOut();
+        })();
+    });
+}
+
+// ---- Local copies -------------------------------------------------------------------------------
+
+bool ZKTreeItemNetworkStorage::hasUserActionsAfterSandBoxItem() {
+    ZKTreeItemPtr live = item();
+    return live && live->hasUserActionAfterBaseVersion(cache_.loadSandboxItem(true).item.get());
+}
+
+void ZKTreeItemNetworkStorage::saveToSandboxWithCompletionBlock(const std::function<void()>& completion) {
+    if (auto error = cache_.setSandboxItem(item()))
+        ZKLog::log("SAVE::Not saved to sandbox: %s", error->message.c_str());
+    else
+        ZKLog::log("SAVE::Saved to sandbox");
+    if (completion) completion();
+}
+
+void ZKTreeItemNetworkStorage::configureRootItemConfigurationWithBlock(const std::function<void()>& block) {
+    isItemConfiguring_ = true;
+    block();
+    isItemConfiguring_ = false;
+}
+
+bool ZKTreeItemNetworkStorage::isStorageEmpty() {
+    ZKTreeItemPtr live = item();
+    return !live || !live->hasUserActionAfterBaseVersion(emptyMainItem().get());
+}
+
+void ZKTreeItemNetworkStorage::loadFromSandbox() {
+    const long current = StorageNames::kCurrentVersion;
+    if (!isLogin() || hasSandboxStorageVersion(current) || !hasSandboxStorageVersion(current - 1))
+        return loadDataFromSandBox();
+    // First start after the storage version changed: the server copy of the current version.
+    lockAccessToServer_ = true;
+    auto fallBack = [this, alive = std::weak_ptr(alive_)] {
+        if (alive.lock()) loadDataFromSandBox();
+    };
+    serverSide_->allDataLoadData(
+        [this, alive = std::weak_ptr(alive_), generation = serverSide_->sessionGeneration(),
+         fallBack](const std::optional<Value::Data>& data, std::uint64_t) {
+            if (!alive.lock()) return;
+            ZKTreeItemPtr server;
+            if (data && generation == serverSide_->sessionGeneration() &&
+                ZKTreeItemDictionary::dataVersionNumber(*data) == StorageNames::kCurrentVersion)
+                server = itemWithServerData(*data);
+            ZKTreeItemPtr live = item();
+            if (!server || !live) return fallBack();
+            configureRootItemConfigurationWithBlock([&] { live->configureWithItem(*server); });
+            if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
+            didLoadFromLocalStorage_ = true;
+            lockAccessToServer_ = false;
+            cache_.setLastLoadedItem(server, true);
+        },
+        fallBack, [fallBack](const ZKError&) { fallBack(); });
+}
+
+void ZKTreeItemNetworkStorage::loadDataFromSandBox() {
+    // The first load of a run always counts as changed.
+    auto [stored, changed] = cache_.loadSandboxItem(false);
+    if (ZKTreeItemPtr live = item(); live && (changed || !live->isEqual(*stored)))
+        configureRootItemConfigurationWithBlock([&] { live->configureWithItem(*stored); });
+    if (changed && delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
+    didLoadFromLocalStorage_ = true;
+    lockAccessToServer_ = false;
+}
+
+void ZKTreeItemNetworkStorage::filesDidUpdate() {
+    loadFromSandbox();
+    if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
+}
+
+// ---- File names -----------------------------------------------------------------------------------
+
+bool ZKTreeItemNetworkStorage::fileExists(const std::string& name) const {
+    return PlistFile::doesPlistWithFileNameExist(name, folder_);
+}
+
+bool ZKTreeItemNetworkStorage::hasSandboxStorageVersion(long version) const {
+    return fileExists(StorageNames::fileNameWithType(0, version));
+}
+
+bool ZKTreeItemNetworkStorage::hasLastLoadedVersion(long version) const {
+    return fileExists(StorageNames::fileNameWithType(1, version));
+}
+
+std::string ZKTreeItemNetworkStorage::sandboxItemFileNameForSave(bool forSave) const {
+    const long current = StorageNames::kCurrentVersion;
+    if (forSave) return StorageNames::fileNameWithType(0, current);
+    for (long version = current; version >= 2; --version)
+        if (hasSandboxStorageVersion(version)) return StorageNames::fileNameWithType(0, version);
+    return StorageNames::fileNameWithType(0);
+}
+
+std::string ZKTreeItemNetworkStorage::lastLoadedItemFileNameForSave(bool forSave) const {
+    const long current = StorageNames::kCurrentVersion;
+    const std::string identifier = serverSide_->serverSideIdentifier();
+    const std::string suffix = identifier.empty() ? "" : "." + identifier;
+    if (forSave) return StorageNames::fileNameWithType(1, current, suffix);
+    // Versions 3 and up carry the server side's suffix, version 2 never did.
+    for (long version = current; version >= 3; --version)
+        if (std::string name = StorageNames::fileNameWithType(1, version, suffix); fileExists(name))
+            return name;
+    if (hasLastLoadedVersion(2)) return StorageNames::fileNameWithType(1, 2);
+    return StorageNames::fileNameWithType(1);
+}
+
+// ---- Cache conditions -----------------------------------------------------------------------------
+
+void ZKTreeItemNetworkStorage::syncDataCacheDidFailLoadingHadOlderStorage(bool hadOlderStorage) {
+    if (hadOlderStorage || !isLogin()) return;
+    showOKAlert("Local data storage is broken",
+                "This device has no backups. Please, log in to the device, where "
+                "the backups are available to restore your data.");
+    logIntoFile("Logout on local data storage is broken message");
+    logOut();
+}
+
+void ZKTreeItemNetworkStorage::syncDataCacheHasNotLastVersion() {
+    if (!isLogin()) return;
+    showOKAlert("Please update the app on all your other devices.",
+                "To keep your data synced across devices, please update \u201cTrellune\u201d and "
+                "\u201cCorvalis\u201d apps to the latest versions on all your other devices.");
+}
+
+// ---- Hooks --------------------------------------------------------------------------------------
+
+ZKTreeItemPtr ZKTreeItemNetworkStorage::itemWithServerData(const Value::Data& data) const {
+    std::optional<Value> dictionary = ZKTreeItemDictionary::dictionaryFromData(data);
+    if (!dictionary) return nullptr;
+    try {
+        return ZKTreeItemDictionary::itemWithDictionary(
+            *dictionary, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+            mainTreeElementClass_);
+    } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
+        ZKLog::log("SYNC::Server copy of no storage version: %s", failure.what());
+        return nullptr;
+    }
+}
+
+Value::Data ZKTreeItemNetworkStorage::archiveOfItem(const ZKTreeItem& item) const {
+    return ZKTreeItemDictionary::toNSData(item).data;
+}
+
+void ZKTreeItemNetworkStorage::configureItemWithServerVersion(ZKTreeItem& item,
+                                                              const ZKTreeItem& server) const {
+    item.configureWithItem(server);
+}
+
+void ZKTreeItemNetworkStorage::configureItemUsingMerge(ZKTreeItem& item, ZKTreeItem& server,
+                                                       ZKTreeItem* base) const {
+    item.configureTreeItemWithVersionUsingBase(server, base, ZKTreeItem::mergeOption());
+}

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "NotificationCenter.h"
+#include "Reachability.h"
+#include "Scheduler.h"
+#include "UserDefaults.h"
+#include "ZKAbstractServerSide.h"
+#include "ZKNetworkUserSessionProtocol.h"
+#include "ZKSyncDataCache.h"
+#include "ZKTreeItem.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class ZKTreeItemNetworkStorage;
+
+// The tree kept in step: in the application, the root controller's root item.
+class ZKTreeItemNetworkStorageDataSourse {
+  public:
+    virtual ~ZKTreeItemNetworkStorageDataSourse() = default;
+    virtual ZKTreeItemPtr itemForUpdate(ZKTreeItemNetworkStorage& storage) = 0;
+};
+
+class ZKTreeItemNetworkStorageDelegate {
+  public:
+    virtual ~ZKTreeItemNetworkStorageDelegate() = default;
+    // The live tree was replaced or merged from a loaded copy.
+    virtual void treeItemNetworkStorageDidUpdate(ZKTreeItemNetworkStorage& storage) = 0;
+    // The end of a failed sync and of every request that did not start one.
+    virtual void treeItemFailedSync(ZKTreeItemNetworkStorage& storage) = 0;
+    virtual void treeItemFinishSync(ZKTreeItemNetworkStorage& storage) = 0;
+    virtual void treeItemStartSync(ZKTreeItemNetworkStorage&) {}
+    virtual void treeItemUserDidLoginSignUp(ZKTreeItemNetworkStorage&) {}
+    virtual void treeItemUserDidSignOut(ZKTreeItemNetworkStorage&) {}
+};
+
+// Whether the live tree holds nothing the user made.
+class ZKNetworkStorageIsEmpty {
+  public:
+    virtual ~ZKNetworkStorageIsEmpty() = default;
+    virtual bool isStorageEmpty() = 0;
+};
+
+// The sync engine: keeps the live tree in step with the local working copy and merge base
+// (ZKSyncDataCache) and, while an account is logged in, with the server copy: every sync uploads
+// the local tree, takes the server's, merges the two against the merge base, asks the user, or
+// does nothing. It is also the user session. Main thread only; deferred work goes through the
+// Scheduler, alerts through the AlertPort.
+//
+// The merge base is stored only once an upload succeeded, as the tree that was uploaded, so a
+// failed upload is retried by the next sync and edits made during an upload stay local changes.
+// The blocks of a sync begun before a login, sign-up or sign-out store nothing and end it failed.
+class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
+                                 public ZKSyncDataCacheDelegate,
+                                 public ZKNetworkUserSessionProtocol,
+                                 public ZKNetworkStorageIsEmpty {
+  public:
+    static constexpr const char* kDidSyncAfterLastLoginKey = "ZKTreeItemNetworkStorageDidSyncAfterLastLogin";
+    static constexpr const char* kLastSaveUserActionDateKey =
+        "ZKTreeItemNetworkStorageLastSaveUserActionDateKey";
+    static constexpr const char* kFilesDidUpdateNotification = "ZKTreeItemFilesDidUpdate";
+    static constexpr const char* kDisplayingStateDidChangeNotification = "ZKOsxAppDisplayingStateDidChange";
+    static constexpr const char* kUserSessionStatusDidUpdateNotification =
+        "ZKTreeItemNetworkStorageUserSessionStatusDidUpdate";
+    static constexpr double kSynchronizationTimeInterval = 60;
+    static constexpr double kSynchronizeDebounce = 0.1;
+    static constexpr double kSynchronizeAfterLoginDelay = 2;
+
+    // folder: where the local copies live; defaults: this device's user-defaults domain (the
+    // server side keeps its numbers in the same one); mainTreeElementClass: the root's class.
+    ZKTreeItemNetworkStorage(std::string folder, UserDefaults& defaults,
+                             std::unique_ptr<ZKAbstractServerSide> serverSide,
+                             const ZKTreeItemClass& mainTreeElementClass = ZKTreeItem::treeItemClass());
+    ~ZKTreeItemNetworkStorage() override;
+    ZKTreeItemNetworkStorage(const ZKTreeItemNetworkStorage&) = delete;
+    ZKTreeItemNetworkStorage& operator=(const ZKTreeItemNetworkStorage&) = delete;
+
+    // Setting the data source requests a sync. Both are non-owning; clear them before they go.
+    void setDataSource(ZKTreeItemNetworkStorageDataSourse* dataSource);
+    void setDelegate(ZKTreeItemNetworkStorageDelegate* delegate) { delegate_ = delegate; }
+    ZKTreeItemPtr item();
+    ZKAbstractServerSide& serverSide() { return *serverSide_; }
+    ZKSyncDataCache& syncDataCache() { return cache_; }
+
+    // ---- Syncing --------------------------------------------------------------------------------
+    // Debounced: one synchronizeNow 0.1 s after the last request.
+    void synchronize();
+    void synchronizeNow();
+    void syncItem(const ZKTreeItemPtr& item);
+    int state() const { return state_; }
+    double autoSynchronizationDelay() const { return autoSynchronizationDelay_; }
+    // A new repeating timer when the value changes; 0 stops it.
+    void setAutoSynchronizationDelay(double seconds);
+    bool didSyncAfterLastLogin();
+    void setDidSyncAfterLastLogin(bool value);
+    bool didLoadFromLocalStorage() const { return didLoadFromLocalStorage_; }
+    bool isItemConfiguring() const { return isItemConfiguring_; }
+
+    // ---- Local copies ---------------------------------------------------------------------------
+    // Fills the live tree from the working copy (or, on the first start after the storage version
+    // changed, from the server copy).
+    void loadFromSandbox();
+    void saveToSandboxWithCompletionBlock(const std::function<void()>& completion);
+    void saveNow() { saveToSandboxWithCompletionBlock({}); }
+    void filesDidUpdate();
+    bool isStorageEmpty() override;
+    void saveLastSaveOrLoadUserActionDate();
+    double timeIntervalFromLastSaveOrLoad() const;
+
+    // ---- User session ---------------------------------------------------------------------------
+    bool isLogin() const override { return serverSide_->isLogin(); }
+    std::string loginEmail() const override { return serverSide_->loginEmail(); }
+    std::string loginHash() const override { return serverSide_->loginHash(); }
+    std::string accountId() const override { return serverSide_->accountId(); }
+    void logIntoFile(const std::string& text) override { serverSide_->logIntoFile(text); }
+    void loginWithEmail(const std::string& email, const std::string& password,
+                        Completion completion) override;
+    void signUpWithEmail(const std::string& email, const std::string& userName, const std::string& password,
+                         bool subscription, Completion completion) override;
+    void resetPasswordWithEmail(const std::string& email, Completion completion) override;
+    void changePasswordFrom(const std::string& oldPassword, const std::string& newPassword,
+                            Completion completion) override;
+    void logOut() override;
+    // The first failing rule's error (domain: the message, code -1); none when the input passes.
+    static std::optional<ZKError> errorOfValidateEmail(const std::string& email, const std::string& password);
+
+    // ---- Cache data source and delegate ---------------------------------------------------------
+    const ZKTreeItemClass& mainTreeElementClass() const override { return mainTreeElementClass_; }
+    std::string sandboxItemFileNameForSave(bool forSave) const override;
+    std::string lastLoadedItemFileNameForSave(bool forSave) const override;
+    std::string savePath() const override { return folder_; }
+    bool hasSandboxStorageVersion(long version) const override;
+    bool hasLastLoadedVersion(long version) const;
+    void syncDataCacheDidFailLoadingHadOlderStorage(bool hadOlderStorage) override;
+    void syncDataCacheHasNotLastVersion() override;
+
+  protected:
+    // Hooks of a subclass (the application keeps some settings per device across them).
+    virtual ZKTreeItemPtr emptyMainItem() const { return mainTreeElementClass_.create(); }
+    // The server copy's tree; null for data that holds none.
+    virtual ZKTreeItemPtr itemWithServerData(const Value::Data& data) const;
+    virtual Value::Data archiveOfItem(const ZKTreeItem& item) const;
+    virtual void configureItemWithServerVersion(ZKTreeItem& item, const ZKTreeItem& server) const;
+    virtual void configureItemUsingMerge(ZKTreeItem& item, ZKTreeItem& server, ZKTreeItem* base) const;
+
+  private:
+    struct Run;
+    struct Exchange;
+    using ExchangePtr = std::shared_ptr<Exchange>;
+
+    // One sync's decision, given the server's answer.
+    void decide(const ExchangePtr& exchange, std::int64_t serverState);
+    ZKTreeItemPtr serverTree(Exchange& exchange) const;
+    // Once the server has it, mergeBase (none: the local tree as uploaded) becomes the merge base.
+    void upload(const ExchangePtr& exchange, bool newVersion, bool replacingBackup,
+                ZKTreeItemPtr mergeBase = nullptr);
+    void take(const ExchangePtr& exchange);
+    void merge(const ExchangePtr& exchange, ZKTreeItem* base, bool newVersion);
+    void askMergeOption(const ExchangePtr& exchange);
+    bool versionGateFires(const Value::Data& data) const;
+    bool isCurrent(const Run& run) const;
+    // Blocks that run only while the engine and its sync are current; else they end it failed.
+    std::function<void()> guarded(const std::shared_ptr<Run>& run, std::function<void()> block);
+
+    void syncFinishedWithSucceeded(bool ok);
+    void syncFinishedWithSucceeded(bool ok, bool needSaveToLocalStorage, bool wasSyncExactlyStarted);
+    void syncFailedBeforeSyncWasStarted();
+    bool hasUserActionsAfterSandBoxItem();
+    void loadDataFromSandBox();
+    void configureRootItemConfigurationWithBlock(const std::function<void()>& block);
+    bool fileExists(const std::string& name) const;
+    void userDidSignInValid();
+    void userDidSignOut();
+    // Runs the server side's account call and, on success, prepares the first sync.
+    Completion signInCompletion(Completion completion);
+
+    const std::string folder_;
+    UserDefaults& defaults_;
+    std::unique_ptr<ZKAbstractServerSide> serverSide_;
+    const ZKTreeItemClass& mainTreeElementClass_;
+    ZKSyncDataCache cache_;
+    std::unique_ptr<Reachability> reachability_;
+    ZKTreeItemNetworkStorageDataSourse* dataSource_ = nullptr;
+    ZKTreeItemNetworkStorageDelegate* delegate_ = nullptr;
+    // Expires with the engine: deferred work and the server side's answers check it.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    bool lockAccessToServer_ = false;
+    bool didLoadFromLocalStorage_ = false;
+    bool isItemConfiguring_ = false;
+    int state_ = 0;
+    double autoSynchronizationDelay_ = 0;
+    CancelHandle timer_;
+    std::optional<CancelHandle> pendingSynchronize_;
+    NotificationCenter::Token filesObserver_ = 0;
+    NotificationCenter::Token displayObserver_ = 0;
+};

@@ -1,0 +1,110 @@
+// The engine's user session: input checks, and what follows a login, sign-up or sign-out.
+#include "Bundle.h"
+#include "StringHelpers.h"
+#include "Utf8.h"
+#include "ZKDate.h"
+#include "ZKLog.h"
+#include "ZKTreeItemNetworkStorage.h"
+
+namespace {
+
+constexpr std::size_t kMaximumLength = 250; // UTF-16 units
+// Satisfies every rule, so that a reset checks the e-mail alone.
+const char* const kPlaceholderPassword = "0123456789";
+
+std::size_t utf16Length(std::string_view text) {
+    std::size_t units = 0;
+    Utf8::forEachCharacter(text, [&](const Utf8::Character& c) { units += c.codePoint > 0xFFFF ? 2 : 1; });
+    return units;
+}
+
+ZKError inputError(const std::string& message) {
+    return ZKError{message, -1, {}};
+}
+
+} // namespace
+
+std::optional<ZKError> ZKTreeItemNetworkStorage::errorOfValidateEmail(const std::string& email,
+                                                                      const std::string& password) {
+    const char* message = nullptr;
+    if (utf16Length(email) > kMaximumLength)
+        message = "E-mail is too long.";
+    else if (utf16Length(password) > kMaximumLength)
+        message = "Password is too long.";
+    else if (!StringHelpers::isValidEmail(email))
+        message = "Invalid email address";
+    if (!message) return std::nullopt;
+    return inputError(Bundle::main().localizedString(message));
+}
+
+ZKNetworkUserSessionProtocol::Completion ZKTreeItemNetworkStorage::signInCompletion(Completion completion) {
+    return
+        [this, alive = std::weak_ptr(alive_), completion](bool success, const std::optional<ZKError>& error) {
+            if (!alive.lock()) return;
+            if (success) userDidSignInValid();
+            if (completion) completion(success, success ? std::nullopt : error);
+        };
+}
+
+void ZKTreeItemNetworkStorage::loginWithEmail(const std::string& email, const std::string& password,
+                                              Completion completion) {
+    if (auto error = errorOfValidateEmail(email, password)) return completion(false, error);
+    serverSide_->loginWithEmail(email, password, signInCompletion(completion));
+}
+
+void ZKTreeItemNetworkStorage::signUpWithEmail(const std::string& email, const std::string& userName,
+                                               const std::string& password, bool subscription,
+                                               Completion completion) {
+    if (auto error = errorOfValidateEmail(email, password)) return completion(false, error);
+    if (utf16Length(userName) > kMaximumLength) return completion(false, inputError("Name is too long."));
+    if (StringHelpers::doesStringContainSpecialCharacters(userName))
+        return completion(false, inputError("Name contains special characters."));
+    serverSide_->signUpWithEmail(email, userName, password, subscription, signInCompletion(completion));
+}
+
+void ZKTreeItemNetworkStorage::resetPasswordWithEmail(const std::string& email, Completion completion) {
+    if (auto error = errorOfValidateEmail(email, kPlaceholderPassword)) return completion(false, error);
+    serverSide_->resetPasswordWithEmail(email, std::move(completion));
+}
+
+void ZKTreeItemNetworkStorage::changePasswordFrom(const std::string& oldPassword,
+                                                  const std::string& newPassword, Completion completion) {
+    serverSide_->changePasswordFrom(oldPassword, newPassword,
+                                    [completion](bool success, const std::optional<ZKError>& error) {
+                                        completion(success, success ? std::nullopt : error);
+                                    });
+}
+
+// The password is not kept: nothing reads it, and the account service holds the session.
+void ZKTreeItemNetworkStorage::userDidSignInValid() {
+    saveLastSaveOrLoadUserActionDate();
+    setDidSyncAfterLastLogin(false);
+    Scheduler::main().postDelayed(kSynchronizeAfterLoginDelay, [this, alive = std::weak_ptr(alive_)] {
+        if (alive.lock()) synchronize();
+    });
+    NotificationCenter::defaultCenter().post(kUserSessionStatusDidUpdateNotification);
+    if (delegate_) delegate_->treeItemUserDidLoginSignUp(*this);
+}
+
+void ZKTreeItemNetworkStorage::logOut() {
+    serverSide_->logOut();
+    cache_.cutLastLoadedVersions();
+    userDidSignOut();
+}
+
+void ZKTreeItemNetworkStorage::userDidSignOut() {
+    NotificationCenter::defaultCenter().post(kUserSessionStatusDidUpdateNotification);
+    if (delegate_) delegate_->treeItemUserDidSignOut(*this);
+}
+
+void ZKTreeItemNetworkStorage::saveLastSaveOrLoadUserActionDate() {
+    defaults_.setObjectForKey(Value::date(ZKDate::date()), kLastSaveUserActionDateKey);
+    defaults_.synchronize();
+    ZKLog::log("TIME_TRACKING::timeIntervalFromLastSave = %lf", timeIntervalFromLastSaveOrLoad());
+    setAutoSynchronizationDelay(kSynchronizationTimeInterval);
+}
+
+double ZKTreeItemNetworkStorage::timeIntervalFromLastSaveOrLoad() const {
+    const Value stored = defaults_.objectForKey(kLastSaveUserActionDateKey);
+    return stored.isDate() ? ZKDate::date() - stored.dateValue() : 0;
+}

@@ -1,0 +1,209 @@
+#include "AtomicFile.h"
+#include "FileBytes.h"
+#include "LogCapture.h"
+#include "SyncFixtures.h"
+#include "ZKTreeItemPlistFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Stored { Tree, NotAPlist, NoVersion, Truncated };
+
+struct File {
+    std::string name; // without ".plist"
+    Stored stored;
+    std::vector<std::string> ids;
+};
+
+void store(const Device& device, const File& file) {
+    const std::string path = device.path(file.name + ".plist");
+    auto root = syncRoot(file.ids, file.stored == Stored::NoVersion ? 0 : 6);
+    ASSERT_FALSE(ZKTreeItemPlistFile::saveToFile(*root, file.name, device.folder.path()));
+    if (file.stored == Stored::NotAPlist) std::ofstream(path) << "not a property list";
+    if (file.stored == Stored::Truncated) fs::resize_file(path, fs::file_size(path) / 2);
+}
+
+std::vector<std::string> listing(const Device& device) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(device.folder.path())) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("defaults", 0) == 0) continue;
+        // Time stamps vary: "X.plist.broken-<stamp>" is listed as "X.plist.broken".
+        if (auto at = name.find(".broken-"); at != std::string::npos) name = name.substr(0, at + 7);
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct CacheCase {
+    const char* name;
+    std::vector<File> files;
+    std::string yielded;             // contents of the working copy
+    std::vector<std::string> after;  // folder listing after the load
+    std::vector<std::string> alerts; // messages shown (logged in)
+    bool loggedOut = false;          // the broken-storage alert signs out
+};
+
+class CacheFiles : public testing::TestWithParam<CacheCase> {};
+
+TEST_P(CacheFiles, LoadingTheWorkingCopy) {
+    const CacheCase& c = GetParam();
+    SyncWorld world;
+    Device device(world.server);
+    device.serverSide->setLoggedIn("a@b.cd");
+    for (const File& file : c.files)
+        store(device, file);
+
+    ZKSyncDataCache::Loaded loaded = device.engine->syncDataCache().loadSandboxItem(false);
+
+    EXPECT_EQ(contents(*loaded.item), c.yielded);
+    EXPECT_TRUE(loaded.changed);
+    EXPECT_EQ(listing(device), c.after);
+    std::vector<std::string> messages;
+    for (const auto& alert : world.alerts.shown())
+        messages.push_back(alert.message);
+    EXPECT_EQ(messages, c.alerts);
+    EXPECT_EQ(device.engine->isLogin(), !c.loggedOut);
+    // Once per cache: a second load tells nothing more.
+    device.engine->syncDataCache().loadSandboxItem(false);
+    EXPECT_EQ(world.alerts.shown().size(), c.alerts.size());
+}
+
+const char* const kUpdate = "Please update the app on all your other devices.";
+const char* const kBroken = "Local data storage is broken";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CacheFiles,
+    testing::Values(
+        CacheCase{"FirstStart", {}, "", {"SANDBOX_ITEM_v_6.plist"}, {}},
+        CacheCase{"OnlyVersion4",
+                  {{"SANDBOX_ITEM_v_4", Stored::Tree, {"a"}}},
+                  "a",
+                  {"SANDBOX_ITEM_v_4.plist", "SANDBOX_ITEM_v_6.plist"},
+                  {kUpdate}},
+        CacheCase{"BrokenCurrentWithVersion5",
+                  {{"SANDBOX_ITEM_v_6", Stored::NotAPlist, {}}, {"SANDBOX_ITEM_v_5", Stored::Tree, {"b"}}},
+                  "b",
+                  {"SANDBOX_ITEM_v_5.plist", "SANDBOX_ITEM_v_6.plist.broken"},
+                  {}},
+        CacheCase{"CurrentOfNoVersionWithVersion5",
+                  {{"SANDBOX_ITEM_v_6", Stored::NoVersion, {"x"}}, {"SANDBOX_ITEM_v_5", Stored::Tree, {"b"}}},
+                  "b",
+                  {"SANDBOX_ITEM_v_5.plist", "SANDBOX_ITEM_v_6.plist.broken"},
+                  {}},
+        CacheCase{
+            "BrokenCurrentAndBrokenVersion5",
+            {{"SANDBOX_ITEM_v_6", Stored::NotAPlist, {}}, {"SANDBOX_ITEM_v_5", Stored::NoVersion, {"b"}}},
+            "",
+            {"SANDBOX_ITEM_v_5.plist.broken", "SANDBOX_ITEM_v_6.plist", "SANDBOX_ITEM_v_6.plist.broken"},
+            {kBroken},
+            true},
+        CacheCase{"TruncatedCurrent",
+                  {{"SANDBOX_ITEM_v_6", Stored::Truncated, {"a", "b"}}},
+                  "",
+                  {"SANDBOX_ITEM_v_6.plist", "SANDBOX_ITEM_v_6.plist.broken"},
+                  {kBroken},
+                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SyncDataCache, ABrokenFileIsKeptByteForByte) {
+    SyncWorld world;
+    Device device(world.server);
+    store(device, {"SANDBOX_ITEM_v_6", Stored::Truncated, {"a"}});
+    const std::string before = readBytes(device.path("SANDBOX_ITEM_v_6.plist"));
+    device.engine->syncDataCache().loadSandboxItem(false);
+    for (const auto& entry : fs::directory_iterator(device.folder.path())) {
+        if (entry.path().string().find(".broken-") != std::string::npos) {
+            EXPECT_EQ(readBytes(entry.path().string()), before);
+        }
+    }
+}
+
+TEST(SyncDataCache, TheCachedWorkingCopyIsYieldedUnchanged) {
+    SyncWorld world;
+    Device device(world.server);
+    ZKSyncDataCache& cache = device.engine->syncDataCache();
+    ZKTreeItemPtr first = cache.loadSandboxItem(false).item;
+    ZKSyncDataCache::Loaded again = cache.loadSandboxItem(true);
+    EXPECT_EQ(again.item, first);
+    EXPECT_FALSE(again.changed);
+    EXPECT_FALSE(cache.loadSandboxItem(false).changed); // an equal file
+}
+
+TEST(SyncDataCache, AFailedWriteLeavesTheCachedCopySoTheNextStoreWritesAgain) {
+    SyncWorld world;
+    Device device(world.server);
+    ZKSyncDataCache& cache = device.engine->syncDataCache();
+    cache.loadSandboxItem(false);
+    auto edited = syncRoot({"a"});
+
+    AtomicFile::failStepForTesting(AtomicFile::Step::Rename);
+    EXPECT_TRUE(cache.setSandboxItem(edited));
+    AtomicFile::failStepForTesting(std::nullopt);
+    EXPECT_TRUE(edited->hasUserActionAfterBaseVersion(cache.loadSandboxItem(true).item.get()));
+
+    EXPECT_FALSE(cache.setSandboxItem(edited));
+    EXPECT_EQ(contents(*cache.loadSandboxItem(false).item), "a");
+}
+
+TEST(SyncDataCache, MergeBaseStoresKeepTheFormerInTheBackup) {
+    SyncWorld world;
+    Device device(world.server);
+    ZKSyncDataCache& cache = device.engine->syncDataCache();
+    EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "");
+    EXPECT_TRUE(device.has("LAST_LOADED_ITEM_v_6.aws.plist"));
+    EXPECT_FALSE(cache.loadLastLoadedItemBackup());
+
+    cache.setLastLoadedItem(syncRoot({"first"}), true);
+    cache.setLastLoadedItem(syncRoot({"second"}), true);
+    EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "second");
+    EXPECT_EQ(contents(*cache.loadLastLoadedItemBackup()), "first");
+
+    cache.setLastLoadedItem(syncRoot({"third"}), false);
+    EXPECT_EQ(contents(*cache.loadLastLoadedItemBackup()), "first");
+}
+
+TEST(SyncDataCache, AFailedMergeBaseWriteKeepsTheMergeBaseFile) {
+    SyncWorld world;
+    Device device(world.server);
+    ZKSyncDataCache& cache = device.engine->syncDataCache();
+    cache.setLastLoadedItem(syncRoot({"first"}), true);
+    AtomicFile::failStepForTesting(AtomicFile::Step::Write);
+    EXPECT_TRUE(cache.setLastLoadedItem(syncRoot({"second"}), true));
+    AtomicFile::failStepForTesting(std::nullopt);
+    EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "first");
+}
+
+TEST(SyncDataCache, AnUnreadableMergeBaseIsKeptAsideAndTheNextOlderRead) {
+    SyncWorld world;
+    Device device(world.server);
+    store(device, {"LAST_LOADED_ITEM_v_6.aws", Stored::NotAPlist, {}});
+    store(device, {"LAST_LOADED_ITEM_v_5.aws", Stored::Tree, {"m"}});
+    EXPECT_EQ(contents(*device.engine->syncDataCache().loadLastLoadedItem()), "m");
+    EXPECT_EQ(listing(device), (std::vector<std::string>{"LAST_LOADED_ITEM_v_5.aws.plist",
+                                                         "LAST_LOADED_ITEM_v_6.aws.plist.broken"}));
+}
+
+TEST(SyncDataCache, CuttingTheMergeBaseRemovesBothFilesAndNothingElse) {
+    SyncWorld world;
+    Device device(world.server);
+    ZKSyncDataCache& cache = device.engine->syncDataCache();
+    LogCapture log;
+    cache.cutLastLoadedVersions(); // no files: nothing to say
+    EXPECT_TRUE(log.lines.empty());
+
+    cache.loadSandboxItem(false);
+    cache.setLastLoadedItem(syncRoot({"a"}), true);
+    cache.setLastLoadedItem(syncRoot({"b"}), true);
+    cache.cutLastLoadedVersions();
+    EXPECT_EQ(listing(device), std::vector<std::string>{"SANDBOX_ITEM_v_6.plist"});
+    EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "");
+}
+
+} // namespace

@@ -1,0 +1,264 @@
+#include "FileBytes.h"
+#include "SyncFixtures.h"
+#include "ZKTreeItemDictionary.h"
+#include "ZKTreeItemPlistFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string serverContents(const InMemoryServer& server) {
+    auto tree = server.data ? ZKTreeItemDictionary::itemWithData(*server.data) : nullptr;
+    return tree ? contents(*tree) : "<none>";
+}
+
+void add(Device& device, const std::string& id) {
+    auto item = record(id);
+    item->setText(id);
+    device.delegate.root->addChild(item);
+}
+
+// A device logged in after its first sync, whose tree and the server hold "a".
+struct SyncedDevice : testing::Test {
+    SyncedDevice() {
+        device.serverSide->setLoggedIn("a@b.cd");
+        device.serverSide->resetSyncInfo();
+        device.engine->syncDataCache().setSandboxItem(syncRoot({"a"}));
+        device.engine->setDidSyncAfterLastLogin(false);
+        device.start();
+        world.scheduler.advance(1);
+        EXPECT_EQ(serverContents(world.server), "a");
+        device.delegate.heard.clear();
+    }
+    // A second device logs in and takes the server's tree.
+    void join(Device& other) {
+        other.serverSide->setLoggedIn("a@b.cd");
+        other.engine->setDidSyncAfterLastLogin(false);
+        other.start();
+        world.scheduler.advance(1);
+    }
+    void sync() {
+        device.engine->synchronizeNow();
+        world.scheduler.advance(1);
+    }
+
+    SyncWorld world;
+    Device device{world.server};
+};
+
+TEST_F(SyncedDevice, AFailedUploadIsRetriedByTheNextSync) {
+    add(device, "b");
+    world.server.failUploads = 1;
+    sync();
+    EXPECT_EQ(device.delegate.take(), "start,fail");
+    EXPECT_EQ(serverContents(world.server), "a");
+    sync();
+    EXPECT_EQ(device.delegate.take(), "start,finish");
+    EXPECT_EQ(serverContents(world.server), "a,b");
+}
+
+TEST_F(SyncedDevice, AFailedUploadAfterAMergeIsRetriedByTheNextSync) {
+    Device other(world.server);
+    join(other);
+    add(other, "o");
+    other.engine->synchronizeNow();
+    world.scheduler.advance(1);
+    ASSERT_EQ(serverContents(world.server), "a,o");
+
+    add(device, "b");
+    world.server.failUploads = 1;
+    sync();
+    EXPECT_EQ(device.delegate.take(), "start,update,fail");
+    EXPECT_EQ(contents(*device.delegate.root), "a,b,o");
+    EXPECT_EQ(serverContents(world.server), "a,o");
+    sync();
+    EXPECT_EQ(serverContents(world.server), "a,b,o");
+    other.engine->synchronizeNow();
+    world.scheduler.advance(1);
+    EXPECT_EQ(contents(*other.delegate.root), "a,b,o");
+}
+
+TEST_F(SyncedDevice, AfterAFailedMergeUploadNewerServerValuesOfMergedKeysWin) {
+    Device other(world.server);
+    join(other);
+    auto retitle = [&](const std::string& text) {
+        static_cast<RecordItem&>(*other.delegate.root->childWithId("a")).setText(text);
+        other.engine->synchronizeNow();
+        world.scheduler.advance(1);
+    };
+    retitle("b1");
+    const std::uint64_t version = world.server.version;
+    add(device, "x");
+    world.server.failUploads = 1;
+    sync(); // merges "a=b1", the upload fails
+    retitle("b2");
+    EXPECT_EQ(world.server.version, version + 1);
+    sync();
+    EXPECT_EQ(contents(*device.delegate.root), "a=b2,x");
+    EXPECT_EQ(serverContents(world.server), "a=b2,x");
+    EXPECT_EQ(world.server.version, version + 2); // each upload: the loaded version + 1
+}
+
+TEST_F(SyncedDevice, AnEditDuringTheUploadReachesTheServerNextTime) {
+    add(device, "b");
+    device.engine->synchronizeNow();
+    world.scheduler.advance(world.server.answerDelay); // loaded; the upload is on its way
+    ASSERT_EQ(world.server.uploadCount, 1);
+    add(device, "c");
+    world.scheduler.advance(1);
+    EXPECT_EQ(serverContents(world.server), "a,b");
+    sync();
+    EXPECT_EQ(serverContents(world.server), "a,b,c");
+    EXPECT_EQ(
+        ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device.folder.path())->childItems().size(),
+        3u);
+}
+
+TEST_F(SyncedDevice, ASignOutWhileASyncWaitsStoresNothing) {
+    add(device, "b");
+    device.engine->saveNow();
+    device.engine->synchronizeNow();
+    const std::string workingCopy = readBytes(device.path("SANDBOX_ITEM_v_6.plist"));
+    device.engine->logOut();
+    world.scheduler.advance(1);
+    EXPECT_EQ(device.delegate.take(), "start,signout,fail");
+    EXPECT_FALSE(device.has("LAST_LOADED_ITEM_v_6.aws.plist"));
+    EXPECT_EQ(readBytes(device.path("SANDBOX_ITEM_v_6.plist")), workingCopy);
+    EXPECT_EQ(device.serverSide->lastLoadedVersion(), ZKAbstractServerSide::kNone);
+    EXPECT_EQ(device.engine->state(), 0);
+}
+
+TEST_F(SyncedDevice, ASignOutDuringTheUploadStoresNoMergeBase) {
+    add(device, "b");
+    device.engine->synchronizeNow();
+    world.scheduler.advance(world.server.answerDelay);
+    ASSERT_EQ(world.server.uploadCount, 1);
+    device.engine->logOut();
+    world.scheduler.advance(1);
+    EXPECT_FALSE(device.has("LAST_LOADED_ITEM_v_6.aws.plist"));
+    EXPECT_EQ(device.serverSide->lastLoadedVersion(), ZKAbstractServerSide::kNone);
+}
+
+TEST_F(SyncedDevice, AFailedDecodeFailsTheSyncAndNeverUploadsOverTheCopy) {
+    world.server.data = archive(*syncRoot({"a", "o"}));
+    world.server.version = 9;
+    ++world.server.changeMarker;
+    add(device, "b");
+    world.server.failDecodes = 1;
+    sync();
+    EXPECT_EQ(device.delegate.take(), "start,fail");
+    EXPECT_EQ(serverContents(world.server), "a,o");
+    sync(); // fetched again, merged
+    EXPECT_EQ(serverContents(world.server), "a,b,o");
+}
+
+// ---- Requests and timers --------------------------------------------------------------------------
+
+TEST_F(SyncedDevice, RequestsAreDebouncedAndIgnoredDuringASync) {
+    const int loads = world.server.loadCount;
+    device.engine->synchronize();
+    world.scheduler.advance(0.05);
+    device.engine->synchronize();
+    world.scheduler.advance(0.12); // one sync started, its load on the way
+    EXPECT_EQ(device.delegate.take(), "start");
+    device.engine->synchronizeNow(); // during the sync: nothing, and nothing queued
+    world.scheduler.advance(1);
+    EXPECT_EQ(device.delegate.take(), "finish");
+    EXPECT_EQ(world.server.loadCount, loads + 1);
+}
+
+TEST_F(SyncedDevice, TheTimerSyncsEveryMinuteUntilStopped) {
+    const int loads = world.server.loadCount;
+    world.scheduler.advance(60);
+    EXPECT_EQ(world.server.loadCount, loads + 1);
+    device.engine->setAutoSynchronizationDelay(60); // its own value: the timer goes on
+    world.scheduler.advance(60);
+    EXPECT_EQ(world.server.loadCount, loads + 2);
+    device.engine->setAutoSynchronizationDelay(0);
+    world.scheduler.advance(600);
+    EXPECT_EQ(world.server.loadCount, loads + 2);
+}
+
+// A started device without an account, after its first (failed) sync request.
+struct LoggedOutDevice : testing::Test {
+    LoggedOutDevice() {
+        device.start();
+        world.scheduler.advance(1);
+        device.delegate.heard.clear();
+    }
+    SyncWorld world;
+    Device device{world.server};
+};
+
+TEST_F(LoggedOutDevice, AChangedTreeIsSavedAndTheSyncFails) {
+    add(device, "b");
+    device.engine->synchronize();
+    world.scheduler.advance(0.1);
+    EXPECT_EQ(device.delegate.take(), "fail");
+    auto saved = ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device.folder.path());
+    EXPECT_EQ(contents(*saved), "b");
+    EXPECT_EQ(world.server.loadCount, 0);
+}
+
+TEST(SyncRequests, OfflineTheSyncFailsBeforeStarting) {
+    SyncWorld world;
+    Device device(world.server);
+    device.serverSide->setLoggedIn("a@b.cd");
+    SwitchableReachability::reachable = false;
+    device.start();
+    world.scheduler.advance(1);
+    EXPECT_EQ(device.delegate.take(), "update,fail");
+    EXPECT_EQ(world.server.loadCount, 0);
+}
+
+TEST_F(LoggedOutDevice, TheDisplayNotificationRequestsASyncAndTheFilesNotificationReloads) {
+    NotificationCenter::defaultCenter().post(ZKTreeItemNetworkStorage::kDisplayingStateDidChangeNotification);
+    world.scheduler.advance(0.1);
+    EXPECT_EQ(device.delegate.take(), "fail");
+
+    ZKTreeItemPlistFile::saveToFile(*syncRoot({"x"}), "SANDBOX_ITEM_v_6", device.folder.path());
+    NotificationCenter::defaultCenter().post(ZKTreeItemNetworkStorage::kFilesDidUpdateNotification);
+    EXPECT_EQ(contents(*device.delegate.root), "x");
+    EXPECT_EQ(device.delegate.take(), "update,update");
+}
+
+// ---- Loading at start -----------------------------------------------------------------------------
+
+TEST(LoadFromSandbox, FirstStartAfterTheVersionChangeTakesTheServerCopy) {
+    SyncWorld world;
+    world.server.data = archive(*syncRoot({"s"}));
+    world.server.version = 4;
+    world.server.answerDelay = 0.5;
+    Device device(world.server);
+    device.serverSide->setLoggedIn("a@b.cd");
+    ZKTreeItemPlistFile::saveToFile(*syncRoot({"old"}, 5), "SANDBOX_ITEM_v_5", device.folder.path());
+    device.engine->setDataSource(&device.delegate);
+    device.engine->loadFromSandbox();
+    world.scheduler.advance(0.1); // the sync request is dropped while the copy loads
+    EXPECT_TRUE(device.delegate.heard.empty());
+    world.scheduler.advance(0.4);
+    EXPECT_EQ(world.server.loadCount, 1);
+    EXPECT_EQ(device.delegate.take(), "update");
+    EXPECT_EQ(contents(*device.delegate.root), "s");
+    EXPECT_TRUE(device.engine->didLoadFromLocalStorage());
+    EXPECT_EQ(
+        contents(*ZKTreeItemPlistFile::itemWithFileName("LAST_LOADED_ITEM_v_6.aws", device.folder.path())),
+        "s");
+}
+
+TEST(LoadFromSandbox, ACopyOfAnotherVersionFallsBackToTheLocalCopy) {
+    SyncWorld world;
+    world.server.data = archive(*syncRoot({"s"}, 5));
+    world.server.version = 4;
+    Device device(world.server);
+    device.serverSide->setLoggedIn("a@b.cd");
+    ZKTreeItemPlistFile::saveToFile(*syncRoot({"old"}, 5), "SANDBOX_ITEM_v_5", device.folder.path());
+    device.engine->setDataSource(&device.delegate);
+    device.engine->loadFromSandbox();
+    world.scheduler.advance(world.server.answerDelay);
+    EXPECT_EQ(contents(*device.delegate.root), "old");
+    EXPECT_TRUE(device.has("SANDBOX_ITEM_v_6.plist"));
+    EXPECT_EQ(world.alerts.shown().size(), 1u); // the older-version notice, once
+}
+
+} // namespace
