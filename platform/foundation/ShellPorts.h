@@ -59,3 +59,9 @@ class ApplicationPort {
     // Removes the scheduled end-of-interval notifications (delivered ones stay).
     virtual void removeScheduledNotifications() = 0;
 };
+
+// The key-value store of this desktop: there is none, so nothing ever changes from outside.
+class NullKeyValueStore : public KeyValueStore {
+  public:
+    void observeExternalChanges(std::function<void()>) override {}
+};
