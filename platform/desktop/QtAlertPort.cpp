@@ -1,6 +1,7 @@
 #include "QtAlertPort.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -21,6 +22,13 @@ QMessageBox::Icon iconFor(AlertPort::Style style) {
 } // namespace
 
 void QtAlertPort::show(const Alert& alert, Completion completion) {
+    showWithCheckBox(alert, {}, [completion = std::move(completion)](int index, bool) {
+        if (completion) completion(index);
+    });
+}
+
+void QtAlertPort::showWithCheckBox(const Alert& alert, const std::string& checkBoxTitle,
+                                   CheckBoxCompletion completion) {
     QWidget* parent = QApplication::activeWindow();
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -30,6 +38,12 @@ void QtAlertPort::show(const Alert& alert, Completion completion) {
     box->setInformativeText(QString::fromStdString(alert.informativeText));
     box->setIcon(iconFor(alert.style));
 
+    QCheckBox* checkBox = nullptr;
+    if (!checkBoxTitle.empty()) {
+        checkBox = new QCheckBox(QString::fromStdString(checkBoxTitle), box);
+        box->setCheckBox(checkBox);
+    }
+
     QList<QAbstractButton*> buttons;
     for (const std::string& title : alert.buttons)
         buttons.append(box->addButton(QString::fromStdString(title), QMessageBox::ActionRole));
@@ -38,9 +52,11 @@ void QtAlertPort::show(const Alert& alert, Completion completion) {
         box->setEscapeButton(buttons.last());
     }
 
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [buttons, completion](QAbstractButton* clicked) {
-        if (completion) completion(static_cast<int>(buttons.indexOf(clicked)));
-    });
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [buttons, checkBox, completion](QAbstractButton* clicked) {
+                         const bool checked = checkBox && checkBox->isChecked();
+                         if (completion) completion(static_cast<int>(buttons.indexOf(clicked)), checked);
+                     });
     box->open();
 }
 

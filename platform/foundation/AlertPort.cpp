@@ -28,6 +28,12 @@ void AlertPort::setShared(AlertPort* port) {
     sharedPort.store(port);
 }
 
+void AlertPort::showWithCheckBox(const Alert& alert, const std::string&, CheckBoxCompletion completion) {
+    show(alert, [completion = std::move(completion)](int button) {
+        if (completion) completion(button, false);
+    });
+}
+
 void showAlert(const std::string& message) {
     if (message.empty()) return;
     showOkAlert({}, message);

@@ -25,6 +25,11 @@ class AlertPort {
     virtual ~AlertPort() = default;
 
     virtual void show(const Alert& alert, Completion completion) = 0;
+    // The same with a check box under the message, unticked at first; the completion also learns
+    // whether it was ticked. A port without check boxes shows the plain alert and reports it unticked.
+    using CheckBoxCompletion = std::function<void(int buttonIndex, bool checked)>;
+    virtual void showWithCheckBox(const Alert& alert, const std::string& checkBoxTitle,
+                                  CheckBoxCompletion completion);
     // Whether the application is the active one; the simple alerts below appear only then.
     virtual bool isApplicationActive() const = 0;
     // The system's short warning sound, as when a control is already at its end.

@@ -11,16 +11,24 @@ FakeAlertPort::~FakeAlertPort() {
 }
 
 void FakeAlertPort::show(const Alert& alert, Completion completion) {
+    showWithCheckBox(alert, {}, [completion = std::move(completion)](int index, bool) {
+        if (completion) completion(index);
+    });
+}
+
+void FakeAlertPort::showWithCheckBox(const Alert& alert, const std::string& checkBoxTitle,
+                                     CheckBoxCompletion completion) {
     shown_.push_back(alert);
+    checkBoxTitles_.push_back(checkBoxTitle);
     pending_.push_back(std::move(completion));
 }
 
-void FakeAlertPort::answer(int index) {
+void FakeAlertPort::answer(int index, bool checked) {
     if (pending_.empty()) {
         ADD_FAILURE() << "no alert is waiting for an answer";
         return;
     }
-    Completion completion = std::move(pending_.front());
+    CheckBoxCompletion completion = std::move(pending_.front());
     pending_.pop_front();
-    if (completion) completion(index);
+    if (completion) completion(index, checked);
 }

@@ -13,6 +13,8 @@ class FakeAlertPort : public AlertPort {
     ~FakeAlertPort() override;
 
     void show(const Alert& alert, Completion completion) override;
+    void showWithCheckBox(const Alert& alert, const std::string& checkBoxTitle,
+                          CheckBoxCompletion completion) override;
     bool isApplicationActive() const override { return active_; }
     void beep() override { ++beepCount_; }
 
@@ -22,12 +24,15 @@ class FakeAlertPort : public AlertPort {
     // Alerts still waiting for an answer.
     std::size_t pendingCount() const { return pending_.size(); }
     int beepCount() const { return beepCount_; }
-    // Answers the oldest waiting alert with the button at `index`.
-    void answer(int index);
+    // The check box title of each alert shown, empty for alerts without one.
+    const std::vector<std::string>& checkBoxTitles() const { return checkBoxTitles_; }
+    // Answers the oldest waiting alert with the button at `index` (and its check box ticked or not).
+    void answer(int index, bool checked = false);
 
   private:
     std::vector<Alert> shown_;
-    std::deque<Completion> pending_;
+    std::vector<std::string> checkBoxTitles_;
+    std::deque<CheckBoxCompletion> pending_;
     bool active_ = true;
     int beepCount_ = 0;
 };

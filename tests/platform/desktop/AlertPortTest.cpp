@@ -2,9 +2,12 @@
 #include "QtAlertPort.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -37,6 +40,40 @@ TEST(QtAlertPort, ReportsTheIndexOfTheClickedButton) {
     for (QAbstractButton* button : box->buttons())
         if (button->text() == "B") button->click();
     EXPECT_EQ(chosen, 1);
+}
+
+TEST(QtAlertPort, ReportsWhetherTheCheckBoxWasTicked) {
+    QtAlertPort port;
+    for (bool tick : {true, false}) {
+        std::optional<std::pair<int, bool>> answer;
+        port.showWithCheckBox({"", "Quit?", "", {"Yes", "Cancel"}, AlertPort::Style::Warning}, "Remember",
+                              [&](int index, bool checked) {
+                                  answer = {index, checked};
+                              });
+        QMessageBox* box = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QMessageBox*>(widget); found && found->isVisible()) box = found;
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->checkBox(), nullptr);
+        EXPECT_EQ(box->checkBox()->text(), "Remember");
+        EXPECT_FALSE(box->checkBox()->isChecked());
+        box->checkBox()->setChecked(tick);
+        box->buttons().first()->click();
+        EXPECT_EQ(answer, std::make_pair(0, tick));
+        QApplication::processEvents();
+    }
+}
+
+TEST(AlertPort, APortWithoutCheckBoxesReportsTheBoxUnticked) {
+    FakeAlertPort fake;
+    struct Plain : AlertPort {
+        void show(const Alert&, Completion completion) override { completion(1); }
+        bool isApplicationActive() const override { return true; }
+        void beep() override {}
+    } plain;
+    std::optional<std::pair<int, bool>> answer;
+    plain.showWithCheckBox({}, "Remember", [&](int index, bool checked) { answer = {index, checked}; });
+    EXPECT_EQ(answer, std::make_pair(1, false));
 }
 
 } // namespace

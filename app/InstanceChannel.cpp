@@ -1,0 +1,111 @@
+#include "InstanceChannel.h"
+
+#include "ShellUrl.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 1000;
+constexpr int kConnectAttempts = 3; // the first instance may still be starting
+
+QString runtimePath(const char* name) {
+    // Qt's runtime location is $XDG_RUNTIME_DIR, or a private folder it makes when that is unset.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+        .filePath(QLatin1String(name));
+}
+
+bool peerIsThisUser(const QLocalSocket& socket) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials,
+                        &length) == 0 &&
+           credentials.uid == ::getuid();
+}
+
+} // namespace
+
+InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent) {}
+
+InstanceChannel::~InstanceChannel() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+QString InstanceChannel::socketPath() {
+    return runtimePath("trellune-pro.socket");
+}
+
+bool InstanceChannel::handOver(const std::vector<std::string>& links) {
+    QLocalSocket socket;
+    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+        socket.connectToServer(socketPath());
+        if (socket.waitForConnected(kConnectTimeoutMs)) break;
+        QThread::msleep(kConnectTimeoutMs / 2);
+    }
+    if (socket.state() != QLocalSocket::ConnectedState) return false;
+    QByteArray message;
+    for (const auto& link : links) {
+        if (!ShellUrl::isKnownLink(link) || link.size() > kMaxLink) continue;
+        message.append(link.data(), static_cast<qsizetype>(link.size()));
+        message.append('\n');
+    }
+    socket.write(message.left(kMaxMessage));
+    socket.waitForBytesWritten(kConnectTimeoutMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kConnectTimeoutMs);
+    return true;
+}
+
+bool InstanceChannel::listen() {
+    // The lock decides which instance is the first; it ends with the process, so none is ever stale.
+    lockFd_ = ::open(runtimePath("trellune-pro.lock").toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                     0600);
+    if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) return false;
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    const QString path = socketPath();
+    // A socket left by an instance that ended is replaced.
+    QLocalServer::removeServer(path);
+    if (!server_->listen(path)) return false;
+    connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::accept);
+    return true;
+}
+
+void InstanceChannel::accept() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        socket->setParent(this);
+        if (!peerIsThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto* received = new QByteArray;
+        connect(socket, &QLocalSocket::readyRead, socket, [socket, received] {
+            received->append(socket->read(kMaxMessage + 1 - received->size()));
+            if (received->size() > kMaxMessage) socket->abort();
+        });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket, received] {
+            received->append(socket->readAll().left(kMaxMessage + 1 - received->size()));
+            if (received->size() <= kMaxMessage) deliver(*received);
+            delete received;
+            socket->deleteLater();
+        });
+    }
+}
+
+void InstanceChannel::deliver(const QByteArray& message) {
+    if (!handler_) return;
+    for (const QByteArray& line : message.split('\n')) {
+        const std::string link = line.trimmed().toStdString();
+        if (!link.empty() && link.size() <= kMaxLink && ShellUrl::isKnownLink(link)) handler_(link);
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ShellPorts.h"
+
+#include <QObject>
+#include <QString>
+#include <string>
+#include <vector>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Keeps one running instance per user. The first instance listens on a socket in the user's
+// runtime folder ($XDG_RUNTIME_DIR, private to the user); a later start hands its links over and
+// ends. Only connections from the same user are read, at most kMaxMessage bytes each, and only
+// links of this application's schemes are passed on, one per line.
+class InstanceChannel : public QObject, public DeepLinkEntry {
+    Q_OBJECT
+
+  public:
+    static constexpr qint64 kMaxMessage = 16 * 1024;
+    static constexpr int kMaxLink = 2048;
+
+    explicit InstanceChannel(QObject* parent = nullptr);
+    ~InstanceChannel() override;
+
+    // The socket's path for this user.
+    static QString socketPath();
+    // Sends the links to a running instance; false when none answers.
+    static bool handOver(const std::vector<std::string>& links);
+    // Takes the user's instance lock and starts listening; false when another instance holds the
+    // lock (or the socket cannot be made).
+    bool listen();
+
+    void setHandler(Handler handler) override { handler_ = std::move(handler); }
+
+  private:
+    void accept();
+    void deliver(const QByteArray& message);
+
+    QLocalServer* server_ = nullptr;
+    int lockFd_ = -1;
+    Handler handler_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+// The one seam where the application's model and sync storage are made. Until the persisted root
+// (KTLocalDataTreeItem with its KTTasksList) and the sync engine (ZKTreeItemNetworkStorage) are
+// adapted to KTRootModel and KTSyncStorage, small stand-ins keep the data in memory only: a root
+// with the two settings objects and a task list holding the real interval container and timer,
+// and a storage that reports the empty tree loaded and every sync request as failed.
+
+#include "KTRootController.h"
+
+// The factories the root controller makes its model with.
+KTRootController::Factories makeModelFactories();
+
+// Stands in for the navigation controller until it exists: posts "ZKOutlineViewModelFinishSync"
+// whenever a sync ends and answers "ZKAppWantsTerminate" with an immediate sync.
+class InterimRootController : public KTRootController {
+  public:
+    InterimRootController(Factories factories, Services services);
+    ~InterimRootController() override;
+    void stopUpdate() override;
+
+  private:
+    NotificationCenter::Token wantsTerminate_ = 0;
+};
+
+// The neighbours that are not built yet: they do nothing (the widget reload only remembers when
+// it was asked for).
+struct InterimNeighbours : KTAudioPlayerPort,
+                           KTWebsiteBlockerPort,
+                           KTGroupSharePort,
+                           KTWidgetReloadPort,
+                           KTMakerServicesPort {
+    bool isChronometrActive() const override { return false; }
+    void play() override {}
+    void stop() override {}
+    void setChronometerVolume(double) override {}
+    void setSoundsVolume(double) override {}
+    void setFrequency(double) override {}
+    void playSoundAtIndex(std::uint64_t) override {}
+    void setBlockingEnabled(bool) override {}
+    void syncLocalDataStorage(const std::shared_ptr<ZKTreeItem>&) override {}
+    void syncLocalDataStorageNow(const std::shared_ptr<ZKTreeItem>&) override {}
+    void dataLoadedFromServer(const std::shared_ptr<ZKTreeItem>&) override {}
+    void reloadAllWidgets() override;
+    std::optional<double> latestReloadInit() const override { return latestReload; }
+    void offerToRateAtPoint(int) override {}
+    void configureRatePrompt() override {}
+    void trackPublicInfo() override {}
+    void configureNewsCenter() override {}
+    void checkNewsUpdates() override {}
+    bool tryOpenNewsCenterWithNotification(const Value&) override { return false; }
+
+    std::optional<double> latestReload;
+};

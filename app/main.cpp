@@ -1,0 +1,94 @@
+#include "AppDelegate.h"
+#include "InstanceChannel.h"
+#include "InterimModel.h"
+#include "QtAlertPort.h"
+#include "QtApplicationPort.h"
+#include "QtScheduler.h"
+#include "QtTrayStatusPresenter.h"
+#include "ShellUrl.h"
+#include "SignalPipe.h"
+#include "XdgAutostart.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+AppDelegate::LaunchOptions parseArguments(int argc, char** argv) {
+    AppDelegate::LaunchOptions options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--autostart") == 0)
+            options.autostart = true;
+        else if (ShellUrl::isKnownLink(argv[i]))
+            options.urls.emplace_back(argv[i]);
+        else
+            std::fprintf(stderr, "trellune-pro: ignoring the argument \"%s\"\n", argv[i]);
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("trellune-pro"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const auto options = parseArguments(argc, argv);
+
+    InstanceChannel channel;
+    if (!channel.listen()) {
+        if (InstanceChannel::handOver(options.urls)) return 0;
+        std::fprintf(stderr, "trellune-pro: cannot open %s\n", qPrintable(InstanceChannel::socketPath()));
+        return 1;
+    }
+
+    QtScheduler scheduler;
+    Scheduler::setMain(&scheduler);
+    QtAlertPort alerts;
+    AlertPort::setShared(&alerts);
+
+    AppDelegate* delegate = nullptr;
+    QtTrayStatusPresenter status([&delegate] { delegate->requestQuit(AppDelegate::QuitRequest::Ask); });
+    XdgAutostart autostart(QCoreApplication::applicationFilePath().toStdString());
+    NullKeyValueStore keyValueStore;
+    QtApplicationPort applicationPort;
+    InterimNeighbours neighbours;
+    AppDelegate appDelegate(
+        {status, channel, autostart, keyValueStore, applicationPort, neighbours, neighbours}, [&] {
+            return std::make_shared<InterimRootController>(
+                makeModelFactories(),
+                KTRootController::Services{neighbours, neighbours, neighbours, neighbours, applicationPort});
+        });
+    delegate = &appDelegate;
+
+    // SIGTERM and the session's end must not wait for the user; Ctrl+C asks like the tray's Quit.
+    SignalPipe signalPipe({SIGTERM, SIGINT}, [&appDelegate](int number) {
+        appDelegate.requestQuit(number == SIGTERM ? AppDelegate::QuitRequest::LeaveTimerRunning
+                                                  : AppDelegate::QuitRequest::Ask);
+    });
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
+                     [&appDelegate](QSessionManager&) {
+                         appDelegate.requestQuit(AppDelegate::QuitRequest::LeaveTimerRunning);
+                     });
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &application,
+                     [&appDelegate](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive) {
+                             appDelegate.applicationWillBecomeActive();
+                             appDelegate.applicationDidBecomeActive();
+                         } else {
+                             appDelegate.applicationWillResignActive();
+                             NotificationCenter::defaultCenter().post(
+                                 AppDelegate::kDidResignActiveNotification);
+                         }
+                     });
+
+    appDelegate.applicationWillFinishLaunching();
+    appDelegate.applicationDidFinishLaunching(options);
+    const int result = QApplication::exec();
+    appDelegate.applicationWillTerminate();
+    AlertPort::setShared(nullptr);
+    return result;
+}

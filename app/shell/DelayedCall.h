@@ -1,0 +1,8 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+// Runs the task on the main scheduler after `seconds`, unless `owner` is gone by then: the owner
+// keeps the token for its lifetime, so delayed work never reaches a destroyed object.
+void postDelayedWhileAlive(const std::shared_ptr<char>& owner, double seconds, std::function<void()> task);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The desktop services the application shell drives. Real forms live in platform/desktop; tests
+// use recording fakes. All main thread.
+
+// The status item in the tray and the attached main window it opens.
+class StatusPresenter {
+  public:
+    virtual ~StatusPresenter() = default;
+    virtual void install() = 0;
+    // Removes the item before the process ends.
+    virtual void remove() = 0;
+    // Opens the main window unless it is open already.
+    virtual void showWindow() = 0;
+    // Closes the main window when it is open.
+    virtual void hideWindow() = 0;
+};
+
+// Where URLs from other processes arrive (the widget's deep links, the API links of the same
+// account's other application). The handler receives each URL text as it came.
+class DeepLinkEntry {
+  public:
+    using Handler = std::function<void(const std::string& url)>;
+    virtual ~DeepLinkEntry() = default;
+    virtual void setHandler(Handler handler) = 0;
+};
+
+// Start at login (an XDG autostart entry).
+class Autostart {
+  public:
+    virtual ~Autostart() = default;
+    virtual bool isEnabled() const = 0;
+    // Adds or removes the entry; false when that failed (the state is then unchanged).
+    virtual bool setEnabled(bool enabled) = 0;
+};
+
+// A store of key-value pairs shared across the user's devices. There is none on this desktop: the
+// shell observes it through this port and the real form never reports a change.
+class KeyValueStore {
+  public:
+    virtual ~KeyValueStore() = default;
+    // Calls the handler on each change from another device; an empty handler stops observing.
+    virtual void observeExternalChanges(std::function<void()> handler) = 0;
+};
+
+// The application process and the desktop around it.
+class ApplicationPort {
+  public:
+    virtual ~ApplicationPort() = default;
+    // Brings the application to the front.
+    virtual void activate() = 0;
+    // Ends the event loop and the process; asked for only after the quit flow is done.
+    virtual void terminate() = 0;
+    // Opens a web address in the user's browser, outside this application.
+    virtual void openExternalUrl(const std::string& url) = 0;
+    // Removes the scheduled end-of-interval notifications (delivered ones stay).
+    virtual void removeScheduledNotifications() = 0;
+};
+
+// The key-value store of this desktop: there is none, so nothing ever changes from outside.
+class NullKeyValueStore : public KeyValueStore {
+  public:
+    void observeExternalChanges(std::function<void()>) override {}
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "KTPomodorosContainer.h"
+#include "KTPomodorosContainerDataSource.h"
+#include "KTRootModel.h"
+#include "ZKTreeItem.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HVAppSettings;
+class KTAppSettings;
+
+// A task list over a real interval container and timer, with tasks kept as plain entries: the
+// container's events climb through it to the root like the real list's.
+class FakeTaskListModel : public ZKTreeItem, public KTPomodorosContainerDataSource, public KTTasksListModel {
+  public:
+    explicit FakeTaskListModel(Creation c);
+    static const ZKTreeItemClass& treeItemClass();
+    const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
+
+    std::shared_ptr<KTPomodorosContainer> container() const;
+    // Adds a task; `shown` puts it into the filtered To Do list.
+    void addFakeTask(const Task& task, bool shown = true);
+
+    KTAppSettings* settings = nullptr;
+    std::string selectedId;
+    std::vector<std::string> completedIds;
+    int selectionUpdates = 0;
+    bool refusesNewTasks = false;
+
+    // KTTasksListModel
+    void tick() override;
+    std::shared_ptr<KTPomodoroTimer> timer() const override;
+    std::string selectedTaskId() const override { return selectedId; }
+    void setSelectedTaskId(const std::string& id) override { selectedId = id; }
+    std::optional<Task> taskByID(const std::string& id) const override;
+    std::vector<Task> filteredActiveTasks() const override;
+    std::uint64_t completedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const override;
+    void completeTaskAndUpdateSelected(const std::string& id) override { completedIds.push_back(id); }
+    void addTaskWithCheckAndCompletion(std::function<void(std::optional<std::string>)> completion) override;
+    void setTaskTitle(const std::string& id, const std::string& title) override;
+    void updateSelectedTaskIDOnUserAction() override { ++selectionUpdates; }
+
+    // KTPomodorosContainerDataSource
+    KTAppSettings* pomodorsContainer_appSettings(const KTPomodorosContainer&) override { return settings; }
+    std::optional<std::string> pomodorsContainer_selectedTaskID(const KTPomodorosContainer&) override {
+        return selectedId;
+    }
+    bool pomodorsContainerDoesTaskWithIDVisibleInPomodoro(const KTPomodorosContainer&,
+                                                          const std::string&) override {
+        return true;
+    }
+
+  private:
+    std::map<std::string, Task> tasks_;
+    std::vector<std::string> shown_;
+};
+
+// The root: a group holding real settings, second settings and the fake task list.
+class FakeRootModel : public KTRootModel {
+  public:
+    FakeRootModel();
+    ~FakeRootModel() override;
+
+    std::shared_ptr<ZKTreeItem> item() const override { return root_; }
+    KTAppSettings* settings() const override { return settings_.get(); }
+    HVAppSettings* hvSettings() const override { return hvSettings_.get(); }
+    KTTasksListModel* tasksList() const override { return list_.get(); }
+    FakeTaskListModel& list() const { return *list_; }
+    // The idle timer's start moves with every tick; the widgets need not see it.
+    bool shouldSaveForWidgetsSyncPropertyValueChange(ZKTreeItem& item, const std::string& key, const Value&,
+                                                     const Value&) const override;
+    void setDataSource(KTRootModelDataSource* dataSource) override { dataSource_ = dataSource; }
+    KTRootModelDataSource* dataSource() const { return dataSource_; }
+
+  private:
+    std::shared_ptr<ZKTreeItem> root_;
+    std::shared_ptr<KTAppSettings> settings_;
+    std::shared_ptr<HVAppSettings> hvSettings_;
+    std::shared_ptr<FakeTaskListModel> list_;
+    KTRootModelDataSource* dataSource_ = nullptr;
+};
