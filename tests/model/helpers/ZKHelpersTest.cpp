@@ -3,10 +3,10 @@
 #include "Calendar.h"
 #include "NetworkInterfaces.h"
 #include "PinnedCalendar.h"
+#include "StringHelpers.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <regex>
 
 namespace {
 
@@ -128,7 +128,7 @@ TEST_F(ZKHelpers, IndexSetTakesIntegerValues) {
 }
 
 TEST_F(ZKHelpers, SystemQueries) {
-    EXPECT_TRUE(std::regex_match(osVersion(), std::regex("[0-9]{2,}\\.[0-9]{2,}")));
+    EXPECT_TRUE(StringHelpers::stringContainSubstring(osVersion(), "^[0-9]{2,}\\.[0-9]{2,}$")) << osVersion();
     EXPECT_FALSE(deviceName().empty());
     EXPECT_DOUBLE_EQ(distanceBetweenPoints(1, 1, 4, 5), 5);
 }
