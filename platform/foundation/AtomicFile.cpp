@@ -43,7 +43,8 @@ int fsyncFolder(const std::string& folder) {
 } // namespace
 
 std::optional<ZKError> AtomicFile::write(const std::string& path, std::string_view bytes) {
-    std::string temporary = path + ".XXXXXX";
+    // A short name of its own, so that a target name of up to the 255-byte limit still works.
+    std::string temporary = folderOf(path) + "/.atomic-XXXXXX";
     int fd = injected(Step::Open) ? -1 : ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return failure(Step::Open, path, errno);
 
