@@ -4,6 +4,7 @@
 #include "Clock.h"
 
 #include <QLocale>
+#include <QWheelEvent>
 
 namespace {
 
@@ -67,6 +68,10 @@ void CalendarDateEdit::setDateRange(double minimum, double maximum) {
     const QSignalBlocker blocker(this);
     setDateTimeRange(wallClock(minimum), wallClock(maximum));
     if (dateTime() != wallClock(value_)) value_ = fromWallClock(dateTime()); // clamped into the range
+}
+
+void CalendarDateEdit::wheelEvent(QWheelEvent* event) {
+    event->ignore();
 }
 
 QColor CalendarDateEdit::textColor() const {

@@ -24,6 +24,10 @@ class CalendarDateEdit : public QDateTimeEdit {
     QColor textColor() const;
     void setTextColor(const QColor& color);
 
+  protected:
+    // The wheel scrolls what lies under the field; it never steps the date.
+    void wheelEvent(QWheelEvent* event) override;
+
   signals:
     // The user changed the value; not sent for setDateValue.
     void dateValueEdited(double date);

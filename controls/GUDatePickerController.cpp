@@ -4,11 +4,16 @@
 #include "Clock.h"
 #include "GUDatePickerControllerDelegate.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QVBoxLayout>
 
 GUDatePickerController::GUDatePickerController(QWidget* owner)
-    : QWidget(owner, Qt::Popup), datePicker_(new QCalendarWidget(this)) {
+    // A popup would grab the keyboard from the owner's field, so this is a tool window that
+    // never takes the focus.
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      datePicker_(new QCalendarWidget(this)) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
     const double now = Clock::now();
     datePicker_->setDateRange(calendarDay(addingYears(now, -5)), calendarDay(addingYears(now, 5)));
     datePicker_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -31,7 +36,26 @@ void GUDatePickerController::dateSelect(const QDate& day) {
     if (delegate_) delegate_->selectDate(picked);
 }
 
+void GUDatePickerController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    qApp->installEventFilter(this);
+}
+
 void GUDatePickerController::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
     QWidget::hideEvent(event);
     emit didClose();
+}
+
+bool GUDatePickerController::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ApplicationDeactivate) {
+        hide();
+    } else if (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        const bool inside =
+            target && (isAncestorOf(target) || (parentWidget() && parentWidget()->isAncestorOf(target)));
+        if (target && !inside) hide();
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -6,8 +6,9 @@
 class GUDatePickerControllerDelegate;
 class QCalendarWidget;
 
-// The popover of a ZKDatePickerView: a month calendar in a popup window that closes on a click
-// outside. Dates from five years before to five years after its opening can be picked.
+// The popover of a ZKDatePickerView: a month calendar in a small window that closes on a click
+// outside it and its owner. It never takes the keyboard, so typing stays in the owner's field.
+// Dates from five years before to five years after its opening can be picked.
 class GUDatePickerController : public QWidget {
     Q_OBJECT
 
@@ -29,7 +30,10 @@ class GUDatePickerController : public QWidget {
     void didClose();
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Watches the whole application while shown, for clicks elsewhere.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void dateSelect(const QDate& day);

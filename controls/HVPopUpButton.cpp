@@ -1,5 +1,6 @@
 #include "HVPopUpButton.h"
 
+#include "Appearance.h"
 #include "ControlDrawing.h"
 #include "YUpGeometry.h"
 #include "ZKColors.h"
@@ -8,19 +9,21 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 
 namespace {
 
-// The artwork of "arrow2" and, paler, "arrow2_disable": a small downward chevron in a 17 x 24
-// box, drawn at twice the resolution.
+// The artwork of "arrow2" and, fainter against the back, "arrow2_disable": a small downward chevron
+// in a 17 x 24 box, drawn at twice the resolution in the current appearance.
 QImage arrowFor(bool enabled) {
     QImage image(34, 48, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(enabled ? QColor(0x7B, 0x7B, 0x7B) : QColor(0xC8, 0xC8, 0xC8), 1.5, Qt::SolidLine,
-                        Qt::RoundCap, Qt::RoundJoin));
+    const QColor color = enabled ? colorNamed("popup_arrow_color", QColor(0x7B, 0x7B, 0x7B))
+                                 : colorNamed("popup_arrow_disabled_color", QColor(0xC8, 0xC8, 0xC8));
+    painter.setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF chevron[] = {{5, 10}, {8.5, 13.5}, {12, 10}};
     painter.drawPolyline(chevron, 3);
     return image;
@@ -32,6 +35,7 @@ HVPopUpButton::HVPopUpButton(QWidget* parent)
     : QComboBox(parent), arrowImage_(arrowFor(true)), titleField_(new QLabel(this)) {
     // The field reaches above the button; its text stands on the field's lower edge, 7 pt above
     // the button's, which centres it for the button's usual height.
+    titleField_->setTextFormat(Qt::PlainText);
     titleField_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     titleField_->setAttribute(Qt::WA_TransparentForMouseEvents);
     updateTitleFieldFrame();
@@ -39,6 +43,12 @@ HVPopUpButton::HVPopUpButton(QWidget* parent)
     // Choices in code change the index too; the title follows every change.
     connect(this, &QComboBox::currentIndexChanged, this, &HVPopUpButton::updateTitle);
     connect(this, &QComboBox::activated, this, &HVPopUpButton::didSelectItem);
+    connect(&Appearance::instance(), &Appearance::changed, this, &HVPopUpButton::updateArrowImage);
+}
+
+void HVPopUpButton::updateArrowImage() {
+    arrowImage_ = arrowFor(isEnabled());
+    update();
 }
 
 void HVPopUpButton::selectItemAtIndex(int index) {
@@ -97,10 +107,12 @@ void HVPopUpButton::resizeEvent(QResizeEvent* event) {
 
 void HVPopUpButton::changeEvent(QEvent* event) {
     QComboBox::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) {
-        arrowImage_ = arrowFor(isEnabled());
-        update(); // the title field is disabled along with the button
-    }
+    // The title field is disabled along with the button.
+    if (event->type() == QEvent::EnabledChange) updateArrowImage();
+}
+
+void HVPopUpButton::wheelEvent(QWheelEvent* event) {
+    event->ignore();
 }
 
 void HVPopUpButton::paintEvent(QPaintEvent*) {

@@ -49,9 +49,12 @@ class HVPopUpButton : public QComboBox {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The wheel scrolls what lies under the button; only a choice from the list selects.
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     void didSelectItem();
+    void updateArrowImage();
     void updateTitleFieldFrame();
 
     QColor borderColor_;

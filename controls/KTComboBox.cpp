@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QWheelEvent>
 
 namespace {
 // The list is laid out by then.
@@ -46,6 +47,10 @@ void KTComboBox::installScroller() {
     if (!list) return;
     list->setVerticalScrollBar(new HVScroller);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void KTComboBox::wheelEvent(QWheelEvent* event) {
+    event->ignore();
 }
 
 void KTComboBox::focusInEvent(QFocusEvent* event) {

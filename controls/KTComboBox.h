@@ -33,6 +33,8 @@ class KTComboBox : public QComboBox {
 
   protected:
     void focusInEvent(QFocusEvent* event) override;
+    // The wheel scrolls what lies under the box; the value changes by typing or from the list.
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     void installScroller();

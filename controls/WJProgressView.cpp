@@ -29,6 +29,7 @@ double WJProgressView::shownProgress() const {
 }
 
 void WJProgressView::setProgress(double value, bool animated) {
+    if (!std::isfinite(value)) return;
     progress_ = std::clamp(value, 0.0, 1.0);
 
     const double margin = std::max(progressLineWidth_, backgroundLineWidth_) + 10;

@@ -15,7 +15,8 @@ class WJProgressView : public QWidget {
   public:
     explicit WJProgressView(QWidget* parent = nullptr);
 
-    // Limits the value to 0..1 and shows it, moving there in `duration()` seconds when animated.
+    // Limits the value to 0..1 and shows it (a value that is not finite is ignored), moving there in
+    // `duration()` seconds when animated.
     void setProgress(double value, bool animated = false);
     double progress() const { return progress_; }
     // The value of the last setProgress().

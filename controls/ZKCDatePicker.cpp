@@ -146,6 +146,8 @@ void ZKCDatePicker::showCalendar() {
     window->raise();
     window->activateWindow();
     calendar->setDate(date_.value_or(datePicker_->dateValue()));
+    // Typing goes to the calendar's own field from the start, as it would in a key window.
+    calendar->topDatePicker()->setFocus(Qt::PopupFocusReason);
 }
 
 void ZKCDatePicker::closePickerWindow() {

@@ -1,5 +1,6 @@
 #include "ZKClickTransparentLabel.h"
 
 ZKClickTransparentLabel::ZKClickTransparentLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
     setClickTransparent(true);
 }

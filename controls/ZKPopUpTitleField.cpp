@@ -6,10 +6,23 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
+#include <limits>
 
 namespace {
 // The gap a text field keeps between its edge and its text.
 constexpr double kTextInset = 2;
+
+// Where the details begin in `shown`, the form of `whole` truncated in the middle; `whole` holds
+// them from `start`. A middle truncation keeps a head of `whole`, an ellipsis and a tail.
+qsizetype detailsStartIn(const QString& shown, const QString& whole, qsizetype start) {
+    if (shown == whole) return start;
+    const qsizetype ellipsis = shown.indexOf(QChar(0x2026));
+    if (ellipsis < 0 || start <= ellipsis) return std::min(start, shown.size());
+    const qsizetype tailStart = whole.size() - (shown.size() - ellipsis - 1);
+    return ellipsis + 1 + std::max<qsizetype>(0, start - tailStart);
+}
+
 } // namespace
 
 QString plainTitle(const QString& title, const QString& details) {
@@ -18,6 +31,8 @@ QString plainTitle(const QString& title, const QString& details) {
 
 ZKPopUpTitleField::ZKPopUpTitleField(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
+    // Titles of any length are shown and renamed whole, never cut at the line edit's default limit.
+    setMaxLength(std::numeric_limits<int>::max());
     setEditing(false);
 }
 
@@ -54,15 +69,14 @@ void ZKPopUpTitleField::paintEvent(QPaintEvent* event) {
         x += area.width() - textWidth;
     const double baseline = area.top() + (area.height() + metrics.ascent() - metrics.descent()) / 2;
 
+    const qsizetype greyFrom =
+        title_.details.isEmpty() ? shown.size() : detailsStartIn(shown, whole, title_.title.size() + 1);
+    const QString head = shown.left(greyFrom);
     painter.setPen(textColor);
-    if (shown != whole || title_.details.isEmpty()) {
-        painter.drawText(QPointF(x, baseline), shown);
-        return;
-    }
-    const QString head = title_.title + QLatin1Char(' ');
     painter.drawText(QPointF(x, baseline), head);
+    if (greyFrom >= shown.size()) return;
     painter.setPen(lightGrayColor());
-    painter.drawText(QPointF(x + metrics.horizontalAdvance(head), baseline), title_.details);
+    painter.drawText(QPointF(x + metrics.horizontalAdvance(head), baseline), shown.mid(greyFrom));
 }
 
 void ZKPopUpTitleField::keyPressEvent(QKeyEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "AlertPort.h"
 #include "Localized.h"
+#include "PlainToolTip.h"
 #include "YUpGeometry.h"
 #include "ZKColors.h"
 #include "ZKFonts.h"
@@ -40,6 +41,7 @@ ZKPopUpView::ZKPopUpView(QWidget* parent) : QWidget(parent), placeholderTextColo
     titleField_->onFocusLost = [this] { controlTextDidEndEditing(); };
 
     placeHolderString_ = new QLabel(enterTaskName(), this);
+    placeHolderString_->setTextFormat(Qt::PlainText);
     placeHolderString_->setAlignment(Qt::AlignCenter);
     placeHolderString_->setAttribute(Qt::WA_TransparentForMouseEvents);
     setPlaceholderTextColor(placeholderTextColor_);
@@ -94,7 +96,8 @@ void ZKPopUpView::showSelectedTitle() {
     title.details = dataSource_->popUpViewElementDetailsWithIndex(this, indexOfSelectElement_);
     const QString text = plainTitle(title.title, title.details);
     double size = fontSize(font());
-    const double room = titleField_->width() - 10;
+    // The laid-out width: the field's own may be stale while a resize waits for the view to show.
+    const double room = titleFieldWidth() - 10;
     while (size > kSmallestTitleSize &&
            QFontMetricsF(resizedFont(font(), size)).horizontalAdvance(text) > room)
         size -= 1;
@@ -105,7 +108,7 @@ void ZKPopUpView::showSelectedTitle() {
 void ZKPopUpView::updateSelectedElement() {
     if (editing_ || indexOfSelectElement_ >= elementCount()) return;
     showSelectedTitle();
-    titleField_->setToolTip(titleField_->text());
+    titleField_->setToolTip(plainToolTip(titleField_->text()));
 }
 
 void ZKPopUpView::setIndexOfSelectElement(qint64 index) {
@@ -120,14 +123,18 @@ void ZKPopUpView::setIndexOfSelectElement(qint64 index) {
 }
 
 void ZKPopUpView::selectedItemDidUpdate() {
-    setToolTip(elementCount() > 1 ? selectedPlainTitle() : enterTaskName());
+    setToolTip(plainToolTip(elementCount() > 1 ? selectedPlainTitle() : enterTaskName()));
+}
+
+double ZKPopUpView::titleFieldWidth() const {
+    return ignoreTriangleWhenAlign_ ? width() : std::trunc(width() - 15 - 17) + 2;
 }
 
 void ZKPopUpView::updateTitleFieldFrame() {
     const double w = width();
     const double h = height();
     double y = std::trunc(h * 0.5 - 12) + 2;
-    const double fieldWidth = ignoreTriangleWhenAlign_ ? w : std::trunc(w - 15 - 17) + 2;
+    const double fieldWidth = titleFieldWidth();
     if (adjustBaseline_ && !editing_) {
         const double p = titleField_->text().isEmpty() ? 18 : titleField_->title().size;
         if (doublesEqual(p, 17, 0.1))
@@ -157,7 +164,7 @@ void ZKPopUpView::updateContextMenu() {
     for (qint64 i = 0; i < count; ++i) {
         const QString title = dataSource_->popUpViewElementWithIndex(this, i);
         QAction* item = fileMenu_->addAction(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
-        item->setToolTip(title);
+        item->setToolTip(plainToolTip(title));
         item->setData(i);
         connect(item, &QAction::triggered, this, [this, i] { selectItem(i); });
     }
@@ -304,7 +311,7 @@ void ZKPopUpView::controlTextDidEndEditing() {
         self->updateTitleFieldFrame();
         self->configureView();
         self->updateContextMenu();
-        self->setToolTip(self->selectedPlainTitle());
+        self->setToolTip(plainToolTip(self->selectedPlainTitle()));
     });
 }
 
@@ -323,6 +330,9 @@ void ZKPopUpView::setIndexOfElementWithAnimationCompletionHandler(qint64 index, 
         if (completion) completion(true);
         return;
     }
+    // A slide still running lands first, so that its completion runs too.
+    if (titleSlide_ && titleSlide_->state() == QAbstractAnimation::Running)
+        titleSlide_->setCurrentTime(titleSlide_->duration());
     delete titleSlide_;
     titleSlide_ = new QPropertyAnimation(titleField_, "pos", this);
     titleSlide_->setDuration(500);

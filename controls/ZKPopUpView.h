@@ -105,6 +105,7 @@ class ZKPopUpView : public QWidget {
     bool isInside(QPointF point) const;
     void configureView();
     void updateTitleFieldFrame();
+    double titleFieldWidth() const;
     // The selected element's title shrunk to fit, at least 12 points.
     void showSelectedTitle();
     QString selectedPlainTitle() const;

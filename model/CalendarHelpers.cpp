@@ -2,8 +2,10 @@
 
 #include "ZKDate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace CalendarHelpers {
 
@@ -13,11 +15,35 @@ std::shared_ptr<const Calendar> calendar() {
     return Calendar::current();
 }
 
-// 1, plus one for each following bound (next of the start, next of that, ...) before the finish.
-long countSteps(double start, double finish, double (*next)(double)) {
-    long count = 1;
-    for (double bound = next(start); finish > bound; bound = next(bound))
+// Where the calendar ends (about 5.8 million years on); it neither adds nor counts beyond.
+constexpr double kLatestInstant = 183'882'168'921'600.0;
+// Average lengths in seconds: a Gregorian month is 30.436875 days over 400 years.
+constexpr double kWeekSeconds = 7 * 86400.0;
+constexpr double kMonthSeconds = 30.436875 * 86400.0;
+
+// 1, plus one for each following bound (next of the start, next of that, ...) before the finish;
+// 0 for a bound that is not finite. After the first, the bounds lie one `unit` apart, so a far
+// finish is approached by whole units at once (a few short of it, by average lengths, since the
+// calendar's own counting fails near its end), then walked; walking stops where the range ends.
+long countSteps(double start, double finish, CalendarUnit unit, double (*next)(double)) {
+    if (!std::isfinite(start) || !std::isfinite(finish)) return 0;
+    double bound = next(start);
+    if (!(finish > bound)) return 1;
+    long count = 2;
+    const auto cal = calendar();
+    const double unitSeconds = unit == CalendarUnit::Week ? kWeekSeconds : kMonthSeconds;
+    const long skip = static_cast<long>((std::min(finish, kLatestInstant) - bound) / unitSeconds) - 3;
+    if (skip > 0 && skip <= std::numeric_limits<int>::max()) {
+        const double skipped = cal->adding(unit, static_cast<int>(skip), bound);
+        if (skipped > bound && finish > skipped) {
+            bound = skipped;
+            count += skip;
+        }
+    }
+    for (double following = next(bound); finish > following && following > bound; following = next(bound)) {
+        bound = following;
         ++count;
+    }
     return count;
 }
 
@@ -93,11 +119,11 @@ long numberOfDayBetweenStartDateFinishDate(double start, double finish) {
 }
 
 long numberOfWeeksBetweenStartDateFinishDate(double start, double finish) {
-    return countSteps(start, finish, &firstDayOfNextWeekForDate);
+    return countSteps(start, finish, CalendarUnit::Week, &firstDayOfNextWeekForDate);
 }
 
 long numberOfMonthsBetweenStartDateFinishDate(double start, double finish) {
-    return countSteps(start, finish, &firstDayOfNextMonthForDate);
+    return countSteps(start, finish, CalendarUnit::Month, &firstDayOfNextMonthForDate);
 }
 
 bool onlyDaysInTimeInterval(double seconds) {

@@ -39,7 +39,8 @@ double lastDayOfMonth(double date);
 
 // Whole calendar days from start to finish plus one; 0 when the finish is a day or more before.
 long numberOfDayBetweenStartDateFinishDate(double start, double finish);
-// Weeks (months) counted by stepping from the start to the following first days until the finish.
+// Weeks (months) counted by stepping from the start to the following first days until the finish;
+// 0 when either date is not finite.
 long numberOfWeeksBetweenStartDateFinishDate(double start, double finish);
 long numberOfMonthsBetweenStartDateFinishDate(double start, double finish);
 

@@ -75,10 +75,11 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     virtual void setDefaultValues() {}
 
     // ---- Key-value access by name ---------------------------------------------------------------
-    // None, with a logged warning, for a key the class does not have.
-    Value valueForKey(std::string_view key) const;
+    // None, with a logged warning, for a key the class does not have. A class may answer further
+    // keys kept outside its stored ones.
+    virtual Value valueForKey(std::string_view key) const;
     // Writes through the key's typed setter; false for a key the class does not have.
-    bool setValueForKey(const Value& value, std::string_view key);
+    virtual bool setValueForKey(const Value& value, std::string_view key);
 
     // ---- Plain fields ---------------------------------------------------------------------------
     const std::string& ID() const { return id_; }

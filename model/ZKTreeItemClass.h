@@ -3,6 +3,7 @@
 #include "Value.h"
 #include "ZKTreeItemArray.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -146,7 +147,7 @@ template <class T> bool accepts(const Value& v) {
     if constexpr (std::is_same_v<T, Value>)
         return true;
     else if constexpr (std::is_same_v<T, bool> || std::is_enum_v<T> || std::is_arithmetic_v<T>)
-        return v.isNumber();
+        return v.isNumber() && std::isfinite(v.toDouble()); // a stored NaN or infinity reads as missing
     else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>)
         return v.isText();
     else if constexpr (std::is_same_v<T, Value::Date>)

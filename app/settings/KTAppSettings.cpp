@@ -342,7 +342,28 @@ std::size_t KTAppSettings::selectedIndexForKey(std::string_view key) const {
     return ZKNotFound;
 }
 
-bool KTAppSettings::hasUserActionAfterBaseVersion(const KTAppSettings& base) const {
+Value KTAppSettings::valueForKey(std::string_view key) const {
+    if (key == "appAppearance") return Value(appAppearance());
+    if (key == "soundOnShortcut") return Value(soundOnShortcut());
+    return ZKTreeItem::valueForKey(key);
+}
+
+bool KTAppSettings::setValueForKey(const Value& value, std::string_view key) {
+    if (key == "appAppearance") {
+        setAppAppearance(value.toUInt64());
+        return true;
+    }
+    if (key == "soundOnShortcut") {
+        setSoundOnShortcut(value.toBool());
+        return true;
+    }
+    return ZKTreeItem::setValueForKey(value, key);
+}
+
+bool KTAppSettings::hasUserActionAfterBaseVersion(const ZKTreeItem* baseItem) const {
+    const auto* settingsBase = dynamic_cast<const KTAppSettings*>(baseItem);
+    if (!settingsBase) return ZKTreeItem::hasUserActionAfterBaseVersion(baseItem);
+    const KTAppSettings& base = *settingsBase;
     for (const auto& key : zkClass().keys()) {
         if (key.name == "soundPomodoroFinishedIndex" || key.name == "soundRestFinishedIndex") continue;
         if (!key.holdsTreeItem()) {

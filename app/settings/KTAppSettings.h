@@ -85,9 +85,14 @@ class KTAppSettings : public ZKTreeItem {
     // Position of the first "Values" entry equal to the key's current value; ZKNotFound when none.
     std::size_t selectedIndexForKey(std::string_view key) const;
 
-    // Whether any synchronised key differs from base (numbers within 0.01 equal, sub-items compared
-    // without ids); the two end-sound choices never count.
-    bool hasUserActionAfterBaseVersion(const KTAppSettings& base) const;
+    // Whether any synchronised key differs from a settings base (numbers within 0.01 equal, sub-items
+    // compared without ids); the two end-sound choices never count. Any other base: the item's test.
+    bool hasUserActionAfterBaseVersion(const ZKTreeItem* base) const override;
+
+    // "appAppearance" and "soundOnShortcut" reach their accessors here, though they are not stored
+    // keys; every other key is the item's.
+    Value valueForKey(std::string_view key) const override;
+    bool setValueForKey(const Value& value, std::string_view key) override;
 
     // ---- Persisted keys, in stored order --------------------------------------------------------
     std::uint64_t pomodoroLenght() const { return pomodoroLenght_; }

@@ -4,24 +4,34 @@
 #include "PropertyList.h"
 #include "ZKLog.h"
 
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace {
 
 const char* const kResourceName = "Settings.bundle/Root.inApp.plist";
 
-// The whole text as a number: an integer when it is one, else a real; none for anything else.
+// Text read as a number the way its integer value reads it: leading white space, an optional sign,
+// then the number up to the first other character ("+5", " 25", "25 min"); an integer when it has
+// no fraction. Text without such a number ("often", "nan", "inf") is none.
 Value numberFromText(const std::string& text) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    std::int64_t integer = 0;
-    if (auto [end, error] = std::from_chars(first, last, integer); error == std::errc() && end == last)
-        return integer;
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    if (i == text.size() || !(std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.')) return {};
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
     double real = 0;
-    if (auto [end, error] = std::from_chars(first, last, real); error == std::errc() && end == last)
-        return real;
-    return {};
+    const auto [realEnd, realError] = std::from_chars(first, last, real, std::chars_format::fixed);
+    if (realError != std::errc() || !std::isfinite(real)) return {};
+    std::int64_t integer = 0;
+    const auto [integerEnd, integerError] = std::from_chars(first, last, integer);
+    if (integerError == std::errc() && integerEnd == realEnd) return negative ? -integer : integer;
+    return negative ? -real : real;
 }
 
 } // namespace
@@ -72,7 +82,7 @@ Value KTSettingsResource::defaultValueForKey(std::string_view key) {
 }
 
 Value KTSettingsResource::settingValue(const Value& entry) {
-    if (!entry.isText()) return entry.isNumber() ? entry : Value();
+    if (!entry.isText()) return entry.isNumber() && std::isfinite(entry.toDouble()) ? entry : Value();
     if (entry.text() == "YES") return true;
     if (entry.text() == "NO") return false;
     return numberFromText(entry.text());

@@ -19,6 +19,9 @@ constexpr std::size_t kTrailerSize = 32;
 constexpr std::uint64_t kObjectAllowance = 1 << 16;
 constexpr std::uint64_t kPayloadAllowance = 64 << 20;
 constexpr std::uint64_t kPayloadPerFileByte = 16;
+// The payload is counted once per object; further references to it (a writer stores equal texts
+// once) copy it again and are counted apart, against a fixed allowance.
+constexpr std::uint64_t kRepeatAllowance = std::uint64_t(1) << 30;
 
 class BinaryReader {
   public:
@@ -43,7 +46,9 @@ class BinaryReader {
         if (top >= objectCount_) fail("the top object does not exist");
         objectsLeft_ = size_ + kObjectAllowance;
         payloadLeft_ = kPayloadPerFileByte * size_ + kPayloadAllowance;
+        repeatLeft_ = kRepeatAllowance;
         open_.assign(objectCount_, false);
+        decoded_.assign(objectCount_, false);
         return readObject(top, 0);
     }
 
@@ -77,9 +82,11 @@ class BinaryReader {
         if (pos > tableOffset_ || count > (tableOffset_ - pos) / unit) fail("an object runs past its end");
     }
 
-    void spendPayload(std::uint64_t bytes) {
-        if (bytes > payloadLeft_) fail("the contents expand beyond any plausible size");
-        payloadLeft_ -= bytes;
+    void spendPayload(std::uint64_t ref, std::uint64_t bytes) {
+        std::uint64_t& left = decoded_[ref] ? repeatLeft_ : payloadLeft_;
+        if (bytes > left) fail("the contents expand beyond any plausible size");
+        left -= bytes;
+        decoded_[ref] = true;
     }
 
     // Size of a data, text or container object: the low nibble, or a following integer object.
@@ -107,13 +114,14 @@ class BinaryReader {
     }
 
     // Text objects only; dictionary keys come through here.
-    bool readText(std::uint64_t pos, std::string& out) {
+    bool readText(std::uint64_t ref, std::string& out) {
+        std::uint64_t pos = objectOffset(ref);
         std::uint8_t marker = p_[pos++];
         std::uint64_t count = readCount(marker, pos);
         switch (marker & 0xF0) {
         case 0x50: {
             need(pos, count);
-            spendPayload(count);
+            spendPayload(ref, count);
             const char* begin = reinterpret_cast<const char*>(p_ + pos);
             for (std::uint64_t i = 0; i < count; ++i)
                 if (p_[pos + i] >= 0x80) fail("an ASCII string holds a non-ASCII byte");
@@ -122,7 +130,7 @@ class BinaryReader {
         }
         case 0x60:
             need(pos, count, 2);
-            spendPayload(2 * count);
+            spendPayload(ref, 2 * count);
             out.clear();
             if (!appendUtf16BigEndianAsUtf8(p_ + pos, count, out)) fail("a string holds invalid UTF-16");
             return true;
@@ -166,13 +174,13 @@ class BinaryReader {
             ++pos;
             std::uint64_t count = readCount(marker, pos);
             need(pos, count);
-            spendPayload(count);
+            spendPayload(ref, count);
             return Value::Data(p_ + pos, p_ + pos + count);
         }
         case 0x50:
         case 0x60: {
             std::string text;
-            readText(pos, text);
+            readText(ref, text);
             return text;
         }
         case 0xA0:
@@ -210,7 +218,7 @@ class BinaryReader {
             std::uint64_t valuesPos = pos + count * refSize_;
             std::string key;
             for (std::uint64_t i = 0; i < count; ++i) {
-                if (!readText(objectOffset(refAt(pos, i)), key)) fail("a dictionary key is not a string");
+                if (!readText(refAt(pos, i), key)) fail("a dictionary key is not a string");
                 Value value = readObject(refAt(valuesPos, i), depth + 1);
                 // Keys written in order go in at the end in constant time; a repeated key keeps the last
                 // value.
@@ -235,8 +243,9 @@ class BinaryReader {
     std::uint64_t size_;
     unsigned offsetSize_ = 0, refSize_ = 0;
     std::uint64_t objectCount_ = 0, tableOffset_ = 0;
-    std::uint64_t objectsLeft_ = 0, payloadLeft_ = 0;
-    std::vector<bool> open_; // containers being read, to catch cycles
+    std::uint64_t objectsLeft_ = 0, payloadLeft_ = 0, repeatLeft_ = 0;
+    std::vector<bool> open_;    // containers being read, to catch cycles
+    std::vector<bool> decoded_; // objects whose payload was counted once
 };
 
 } // namespace

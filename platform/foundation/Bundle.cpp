@@ -30,7 +30,7 @@ std::string findResources() {
 }
 
 std::string userLanguage() {
-    return icu::Locale(Calendar::current()->localeId().c_str()).getLanguage();
+    return icu::Locale(Calendar::messagesLocaleId().c_str()).getLanguage();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Calendar.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
@@ -79,6 +81,21 @@ int localeFirstWeekday(const std::string& localeId) {
     return U_SUCCESS(status) ? c->getFirstDayOfWeek(status) : UCAL_SUNDAY;
 }
 
+// The ICU form of the first locale set in the environment among `variables` (POSIX form,
+// "en_GB.UTF-8"); ICU's default locale when none is. "C" and "POSIX" are ICU's "en_US_POSIX".
+std::string environmentLocale(std::initializer_list<const char*> variables) {
+    for (const char* variable : variables) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        const std::string id(value);
+        const std::string name = id.substr(0, id.find_first_of(".@"));
+        if (name == "C" || name == "POSIX") return "en_US_POSIX";
+        const icu::Locale locale = icu::Locale::createCanonical(value);
+        if (!locale.isBogus()) return locale.getName();
+    }
+    return icu::Locale::getDefault().getName();
+}
+
 std::string hostZoneId() {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
     icu::UnicodeString id;
@@ -138,11 +155,18 @@ std::shared_ptr<const Calendar> Calendar::current() {
     Overrides& o = overrides();
     std::lock_guard lock(o.mutex);
     if (!o.current) {
-        std::string locale = o.locale ? *o.locale : icu::Locale::getDefault().getName();
+        // Dates, numbers and the first weekday follow the user's formats, as desktop programs do.
+        std::string locale = o.locale ? *o.locale : environmentLocale({"LC_ALL", "LC_TIME", "LANG"});
         int weekday = o.firstWeekday ? *o.firstWeekday : localeFirstWeekday(locale);
         o.current = std::make_shared<const Calendar>(o.zone ? *o.zone : hostZoneId(), weekday, locale);
     }
     return o.current;
+}
+
+std::string Calendar::messagesLocaleId() {
+    Overrides& o = overrides();
+    std::lock_guard lock(o.mutex);
+    return o.locale ? *o.locale : environmentLocale({"LC_ALL", "LC_MESSAGES", "LANG"});
 }
 
 void Calendar::setTimeZoneOverride(std::optional<std::string> zoneId) {
@@ -188,6 +212,7 @@ int Calendar::secondsFromGMT(double t) const {
 }
 
 DateComponents Calendar::components(double t) const {
+    if (!std::isfinite(t)) return {};
     std::lock_guard lock(impl_->mutex);
     Impl& d = *impl_;
     d.at(t);
@@ -256,6 +281,7 @@ int Calendar::daysInMonth(double t) const {
 }
 
 std::string Calendar::format(double t, const std::string& pattern, const std::string& locale) const {
+    if (!std::isfinite(t)) return {};
     auto f = impl_->formatter(pattern, locale);
     if (!f) return {};
     icu::UnicodeString out;

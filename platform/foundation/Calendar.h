@@ -19,9 +19,13 @@ enum class DateStyle { None, Short, Medium, Long, Full };
 // locale for formats, on ICU. Instants are seconds since 1970. Every operation is thread-safe.
 class Calendar {
   public:
-    // The user's calendar: the system time zone, the user's locale and that locale's first weekday,
-    // each replaced by its override when one is set. Rebuilt after an override changes.
+    // The user's calendar: the system time zone, the locale of the user's formats (LC_ALL, else
+    // LC_TIME, else LANG) and that locale's first weekday, each replaced by its override when one
+    // is set. Rebuilt after an override changes.
     static std::shared_ptr<const Calendar> current();
+    // The locale of the user's texts: LC_ALL, else LC_MESSAGES, else LANG; the locale override
+    // when one is set.
+    static std::string messagesLocaleId();
     // Tests pin these; nullopt returns to the system's value. Weekdays count 1 = Sunday .. 7.
     static void setTimeZoneOverride(std::optional<std::string> zoneId);
     static void setFirstWeekdayOverride(std::optional<int> weekday);
@@ -38,6 +42,7 @@ class Calendar {
     const std::string& localeId() const;
     int secondsFromGMT(double t) const;
 
+    // All zero for an instant that is not finite.
     DateComponents components(double t) const;
     // The instant of year..second (weekday is ignored); fields out of range roll over, so month
     // 13 is January of the next year. A wall time skipped by a daylight-saving change counts as
@@ -57,7 +62,7 @@ class Calendar {
     int daysInMonth(double t) const;
 
     // Formats with an ICU pattern ("yyyy-MM-dd HH:mm:ss ZZZ") in this zone; an empty locale means
-    // this calendar's.
+    // this calendar's. Empty for an instant that is not finite.
     std::string format(double t, const std::string& pattern, const std::string& locale = {}) const;
     // Parses the whole text with a pattern, strictly; nullopt when it does not match.
     std::optional<double> parse(const std::string& text, const std::string& pattern,

@@ -29,12 +29,24 @@ ZKError fileError(const std::string& path, int errnum) {
     return ZKError{"File", errnum, "Could not read " + path + ": " + std::strerror(errnum)};
 }
 
-// The whole file, or the errno of the failure.
+// Answered by readWhole for a path that is no regular file.
+constexpr int kNotRegular = -1;
+
+// The whole file, or the errno of the failure. Only a regular file is read: opening does not wait
+// (a FIFO would block until a writer came); a folder answers EISDIR, anything else kNotRegular.
 int readWhole(const std::string& path, std::string& bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno;
     struct stat info;
-    if (fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(std::size_t(info.st_size));
+    const int status = fstat(fd, &info) != 0   ? errno
+                       : S_ISREG(info.st_mode) ? 0
+                       : S_ISDIR(info.st_mode) ? EISDIR
+                                               : kNotRegular;
+    if (status != 0) {
+        ::close(fd);
+        return status;
+    }
+    if (info.st_size > 0) bytes.reserve(std::size_t(info.st_size));
     char buffer[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -79,6 +91,8 @@ ReadResult readFile(const std::string& path) {
     std::string bytes;
     if (int errnum = readWhole(path, bytes)) {
         if (errnum == ENOENT) return {{}, {}, true};
+        if (errnum == kNotRegular)
+            return {{}, ZKError{"File", EINVAL, "Could not read " + path + ": not a regular file"}};
         return {{}, fileError(path, errnum)};
     }
     ParseResult parsed = parse(bytes);

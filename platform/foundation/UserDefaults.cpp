@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -66,15 +67,34 @@ StoredDomain readDomain(const std::string& path) {
     return {std::move(*read.value), {}, false};
 }
 
-// Keeps a damaged file under a free name beside it before it is replaced.
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Keeps a damaged file under a free name beside it before it is replaced. A save that failed after
+// this leaves the file in place; the next one finds its copy already kept and makes no other.
 std::optional<ZKError> setAside(const std::string& path) {
+    struct stat damaged;
+    if (::stat(path.c_str(), &damaged) != 0)
+        return errno == ENOENT ? std::nullopt
+                               : std::optional(fileError("keep a copy of the damaged file", path, errno));
     for (int n = 1; n <= 1000; ++n) {
         std::string aside = path + ".unreadable";
         if (n > 1) aside.append("-").append(std::to_string(n));
         if (::link(path.c_str(), aside.c_str()) == 0 || errno == ENOENT) return std::nullopt;
         if (errno != EEXIST) return fileError("keep a copy of the damaged file", path, errno);
+        struct stat existing;
+        if (::stat(aside.c_str(), &existing) == 0 && sameFile(existing, damaged)) return std::nullopt;
     }
     return fileError("keep a copy of the damaged file", path, EEXIST);
+}
+
+// Whether the domain's file can hold the entry: the key and the value inside the root dictionary,
+// so a key that is not UTF-8 or a value one level short of the depth limit is refused.
+bool storable(std::string_view key, const Value& value) {
+    Value::Dictionary entry;
+    entry.emplace(std::string(key), value);
+    return !PropertyList::encodeBinary(Value(std::move(entry))).error;
 }
 
 } // namespace
@@ -134,9 +154,7 @@ std::optional<Value::Dictionary> UserDefaults::dictionaryForKey(std::string_view
 }
 
 bool UserDefaults::setObjectForKey(const Value& value, std::string_view key) {
-    if (PropertyList::encodeBinary(value).error) return false;
-    change(key, value);
-    return true;
+    return change(key, value);
 }
 
 void UserDefaults::setBoolForKey(bool value, std::string_view key) {
@@ -164,13 +182,16 @@ std::optional<ZKError> UserDefaults::synchronize() {
     return std::nullopt;
 }
 
-void UserDefaults::change(std::string_view key, Value value) {
+bool UserDefaults::change(std::string_view key, Value value) {
+    // An entry the file cannot hold would make every later save fail and lose all later changes.
+    if (!value.isNone() && !storable(key, value)) return false;
     std::lock_guard lock(mutex_);
     Value::Dictionary& values = values_.mutableDictionary();
     if (auto it = values.find(key); it != values.end()) values.erase(it);
     if (!value.isNone()) values.emplace(std::string(key), value);
     pending_.insert_or_assign(std::string(key), std::move(value));
     save(); // a failure keeps the change pending; synchronize reports it
+    return true;
 }
 
 // Requires mutex_.

@@ -36,8 +36,9 @@ class UserDefaults {
     std::optional<Value::Array> arrayForKey(std::string_view key) const;
     std::optional<Value::Dictionary> dictionaryForKey(std::string_view key) const;
 
-    // Setting none removes the key. A value a property list cannot hold (a tree item, text that is
-    // not UTF-8) is refused: false, and nothing changes.
+    // Setting none removes the key. An entry the file cannot hold (a tree item, text or a key that
+    // is not UTF-8, containers nested past the limit once inside the file) is refused: false from
+    // setObjectForKey, and nothing changes.
     bool setObjectForKey(const Value& value, std::string_view key);
     void setBoolForKey(bool value, std::string_view key);
     void setIntegerForKey(std::int64_t value, std::string_view key);
@@ -51,7 +52,7 @@ class UserDefaults {
     const std::string& path() const { return path_; }
 
   private:
-    void change(std::string_view key, Value value);
+    bool change(std::string_view key, Value value);
     std::optional<ZKError> save();
 
     const std::string path_;

@@ -28,7 +28,8 @@ bool numbersEqual(const Value& a, const Value& b) {
     double d = real.toDouble();
     if (other.kind() == K::Real) return d == other.toDouble();
     if (other.kind() == K::UInt)
-        return d >= 9223372036854775808.0 && d == double(other.toUInt64()) &&
+        // 2^64 itself (what UINT64_MAX rounds to) is past every uint64_t and must not be cast.
+        return d >= 9223372036854775808.0 && d < 18446744073709551616.0 && d == double(other.toUInt64()) &&
                std::uint64_t(d) == other.toUInt64();
     if (std::isnan(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) return false;
     return d == std::trunc(d) && std::int64_t(d) == other.toInt64();

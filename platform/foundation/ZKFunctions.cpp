@@ -12,6 +12,7 @@
 #include <sys/random.h>
 #include <unicode/stringoptions.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
 #include <unistd.h>
 
 namespace {
@@ -64,9 +65,22 @@ std::string generateUuid() {
     return text;
 }
 
+namespace {
+
+bool isValidUtf8(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t length = 0;
+    u_strFromUTF8(nullptr, 0, &length, text.data(), std::int32_t(text.size()), &status);
+    return status != U_INVALID_CHAR_FOUND;
+}
+
+} // namespace
+
 bool stringsEqual(std::string_view a, std::string_view b, bool caseSensitive) {
     if (a == b) return true;
     if (caseSensitive || a.empty() || b.empty()) return false;
+    // ICU would read every invalid sequence as U+FFFD and call different bytes equal.
+    if (!isValidUtf8(a) || !isValidUtf8(b)) return false;
     const auto ua = icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), int32_t(a.size())));
     const auto ub = icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), int32_t(b.size())));
     return ua.caseCompare(ub, U_FOLD_CASE_DEFAULT) == 0;

@@ -1,3 +1,4 @@
+#include "PixelCount.h"
 #include "YQButtonTextTopCell.h"
 #include "ZKButtonCell.h"
 #include "ZKButton_event.h"
@@ -30,6 +31,27 @@ TEST(ZKFlatButton, DefaultsGreyBackAndRedTitle) {
     const QRect title = button.titleLabel()->geometry();
     EXPECT_LE(std::abs(title.top() - (32 - title.bottom() - 1)), 1);
     EXPECT_EQ(title.width(), 120);
+}
+
+// The title label took the button's text role and drew every title black, whatever its colour.
+TEST(ZKFlatButton, TitleIsDrawnInItsColour) {
+    struct Case {
+        const char* name;
+        QColor set;
+        QColor drawn;
+    };
+    const std::vector<Case> cases = {{"none set", QColor(), colorWithHEX(0xFF1010)},
+                                     {"white", QColor(Qt::white), QColor(Qt::white)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZKFlatButton button;
+        button.resize(120, 32);
+        button.setButtonTitle("Sign In");
+        if (c.set.isValid()) button.setTextColor(c.set);
+        const QImage image = button.grab().toImage();
+        EXPECT_GT(pixelsNear(image, c.drawn, 16), 20);
+        EXPECT_EQ(pixelsNear(image, Qt::black, 60), 0);
+    }
 }
 
 TEST(ZKFlatButton, PressShowsTheSelectedBackOnlyWhenThereIsOne) {

@@ -3,6 +3,7 @@
 #include "GoldenImage.h"
 
 #include <QVariantAnimation>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +27,23 @@ TEST_F(WJProgressViewTest, ValuesAreLimitedToZeroToOne) {
     view.setProgress(1.5);
     EXPECT_EQ(view.progress(), 1);
     EXPECT_EQ(view.shownProgress(), 1);
+}
+
+// A NaN passed the limits and stayed: the ring went blank for good and animations started from NaN.
+TEST_F(WJProgressViewTest, ValuesThatAreNotFiniteAreIgnored) {
+    WJProgressView full;
+    full.resize(100, 80);
+    full.setProgress(1);
+    const QImage whole = full.grab().toImage();
+    for (const double bad : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+        SCOPED_TRACE(bad);
+        view.setProgress(0.25);
+        view.setProgress(bad, true);
+        EXPECT_EQ(view.progress(), 0.25);
+        EXPECT_EQ(view.shownProgress(), 0.25);
+        view.setProgress(1);
+        EXPECT_EQ(view.grab().toImage(), whole);
+    }
 }
 
 TEST_F(WJProgressViewTest, AnimatedValueEasesInAndOutOverPointFourSeconds) {

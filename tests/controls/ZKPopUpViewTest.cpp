@@ -2,6 +2,8 @@
 
 #include "FakeAlertPort.h"
 #include "FakeScheduler.h"
+#include "PixelCount.h"
+#include "ZKColors.h"
 #include "ZKFonts.h"
 #include "ZKPopUpTitleField.h"
 #include "ZKPopUpViewDataSource.h"
@@ -101,6 +103,55 @@ TEST_F(ZKPopUpViewTest, LongTitlesShrinkOnePointAtATimeDownTo12) {
     elements.titles[0] = QString(60, 'W');
     view.setIndexOfSelectElement(0);
     EXPECT_EQ(view.titleField()->title().size, 11) << "a small font is never shrunk";
+}
+
+// A size set before the view was first shown left the title field at its old width: titles were
+// measured against it until a second selection.
+TEST_F(ZKPopUpViewTest, TitlesAreMeasuredAgainstTheLaidOutWidthBeforeTheViewShows) {
+    struct Case {
+        const char* name;
+        QString title;
+        double size;
+    };
+    const std::vector<Case> cases = {{"fits", "Write report", 16}, {"long", QString(60, 'W'), 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZKPopUpView fresh;
+        fresh.resize(240, 30);
+        Elements source;
+        source.titles = {c.title, "Review"};
+        fresh.setDataSource(&source);
+        fresh.updateContent();
+        fresh.setIndexOfSelectElement(0);
+        EXPECT_EQ(fresh.titleField()->title().size, c.size);
+        fresh.show();
+        EXPECT_EQ(fresh.titleField()->width(), 210);
+    }
+}
+
+// With the title truncated in the middle, the details lost their light grey and were drawn in the
+// title's colour.
+TEST_F(ZKPopUpViewTest, TruncatedTitleKeepsItsDetailsLightGrey) {
+    view.setTextColor(Qt::blue);
+    elements.titles[0] = QString(80, 'W');
+    elements.details = {"2/4"};
+    view.setIndexOfSelectElement(0);
+    const QImage image = view.titleField()->grab().toImage();
+    ASSERT_TRUE(view.titleField()->text().endsWith("2/4"));
+    // The rightmost ink is the details' last figure.
+    int right = -1;
+    for (int x = image.width() - 1; x >= 0 && right < 0; --x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(x, y) != QColor(Qt::white)) right = x;
+    ASSERT_GT(right, 0);
+    const QImage details = image.copy(right - 6, 0, 7, image.height());
+    EXPECT_GT(pixelsNear(details, lightGrayColor(), 8), 0);
+    EXPECT_EQ(pixelsNear(image.copy(0, 0, right - 30, image.height()), lightGrayColor(), 8), 0);
+    for (int y = 0; y < details.height(); ++y)
+        for (int x = 0; x < details.width(); ++x) {
+            const QColor pixel = details.pixelColor(x, y);
+            EXPECT_LE(pixel.blue() - pixel.red(), 2) << "no title colour in the details";
+        }
 }
 
 TEST_F(ZKPopUpViewTest, DetailsFollowTheTitleAfterOneSpace) {
@@ -227,6 +278,32 @@ TEST_F(ZKPopUpViewTest, AnimatedSelectionCompletesWhenTheTitleHasSlidAway) {
     EXPECT_EQ(answer, true);
     EXPECT_EQ(view.indexOfSelectElement(), 1);
     EXPECT_EQ(view.titleField()->text(), "Review");
+}
+
+// A second animated selection while the first slid away dropped the first completion.
+TEST_F(ZKPopUpViewTest, EveryAnimatedSelectionCompletesOnce) {
+    int first = 0;
+    int second = 0;
+    view.setIndexOfElementWithAnimationCompletionHandler(1, true, [&](bool done) { first += done; });
+    view.titleSlideAnimation()->setCurrentTime(100);
+    view.setIndexOfElementWithAnimationCompletionHandler(0, true, [&](bool done) { second += done; });
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    view.titleSlideAnimation()->setCurrentTime(500);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(view.indexOfSelectElement(), 0);
+}
+
+// A rename of a title past the line edit's 32,767 characters reported the title cut there.
+TEST_F(ZKPopUpViewTest, UnchangedRenameOfAVeryLongTitleKeepsItWhole) {
+    elements.titles[0] = QString(40'000, 'a');
+    view.setEditable(true);
+    view.setIndexOfSelectElement(0);
+    doubleClick();
+    ASSERT_TRUE(view.isEditingTitle());
+    QTest::keyClick(view.titleField(), Qt::Key_Return);
+    EXPECT_EQ(elements.events, QStringList{"rename 0 " + elements.titles[0]});
 }
 
 } // namespace

@@ -12,18 +12,18 @@ FakeScheduler::~FakeScheduler() {
     Clock::setFixedNow(std::nullopt);
 }
 
-void FakeScheduler::enqueue(double due, Entry entry) {
-    std::lock_guard lock(mutex_);
-    queue_.emplace(std::make_pair(due, sequence_++), std::move(entry));
+void FakeScheduler::enqueue(double delay, Entry entry) {
+    std::lock_guard lock(mutex_); // post() may come from another thread while advance() moves now_
+    queue_.emplace(std::make_pair(now_ + std::max(0.0, delay), sequence_++), std::move(entry));
 }
 
 void FakeScheduler::post(Task task) {
-    enqueue(now_, {std::move(task), CancelHandle()});
+    enqueue(0, {std::move(task), CancelHandle()});
 }
 
 CancelHandle FakeScheduler::postDelayed(double seconds, Task task) {
     CancelHandle handle;
-    enqueue(now_ + std::max(0.0, seconds), {std::move(task), handle});
+    enqueue(seconds, {std::move(task), handle});
     return handle;
 }
 
@@ -38,28 +38,36 @@ CancelHandle FakeScheduler::repeat(double interval, std::weak_ptr<const void> ta
         }
         task();
         if (auto next = weakFire.lock(); next && !handle.isCancelled())
-            enqueue(now_ + interval, {[next] { (*next)(); }, handle});
+            enqueue(interval, {[next] { (*next)(); }, handle});
     };
-    enqueue(now_ + interval, {[fire] { (*fire)(); }, handle});
+    enqueue(interval, {[fire] { (*fire)(); }, handle});
     return handle;
 }
 
 void FakeScheduler::advance(double seconds) {
-    const double end = now_ + std::max(0.0, seconds);
+    double end;
+    {
+        std::lock_guard lock(mutex_);
+        end = now_ + std::max(0.0, seconds);
+    }
     for (;;) {
         Entry entry;
+        double due;
         {
             std::lock_guard lock(mutex_);
             auto it = queue_.begin();
             if (it == queue_.end() || it->first.first > end) break;
             now_ = std::max(now_, it->first.first);
+            due = now_;
             entry = std::move(it->second);
             queue_.erase(it);
         }
-        Clock::setFixedNow(now_);
+        Clock::setFixedNow(due);
         if (!entry.handle.isCancelled()) entry.task();
     }
-    now_ = end;
+    std::lock_guard lock(mutex_);
+    // An advance inside a task may have gone further; time never runs back.
+    now_ = std::max(now_, end);
     Clock::setFixedNow(now_);
 }
 

@@ -19,7 +19,10 @@ class FakeScheduler : public Scheduler {
     CancelHandle postDelayed(double seconds, Task task) override;
     CancelHandle repeat(double interval, std::weak_ptr<const void> target, Task task) override;
 
-    double now() const { return now_; }
+    double now() const {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
     // Runs everything due up to now + seconds (including work that due work schedules).
     void advance(double seconds);
     // Runs what is due now, without moving time.
@@ -32,10 +35,10 @@ class FakeScheduler : public Scheduler {
         Task task;
         CancelHandle handle;
     };
-    void enqueue(double due, Entry entry);
+    void enqueue(double delay, Entry entry);
 
     double now_;
     std::uint64_t sequence_ = 0;
-    mutable std::mutex mutex_; // post() may come from another thread
+    mutable std::mutex mutex_; // guards now_ and the queue: post() may come from another thread
     std::map<std::pair<double, std::uint64_t>, Entry> queue_;
 };

@@ -1,6 +1,7 @@
 #include "KTAppSettings.h"
 #include "SettingsTestSupport.h"
 
+#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
@@ -107,6 +108,24 @@ TEST(KTAppSettingsDefaults, ResourceValuesAreConvertedAndSomeAreOverruled) {
     EXPECT_EQ(settings->soundRestFinishedIndex(), 106u); // an old sound number, migrated
     EXPECT_EQ(settings->frequency(), 1);                 // not a number: no default
     ASSERT_NE(settings->workTypesManager(), nullptr);
+}
+
+// Text defaults took "nan" and "inf" and read " 25" and "+5" as nothing.
+TEST(KTAppSettingsDefaults, TextDefaultsReadAsTheirNumberAndNeverAsNonFinite) {
+    struct Case {
+        Value stored;
+        std::uint64_t minutes;
+    };
+    const std::vector<Case> cases = {{" 25", 25}, {"+5", 5},    {"30 minutes", 30},       {"nan", 42},
+                                     {"inf", 42}, {"-inf", 42}, {Value(std::nan("")), 42}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(describe(c.stored));
+        ScopedSettingsResource resource(Value::Array{specifier("pomodoroLenght", c.stored)});
+        auto settings = ZKTreeItem::create<KTAppSettings>();
+        settings->setPomodoroLenght(42); // what an unusable default leaves alone
+        settings->setDefaultValues();
+        EXPECT_EQ(settings->pomodoroLenght(), c.minutes);
+    }
 }
 
 TEST(KTAppSettingsDefaults, SubItemsAreMadeLoadedAndHeldBySettings) {

@@ -5,7 +5,9 @@
 #include "SettingsTestSupport.h"
 #include "UserDefaults.h"
 #include "ZKNotFound.h"
+#include "ZKTreeItemDictionary.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,19 +113,67 @@ TEST(KTAppSettings, ConstantGettersStoreTheirFieldAllTheSame) {
 TEST(KTAppSettings, UserActionIgnoresTheEndSoundsAndSubItemIds) {
     auto base = ZKTreeItem::create<KTAppSettings>();
     auto local = ZKTreeItem::create<KTAppSettings>();
-    EXPECT_FALSE(local->hasUserActionAfterBaseVersion(*base));
+    EXPECT_FALSE(local->hasUserActionAfterBaseVersion(base.get()));
 
     local->setSoundPomodoroFinishedIndex(110);
     local->setSoundRestFinishedIndex(120);
-    EXPECT_FALSE(local->hasUserActionAfterBaseVersion(*base));
+    EXPECT_FALSE(local->hasUserActionAfterBaseVersion(base.get()));
 
     // The same work type made on both sides carries different ids.
     base->workTypesManager()->addNewWorkType();
     local->workTypesManager()->addNewWorkType();
-    EXPECT_FALSE(local->hasUserActionAfterBaseVersion(*base));
+    EXPECT_FALSE(local->hasUserActionAfterBaseVersion(base.get()));
 
     local->workTypesManager()->totalChildAtIndex(0)->setValueForKey(45, "workIntervalDuration");
-    EXPECT_TRUE(local->hasUserActionAfterBaseVersion(*base));
+    EXPECT_TRUE(local->hasUserActionAfterBaseVersion(base.get()));
+}
+
+// The settings' own test hid the tree item's instead of overriding it: through a ZKTreeItem* the
+// generic test ran, and other end sounds or equal work types with other ids counted as changes.
+TEST(KTAppSettings, UserActionIsTheSettingsOwnThroughATreeItem) {
+    auto base = ZKTreeItem::create<KTAppSettings>();
+    auto local = ZKTreeItem::create<KTAppSettings>();
+    local->setSoundPomodoroFinishedIndex(110);
+    base->workTypesManager()->addNewWorkType();
+    local->workTypesManager()->addNewWorkType();
+    const ZKTreeItem& item = *local;
+    EXPECT_FALSE(item.hasUserActionAfterBaseVersion(base.get()));
+    local->setRestTime(9);
+    EXPECT_TRUE(item.hasUserActionAfterBaseVersion(base.get()));
+    EXPECT_TRUE(item.hasUserActionAfterBaseVersion(nullptr));
+}
+
+// A stored NaN volume was kept, and then the settings never equalled any copy: every sync saw a change.
+TEST(KTAppSettings, StoredNumbersThatAreNotFiniteReadAsMissing) {
+    auto fresh = ZKTreeItem::create<KTAppSettings>();
+    Value::Dictionary stored = ZKTreeItemDictionary::toDictionary(*fresh);
+    stored["chronometerVolume"] = std::nan("");
+    stored["notificationsVolume"] = double(INFINITY);
+    auto read = ZKTreeItem::create<KTAppSettings>();
+    ZKTreeItemDictionary::configureWithDictionary(*read, Value(stored));
+    EXPECT_FLOAT_EQ(read->chronometerVolume(), fresh->chronometerVolume());
+    EXPECT_FLOAT_EQ(read->notificationsVolume(), fresh->notificationsVolume());
+    EXPECT_TRUE(read->isEqual(*fresh));
+}
+
+// The settings screen works by key, but "appAppearance" and "soundOnShortcut" answered nothing.
+TEST(KTAppSettings, AppearanceAndShortcutSoundAreReachedByKey) {
+    auto settings = ZKTreeItem::create<KTAppSettings>();
+    settings->setAppAppearance(0);
+    settings->setValueWithIdentifierValueIndex("appAppearance", 2);
+    EXPECT_EQ(KTAppSettings::appAppearance(),
+              KTAppSettings::dictionaryForKey("appAppearance")["Values"].array().at(2).toUInt64());
+    EXPECT_EQ(settings->selectedIndexForKey("appAppearance"), 2u);
+    settings->setAppAppearance(1);
+    EXPECT_EQ(settings->valueForKey("appAppearance").toUInt64(), 1u);
+    EXPECT_EQ(settings->selectedIndexForKey("appAppearance"), 1u);
+
+    EXPECT_TRUE(settings->setValueForKey(false, "soundOnShortcut"));
+    EXPECT_FALSE(KTAppSettings::soundOnShortcut());
+    EXPECT_TRUE(settings->valueForKey("soundOnShortcut") == Value(false));
+    settings->setValueForKey(true, "soundOnShortcut");
+    EXPECT_TRUE(settings->valueForKey("soundOnShortcut") == Value(true));
+    settings->setAppAppearance(0);
 }
 
 TEST(KTAppSettings, UserActionSeesAnyOtherKey) {
@@ -133,7 +183,7 @@ TEST(KTAppSettings, UserActionSeesAnyOtherKey) {
         SCOPED_TRACE(key);
         auto local = ZKTreeItem::create<KTAppSettings>();
         local->setValueForKey(key == "backgroundRestCustomSound" ? Value("bell") : Value(1), key);
-        EXPECT_TRUE(local->hasUserActionAfterBaseVersion(*base));
+        EXPECT_TRUE(local->hasUserActionAfterBaseVersion(base.get()));
     }
 }
 

@@ -142,9 +142,10 @@ ZKPopUpView* popUp(Tasks* tasks, bool tinted) {
     view->setDelegate(tasks);
     view->setEditable(true);
     view->setBackGroundColor(colorNamed("main_back_color", Qt::white));
+    // The tint also colours the texts, so the text colours come after it.
+    if (tinted) view->setTintColor(colorNamed("details_fields_border_color", Qt::gray));
     view->setTextColor(colorNamed("main_label_color", Qt::black));
     view->setPlaceholderTextColor(colorNamed("placeholder_color", colorWithHEX(0xB7B7B7)));
-    if (tinted) view->setTintColor(colorNamed("details_fields_border_color", Qt::gray));
     view->updateContent();
     view->setIndexOfSelectElement(0);
     return view;

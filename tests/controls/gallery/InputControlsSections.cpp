@@ -9,6 +9,7 @@
 #include "KTComboBox.h"
 #include "KTDatePicker.h"
 #include "ZKCDatePicker.h"
+#include "ZKColors.h"
 #include "ZKDatePickerView.h"
 #include "ZKSecureTextField.h"
 #include "ZKSecureTextFieldBackView.h"
@@ -94,13 +95,21 @@ const GalleryRegistration popUps(QStringLiteral("Pop-up button, scroller, combo 
     return list.strip();
 });
 
+// Coloured as the screens that use it colour it.
+ZKCDatePicker* pullDownPicker(double date) {
+    auto* picker = new ZKCDatePicker;
+    picker->setBackColor(colorNamed("main_back_color", Qt::white));
+    picker->setBorderColor(colorNamed("details_fields_border_color", Qt::lightGray));
+    picker->setTextColor(colorNamed("main_label_color", Qt::black));
+    picker->setDate(date);
+    return picker;
+}
+
 const GalleryRegistration datePickers(QStringLiteral("Date pickers"), [] {
     StateList list;
     const double now = Clock::now();
-    list.add(QStringLiteral("date and time"), new ZKCDatePicker, 240, 30)->setDate(now);
-    auto* dateOnly = list.add(QStringLiteral("date only"), new ZKCDatePicker, 240, 30);
-    dateOnly->setShowTime(false);
-    dateOnly->setDate(now);
+    list.add(QStringLiteral("date and time"), pullDownPicker(now), 240, 30);
+    list.add(QStringLiteral("date only"), pullDownPicker(now), 240, 30)->setShowTime(false);
     list.add(QStringLiteral("popover field"), new ZKDatePickerView, 200, 30)->setDate(now);
     list.add(QStringLiteral("plain picker"), new KTDatePicker, 200, 24)->setDateValue(now);
     return list.strip();

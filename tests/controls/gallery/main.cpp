@@ -1,5 +1,6 @@
 // trellune-gallery [--grab file.png]: shows every control, light on the left, dark on the right.
-// With --grab it draws the gallery into the file and quits (works offscreen).
+// With --grab it draws each half with its appearance in force into the file and quits (works
+// offscreen).
 #include "Appearance.h"
 #include "GallerySection.h"
 #include "QtAlertPort.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -18,7 +20,8 @@ QWidget* buildPanel(Appearance::Mode mode) {
     Appearance::instance().setMode(mode);
     auto* panel = new QWidget;
     panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
+    // Qt's own widgets in the half take that appearance's palette, whichever one is in force.
+    QPalette palette = Appearance::instance().palette();
     palette.setColor(QPalette::Window, colorNamed("main_back_color", Qt::white));
     palette.setColor(QPalette::WindowText, colorNamed("main_label_color", Qt::black));
     panel->setPalette(palette);
@@ -36,6 +39,21 @@ QWidget* buildPanel(Appearance::Mode mode) {
     return panel;
 }
 
+// Both halves side by side, each drawn while its appearance is in force.
+QImage grabHalves(QWidget* light, QWidget* dark) {
+    Appearance::instance().setMode(Appearance::Mode::Light);
+    const QImage left = light->grab().toImage();
+    Appearance::instance().setMode(Appearance::Mode::Dark);
+    const QImage right = dark->grab().toImage();
+    Appearance::instance().setMode(Appearance::Mode::Light);
+    QImage both(left.width() + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, left);
+    painter.drawImage(left.width(), 0, right);
+    return both;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -49,15 +67,17 @@ int main(int argc, char** argv) {
     auto* row = new QHBoxLayout(panels);
     row->setSpacing(0);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(buildPanel(Appearance::Mode::Light));
-    row->addWidget(buildPanel(Appearance::Mode::Dark));
+    QWidget* light = buildPanel(Appearance::Mode::Light);
+    QWidget* dark = buildPanel(Appearance::Mode::Dark);
+    row->addWidget(light);
+    row->addWidget(dark);
     Appearance::instance().setMode(Appearance::Mode::Light);
 
     const QStringList arguments = app.arguments();
     const qsizetype grab = arguments.indexOf("--grab");
     if (grab >= 0 && grab + 1 < arguments.size()) {
         panels->adjustSize();
-        const bool saved = panels->grab().save(arguments[grab + 1]);
+        const bool saved = grabHalves(light, dark).save(arguments[grab + 1]);
         delete panels;
         return saved ? 0 : 1;
     }

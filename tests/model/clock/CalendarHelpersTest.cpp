@@ -109,6 +109,45 @@ TEST_F(CalendarHelpersTest, CountsOfDaysWeeksAndMonthsBetweenDates) {
     }
 }
 
+// Counting walks from one first day to the next; for long spans the count jumps whole units and must
+// land where the walk would.
+TEST_F(CalendarHelpersTest, LongSpansCountAsTheWalkDoes) {
+    pin("Europe/Berlin", 2);
+    auto walk = [](double start, double finish, double (*next)(double)) {
+        long count = 1;
+        for (double bound = next(start); finish > bound; bound = next(bound))
+            ++count;
+        return count;
+    };
+    const std::pair<const char*, const char*> spans[] = {
+        {"2024-01-15 10:00:00", "2034-01-15 10:00:00"},
+        {"2024-01-31 10:00:00", "2031-03-04 00:00:00"}, // finish on a Monday and a month's first day
+        {"2024-03-30 23:00:00", "2051-10-27 02:30:00"},
+    };
+    for (const auto& [start, finish] : spans) {
+        SCOPED_TRACE(std::string(start) + " .. " + finish);
+        EXPECT_EQ(numberOfWeeksBetweenStartDateFinishDate(at(start), at(finish)),
+                  walk(at(start), at(finish), &firstDayOfNextWeekForDate));
+        EXPECT_EQ(numberOfMonthsBetweenStartDateFinishDate(at(start), at(finish)),
+                  walk(at(start), at(finish), &firstDayOfNextMonthForDate));
+    }
+}
+
+// A finish of 1e15 or infinity hung the week and month counts: near its limit the calendar stops
+// adding, so the bound never passed the finish.
+TEST_F(CalendarHelpersTest, FarAndNonFiniteFinishesEnd) {
+    pin("Europe/Berlin", 2);
+    const double start = at("2024-03-04 10:00:00");
+    EXPECT_GT(numberOfWeeksBetweenStartDateFinishDate(start, 1e15), 1);
+    EXPECT_GT(numberOfMonthsBetweenStartDateFinishDate(start, 1e15), 1);
+    for (const double bad : {double(INFINITY), -double(INFINITY), double(NAN)}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(numberOfWeeksBetweenStartDateFinishDate(start, bad), 0);
+        EXPECT_EQ(numberOfMonthsBetweenStartDateFinishDate(start, bad), 0);
+        EXPECT_EQ(numberOfWeeksBetweenStartDateFinishDate(bad, start), 0);
+    }
+}
+
 TEST_F(CalendarHelpersTest, WholeDaysOnly) {
     struct Case {
         double seconds;

@@ -193,3 +193,14 @@ TEST_F(AtomicFileTest, PropertyListWriteThatFailsKeepsTheOldList) {
     EXPECT_EQ(readBytes(path), before);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"file.plist"});
 }
+
+// Names of 249-255 bytes could not be written: the temporary name added seven and passed 255.
+TEST(AtomicFileNames, NamesUpToTheLimitAreWritten) {
+    TemporaryFolder folder;
+    for (const std::size_t length : {std::size_t(248), std::size_t(249), std::size_t(255)}) {
+        SCOPED_TRACE(length);
+        const std::string path = folder.path() + "/" + std::string(length, 'n');
+        EXPECT_EQ(AtomicFile::write(path, "bytes"), std::nullopt);
+        EXPECT_EQ(readBytes(path), "bytes");
+    }
+}

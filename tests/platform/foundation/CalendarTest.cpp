@@ -1,7 +1,12 @@
 #include "Calendar.h"
-#include "PinnedCalendar.h"
 
+#include "PinnedCalendar.h"
+#include "TemporaryFolder.h"
+
+#include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 // Readable failures: "2024-3-31 0:0:0 (1)".
 void PrintTo(const DateComponents& c, std::ostream* os) {
@@ -162,4 +167,48 @@ TEST(Calendar, UnknownZoneActsAsGmt) {
     Calendar unknown("Nowhere/Special", 1, "en_US");
     EXPECT_EQ(unknown.secondsFromGMT(1718556000), 0);
     EXPECT_EQ(unknown.components(1718556000).hour, 16);
+}
+
+// With formats set apart from the language (LANG=en_US, LC_TIME=en_GB, as a desktop's Formats
+// setting writes them) the calendar took en_US: Sunday first and M/d/yy.
+TEST(Calendar, FormatsFollowLcTimeAndTextsLcMessages) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> all, time, messages;
+        std::string formats, texts;
+    };
+    const std::vector<Case> cases = {
+        {"formats apart", std::nullopt, "en_GB.UTF-8", std::nullopt, "en_GB", "en_US"},
+        {"messages apart", std::nullopt, std::nullopt, "de_DE.UTF-8", "en_US", "de_DE"},
+        {"LC_ALL first", "fr_FR.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", "fr_FR", "fr_FR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment lang("LANG", "en_US.UTF-8");
+        ScopedEnvironment all("LC_ALL", c.all);
+        ScopedEnvironment time("LC_TIME", c.time);
+        ScopedEnvironment messages("LC_MESSAGES", c.messages);
+        Calendar::setLocaleOverride(std::nullopt); // rebuilds the user's calendar from the environment
+        EXPECT_EQ(Calendar::current()->localeId(), c.formats);
+        EXPECT_EQ(Calendar::messagesLocaleId(), c.texts);
+    }
+    {
+        ScopedEnvironment lang("LANG", "en_US.UTF-8");
+        ScopedEnvironment all("LC_ALL", std::nullopt);
+        ScopedEnvironment time("LC_TIME", "en_GB.UTF-8");
+        Calendar::setLocaleOverride(std::nullopt);
+        EXPECT_EQ(Calendar::current()->firstWeekday(), 2) << "Monday, as in Britain";
+        EXPECT_EQ(Calendar::current()->stylePattern(DateStyle::Short, DateStyle::None), "dd/MM/y");
+    }
+    Calendar::setLocaleOverride(std::nullopt);
+}
+
+// A NaN instant gave garbage components (a year of -5877520).
+TEST(Calendar, InstantsThatAreNotFiniteHaveNoComponentsAndNoText) {
+    const Calendar calendar("Europe/Berlin", 2, "en_US");
+    for (const double t : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(calendar.components(t), DateComponents{});
+        EXPECT_EQ(calendar.format(t, "yyyy-MM-dd"), "");
+    }
 }

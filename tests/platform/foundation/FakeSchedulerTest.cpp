@@ -2,8 +2,11 @@
 
 #include "Clock.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 TEST(FakeScheduler, RunsDueWorkInTimeOrderAndFifoAmongEquals) {
     FakeScheduler s(1000);
@@ -59,4 +62,33 @@ TEST(FakeScheduler, RepeatingTimerCancels) {
     h.cancel();
     s.advance(3);
     EXPECT_EQ(fired, 3);
+}
+
+// An advance inside an advance made time run backwards once the outer one ended (1021, then 1010).
+TEST(FakeScheduler, TimeNeverRunsBackAfterANestedAdvance) {
+    FakeScheduler scheduler(1000);
+    std::vector<double> seen;
+    scheduler.postDelayed(1, [&] {
+        scheduler.advance(20);
+        seen.push_back(scheduler.now());
+    });
+    scheduler.advance(10);
+    seen.push_back(scheduler.now());
+    EXPECT_EQ(seen, (std::vector<double>{1021, 1021}));
+    EXPECT_EQ(Clock::now(), 1021);
+}
+
+// post() from another thread read the time unlocked while advance() wrote it (a data race).
+TEST(FakeScheduler, PostFromAnotherThreadWhileAdvancing) {
+    FakeScheduler scheduler(0);
+    std::atomic<int> ran{0};
+    std::thread poster([&] {
+        for (int i = 0; i < 1000; ++i)
+            scheduler.post([&] { ++ran; });
+    });
+    for (int i = 0; i < 1000; ++i)
+        scheduler.advance(0.001);
+    poster.join();
+    scheduler.runPending();
+    EXPECT_EQ(ran.load(), 1000);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <sys/stat.h>
 
 using namespace std::string_literals;
 
@@ -452,6 +453,34 @@ TEST(PropertyList, UnstorableValuesAreRefused) {
     for (int i = 0; i < 600; ++i)
         tooDeep = Value::Array{tooDeep};
     EXPECT_TRUE(PropertyList::encodeBinary(tooDeep).error);
+}
+
+// Our reader refused what our writer made: 20,000 records sharing one long note (stored once) were
+// counted as 20,000 notes and passed the size allowance.
+TEST(PropertyList, TextSharedByManyRecordsIsReadBack) {
+    const std::string note(8000, 'n');
+    Value::Array records;
+    for (int i = 0; i < 20000; ++i)
+        records.push_back(Value::Dictionary{{"note", note}, {"number", i}});
+    const PropertyList::EncodeResult encoded = PropertyList::encodeBinary(records);
+    ASSERT_FALSE(encoded.error);
+    EXPECT_LT(encoded.bytes.size(), 2'000'000u);
+    const PropertyList::ParseResult parsed = PropertyList::parse(encoded.bytes);
+    ASSERT_FALSE(parsed.error) << parsed.error->message;
+    ASSERT_EQ(parsed.value->array().size(), 20000u);
+    EXPECT_EQ(parsed.value->array()[19999]["note"].text(), note);
+}
+
+// A FIFO in place of a file made the read wait for a writer for ever.
+TEST(PropertyList, PathThatIsNoRegularFileIsAnErrorNotAWait) {
+    TemporaryHome home;
+    const std::string fifo = home.path() + "/strings.plist";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    PropertyList::ReadResult read = PropertyList::readFile(fifo);
+    EXPECT_FALSE(read.missing);
+    ASSERT_TRUE(read.error);
+    EXPECT_EQ(read.error->domain, "File");
+    EXPECT_NE(read.error->message.find("not a regular file"), std::string::npos);
 }
 
 TEST(PropertyList, MissingFileIsToldApartFromDamagedOrUnreadableOne) {

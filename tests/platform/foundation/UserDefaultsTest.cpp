@@ -3,10 +3,13 @@
 #include "AtomicFile.h"
 #include "FileBytes.h"
 #include "Paths.h"
+#include "PropertyList.h"
 #include "TemporaryFolder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -62,6 +65,57 @@ TEST_F(UserDefaultsTest, UnstorableValueIsRefused) {
     UserDefaults defaults(path);
     EXPECT_FALSE(defaults.setObjectForKey(Value::Array{std::string("\xFF")}, "bad"));
     EXPECT_TRUE(defaults.objectForKey("bad").isNone());
+}
+
+// An entry that encoded alone but not inside the file (a key that is not UTF-8, an array one level
+// short of the depth limit) was taken, and from then on every save failed and lost all changes.
+TEST_F(UserDefaultsTest, EntryTheFileCannotHoldIsRefusedAndLaterChangesAreSaved) {
+    Value deep = Value::Array{};
+    for (int i = 0; i < 512; ++i)
+        deep = Value::Array{deep};
+    ASSERT_FALSE(PropertyList::encodeBinary(deep).error) << "the array alone is storable";
+
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.setObjectForKey(deep, "deep"));
+    EXPECT_FALSE(defaults.setObjectForKey(1, "name\xff"));
+    defaults.setIntegerForKey(2, "name\xff");
+    defaults.setBoolForKey(true, "bad\xfe");
+    EXPECT_TRUE(defaults.objectForKey("deep").isNone());
+    EXPECT_TRUE(defaults.objectForKey("name\xff").isNone());
+
+    defaults.setIntegerForKey(3, "later");
+    EXPECT_EQ(defaults.synchronize(), std::nullopt);
+    EXPECT_EQ(UserDefaults(path).integerForKey("later"), 3);
+}
+
+// A FIFO in place of the file made start-up wait for a writer for ever.
+TEST_F(UserDefaultsTest, PathThatIsNoRegularFileIsAnErrorNotAWait) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    UserDefaults defaults(path);
+    defaults.setIntegerForKey(1, "kept pending");
+    const std::optional<ZKError> error = defaults.synchronize();
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->message.find("not a regular file"), std::string::npos) << error->message;
+    EXPECT_EQ(defaults.integerForKey("kept pending"), 1);
+}
+
+// On a full disk each failing save of a damaged file set aside one more hard link, until the names
+// ran out and saving failed for good.
+TEST_F(UserDefaultsTest, DamagedFileOnAFullDiskIsKeptOnceAndSavingResumes) {
+    writeBytes(path, "garbage");
+    UserDefaults defaults(path);
+    AtomicFile::failStepForTesting(AtomicFile::Step::Write);
+    for (int i = 0; i < 1005; ++i)
+        defaults.setIntegerForKey(i, "count");
+    AtomicFile::failStepForTesting(std::nullopt);
+
+    int asides = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+        asides += entry.path().filename().string().starts_with("defaults.plist.unreadable") ? 1 : 0;
+    EXPECT_EQ(asides, 1);
+    EXPECT_EQ(defaults.synchronize(), std::nullopt);
+    EXPECT_EQ(UserDefaults(path).integerForKey("count"), 1004);
+    EXPECT_EQ(readBytes(path + ".unreadable"), "garbage");
 }
 
 TEST_F(UserDefaultsTest, TwoInstancesOnOneFileSeeEachOthersWritesAfterSynchronize) {

@@ -62,3 +62,11 @@ TEST(Value, WrongKindReadsAsEmpty) {
     EXPECT_TRUE(n.array().empty());
     EXPECT_EQ(Value("x").toInt64(), 0);
 }
+
+// 2^64 as a double (what UINT64_MAX rounds to) was cast to uint64_t while comparing: undefined.
+TEST(Value, RealPastEveryUnsignedValueEqualsNone) {
+    const double twoTo64 = 18446744073709551616.0;
+    EXPECT_FALSE(Value(twoTo64) == Value(std::numeric_limits<std::uint64_t>::max()));
+    EXPECT_FALSE(Value(std::numeric_limits<std::uint64_t>::max()) == Value(twoTo64));
+    EXPECT_TRUE(Value(9223372036854775808.0) == Value(std::uint64_t(1) << 63));
+}

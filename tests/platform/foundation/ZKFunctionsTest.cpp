@@ -31,6 +31,10 @@ TEST(ZKFunctions, StringsEqual) {
         {"Stra\u00dfe", "STRASSE", false, true}, // full folding: sharp s is "ss"
         {"\u00c9T\u00c9", "\u00e9t\u00e9", false, true},
         {"\u00c9T\u00c9", "ete", false, false},
+        // Different invalid sequences were both read as U+FFFD and called equal.
+        {"\xff", "\xfe", false, false},
+        {"a\xff", "A\xfe", false, false},
+        {"\xff", "\xff", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b + (c.caseSensitive ? " sensitive" : " insensitive"));

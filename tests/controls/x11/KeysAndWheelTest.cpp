@@ -1,0 +1,184 @@
+#include "Calendar.h"
+#include "FakeScheduler.h"
+#include "HVPopUpButton.h"
+#include "KTComboBox.h"
+#include "PinnedCalendar.h"
+#include "XServer.h"
+#include "ZKCDatePicker.h"
+#include "ZKCPullDownCalendar.h"
+#include "ZKCWindow.h"
+#include "ZKDatePicker.h"
+#include "ZKDatePickerView.h"
+#include "ZKDatePickerViewDelegate.h"
+#include "ZKStaticDatePicker.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+double berlin(int year, int month, int day, int hour, int minute) {
+    return Calendar::current()->date({year, month, day, hour, minute, 0, 0});
+}
+
+// Real input: xdotool sends it through the X server to whatever window has the keyboard or lies
+// under the pointer, as a user's keyboard and mouse would.
+void xdotool(const QStringList& arguments) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
+}
+
+void pressKey(const char* key) {
+    xdotool({QStringLiteral("key"), QString::fromLatin1(key)});
+}
+
+void clickAt(QPoint global, int button = 1) {
+    xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+             QStringLiteral("click"), QString::number(button)});
+}
+
+QPoint centreOf(QWidget* widget) {
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+// A shown, active window that counts the wheel events its children pass on.
+class Host : public QWidget {
+  public:
+    Host() { setGeometry(100, 100, 420, 120); }
+    int wheels = 0;
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override {
+        ++wheels;
+        event->accept();
+    }
+};
+
+class Recorder : public ZKCDatePickerProtocol, public ZKDatePickerViewDelegate {
+  public:
+    void datePickerDidChangeDate(QWidget*, double date) override { dates.push_back(date); }
+    bool respondsToMoveResponderToNextView() const override { return false; }
+    void moveResponderToNextView() override {}
+    void datePickerViewChangeToDate(ZKDatePickerView*, double date) override { dates.push_back(date); }
+    std::vector<double> dates;
+};
+
+class KeysAndWheelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!haveXServer()) GTEST_SKIP() << "Xvfb is missing";
+    }
+    void showHost() {
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    }
+
+    PinnedCalendar pinned{"Europe/Berlin", 2, "en_US"};
+    FakeScheduler scheduler{berlin(2024, 3, 1, 9, 0)};
+    Recorder recorder;
+    Host host;
+};
+
+// With its popover open, the date field took no keys: the popover grabbed the keyboard.
+TEST_F(KeysAndWheelTest, PopoverDateFieldTakesKeysAndReturnReportsTheDate) {
+    auto* view = new ZKDatePickerView(&host);
+    view->setGeometry(20, 20, 200, 30);
+    view->setDate(berlin(2024, 3, 10, 14, 30));
+    view->setDelegate(&recorder);
+    showHost();
+
+    auto* field = view->datePicker()->findChild<QLineEdit*>();
+    clickAt(field->mapToGlobal(QPoint(4, field->height() / 2))); // on the month
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->datePopover() != nullptr; }));
+    pressKey("Up");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.dates.size() == 1; }));
+    EXPECT_EQ(Calendar::current()->format(recorder.dates[0], "yyyy-MM-dd"), "2024-04-10");
+    pressKey("Return");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->datePopover() == nullptr; }));
+    ASSERT_EQ(recorder.dates.size(), 2u);
+    EXPECT_EQ(recorder.dates[1], recorder.dates[0]);
+    view->setDelegate(nullptr);
+}
+
+class PullDownTest : public KeysAndWheelTest {
+  protected:
+    void SetUp() override {
+        KeysAndWheelTest::SetUp();
+        if (IsSkipped()) return;
+        picker = new ZKCDatePicker(&host);
+        picker->setGeometry(20, 20, 240, 30);
+        picker->setDate(berlin(2024, 3, 10, 14, 30));
+        picker->setDelegate(&recorder);
+        showHost();
+        clickAt(centreOf(picker->datePicker()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->pickerWindow()->isVisible(); }));
+    }
+    void TearDown() override {
+        if (picker) picker->setDelegate(nullptr);
+    }
+
+    ZKCDatePicker* picker = nullptr;
+};
+
+// After a click opened the calendar nothing in it had the keyboard: Up and Return did nothing.
+TEST_F(PullDownTest, TypingInTheOpenCalendarReportsAndReturnCloses) {
+    pressKey("Up");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.dates.size() == 1; }));
+    EXPECT_NE(recorder.dates[0], berlin(2024, 3, 10, 14, 30));
+    EXPECT_TRUE(picker->pickerWindow()->isVisible());
+    pressKey("Return");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->pickerWindow()->isVisible(); }));
+}
+
+// The first Tab only moved into the calendar's own field.
+TEST_F(PullDownTest, TabFromTheOpenCalendarGoesToTheTimeField) {
+    pressKey("Tab");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->pickerWindow()->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == picker->timePicker(); }));
+}
+
+// The wheel over a control changed its value: a new month shown without a report, a new time, a
+// new choice with its action, a new number.
+TEST_F(KeysAndWheelTest, WheelOverAControlChangesNothing) {
+    auto* picker = new ZKCDatePicker(&host);
+    picker->setGeometry(10, 10, 240, 30);
+    const double date = berlin(2024, 3, 10, 14, 30);
+    picker->setDate(date);
+    picker->setDelegate(&recorder);
+    auto* button = new HVPopUpButton(&host);
+    button->setGeometry(10, 50, 160, 30);
+    button->addItems({QStringLiteral("Yesterday"), QStringLiteral("Today")});
+    int activations = 0;
+    QObject::connect(button, &QComboBox::activated, [&] { ++activations; });
+    auto* combo = new KTComboBox(&host);
+    combo->setGeometry(200, 50, 100, 26);
+    combo->addItems({QStringLiteral("25"), QStringLiteral("30")});
+    showHost();
+
+    const std::vector<std::pair<const char*, QWidget*>> targets = {{"date field", picker->datePicker()},
+                                                                   {"time field", picker->timePicker()},
+                                                                   {"pop-up button", button},
+                                                                   {"combo box", combo}};
+    for (const auto& [name, target] : targets) {
+        SCOPED_TRACE(name);
+        for (const int wheel : {4, 5}) { // up, down
+            const int before = host.wheels;
+            clickAt(centreOf(target), wheel);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return host.wheels > before; })) << "the wheel passes on";
+        }
+    }
+    EXPECT_EQ(picker->date(), date);
+    EXPECT_EQ(picker->datePicker()->dateValue(), date);
+    EXPECT_EQ(picker->timePicker()->dateValue(), date);
+    EXPECT_TRUE(recorder.dates.empty());
+    EXPECT_EQ(button->currentText(), QStringLiteral("Yesterday"));
+    EXPECT_EQ(activations, 0);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("25"));
+    picker->setDelegate(nullptr);
+}
+
+} // namespace
