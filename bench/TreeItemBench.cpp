@@ -1,8 +1,11 @@
 // Tree operations on trees of records grouped by 100 under one root; each reports its complexity,
 // which must come out as O(N).
 #include "TestItems.h"
+#include "ZKTreeItemPlistFile.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -87,6 +90,37 @@ void BM_ValidateDeep(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// A stored file whose N children all have the id "dup": loading keeps the ids, and the first
+// change afterwards repairs them all. The repair's cost per child must stay flat as N grows.
+void BM_FirstAddAfterLoadingChildrenOfOneId(benchmark::State& state) {
+    const auto n = std::size_t(state.range(0));
+    char folderTemplate[] = "/tmp/trellune-bench-XXXXXX";
+    const std::string folder = mkdtemp(folderTemplate);
+    {
+        // Written as a dictionary: adding children keeps one per id.
+        auto root = record("root");
+        root->setIsGroup(true);
+        root->addChild(record("dup"));
+        Value::Dictionary dictionary = ZKTreeItemDictionary::toDictionary(*root);
+        Value::Array& children = dictionary["children"].mutableArray();
+        children.resize(n, children.front());
+        PlistFile::saveToPLISTFile(Value(std::move(dictionary)), "dups", folder);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZKTreeItemPtr root = ZKTreeItemPlistFile::itemWithFileName<RecordItem>("dups", folder);
+        state.ResumeTiming();
+        root->addChild(record("new"));
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["perChild"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
 #define TREE_BENCH(fn)                                                                                       \
@@ -96,3 +130,11 @@ TREE_BENCH(BM_AddToOneParentWhileLoading);
 TREE_BENCH(BM_FindEveryRecordById);
 TREE_BENCH(BM_CopyAndCompare);
 TREE_BENCH(BM_ValidateDeep);
+BENCHMARK(BM_FirstAddAfterLoadingChildrenOfOneId)
+    ->Arg(1'000)
+    ->Arg(2'000)
+    ->Arg(5'000)
+    ->Arg(10'000)
+    ->Arg(20'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);

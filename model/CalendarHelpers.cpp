@@ -140,8 +140,10 @@ DateComponents components(double date) {
 }
 
 double formatingWithTimeZone(double date, const std::string& zoneAbbreviation) {
-    const Calendar named(zoneAbbreviation, 1, {});
-    return date + calendar()->secondsFromGMT(date) - named.secondsFromGMT(date);
+    auto cal = calendar();
+    // An abbreviation no zone answers to counts as GMT.
+    const Calendar named(cal->timeZoneIdForAbbreviation(zoneAbbreviation).value_or("GMT"), 1, {});
+    return date + cal->secondsFromGMT(date) - named.secondsFromGMT(date);
 }
 
 std::string dayDescription(double date) {

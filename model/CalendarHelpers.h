@@ -48,7 +48,8 @@ long numberOfMonthsBetweenStartDateFinishDate(double start, double finish);
 bool onlyDaysInTimeInterval(double seconds);
 
 DateComponents components(double date);
-// The date shifted by the system zone's offset from GMT minus the named zone's, both at the date.
+// The date shifted by the system zone's offset from GMT minus the named zone's, both at the date;
+// the abbreviation names the zone ICU reads it as in the user's locale (unknown: GMT).
 double formatingWithTimeZone(double date, const std::string& zoneAbbreviation);
 // "dd/MMM/yyyy" in UTC.
 std::string dayDescription(double date);

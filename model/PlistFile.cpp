@@ -27,7 +27,10 @@ std::string fileWithExtensionForName(const std::string& name) {
 }
 
 std::string plistFullPathWithPath(const std::string& folder, const std::string& name) {
-    return folder + "/" + fileWithExtensionForName(name);
+    // Joined as path components join: no folder leaves the name relative, never under "/".
+    const std::string file = fileWithExtensionForName(name);
+    if (folder.empty()) return file;
+    return (std::filesystem::path(folder) / std::filesystem::path(file).relative_path()).string();
 }
 
 bool doesPlistWithFileNameExist(const std::string& name, const std::string& folder) {

@@ -15,6 +15,7 @@
 namespace PlistFile {
 
 std::string fileWithExtensionForName(const std::string& name); // "<name>.plist"
+// "<folder>/<name>.plist" with one "/" between the two; "<name>.plist" for an empty folder.
 std::string plistFullPathWithPath(const std::string& folder, const std::string& name);
 // Whether "<folder>/<name>.plist" exists; false for an empty folder.
 bool doesPlistWithFileNameExist(const std::string& name, const std::string& folder);

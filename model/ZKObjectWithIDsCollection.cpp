@@ -125,6 +125,26 @@ void ZKObjectWithIDsCollection::removeObjectsArray(const ZKTreeItemArray& items)
         ModificationType::ArrayRemoved);
 }
 
+void ZKObjectWithIDsCollection::removeObjectsIdenticalTo(const ZKTreeItemArray& items) {
+    modifyWithBlockModificationType(
+        [&] {
+            std::unordered_set<const ZKTreeItem*> doomed;
+            for (const auto& item : items)
+                doomed.insert(item.get());
+            const bool uniqueIds = isIndexComplete();
+            // Kept alive until the index no longer names them.
+            const ZKTreeItemArray removed =
+                extract([&](const ZKTreeItemPtr& element) { return doomed.contains(element.get()); });
+            if (uniqueIds) {
+                for (const auto& element : removed)
+                    index_.erase(element->ID());
+            } else {
+                rebuildIndex(); // a sibling that shares a removed element's id takes its entry
+            }
+        },
+        ModificationType::ArrayRemoved);
+}
+
 void ZKObjectWithIDsCollection::setItemsArrayStorage(ZKTreeItemArray items) {
     if (!array_.empty()) removeAllObjects();
     modifyWithBlockModificationType(
@@ -182,6 +202,10 @@ void ZKObjectWithIDsCollection::eraseMatching(const Targets& targets) {
         auto found = targets.find(element->ID());
         return found != targets.end() && (found->second == element.get() || element->isEqual(*found->second));
     };
+    extract(matches);
+}
+
+ZKTreeItemArray ZKObjectWithIDsCollection::extract(const std::function<bool(const ZKTreeItemPtr&)>& matches) {
     ZKTreeItemArray removed;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < array_.size(); ++i) {
@@ -191,4 +215,5 @@ void ZKObjectWithIDsCollection::eraseMatching(const Targets& targets) {
             array_[kept - 1] = std::move(array_[i]);
     }
     array_.resize(kept);
+    return removed;
 }

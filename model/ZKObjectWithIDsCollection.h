@@ -59,6 +59,9 @@ class ZKObjectWithIDsCollection {
     void removeAllObjects();
     // For each given element, the element indexed under its id is removed (one reported change).
     void removeObjectsArray(const ZKTreeItemArray& items);
+    // Removes exactly the given elements, by identity whatever their ids (one reported change, as
+    // removeObjectsArray).
+    void removeObjectsIdenticalTo(const ZKTreeItemArray& items);
     // Reports an AllRemoved change first when not empty, then the replacement.
     void setItemsArrayStorage(ZKTreeItemArray items);
 
@@ -88,6 +91,8 @@ class ZKObjectWithIDsCollection {
 
     void indexElement(const ZKTreeItemPtr& item);
     void eraseMatching(const Targets& targets);
+    // Takes the matching elements out of the list, keeping the order of the rest.
+    ZKTreeItemArray extract(const std::function<bool(const ZKTreeItemPtr&)>& matches);
 
     ZKObjectWithIDsCollectionDelegate* delegate_ = nullptr;
     ZKTreeItemArray array_;

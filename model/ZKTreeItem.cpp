@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <numeric>
 #include <stdexcept>
-#include <unicode/unistr.h>
 
 namespace {
 
@@ -139,10 +138,14 @@ void ZKTreeItem::adoptDepthsOf(const ZKTreeItem& from) {
 // ---- Identity ------------------------------------------------------------------------------------
 
 void ZKTreeItem::setID(std::string id) {
+    changeID(std::move(id), true);
+}
+
+void ZKTreeItem::changeID(std::string id, bool reindexParent) {
     if (id == id_) return;
     const std::string oldId = id_;
     if (!isLoading() && notifier_) notifier_->treeItemIdWillUpdateFromNewID(this, oldId, id);
-    ZKTreeItem* parent = parent_;
+    ZKTreeItem* parent = reindexParent ? parent_ : nullptr;
     if (parent) parent->childs_.changeIDForItemWithIDToID(oldId, id);
     id_ = std::move(id);
     // With duplicate ids among the siblings the entry moved may not have been this item's.
@@ -166,8 +169,7 @@ void ZKTreeItem::fixIDsDeep(bool deep, bool withProps) {
 
 void ZKTreeItem::setupIDs() {
     if (id_.empty()) fixIDsDeep(false, false);
-    for (const auto& child : childItems())
-        child->setupIDs();
+    renewChildIDs(nullptr);
 }
 
 void ZKTreeItem::fixDuplicatedIDs() {
@@ -179,8 +181,22 @@ void ZKTreeItem::fixDuplicatedIDs(IDsSet& seen) {
     while (seen.contains(id_))
         fixIDsDeep(false, false);
     if (!id_.empty()) seen.insert(id_);
-    for (const auto& child : childItems())
-        child->fixDuplicatedIDs(seen);
+    renewChildIDs(&seen);
+}
+
+void ZKTreeItem::renewChildIDs(IDsSet* seen) {
+    // Re-keying each renamed child would rebuild the index every time while duplicates remain
+    // (quadratic in the children); until the rebuild below, the index still names the old ids.
+    bool renewed = false;
+    for (const auto& child : childItems()) {
+        while (seen ? seen->contains(child->id_) : child->id_.empty()) {
+            child->changeID(generateUuid(), false);
+            renewed = true;
+        }
+        if (seen && !child->id_.empty()) seen->insert(child->id_);
+        child->renewChildIDs(seen);
+    }
+    if (renewed) childs_.rebuildIndex();
 }
 
 bool ZKTreeItem::validateIDs() {
@@ -262,6 +278,8 @@ void ZKTreeItem::copyFrom(const ZKTreeItem& source, bool deep) {
 }
 
 void ZKTreeItem::configureWithItem(const ZKTreeItem& source) {
+    // The source may lie in this item's own subtree, which the rebuild replaces.
+    const std::shared_ptr<const ZKTreeItem> keepSource = source.weak_from_this().lock();
     treeItemWillConfigure();
     beginLoading();
     for (const auto& key : zkClass().keys()) {
@@ -442,14 +460,15 @@ bool ZKTreeItem::deleteChildAtIndex(std::size_t visibleIndex) {
 void ZKTreeItem::deleteChildsArray(const ZKTreeItemArray& items) {
     sendArrayEvent(ZKTreeItemEventType::ChildDeleted, items, false);
     beginLoading();
-    // Only actual children: another item with a child's id must not take that child out.
+    // Only actual children, and exactly those: a sibling or another item with a child's id must
+    // neither be taken out nor stay listed without its parent.
     ZKTreeItemArray children;
     for (const auto& item : items) {
         if (!holdsChild(item.get())) continue;
         configureItemBeforeRemoving(*item);
         children.push_back(item);
     }
-    childs_.removeObjectsArray(children);
+    childs_.removeObjectsIdenticalTo(children);
     endLoading();
     validate(true);
     modified_ = true;
@@ -935,10 +954,7 @@ bool ZKTreeItem::containElementsWithString(const std::string& text) const {
 
 bool ZKTreeItem::containString(const std::string& text) const {
     if (text.empty() || !respondsToTitle()) return true;
-    auto folded = [](const std::string& s) {
-        return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size()))).foldCase();
-    };
-    return folded(title()).indexOf(folded(text)) >= 0;
+    return stringContainsIgnoringCase(title(), text);
 }
 
 void ZKTreeItem::updateWithFilterObject(const ZKTreeItem* filterObject) {

@@ -362,6 +362,11 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void storeHeldItem(std::string_view key, std::shared_ptr<T>& field, std::shared_ptr<T> item);
 
   private:
+    // setID; without `reindexParent` the parent's index is left to the caller to rebuild.
+    void changeID(std::string id, bool reindexParent);
+    // Fresh ids for the children, depth-first, that have none (without `seen`) or whose id was met
+    // already (with it); each parent's index is rebuilt once, after its whole subtree.
+    void renewChildIDs(IDsSet* seen);
     template <class Store> void changeProperty(std::string_view key, Store&& store);
     // The key when a write of it must be announced now, else null.
     const ZKTreeItemClass::Key* announcedKey(std::string_view key) const;

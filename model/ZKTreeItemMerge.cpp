@@ -124,18 +124,16 @@ class ItemsById {
   public:
     static constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
 
-    // `enclosing`: the merge that this one is part of, for an item both sides added; none otherwise.
-    explicit ItemsById(const ItemsById* enclosing) : enclosing_(enclosing) {}
     struct Entry {
         ZKTreeItemPtr base, local, version;
         ZKTreeItemPtr survivor; // the item the merged subtree holds under this id
         // The parents within the subtrees before the merge changed anything (None for the roots).
-        std::uint32_t localParent = None, versionParent = None;
+        std::uint32_t localParent = None, versionParent = None, baseParent = None;
     };
 
     // Indexes the items (depth-first pre-order) in the role; answers their numbers in list order.
     std::vector<std::uint32_t> add(const ZKTreeItemArray& items, ZKTreeItemPtr Entry::*role,
-                                   std::uint32_t Entry::*parentRole = nullptr) {
+                                   std::uint32_t Entry::*parentRole) {
         if (entries_.empty()) {
             // Sized once for the first subtree: later ones are mostly the same ids.
             numbers_.reserve(items.size() * 5 / 4);
@@ -150,146 +148,70 @@ class ItemsById {
             if (added) entries_.emplace_back();
             Entry& entry = entries_[at->second];
             entry.*role = item;
-            if (parentRole) {
-                if (auto parent = parents.find(item->parent()); parent != parents.end())
-                    entry.*parentRole = parent->second;
-                if (item->totalChildsCount() > 0) parents.emplace(item.get(), at->second);
-            }
+            if (auto parent = parents.find(item->parent()); parent != parents.end())
+                entry.*parentRole = parent->second;
+            if (item->totalChildsCount() > 0) parents.emplace(item.get(), at->second);
             numbers.push_back(at->second);
         }
         return numbers;
     }
     std::size_t count() const { return entries_.size(); }
     Entry& operator[](std::uint32_t number) { return entries_[number]; }
+    const Entry& operator[](std::uint32_t number) const { return entries_[number]; }
     std::uint32_t numberOf(std::string_view id) const {
         auto found = numbers_.find(id);
         return found == numbers_.end() ? None : found->second;
     }
-    bool survives(std::uint32_t number) const { return number != None && entries_[number].survivor; }
-    // Whether an enclosing merge holds the id in its base.
-    bool isInEnclosingBase(std::string_view id) const {
-        for (const ItemsById* outer = enclosing_; outer; outer = outer->enclosing_)
-            if (const std::uint32_t n = outer->numberOf(id); n != None && outer->entries_[n].base)
-                return true;
-        return false;
+    const std::string& idOf(std::uint32_t number) const {
+        const Entry& entry = entries_[number];
+        return (entry.local ? entry.local : entry.version ? entry.version : entry.base)->ID();
     }
 
   private:
-    const ItemsById* enclosing_;
     std::unordered_map<std::string_view, std::uint32_t> numbers_;
     std::vector<Entry> entries_;
 };
 
-// Set only around the merge of an item that both sides added, to the merge that found it. That
-// merge's substitute base has no children, so everything below the item counts as added on both
-// sides there; items that the enclosing merge's base holds are left to the enclosing merge, which
-// merges them with their real base, so that their local changes are not taken for agreed values.
-thread_local const ItemsById* enclosingMerge = nullptr;
-
-class EnclosingMerge {
+// Where each surviving item ends up. Its parent is decided first, for the whole subtree: the
+// version's parent when the local one is the base's (moved on the other side only), else the local
+// one (moved here, or on both sides); a parent that did not survive gives way to the local parent,
+// then the version's, then the root; moves that close a cycle lose the other side's move. Then every
+// side's child-id list is cut to the children that end up there, and a child that stays where the
+// base had it but that one side had moved away (into an item the other side deleted) is put back
+// on that side in its base place. So a child that left a list or was deleted does not count as a
+// change of that list's order, and the list merge that follows gives each item exactly its
+// children: merging the result again finds everything where it stands and changes nothing.
+class ChildPlaces {
   public:
-    explicit EnclosingMerge(const ItemsById& items) : previous_(std::exchange(enclosingMerge, &items)) {}
-    ~EnclosingMerge() { enclosingMerge = previous_; }
-    EnclosingMerge(const EnclosingMerge&) = delete;
-    EnclosingMerge& operator=(const EnclosingMerge&) = delete;
-
-  private:
-    const ItemsById* previous_;
-};
-
-// Gives surviving items one place each before the subtree is rebuilt from the child-id lists.
-// The merged lists can name an item under two parents (moved to different places on the two
-// sides), which would make it a child of both: it stays with its local parent when that one names
-// it, else with the first in depth-first order. They can also leave an item that neither side
-// deleted out of the tree: moved into a parent that the other side deleted, or moved by both sides
-// into a cycle. Such an item goes back to its local parent, else to its parent in the version,
-// else to the root. Items that the merged lists drop while their parents survive (as class merges
-// drop records they delete) stay out.
-class Placement {
-  public:
-    explicit Placement(ItemsById& items)
-        : items_(items), named_(items.count(), 0), claimed_(items.count(), 0), placed_(items.count(), 0) {
-        for (std::uint32_t n = 0; n < items_.count(); ++n) {
-            if (!items_.survives(n)) continue;
-            for (const auto& id : childIdsOf(*items_[n].survivor)) {
-                const std::uint32_t child = items_.numberOf(id);
-                if (!items_.survives(child)) continue;
-                named_[child] = 1;
-                if (items_[child].localParent == n) claimed_[child] = 1;
-            }
-        }
-    }
-
     // `order`: the surviving numbers in merged order, the root first.
-    void run(const std::vector<std::uint32_t>& order) {
-        if (order.empty()) return;
-        const std::uint32_t root = order.front();
-        placed_[root] = 1;
-        placeSubtree(root);
-        for (std::uint32_t n : order) {
-            // An item its local parent names gets its place with that parent, or none with it.
-            if (placed_[n] || claimed_[n] || !isStray(n)) continue;
-            const ItemsById::Entry& entry = items_[n];
-            if (isPlaced(entry.localParent)) {
-                returnToLocalPlace(n);
-            } else {
-                const std::uint32_t parent = isPlaced(entry.versionParent) ? entry.versionParent : root;
-                items_[parent].survivor->addChildID(entry.survivor->ID());
-            }
-            placed_[n] = 1;
-            placeSubtree(n);
-        }
+    ChildPlaces(ItemsById& items, const std::vector<std::uint32_t>& order)
+        : items_(items), order_(order), alive_(items.count(), 0), parent_(items.count(), None),
+          children_(items.count()), placed_(items.count(), 0), mark_(items.count(), 0) {
+        for (std::uint32_t n : order_)
+            alive_[n] = 1;
+        if (order_.empty()) return;
+        decideParents();
+        breakCycles();
+        for (std::uint32_t n : order_)
+            setChildLists(n);
     }
 
-  private:
-    static constexpr std::uint32_t None = ItemsById::None;
-
-    bool isPlaced(std::uint32_t n) const { return n != None && placed_[n]; }
-    // Named by a list that the tree does not reach, or its parent on a side where it exists is gone.
-    bool isStray(std::uint32_t n) const {
-        const ItemsById::Entry& entry = items_[n];
-        return named_[n] || (entry.local && !items_.survives(entry.localParent)) ||
-               (entry.version && !items_.survives(entry.versionParent));
-    }
-
-    // Puts the item back under its local parent right after the nearest sibling that preceded it
-    // there and is still listed (first when none is), so that merging the result again finds it
-    // where it already stands. The local items still hold their children as before the merge.
-    void returnToLocalPlace(std::uint32_t n) {
-        const ItemsById::Entry& entry = items_[n];
-        ZKTreeItem& parent = *items_[entry.localParent].survivor;
-        std::vector<std::string> ids = childIdsOf(parent);
-        auto at = ids.begin();
-        if (const ZKTreeItem* oldParent = entry.local ? entry.local->parent() : nullptr) {
-            const ZKTreeItemArray siblings = oldParent->childItems();
-            auto self = std::find(siblings.begin(), siblings.end(), entry.local);
-            for (auto sibling = self; sibling != siblings.begin();) {
-                --sibling;
-                auto listed = std::find(ids.begin(), ids.end(), (*sibling)->ID());
-                if (listed != ids.end()) {
-                    at = listed + 1;
-                    break;
-                }
-            }
-        }
-        ids.insert(at, entry.survivor->ID());
-        parent.setChildIdsArray(std::move(ids));
-    }
-
-    // Depth-first pre-order over the child-id lists.
-    void placeSubtree(std::uint32_t top) {
-        std::vector<std::uint32_t> pending{top};
+    // After the item merges (whose class overrides may drop or add child ids): every surviving item
+    // at most once, in depth-first order from the root; items no list reaches stay out.
+    void keepOnePlaceEach() {
+        std::fill(placed_.begin(), placed_.end(), 0);
+        if (order_.empty()) return;
+        std::vector<std::uint32_t> pending{order_.front()};
+        placed_[order_.front()] = 1;
         while (!pending.empty()) {
-            const std::uint32_t n = pending.back();
+            ZKTreeItem& item = *items_[pending.back()].survivor;
             pending.pop_back();
-            ZKTreeItem& item = *items_[n].survivor;
             const std::vector<std::string>& ids = childIdsOf(item);
             std::vector<std::string> kept;
             std::vector<std::uint32_t> children;
             for (const auto& id : ids) {
                 const std::uint32_t child = items_.numberOf(id);
-                if (!items_.survives(child) || placed_[child]) continue;
-                if (claimed_[child] && items_[child].localParent != n) continue;
+                if (child == None || !alive_[child] || placed_[child]) continue;
                 placed_[child] = 1;
                 kept.push_back(id);
                 children.push_back(child);
@@ -299,8 +221,139 @@ class Placement {
         }
     }
 
+  private:
+    static constexpr std::uint32_t None = ItemsById::None;
+
+    bool isAlive(std::uint32_t n) const { return n != None && alive_[n]; }
+
+    void decideParents() {
+        const std::uint32_t root = order_.front();
+        for (std::uint32_t n : order_) {
+            if (n == root) continue;
+            const ItemsById::Entry& entry = items_[n];
+            std::uint32_t parent = entry.local ? entry.localParent : entry.versionParent;
+            if (entry.local && entry.version && entry.base && entry.localParent == entry.baseParent)
+                parent = entry.versionParent;
+            if (!isAlive(parent))
+                parent = isAlive(entry.localParent)     ? entry.localParent
+                         : isAlive(entry.versionParent) ? entry.versionParent
+                                                        : root;
+            parent_[n] = parent;
+            children_[parent].push_back(n);
+        }
+    }
+
+    void setParent(std::uint32_t n, std::uint32_t parent) {
+        std::erase(children_[parent_[n]], n);
+        parent_[n] = parent;
+        children_[parent].push_back(n);
+    }
+
+    void place(std::uint32_t top) {
+        std::vector<std::uint32_t> pending{top};
+        placed_[top] = 1;
+        while (!pending.empty()) {
+            const std::uint32_t n = pending.back();
+            pending.pop_back();
+            for (std::uint32_t child : children_[n])
+                if (!placed_[child]) placed_[child] = 1, pending.push_back(child);
+        }
+    }
+
+    // What the root does not reach hangs in cycles of parents (each side moved an item into the
+    // other): each cycle is cut at an item that the version moved, which goes back to its local
+    // parent (the root when it has none). The local tree has no cycle, so every cycle has one.
+    void breakCycles() {
+        place(order_.front());
+        for (std::uint32_t start : order_) {
+            while (!placed_[start]) {
+                const std::uint32_t walk = ++stamp_;
+                std::uint32_t n = start;
+                for (; mark_[n] != walk; n = parent_[n])
+                    mark_[n] = walk;
+                std::uint32_t cut = n;
+                while (parent_[cut] == items_[cut].localParent)
+                    cut = parent_[cut];
+                const std::uint32_t localParent = items_[cut].localParent;
+                setParent(cut, isAlive(localParent) ? localParent : order_.front());
+                if (placed_[parent_[cut]]) place(cut);
+            }
+        }
+    }
+
+    // The children of `n` in the order `ids` gives them, cut to those that end up under `n`.
+    std::vector<std::uint32_t> listed(std::uint32_t n, const ZKTreeItemPtr& item) {
+        std::vector<std::uint32_t> list;
+        if (!item) return list;
+        for (const auto& id : childIdsOf(*item))
+            if (const std::uint32_t child = items_.numberOf(id); isAlive(child) && parent_[child] == n)
+                list.push_back(child);
+        return list;
+    }
+
+    // The side's list with the base's children it lacks put back in their base place: right after
+    // the nearest base sibling before them that the side lists, first when there is none.
+    std::vector<std::uint32_t> withBasePlaces(const std::vector<std::uint32_t>& side,
+                                              const std::vector<std::uint32_t>& base) {
+        const std::uint32_t stamp = ++stamp_;
+        for (std::uint32_t n : side)
+            mark_[n] = stamp;
+        std::vector<std::uint32_t> missing;
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> after;
+        std::uint32_t previous = None;
+        for (std::uint32_t n : base) {
+            if (mark_[n] == stamp)
+                previous = n;
+            else
+                (previous == None ? missing : after[previous]).push_back(n);
+        }
+        if (missing.empty() && after.empty()) return side;
+        for (std::uint32_t n : side) {
+            missing.push_back(n);
+            if (auto found = after.find(n); found != after.end())
+                missing.insert(missing.end(), found->second.begin(), found->second.end());
+        }
+        return missing;
+    }
+
+    void setChildLists(std::uint32_t n) {
+        const ItemsById::Entry& entry = items_[n];
+        const std::vector<std::uint32_t> base = listed(n, entry.base);
+        std::vector<std::uint32_t> local = withBasePlaces(listed(n, entry.local), base);
+        std::vector<std::uint32_t> version = withBasePlaces(listed(n, entry.version), base);
+        // Children that neither side lists here (their parents on both sides are gone) go last.
+        const std::uint32_t stamp = ++stamp_;
+        for (const auto* list : {&local, &version})
+            for (std::uint32_t child : *list)
+                mark_[child] = stamp;
+        for (std::uint32_t child : children_[n])
+            if (mark_[child] != stamp) (entry.local ? local : version).push_back(child);
+        setIds(entry.base, base);
+        setIds(entry.local, local);
+        setIds(entry.version, version);
+    }
+    void setIds(const ZKTreeItemPtr& item, const std::vector<std::uint32_t>& numbers) {
+        if (!item) return;
+        const std::vector<std::string>& current = childIdsOf(*item);
+        if (current.size() == numbers.size() &&
+            std::equal(current.begin(), current.end(), numbers.begin(),
+                       [&](const std::string& id, std::uint32_t n) { return id == items_.idOf(n); }))
+            return; // mostly so: spares copying the ids of large lists
+        std::vector<std::string> ids;
+        ids.reserve(numbers.size());
+        for (std::uint32_t n : numbers)
+            ids.push_back(items_.idOf(n));
+        item->setChildIdsArray(std::move(ids));
+    }
+
     ItemsById& items_;
-    std::vector<std::uint8_t> named_, claimed_, placed_;
+    const std::vector<std::uint32_t>& order_;
+    std::vector<std::uint8_t> alive_;
+    std::vector<std::uint32_t> parent_;
+    std::vector<std::vector<std::uint32_t>> children_;
+    std::vector<std::uint8_t> placed_;
+    std::vector<std::uint32_t> mark_; // walk and list stamps
+    std::uint32_t stamp_ = 0;
 };
 
 } // namespace
@@ -390,48 +443,44 @@ bool ZKTreeItem::configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTr
     configureChildsIdsArray();
     LentRootId versionId(&version, id_), baseId(base, id_);
 
-    // Taken, so that the merges of held items below see none.
-    ItemsById items(std::exchange(enclosingMerge, nullptr));
+    ItemsById items;
     const auto localNumbers =
         items.add(allElementsArrayWithRoot(true), &ItemsById::Entry::local, &ItemsById::Entry::localParent);
     const auto versionNumbers = items.add(version.allElementsArrayWithRoot(true), &ItemsById::Entry::version,
                                           &ItemsById::Entry::versionParent);
-    const auto baseNumbers =
-        items.add(base ? base->allElementsArrayWithRoot(true) : ZKTreeItemArray(), &ItemsById::Entry::base);
+    const auto baseNumbers = items.add(base ? base->allElementsArrayWithRoot(true) : ZKTreeItemArray(),
+                                       &ItemsById::Entry::base, &ItemsById::Entry::baseParent);
 
     // Ids deleted on either side drop out; ids added on either side come in.
     std::vector<std::uint32_t> order;
-    ZKTreeItemArray survivors;
     for (const auto& [list, index] : ZKArrayMerge::mergeKeyLists(
-             localNumbers, versionNumbers, baseNumbers, items.count(), ZKTreeItemMergeOption::KeepLocal)) {
-        const std::uint32_t n = (list == ZKArrayMerge::Source::Current    ? localNumbers
-                                 : list == ZKArrayMerge::Source::Modified ? versionNumbers
-                                                                          : baseNumbers)[index];
+             localNumbers, versionNumbers, baseNumbers, items.count(), ZKTreeItemMergeOption::KeepLocal))
+        order.push_back((list == ZKArrayMerge::Source::Current    ? localNumbers
+                         : list == ZKArrayMerge::Source::Modified ? versionNumbers
+                                                                  : baseNumbers)[index]);
+    ChildPlaces places(items, order);
+
+    ZKTreeItemArray survivors;
+    survivors.reserve(order.size());
+    for (std::uint32_t n : order) {
         ItemsById::Entry& entry = items[n];
         const ZKTreeItemPtr &b = entry.base, &l = entry.local, &v = entry.version;
-        ZKTreeItemPtr& survivor = entry.survivor;
-        if (b || items.isInEnclosingBase((l ? l : v)->ID())) {
-            if (!l || !v) continue; // deleted on one side
-            if (b) b->mergeWithTo(v.get(), l.get(), option);
-            survivor = l;
+        if (b) {
+            b->mergeWithTo(v.get(), l.get(), option);
+            entry.survivor = l;
         } else if (l && v) {
-            // Added on both sides under one id (items of which the tree holds one).
-            ZKTreeItemPtr agreed;
-            if (option == ZKTreeItemMergeOption::KeepLocal)
-                agreed = substituteBase(*v);
-            else if (option == ZKTreeItemMergeOption::TakeVersion ||
-                     option == ZKTreeItemMergeOption::TakeBase)
-                agreed = substituteBase(*l);
-            const EnclosingMerge enclosing(items);
-            l->configureTreeItemWithVersionUsingBase(*v, agreed.get(), ZKTreeItemMergeOption::TakeVersion);
-            survivor = l;
+            // Added on both sides under one id (items of which the tree holds one): merged against
+            // a childless copy of one side, so that only the item's own values count as agreed.
+            const ZKTreeItemPtr agreed = substituteBase(option == ZKTreeItemMergeOption::KeepLocal ? *v : *l);
+            agreed->setChildIdsArray(std::vector<std::string>());
+            agreed->mergeWithTo(v.get(), l.get(), ZKTreeItemMergeOption::TakeVersion);
+            entry.survivor = l;
         } else {
-            survivor = v ? v->copy() : l;
+            entry.survivor = v ? v->copy() : l;
         }
-        order.push_back(n);
-        survivors.push_back(survivor);
+        survivors.push_back(entry.survivor);
     }
-    Placement(items).run(order);
+    places.keepOnePlaceEach();
     configureWithItemsCollection(ZKObjectWithIDsCollection(std::move(survivors)));
     return true;
 }

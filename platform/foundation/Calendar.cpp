@@ -7,6 +7,7 @@
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/tzfmt.h>
 
 namespace {
 
@@ -209,6 +210,22 @@ int Calendar::secondsFromGMT(double t) const {
     std::lock_guard lock(impl_->mutex);
     impl_->at(t);
     return (impl_->get(UCAL_ZONE_OFFSET) + impl_->get(UCAL_DST_OFFSET)) / 1000;
+}
+
+std::optional<std::string> Calendar::timeZoneIdForAbbreviation(const std::string& abbreviation) const {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::TimeZoneFormat> format(
+        icu::TimeZoneFormat::createInstance(impl_->icuLocale({}), status));
+    if (U_FAILURE(status)) return std::nullopt;
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(abbreviation);
+    icu::ParsePosition position(0);
+    // Tz-database abbreviations too: the locale's own names lack many ("CEST", "AEST").
+    std::unique_ptr<icu::TimeZone> zone(format->parse(
+        UTZFMT_STYLE_SPECIFIC_SHORT, text, position,
+        UTZFMT_PARSE_OPTION_TZ_DATABASE_ABBREVIATIONS | UTZFMT_PARSE_OPTION_ALL_STYLES, nullptr));
+    if (!zone || position.getIndex() != text.length()) return std::nullopt;
+    icu::UnicodeString id;
+    return utf8(zone->getID(id));
 }
 
 DateComponents Calendar::components(double t) const {

@@ -41,6 +41,10 @@ class Calendar {
     int firstWeekday() const;
     const std::string& localeId() const;
     int secondsFromGMT(double t) const;
+    // The zone that ICU reads a time-zone abbreviation ("BST", "CEST", also "GMT+3") as in this
+    // calendar's locale, whose region settles ambiguous ones ("BST" is British Summer Time in
+    // en_GB); nullopt when ICU reads none.
+    std::optional<std::string> timeZoneIdForAbbreviation(const std::string& abbreviation) const;
 
     // All zero for an instant that is not finite.
     DateComponents components(double t) const;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 #include <sys/random.h>
+#include <unicode/normalizer2.h>
 #include <unicode/stringoptions.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
@@ -84,6 +85,27 @@ bool stringsEqual(std::string_view a, std::string_view b, bool caseSensitive) {
     const auto ua = icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), int32_t(a.size())));
     const auto ub = icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), int32_t(b.size())));
     return ua.caseCompare(ub, U_FOLD_CASE_DEFAULT) == 0;
+}
+
+namespace {
+
+// Canonical caseless form: decomposed, folded, then composed again, so that a search never
+// matches part of a composed character.
+icu::UnicodeString searchForm(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    icu::UnicodeString form =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    if (U_FAILURE(status)) return form.foldCase();
+    form = nfd->normalize(form, status).foldCase();
+    return nfc->normalize(form, status);
+}
+
+} // namespace
+
+bool stringContainsIgnoringCase(std::string_view text, std::string_view part) {
+    return searchForm(text).indexOf(searchForm(part)) >= 0;
 }
 
 std::string safeString(const std::optional<std::string>& text) {

@@ -11,6 +11,10 @@
 std::string generateUuid();
 // Nil and empty count as equal; otherwise equal exactly, or ignoring case (full Unicode folding).
 bool stringsEqual(std::string_view a, std::string_view b, bool caseSensitive);
+// Whether the text contains the part, ignoring case (full Unicode folding) and comparing in one
+// normal form, so canonically equivalent texts match ("é" as one character or as "e" and an
+// accent). Every text contains the empty part.
+bool stringContainsIgnoringCase(std::string_view text, std::string_view part);
 std::string safeString(const std::optional<std::string>& text);
 // Nil equals only nil; otherwise equal when less than 0.01 s apart.
 bool datesEqual(std::optional<double> a, std::optional<double> b);

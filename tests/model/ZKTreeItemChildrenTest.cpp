@@ -171,6 +171,29 @@ TEST(ZKTreeItemChildren, DeletionRefusalsAndLookupsById) {
     EXPECT_EQ(render(*root), "root");
 }
 
+TEST(ZKTreeItemChildren, DeletingSeveralChildrenRemovesExactlyThoseWhenSiblingsShareAnId) {
+    // Regression: the collection removed the child indexed under the given one's id, so with two
+    // siblings "a" the detached "first" stayed listed (no parent, no notifier) and "second" was
+    // taken out while it still named the root as its parent.
+    for (const char* deleted : {"first", "second"}) {
+        SCOPED_TRACE(deleted);
+        auto root = tree("root(a,a.2,b)");
+        auto first = std::static_pointer_cast<RecordItem>(root->totalChildAtIndex(0));
+        auto second = std::static_pointer_cast<RecordItem>(root->totalChildAtIndex(1));
+        second->setID("a");
+        first->setText("first"), second->setText("second");
+        const auto gone = std::string(deleted) == "first" ? first : second;
+        const auto kept = gone == first ? second : first;
+        root->deleteChildsArray({gone});
+        EXPECT_EQ(render(*root), "root(a,b)");
+        EXPECT_EQ(root->totalChildAtIndex(0), kept);
+        EXPECT_EQ(root->childWithId("a"), kept);
+        EXPECT_EQ(kept->parent(), root.get());
+        EXPECT_EQ(kept->eventsNotifier(), root.get());
+        EXPECT_EQ(gone->parent(), nullptr);
+    }
+}
+
 TEST(ZKTreeItemChildren, FindingByIdTable) {
     auto root = tree("root(a(b,c(d)),e)");
     EXPECT_EQ(root->childWithId("e")->ID(), "e");

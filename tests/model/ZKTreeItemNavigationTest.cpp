@@ -78,6 +78,21 @@ TEST(ZKTreeItemNavigation, ContainsTextIgnoringCase) {
     EXPECT_TRUE(record("untitled")->containString("anything"));
 }
 
+TEST(ZKTreeItemNavigation, ContainsCanonicallyEquivalentText) {
+    // Regression: titles and searches were compared code point by code point, so "é" as one
+    // character did not match "e" followed by a combining accent, nor the reverse.
+    const std::string composed = "Caf\u00e9 plan", decomposed = "Cafe\u0301 plan";
+    const struct {
+        std::string title, search;
+        bool found;
+    } cases[] = {
+        {composed, "cafe\u0301", true},   {decomposed, "caf\u00e9", true}, {composed, "CAF\u00c9 P", true},
+        {decomposed, "CAFE\u0301", true}, {composed, "cafe", false},       {decomposed, "cafe p", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(titled("t", c.title)->containString(c.search), c.found) << c.title << " / " << c.search;
+}
+
 TEST(ZKTreeItemNavigation, IndexPathsCountVisiblePositions) {
     auto root = tree("root(a,b(c,d),e)");
     root->childWithId("a")->setIsHidden(true);

@@ -2,6 +2,7 @@
 #include "RecordingNotifier.h"
 #include "TestItems.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +159,52 @@ TEST(ZKTreeItem, RepairedDuplicateSiblingsStayFoundByTheirIds) {
     EXPECT_EQ(root->childWithId("a"), first);
     EXPECT_NE(second->ID(), "a");
     EXPECT_EQ(root->childWithId(second->ID()), second);
+}
+
+// The shape with every fresh (36-character) id shown as "*".
+std::string maskedFreshIds(const ZKTreeItem& item) {
+    std::string text = item.ID().size() == 36 ? "*" : item.ID();
+    if (item.totalChildsCount() == 0) return text;
+    text += "(";
+    for (std::size_t i = 0; i < item.totalChildsCount(); ++i)
+        text += (i ? "," : "") + maskedFreshIds(*item.totalChildAtIndex(i));
+    return text + ")";
+}
+
+TEST(ZKTreeItem, ValidationRepairTable) {
+    struct Case {
+        const char* name;
+        const char* shape;
+        const char* repaired;
+    };
+    const Case cases[] = {
+        {"siblings of one id", "root(d,d.2,d.3,d.4)", "root(d,*,*,*)"},
+        {"empty ids", "root(.1,a,.2)", "root(*,a,*)"},
+        {"duplicates on every level", "root(a(a.2,b),b.2(a.3))", "root(a(*,b),*(*))"},
+        {"the root's own id below it", "root(root.2,x(root.3))", "root(*,x(*))"},
+        {"empty and repeated ids mixed", "root(d(.1,d.2),d.3,.2)", "root(d(*,*),*,*)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Built with distinct ids, since adding a child repairs them; then "x.2" becomes "x".
+        auto root = tree(c.shape);
+        RecordingNotifier notifier;
+        for (const auto& item : root->allElementsArrayWithRoot(false)) {
+            item->setID(item->ID().substr(0, item->ID().find('.')));
+            item->setEventsNotifier(&notifier);
+        }
+        notifier.calls.clear();
+        root->validate(true);
+        EXPECT_EQ(maskedFreshIds(*root), c.repaired);
+        // One will/did pair per renamed item, and every child found by its id in its parent.
+        const std::string repaired = c.repaired;
+        EXPECT_EQ(notifier.calls.size(), 2 * std::size_t(std::count(repaired.begin(), repaired.end(), '*')));
+        for (const auto& item : root->allElementsArrayWithRoot(true)) {
+            EXPECT_TRUE(item->childsCollection().isIndexComplete()) << item->ID();
+            for (const auto& child : item->childItems())
+                EXPECT_EQ(item->childWithId(child->ID()), child);
+        }
+    }
 }
 
 TEST(ZKTreeItem, ValidationSkipsLoadingAndUnloadedSubtrees) {

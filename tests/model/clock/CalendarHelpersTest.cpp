@@ -174,4 +174,24 @@ TEST_F(CalendarHelpersTest, ComponentsArithmeticAndDescriptions) {
     EXPECT_EQ(formatingWithTimeZone(at("2024-07-01 12:00:00"), "GMT") - at("2024-07-01 12:00:00"), 7200);
 }
 
+TEST(FormatingWithTimeZone, AbbreviationsNameTheZoneIcuReadsInTheUsersLocale) {
+    // Regression: the abbreviation was taken for a zone id, so "BST" was Bangladesh (ICU's old
+    // three-letter id), "EST" a fixed -5 h, and "CEST" and "AEST" no zone at all (shift 0).
+    const struct {
+        const char* locale;
+        const char* abbreviation;
+        double hours; // the shift from UTC at 2024-07-01 12:00
+    } cases[] = {
+        {"en_GB", "BST", -1}, {"en_GB", "CEST", -2}, {"en_AU", "AEST", -10}, {"en_US", "EST", 4},
+        {"en_US", "CST", 5},  {"zh_CN", "CST", -8},  {"de_DE", "MEZ", -2},   {"en_US", "GMT+3", -3},
+        {"en_US", "UTC", 0},  {"en_US", "XYZ", 0},   {"en_US", "", 0},
+    };
+    const double date = 1'719'835'200; // 2024-07-01 12:00:00 UTC
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.abbreviation);
+        PinnedCalendar pinned("UTC", 1, c.locale);
+        EXPECT_EQ(formatingWithTimeZone(date, c.abbreviation) - date, c.hours * 3600);
+    }
+}
+
 } // namespace

@@ -191,6 +191,18 @@ TEST(ZKTreeItemDictionaryTest, ConfigureWithItemDetachesTheChildrenItDrops) {
     EXPECT_EQ(a->level(), 0u);
 }
 
+TEST(ZKTreeItemDictionaryTest, RebuildingFromAnItemInsideTheOwnSubtreeKeepsTheSourceAlive) {
+    // Regression: the rebuild dropped the child the source was, freed it, and then read its
+    // child-id list from freed memory.
+    ZKTreeItemPtr root = tree("r(c(g1,g2),d)");
+    ZKTreeItem* const receiver = root.get();
+    const ZKTreeItem* source = root->childWithId("c").get();
+    root->configureWithItem(*source);
+    EXPECT_EQ(root.get(), receiver);
+    EXPECT_EQ(render(*root), "c(g1,g2)") << "the receiver takes the source's id and children";
+    EXPECT_EQ(root->childWithId("g1")->parent(), receiver);
+}
+
 TEST(ZKTreeItemDictionaryTest, AnIdListedTwiceNeverPutsOneObjectTwice) {
     // Outside input once listed a child id twice, and the reused child ended up twice in the list.
     auto root = tree("r(a)");

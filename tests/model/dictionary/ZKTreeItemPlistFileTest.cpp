@@ -86,6 +86,21 @@ TEST_F(ZKTreeItemPlistFileTest, DefaultFolderIsDocuments) {
     EXPECT_EQ(read.value, Value(Value::Dictionary{{"k", 1}}));
 }
 
+TEST(PlistFileTest, PathsJoinFolderAndNameAsPathComponents) {
+    // Regression: the folder and name were joined with a bare "/", so an empty folder gave a path
+    // in the file-system root ("/x.plist"), where a save run as root wrote its file.
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"", "x", "x.plist"},   {"/a/b", "x", "/a/b/x.plist"}, {"/a/b/", "x", "/a/b/x.plist"},
+        {"/", "x", "/x.plist"}, {"rel", "x", "rel/x.plist"},   {"/a", "/x", "/a/x.plist"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlistFile::plistFullPathWithPath(c.folder, c.name), c.path) << c.folder << " + " << c.name;
+}
+
 TEST_F(ZKTreeItemPlistFileTest, XmlPropertyListsAreRead) {
     writeBytes(path("xml"), R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">

@@ -126,6 +126,17 @@ struct Sides {
     ZKTreeItemPtr base, version, local;
 };
 
+// The ids that neither side deleted.
+std::set<std::string> keptIds(const Sides& s) {
+    const auto b = idsOf(*s.base), v = idsOf(*s.version), l = idsOf(*s.local);
+    std::set<std::string> kept;
+    for (const auto& id : l)
+        if (v.contains(id) || !b.contains(id)) kept.insert(id);
+    for (const auto& id : v)
+        if (!b.contains(id)) kept.insert(id);
+    return kept;
+}
+
 class TreeMergeProperties : public ::testing::Test {
   protected:
     SeededRandom random{"TreeMergeProperties"};
@@ -175,16 +186,28 @@ TEST_F(TreeMergeProperties, MergingTheResultAgainChangesNothing) {
     }
 }
 
+TEST_F(TreeMergeProperties, MergingAgainOrMergingNothingNewChangesNothingAndLosesNothing) {
+    for (int round = 0; round < Rounds; ++round) {
+        Sides s = sides();
+        const std::set<std::string> kept = keptIds(s);
+        const Option o = Option(random.below(2));
+        ASSERT_TRUE(s.local->configureTreeItemWithVersionUsingBase(*s.version, s.base.get(), o));
+        const ZKTreeItemPtr once = s.local->copy();
+        // A failed upload retries the same merge, any number of times; a later sync may bring
+        // nothing new, or the other side may already hold the result.
+        const ZKTreeItemPtr versions[] = {s.version, s.version, s.version, s.base->copy(), once->copy()};
+        for (const auto& version : versions) {
+            ASSERT_TRUE(s.local->configureTreeItemWithVersionUsingBase(*version, s.base.get(), o));
+            ASSERT_EQ(idsOf(*s.local), kept) << shape(*s.local);
+            ASSERT_TRUE(s.local->isEqual(*once)) << difference(*once, *s.local);
+        }
+    }
+}
+
 TEST_F(TreeMergeProperties, IdsStayUniqueAndOnlyDeletedItemsGo) {
     for (int round = 0; round < Rounds; ++round) {
         Sides s = sides();
-        const auto b = idsOf(*s.base), v = idsOf(*s.version), l = idsOf(*s.local);
-        std::set<std::string> expected;
-        for (const auto& id : l)
-            if (v.contains(id) || !b.contains(id)) expected.insert(id);
-        for (const auto& id : v)
-            if (!b.contains(id)) expected.insert(id);
-
+        const std::set<std::string> expected = keptIds(s);
         ASSERT_TRUE(s.local->configureTreeItemWithVersionUsingBase(*s.version, s.base.get(), option()));
         SCOPED_TRACE(shape(*s.local));
         expectSoundTree(*s.local);

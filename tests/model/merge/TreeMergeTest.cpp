@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -225,6 +227,74 @@ TEST_F(TreeMerge, AnItemReturnedToItsLocalParentKeepsItsLocalPlaceAndAgainChange
     EXPECT_EQ(render(*local), "root(a(x),b,c)");
     merge();
     EXPECT_EQ(render(*local), "root(a(x),b,c)");
+}
+
+// Three trees given by their shapes, merged with the option; the result, and the result merged
+// again with the same version and base, which must change nothing.
+struct MergeAgainCase {
+    const char* base;
+    const char* version;
+    const char* local;
+    Option option;
+    const char* merged;
+};
+
+void expectMergedAndAgainUnchanged(const std::vector<MergeAgainCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("base ") + c.base + ", version " + c.version + ", local " + c.local);
+        const ZKTreeItemPtr base = tree(c.base), version = tree(c.version), local = tree(c.local);
+        ASSERT_TRUE(local->configureTreeItemWithVersionUsingBase(*version, base.get(), c.option));
+        EXPECT_EQ(render(*local), c.merged);
+        ASSERT_TRUE(local->configureTreeItemWithVersionUsingBase(*version, base.get(), c.option));
+        EXPECT_EQ(render(*local), c.merged) << "merged again";
+    }
+}
+
+TEST(MergeAgain, AChildOfAnItemAddedOnBothSidesIsKept) {
+    // Regression: an item both sides added was merged as a subtree of its own, which dropped a
+    // child (b13) that the base holds and the version keeps elsewhere; merging again lost it.
+    expectMergedAndAgainUnchanged({
+        {"root(b18,b13)", "root(b13,v65(b18))", "root(b18(b13))", Option::TakeVersion, "root(v65(b18(b13)))"},
+    });
+}
+
+TEST(MergeAgain, AnItemWhoseParentCameBackFromADeletedParentFollowsItsParent) {
+    // Regression: items out of the tree were put back one by one in merged order, so an item the
+    // version had moved into such a parent went back to its local place before its new parent
+    // came back; merging again then moved it into that parent.
+    expectMergedAndAgainUnchanged({
+        {"root(b3,b2,b10)", "root(b10(b3))", "root(l49,b3,b2(b10))", Option::TakeVersion,
+         "root(b10(b3),l49)"},
+        {"root(b2,b10,b11)", "root(b2(b10))", "root(b10,b11(b2))", Option::TakeVersion, "root(b2(b10))"},
+        {"root(b0,b1,b16)", "root(b0(b1))", "root(b1,b16(b0))", Option::KeepLocal, "root(b0(b1))"},
+        {"root(b6,b12,b13)", "root(b12(b6))", "root(b6,b13(b12))", Option::TakeVersion, "root(b12(b6))"},
+    });
+}
+
+TEST(MergeAgain, AChildDeletedOnOneSideDoesNotCountAsAReorder) {
+    // Regression: locally a child (b8) came into the list that the version deleted; the list still
+    // counted as reordered on both sides, so the local order won over the version's; merging again
+    // found the local list equal to the base and took the version's order.
+    expectMergedAndAgainUnchanged({
+        {"root(b1,b2(b8))", "root(b2,b1)", "root(b1,b2,b8)", Option::TakeVersion, "root(b2,b1)"},
+        {"root(b3(b17),b6)", "root(b6,b3)", "root(b3,b6,b17)", Option::KeepLocal, "root(b6,b3)"},
+        {"root(b1(b3,b4),b2)", "root(b1(b4,b3))", "root(b1(b3,b4,b2))", Option::TakeVersion,
+         "root(b1(b4,b3))"},
+    });
+}
+
+TEST(MergeAgain, AChildBackFromADeletedParentTakesItsPlaceWithoutReordering) {
+    // Regression: a child moved locally into a parent the version deleted came back appended at
+    // the end, and its leaving counted as a local reorder of its old list, so the version's order
+    // was lost; merging again found the list equal to the base and took the version's order.
+    expectMergedAndAgainUnchanged({
+        {"root(b0(b7,b4),b9)", "root(b0(b4,b7))", "root(b0(b7),b9(b4))", Option::KeepLocal,
+         "root(b0(b4,b7))"},
+        {"root(b2(b6,b7,b12),b16)", "root(b2(b7,b6,b12))", "root(b2(b6,b7),b16(b12))", Option::KeepLocal,
+         "root(b2(b7,b6,b12))"},
+        {"root(b3(b17,b21),b14)", "root(b3(b21,b17))", "root(b3(b17),b14(b21))", Option::TakeVersion,
+         "root(b3(b21,b17))"},
+    });
 }
 
 TEST(ItemMerge, AnswersNoWithoutVersionOrLocal) {
