@@ -1,15 +1,31 @@
 #include "ZKFunctions.h"
 
 #include <gtest/gtest.h>
-#include <regex>
 #include <set>
 
+namespace {
+
+// Upper-case hex in 8-4-4-4-12 groups, version 4, the RFC 4122 variant.
+bool hasVersion4Shape(const std::string& id) {
+    if (id.size() != 36) return false;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-') return false;
+        } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
+            return false;
+        }
+    }
+    return id[14] == '4' && std::string("89AB").find(id[19]) != std::string::npos;
+}
+
+} // namespace
+
 TEST(ZKFunctions, GenerateUuidIsUpperCaseVersion4AndFresh) {
-    const std::regex shape("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
     std::set<std::string> seen;
     for (int i = 0; i < 1000; ++i) {
         std::string id = generateUuid();
-        ASSERT_TRUE(std::regex_match(id, shape)) << id;
+        ASSERT_TRUE(hasVersion4Shape(id)) << id;
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 1000u);
