@@ -131,7 +131,6 @@ double ZKPopUpView::titleFieldWidth() const {
 }
 
 void ZKPopUpView::updateTitleFieldFrame() {
-    const double w = width();
     const double h = height();
     double y = std::trunc(h * 0.5 - 12) + 2;
     const double fieldWidth = titleFieldWidth();
