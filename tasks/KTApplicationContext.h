@@ -3,6 +3,7 @@
 #include <memory>
 
 class HVAppSettings;
+class HVTagsContainer;
 
 // What the task model asks of the running application: the objects the application delegate
 // holds. The application sets the shared context once its model exists; tests set a fake. Every
@@ -13,6 +14,8 @@ class KTApplicationContext {
 
     // The model's second settings object (the defaults of new tasks).
     virtual std::shared_ptr<HVAppSettings> hvSettings() const { return nullptr; }
+    // The global tag list of the shown task list.
+    virtual std::shared_ptr<HVTagsContainer> tagsContainer() const { return nullptr; }
 
     // The context of this process; null until set.
     static KTApplicationContext* shared();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Calendar.h"
+#include "HVTagsContainerProtocol.h"
 #include "KTTaskDataSource.h"
+#include "ZKTimeInterval.h"
 #include "ZKTreeItemWithTitle.h"
 
 #include <cstdint>
@@ -12,7 +14,11 @@
 #include <vector>
 
 class HVAppSettings;
+class HVFilterObject;
+class HVFilterObjectProtocol;
+class HVLinkForTag;
 class KTPomodoro;
+class ZKFilterProtocol;
 
 // One step of a repeat rule or of a lead time: a count of a calendar unit.
 struct KTCalendarStep {
@@ -42,7 +48,7 @@ struct KTCalendarStep {
 // storage is outside input: one with no usable step (count 0 or beyond what the calendar adds, a
 // unit outside 0-5, a weekday mask without any of the seven days) has no next occurrence, and
 // every search is bounded.
-class KTTask : public ZKTreeItemWithTitle {
+class KTTask : public ZKTreeItemWithTitle, public HVMutableVisibleTagsContainerProtocol {
   public:
     explicit KTTask(Creation c) : ZKTreeItemWithTitle(c) {}
     static const ZKTreeItemClass& treeItemClass();
@@ -270,6 +276,78 @@ class KTTask : public ZKTreeItemWithTitle {
     void addCsiIDInCalendar(const std::string& id) { addIDInCalendar(id); }
     void removeCsiIDInCalendar(const std::string& id) { removeIDInCalendar(id); }
 
+    // ---- Tags (KTTaskTags.cpp) ------------------------------------------------------------------
+    // The children are HVLinkForTag items naming tags of the tags container by id; titles and ids
+    // come from the data source. Indexes count every link.
+
+    // Links the tag of that title: spaces trimmed from both ends, every "#" removed (nothing left:
+    // nothing done). A missing tag is made through the data source; when that is refused because a
+    // tag differs only in letter case, that tag is linked. A second link to a tag is refused and
+    // logged. The data source hears of each new link (it stamps the tag's last use).
+    void addTag(const std::string& title) override;
+    void removeTagByName(const std::string& title) override;
+    void removeTagAtIndex(std::int64_t index) override;
+    void removeAllTags() override;
+    void addTagsArray(const std::vector<std::string>& titles) override;
+    void removeTagsArray(const std::vector<std::string>& titles) override;
+    // The linked tag's title; none for a dangling link (its tag was deleted).
+    std::optional<std::string> tagAtIndex(std::int64_t index) const override;
+    std::size_t tagsCount() const override { return totalChildsCount(); }
+    bool containsTag(const std::string& title) const override;
+    std::shared_ptr<HVLinkForTag> tagLinkWithTagID(const std::string& id) const;
+    bool containLinkForTagWithID(const std::string& id) const { return tagLinkWithTagID(id) != nullptr; }
+    // The titles shown for the task (no dangling links, no "No tags"), computed once and kept until
+    // the links change. Computing deletes links without a tag id, with events: never call these
+    // while walking the task's siblings.
+    std::size_t visibleTagsCount() override { return cachedVisibleTagsArray().size(); }
+    std::optional<std::string> visibleTagAtIndex(std::int64_t index) override;
+    const std::vector<std::string>& cachedVisibleTagsArray();
+    // Deletes every link without a tag id.
+    void removeNoTagIDLinks();
+
+    // ---- Statistics over the recorded intervals (KTTaskStatistics.cpp) --------------------------
+    // Work records (not breaks) completed (state 3), or skipped (state 4), started in the range.
+    std::uint64_t completedPomodorosCount() const;
+    std::uint64_t completedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const;
+    std::int64_t skipedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const;
+    // Their lengths summed with the running sum cut to whole seconds after each addition.
+    std::uint64_t completedPomodorosDurationInTimeInterval(const ZKTimeInterval& range) const;
+    // Their exact summed lengths.
+    double workTimeIntervalInTimeInterval(const ZKTimeInterval& range) const;
+    // From the earlier of today's midnight and a second before the earliest record's start, to the
+    // later of now and a second after the latest start.
+    ZKTimeIntervalPtr totalTimeInterval() const;
+
+    // ---- Filter matching (KTTaskFiltering.cpp) --------------------------------------------------
+    // A task still hidden by its creation approach matches nothing. Else the filter's kind decides:
+    // the empty filter passes all; a flag filter wants equal flags and the text in title or note;
+    // a filter object wants its text, completion rule, excluded tags and due-date rule met; a
+    // report filter wants the completion time in its span (0.1 s either way) and the tags met.
+    // Any other kind is logged and fails.
+    bool isMatchingFilter(const ZKFilterProtocol& filter) const;
+    // Every filter matches (true for none).
+    bool isMatchingFiltersArray(const std::vector<const ZKFilterProtocol*>& filters) const;
+    // 0 any task, 1 done only, 2 not done only; any other option fails.
+    bool isMatchingFilterCompletionOption(std::int64_t option) const;
+    // The completion rule of a filter object, the timer's-own-tasks flag, then the excluded tags:
+    // an untagged task passes unless "No tags" is excluded; a tagged one when one of its found
+    // titles is not excluded (dangling links are skipped).
+    bool isMatchingTagsContainer(const HVFilterObjectProtocol& filter) const;
+    // The due-date rule by local calendar days; true for no filter.
+    bool isMatchingDueDateFilterOption(const HVFilterObject* filter) const;
+    // True when either date is 0 or less; else whether both fall on one local day.
+    bool dueDateIsEqualDateDay(double date) const;
+    // True when either date is 0 or less; else the same day, or a later (after) or earlier (not
+    // after) due day.
+    bool dueDateIsAfterOrEqualtoDayOfDate(bool after, double date) const;
+    // 00:00:00 of the date's local day.
+    static double dateWithoutTimeComponentsFromInterval(double date);
+    // True for an empty text, a note holding it (ignoring case), or the title holding it.
+    bool containString(const std::string& text) const override;
+    // Hidden (not deep) when a filter is given and the task does not match it, else shown; then the
+    // links get the filter as every item's children do.
+    void updateWithFilterObject(const ZKTreeItem* filterObject) override;
+
     // ---- Stored form and merge ------------------------------------------------------------------
     // Storage versions 1.0-3.0 start from the defaults and belong to the timer's list; later ones
     // belong to it unless the entry says otherwise. Recorded intervals stored among the children
@@ -279,6 +357,13 @@ class KTTask : public ZKTreeItemWithTitle {
     // The common merge; when any version has calendar ids, they merge as lists keeping the local
     // order (whatever the option) and replace what the common merge chose.
     bool mergeWithTo(ZKTreeItem* version, ZKTreeItem* local, ZKTreeItemMergeOption option) override;
+
+    // Drops the visible-tag cache after the common end of loading.
+    void endLoading() override;
+
+  protected:
+    // Any change of the links drops the visible-tag cache.
+    void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType type) override;
 
   private:
     void setCreationTime(double time);
@@ -316,6 +401,7 @@ class KTTask : public ZKTreeItemWithTitle {
     double endRepeatDate_ = 0;
     std::optional<std::string> nextRepeatTaskID_;
 
+    std::optional<std::vector<std::string>> cachedVisibleTagsArray_;
     bool skipNextTaskCreationDelay_ = false;
     KTTaskDataSource* dataSource_ = nullptr;
 };

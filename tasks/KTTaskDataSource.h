@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ class KTTaskDataSource {
 
     // The recorded intervals of the task, in the interval container's order.
     virtual std::vector<std::shared_ptr<KTPomodoro>> taskPomodorosArray(const KTTask&) { return {}; }
+    // The tags of the tags container: the id of the first tag of exactly that title, the title of
+    // the tag of that id (none when unknown), making a tag, and the news of a new link.
+    virtual std::optional<std::string> taskIDOfTagWithTitle(const KTTask&, const std::string&) { return {}; }
+    virtual std::optional<std::string> taskTitleOfTagWithID(const KTTask&, const std::string&) { return {}; }
+    virtual void taskAddTagWithTitle(KTTask&, const std::string&) {}
+    virtual void taskDidAddLinkForTagWithID(KTTask&, const std::string&) {}
     // Told after the task was made urgent because a task it waited for was completed.
     virtual void taskWasAutomaticallyMovedToUrgent(KTTask&) {}
 };

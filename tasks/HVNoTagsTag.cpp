@@ -1,0 +1,18 @@
+#include "HVNoTagsTag.h"
+
+namespace {
+[[maybe_unused]] const ZKTreeItemClass& registered = HVNoTagsTag::treeItemClass();
+} // namespace
+
+const ZKTreeItemClass& HVNoTagsTag::treeItemClass() {
+    static const ZKTreeItemClass& c =
+        ZKTreeItemClass::Builder<HVNoTagsTag>("HVNoTagsTag", HVTag::treeItemClass())
+            .defaultId("HVNoTagsTag")
+            .define();
+    return c;
+}
+
+const std::string& HVNoTagsTag::noTagsTitle() {
+    static const std::string title = "No tags";
+    return title;
+}

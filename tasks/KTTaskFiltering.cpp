@@ -1,0 +1,151 @@
+#include "Calendar.h"
+#include "HVFilterObject.h"
+#include "HVNoTagsTag.h"
+#include "HVReportFilter.h"
+#include "HVTasksFilter.h"
+#include "KTTask.h"
+#include "TextCase.h"
+#include "ZKLog.h"
+
+#include <cmath>
+#include <unordered_set>
+
+namespace {
+
+bool unsupportedFilter() {
+    ZKLog::log("WARINNG::Unsupported filter.");
+    return false;
+}
+
+// The text in the title (an untitled task reads its default title) or else in a note.
+bool titleOrNoteContains(const KTTask& task, const std::string& text) {
+    if (TextCase::containsIgnoringCase(task.title(), text)) return true;
+    return task.note() && !task.note()->empty() && TextCase::containsIgnoringCase(*task.note(), text);
+}
+
+// a > b, or a within 0.1 s of b.
+bool afterOrAbout(double a, double b) {
+    return a > b || std::fabs(a - b) < 0.1;
+}
+
+int dayOrder(double a, double b) {
+    const double dayA = KTTask::dateWithoutTimeComponentsFromInterval(a);
+    const double dayB = KTTask::dateWithoutTimeComponentsFromInterval(b);
+    return dayA < dayB ? -1 : dayA > dayB ? 1 : 0;
+}
+
+} // namespace
+
+bool KTTask::isMatchingFilter(const ZKFilterProtocol& filter) const {
+    if (stillHiddenBeforeDueDate()) return false;
+    if (dynamic_cast<const ZKEmptyFilter*>(&filter)) return true;
+    if (const auto* flags = dynamic_cast<const HVTasksFilter*>(&filter)) {
+        if (flags->isImportant != isImportant() || flags->isUrgent != isUrgent() ||
+            flags->isInbox != isInbox())
+            return false;
+        return !flags->string || flags->string->empty() || titleOrNoteContains(*this, *flags->string);
+    }
+    if (const auto* object = dynamic_cast<const HVFilterObject*>(&filter)) {
+        if (object->string() && !object->string()->empty() && !titleOrNoteContains(*this, *object->string()))
+            return false;
+        return isMatchingFilterCompletionOption(object->completionStateFilteringOption()) &&
+               isMatchingTagsContainer(*object) && isMatchingDueDateFilterOption(object);
+    }
+    if (const auto* report = dynamic_cast<const HVReportFilter*>(&filter)) {
+        const double completed = completionTime();
+        if (!afterOrAbout(completed, report->startTimeStamp()) ||
+            !afterOrAbout(report->endTimeStamp(), completed))
+            return false;
+        return isMatchingTagsContainer(*report);
+    }
+    return unsupportedFilter();
+}
+
+bool KTTask::isMatchingFiltersArray(const std::vector<const ZKFilterProtocol*>& filters) const {
+    for (const ZKFilterProtocol* filter : filters)
+        if (!(filter ? isMatchingFilter(*filter) : unsupportedFilter())) return false;
+    return true;
+}
+
+bool KTTask::isMatchingFilterCompletionOption(std::int64_t option) const {
+    switch (option) {
+    case HVFilterObject::AnyTask:
+        return true;
+    case HVFilterObject::CompletedOnly:
+        return isCompleted();
+    case HVFilterObject::NotCompletedOnly:
+        return !isCompleted();
+    default:
+        return false;
+    }
+}
+
+bool KTTask::isMatchingTagsContainer(const HVFilterObjectProtocol& filter) const {
+    if (const auto* object = dynamic_cast<const HVFilterObject*>(&filter)) {
+        const auto option = object->completionStateFilteringOption();
+        if (option == HVFilterObject::NotCompletedOnly && isCompleted()) return false;
+        if (option == HVFilterObject::CompletedOnly && !isCompleted()) return false;
+    }
+    if (filter.isSyncingWithPomodoro() && !isSyncingWithPomodoro()) return false;
+    if (filter.tagsCount() == 0) return true;
+    std::unordered_set<std::string> excluded;
+    for (std::size_t i = 0; i < filter.tagsCount(); ++i)
+        if (auto title = filter.tagAtIndex(std::int64_t(i))) excluded.insert(std::move(*title));
+    if (tagsCount() == 0) return !excluded.count(HVNoTagsTag::noTagsTitle());
+    for (std::size_t i = 0; i < tagsCount(); ++i) {
+        const auto title = tagAtIndex(std::int64_t(i));
+        if (title && !excluded.count(*title)) return true;
+    }
+    return false;
+}
+
+bool KTTask::isMatchingDueDateFilterOption(const HVFilterObject* filter) const {
+    if (!filter) return true;
+    const double date = filter->filtrationDate();
+    const auto option = filter->dueDateFiltrationOption();
+    if (option < HVFilterObject::DueOnDay || option > HVFilterObject::DueInSpan || date <= 0) return true;
+    if (option == HVFilterObject::DueInSpan && filter->filtrationDuration() < 0) return true;
+    if (dueDate() <= 0) return false;
+    switch (option) {
+    case HVFilterObject::DueOnDay:
+        return dueDateIsEqualDateDay(date);
+    case HVFilterObject::DueOnOrAfter:
+        return dueDateIsAfterOrEqualtoDayOfDate(true, date);
+    case HVFilterObject::DueOnOrBefore:
+        return dueDateIsAfterOrEqualtoDayOfDate(false, date);
+    default:
+        return dueDateIsAfterOrEqualtoDayOfDate(true, date) &&
+               dueDateIsAfterOrEqualtoDayOfDate(false, date + filter->filtrationDuration());
+    }
+}
+
+bool KTTask::dueDateIsEqualDateDay(double date) const {
+    if (date <= 0 || dueDate() <= 0) return true;
+    return dayOrder(dueDate(), date) == 0;
+}
+
+bool KTTask::dueDateIsAfterOrEqualtoDayOfDate(bool after, double date) const {
+    if (date <= 0 || dueDate() <= 0) return true;
+    const int order = dayOrder(dueDate(), date);
+    return order == 0 || (after ? order > 0 : order < 0);
+}
+
+double KTTask::dateWithoutTimeComponentsFromInterval(double date) {
+    return Calendar::current()->startOfDay(date);
+}
+
+bool KTTask::containString(const std::string& text) const {
+    if (text.empty()) return true;
+    if (note() && !note()->empty() && TextCase::containsIgnoringCase(*note(), text)) return true;
+    return ZKTreeItemWithTitle::containString(text);
+}
+
+void KTTask::updateWithFilterObject(const ZKTreeItem* filterObject) {
+    if (filterObject) {
+        const auto* filter = dynamic_cast<const ZKFilterProtocol*>(filterObject);
+        setIsHidden(!(filter ? isMatchingFilter(*filter) : unsupportedFilter()), false);
+    } else {
+        setIsHidden(false, false);
+    }
+    ZKTreeItemWithTitle::updateWithFilterObject(filterObject);
+}
