@@ -5,10 +5,16 @@
 #include "Utf8.h"
 #include "ZKFunctions.h"
 
-#include <regex>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
 #include <vector>
 
 namespace {
+
+// A regular-expression search stops after about a second of matching steps, or when its
+// backtracking needs more than this much memory: no text or expression can hang the caller.
+constexpr int32_t kRegexTimeLimit = 1000;
+constexpr int32_t kRegexStackLimit = 16 * 1024 * 1024;
 
 bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
@@ -165,12 +171,17 @@ bool isAllDigits(std::string_view text) {
 }
 
 bool stringContainSubstring(std::string_view text, const std::string& pattern) {
-    try {
-        const std::regex expression(pattern, std::regex::ECMAScript | std::regex::icase);
-        return std::regex_search(text.begin(), text.end(), expression);
-    } catch (const std::regex_error&) {
-        return false;
-    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RegexMatcher matcher(icu::UnicodeString::fromUTF8(pattern), UREGEX_CASE_INSENSITIVE, status);
+    if (U_FAILURE(status)) return false; // not a valid expression
+    const icu::UnicodeString input =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    matcher.reset(input);
+    matcher.setTimeLimit(kRegexTimeLimit, status);
+    matcher.setStackLimit(kRegexStackLimit, status);
+    // A search past its limits finds nothing.
+    const bool found = matcher.find(status);
+    return found && U_SUCCESS(status);
 }
 
 std::string stringByDeletingFirstPathComponent(std::string_view path) {

@@ -43,8 +43,8 @@ bool containJapaneseOrChinese(std::string_view text);
 bool validateFloatValueFormat(std::string_view text);
 // Whether the text has only digits and "." (the empty text passes).
 bool isAllDigits(std::string_view text);
-// Whether the case-insensitive regular expression is found in the text; false for an invalid
-// expression.
+// Whether the case-insensitive (Unicode) regular expression is found in the text; false for an
+// invalid expression and for a search that runs past its time or memory limit.
 bool stringContainSubstring(std::string_view text, const std::string& pattern);
 // The path without its root and first component ("/a/b/c" gives "b/c"); the empty text for
 // paths of fewer than two components below the root.

@@ -9,6 +9,11 @@ HopThread HopThread::main() {
     return HopThread({}, true);
 }
 
+HopThread HopThread::current() {
+    std::weak_ptr<SerialQueue> queue = SerialQueue::current();
+    return queue.expired() ? main() : HopThread(std::move(queue), false);
+}
+
 HopThread HopThread::queue(std::weak_ptr<SerialQueue> queue) {
     return HopThread(std::move(queue), false);
 }
@@ -59,5 +64,7 @@ void performBlock(const HopBlock& block) {
 }
 
 void performAfterDelay(double seconds, HopBlock block) {
-    if (block) Scheduler::main().postDelayed(seconds, std::move(block));
+    if (!block) return;
+    const HopThread caller = HopThread::current();
+    Scheduler::main().postDelayed(seconds, [caller, block = std::move(block)] { caller.post(block); });
 }

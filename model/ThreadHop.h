@@ -15,6 +15,8 @@ using HopBlock = std::function<void()>;
 class HopThread {
   public:
     static HopThread main();
+    // The thread that calls: the serial queue whose work is running, else the main thread.
+    static HopThread current();
     // Work queued after the queue is gone is dropped, as on a thread that has ended.
     static HopThread queue(std::weak_ptr<SerialQueue> queue);
 
@@ -35,11 +37,11 @@ void performBlockOnMainThread(HopBlock block);
 // Does nothing unless both are given. The block runs on the main thread as above; then the
 // completion is queued to `caller` (the calling thread), even when that is the main thread.
 void performBlockOnMainThread(HopBlock block, HopBlock completion,
-                              const HopThread& caller = HopThread::main());
+                              const HopThread& caller = HopThread::current());
 // Does nothing without a block. Queues the block to `thread`; after it has run, the completion
 // (when given) is queued to `caller`.
 void performBlockOnThread(HopBlock block, const HopThread& thread, HopBlock completion,
-                          const HopThread& caller = HopThread::main());
+                          const HopThread& caller = HopThread::current());
 
 // What one hop carries between threads.
 struct ThreadHop {
@@ -52,5 +54,6 @@ struct ThreadHop {
 void performBlockWithCompletion(const ThreadHop& hop);
 
 void performBlock(const HopBlock& block);
-// Runs the block on the main thread after the delay.
+// Runs the block on the calling thread (its serial queue, else the main thread) after the delay,
+// timed by the main scheduler.
 void performAfterDelay(double seconds, HopBlock block);

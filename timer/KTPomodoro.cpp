@@ -8,6 +8,7 @@
 #include "ZKTimerProtocol.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -77,6 +78,14 @@ void KTPomodoro::showAlertWithError(std::int32_t code) {
 
 double KTPomodoro::endTimeStamp() const {
     return completionState_ == ZKTimerState::Skipped ? skipTimeStamp_ : startTimeStamp_ + commonTimeInterval_;
+}
+
+bool KTPomodoro::hasFiniteTimes() const {
+    return std::isfinite(startTimeStamp_) && std::isfinite(commonTimeInterval_);
+}
+
+double KTPomodoro::orderTimeStamp() const {
+    return hasFiniteTimes() ? startTimeStamp_ : -std::numeric_limits<double>::infinity();
 }
 
 bool KTPomodoro::wasStartedInTimeInterval(const ZKTimeInterval& range) const {

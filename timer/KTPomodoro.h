@@ -37,6 +37,11 @@ class KTPomodoro : public ZKTreeItem {
 
     // The skip time for a skipped record, else start + planned length.
     double endTimeStamp() const;
+    // Whether start and planned length are finite. Only damaged stored or synced data holds a
+    // record without: it stays in the file but takes no place in the order and no statistic.
+    bool hasFiniteTimes() const;
+    // The start by which records are ordered: records without finite times come first.
+    double orderTimeStamp() const;
     // range start <= start < range end.
     bool wasStartedInTimeInterval(const ZKTimeInterval& range) const;
     // Whether t lies inside the record with 0.001 s to spare at both ends.

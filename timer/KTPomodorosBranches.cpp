@@ -26,7 +26,7 @@ KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container) 
     for (const auto& child : container_.fastEnumerator())
         if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(child))
             records_.push_back(std::move(pomodoro));
-    auto byStart = [](const auto& a, const auto& b) { return a->startTimeStamp() < b->startTimeStamp(); };
+    auto byStart = [](const auto& a, const auto& b) { return a->orderTimeStamp() < b->orderTimeStamp(); };
     if (!std::is_sorted(records_.begin(), records_.end(), byStart))
         std::stable_sort(records_.begin(), records_.end(), byStart);
 

@@ -16,14 +16,45 @@ namespace {
 
 [[maybe_unused]] const ZKTreeItemClass& registered = KTPomodorosContainer::treeItemClass();
 
-// Children of another class sort first and are never counted.
+// Children of another class, and records without finite times, sort first and are never counted.
 double startOf(const ZKTreeItem& item) {
     const auto* pomodoro = dynamic_cast<const KTPomodoro*>(&item);
-    return pomodoro ? pomodoro->startTimeStamp() : -std::numeric_limits<double>::infinity();
+    return pomodoro ? pomodoro->orderTimeStamp() : -std::numeric_limits<double>::infinity();
 }
 
 bool isEmpty(const std::optional<std::string>& id) {
     return !id || id->empty();
+}
+
+// No interval can have been recorded before 2001: an earlier stored time is damage, not history.
+constexpr double kEarliestPossibleTime = 978307200;
+// A catch-up records at most a day of one-minute intervals; past that the run stops.
+constexpr std::size_t kMostIntervalsCaughtUp = 24 * 60;
+// A round past this would take thousands of years of one-minute intervals. Stored rounds outside
+// [0, this] (damaged data, another device's) read as 0, so the arithmetic on rounds stays in range.
+constexpr std::int64_t kLargestRoundIndex = std::numeric_limits<std::int32_t>::max();
+
+std::int64_t saneRoundIndex(std::int64_t roundIndex) {
+    return roundIndex < 0 || roundIndex > kLargestRoundIndex ? 0 : roundIndex;
+}
+
+bool isPossibleTime(double timeStamp) {
+    return std::isfinite(timeStamp) && timeStamp >= kEarliestPossibleTime;
+}
+
+// Whether an active or completed timer holds times that no run of the application can have made.
+bool hasImpossibleTimes(const KTPomodoroTimer& timer) {
+    const std::int64_t state = timer.completionState();
+    if (state != ZKTimerState::Running && state != ZKTimerState::Paused && state != ZKTimerState::Completed)
+        return false;
+    const double duration = timer.duration();
+    return !isPossibleTime(timer.startTimeStamp()) || !std::isfinite(duration) || duration < 0 ||
+           (state == ZKTimerState::Paused && !isPossibleTime(timer.pauseTimeStamp()));
+}
+
+// Auto-repeat through a cycle of 0-minute intervals would record for ever without time moving on.
+bool cycleTakesNoTime(const KTAppSettings& s) {
+    return s.pomodoroLenghtSelected() == 0 && s.restTimeSelected() == 0 && s.bigRestTimeSelected() == 0;
 }
 
 } // namespace
@@ -70,10 +101,20 @@ std::shared_ptr<KTPomodoro> KTPomodorosContainer::lastPomodoro() const {
     return std::dynamic_pointer_cast<KTPomodoro>(totalLastObject());
 }
 
+std::shared_ptr<KTPomodoro> KTPomodorosContainer::lastRecordedPomodoro() const {
+    if (auto recorded = lastRecorded_.lock(); recorded && recorded->parent() == this) return recorded;
+    auto last = lastPomodoro();
+    return last && last->hasFiniteTimes() ? last : nullptr;
+}
+
 // ---- Timer ---------------------------------------------------------------------------------------
 
 void KTPomodorosContainer::tick() {
     KTPomodoroTimer& timer = *timerObject_;
+    if (hasImpossibleTimes(timer)) {
+        ZKLog::log("WARNING::Timer with impossible times read as idle: %s", timer.shortDescription().c_str());
+        timer.resetTimer();
+    }
     if (timer.completionState() == ZKTimerState::Completed)
         timerCompletedAtTime(timer, timer.startTimeStamp() + timer.duration());
     timer.tick();
@@ -96,6 +137,7 @@ std::shared_ptr<KTPomodoro> KTPomodorosContainer::addPomodoroAfterTimerCompletio
     }
     pomodoro->setParentPomodoroID(timer.parentPomodoroID());
     insertPomodoroInOrder(pomodoro);
+    lastRecorded_ = pomodoro;
     timer.resetTimer();
     updateTimerSkipRestIfWaitTooLong(true);
     return pomodoro;
@@ -143,9 +185,14 @@ void KTPomodorosContainer::timerCompletedAtTime(ZKTimerProtocol& timer, double e
         s ? std::max({s->restTimeSelected(), s->bigRestTimeSelected(), s->pomodoroLenghtSelected()}) : 0;
     const bool silent = ZKDate::date() - end >= KTRoundManager::timeCoof * static_cast<double>(longest);
     if (silent) beginLoading();
-    // Each pass records one interval and starts the next at its end; intervals of length 0 never
-    // start another, so every pass moves the end forward and the loop ends at the present.
-    while (recordCompletionAndStartNext(*pomodoroTimer)) {
+    // Each pass records one interval and starts the next at its end, so the loop ends at the
+    // present; the count bound ends it where 0-minute intervals keep the end from moving on.
+    for (std::size_t recorded = 1; recordCompletionAndStartNext(*pomodoroTimer); ++recorded) {
+        if (recorded == kMostIntervalsCaughtUp) {
+            ZKLog::log("WARNING::Auto-repeat stopped after catching up %zu intervals", recorded);
+            stopRun(*pomodoroTimer);
+            break;
+        }
         pomodoroTimer->tick();
         if (pomodoroTimer->completionState() != ZKTimerState::Completed) break;
     }
@@ -159,10 +206,10 @@ bool KTPomodorosContainer::recordCompletionAndStartNext(KTPomodoroTimer& timer) 
     auto pomodoro = addPomodoroAfterTimerCompletion(timer);
     timer.setParentPomodoroID(generateUuid());
     const KTAppSettings* s = settings();
-    const bool startsNext = s && s->isAutorepeatEnabled() && !isDailyGoalReachedBy(*pomodoro) &&
-                            pomodoro->commonTimeInterval() > 0;
+    const bool startsNext =
+        s && s->isAutorepeatEnabled() && !isDailyGoalReachedBy(*pomodoro) && !cycleTakesNoTime(*s);
     if (!startsNext) {
-        timer.resetTimer();
+        stopRun(timer);
         return false;
     }
     updateTimerSkipRestIfWaitTooLong(false);
@@ -170,6 +217,11 @@ bool KTPomodorosContainer::recordCompletionAndStartNext(KTPomodoroTimer& timer) 
     timer.setStartTimeStamp(pomodoro->startTimeStamp() + pomodoro->commonTimeInterval());
     timer.setParentPomodoroID(pomodoro->ID());
     return true;
+}
+
+void KTPomodorosContainer::stopRun(KTPomodoroTimer& timer) {
+    timer.setParentPomodoroID(generateUuid());
+    timer.resetTimer();
 }
 
 bool KTPomodorosContainer::isDailyGoalReachedBy(const KTPomodoro& pomodoro) const {
@@ -185,6 +237,11 @@ bool KTPomodorosContainer::isDailyGoalReachedBy(const KTPomodoro& pomodoro) cons
 
 KTPomodoro* KTPomodorosContainer::pomodoroAt(std::size_t index) const {
     return dynamic_cast<KTPomodoro*>(totalChildAtIndex(index).get());
+}
+
+KTPomodoro* KTPomodorosContainer::countedPomodoroAt(std::size_t index) const {
+    KTPomodoro* pomodoro = pomodoroAt(index);
+    return pomodoro && pomodoro->hasFiniteTimes() ? pomodoro : nullptr;
 }
 
 std::size_t KTPomodorosContainer::indexOfFirstPomodoroStartingAt(double timeStamp) const {
@@ -203,6 +260,8 @@ void KTPomodorosContainer::insertPomodoroInOrder(const std::shared_ptr<KTPomodor
 }
 
 void KTPomodorosContainer::sortPomodoros() {
+    // After a re-sort the last record is the latest.
+    lastRecorded_.reset();
     sortChildsUsingComparator(
         [](const ZKTreeItem& a, const ZKTreeItem& b) { return startOf(a) < startOf(b); });
 }
@@ -236,7 +295,7 @@ void KTPomodorosContainer::restoreOrderAfterLoading() {
 // ---- Round-manager data source ------------------------------------------------------------------
 
 double KTPomodorosContainer::roundManager_timeIntervalFromLastPomodoro(const KTRoundManager&) {
-    const auto last = lastPomodoro();
+    const auto last = lastRecordedPomodoro();
     if (last && last->completionState() == ZKTimerState::Completed)
         return ZKDate::date() - (last->startTimeStamp() + last->commonTimeInterval());
     if (last && last->completionState() == ZKTimerState::Skipped)
@@ -245,11 +304,12 @@ double KTPomodorosContainer::roundManager_timeIntervalFromLastPomodoro(const KTR
 }
 
 std::int64_t KTPomodorosContainer::roundManager_lastPomodoroRoundIndex(const KTRoundManager&) {
-    const auto last = lastPomodoro();
-    if (last && last->completionState() == ZKTimerState::Completed) return last->roundIndex();
+    const auto last = lastRecordedPomodoro();
+    if (!last) return 0;
+    const std::int64_t round = saneRoundIndex(last->roundIndex());
+    if (last->completionState() == ZKTimerState::Completed) return round;
     // A skipped work interval is run again.
-    if (last && last->completionState() == ZKTimerState::Skipped)
-        return last->roundIndex() - (last->isRest() ? 0 : 1);
+    if (last->completionState() == ZKTimerState::Skipped) return round - (last->isRest() ? 0 : 1);
     return 0;
 }
 
@@ -258,7 +318,7 @@ double KTPomodorosContainer::roundManager_timeIntervalToEndCurrentPomodoro(const
 }
 
 std::int64_t KTPomodorosContainer::roundManager_currentPomodoroRoundIndex(const KTRoundManager&) {
-    return timerObject_->roundIndex();
+    return saneRoundIndex(timerObject_->roundIndex());
 }
 
 bool KTPomodorosContainer::roundManager_isThereSomeActivePomodoro(const KTRoundManager&) {
@@ -279,6 +339,14 @@ void KTPomodorosContainer::endLoading() {
 
 void KTPomodorosContainer::treeItemDidConfigure() {
     update();
+    // Records without finite times sort first: the scan stops at the first record in the order.
+    for (const auto& child : fastEnumerator()) {
+        const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get());
+        if (pomodoro && pomodoro->hasFiniteTimes()) break;
+        if (pomodoro)
+            ZKLog::log("WARNING::Pomodoro without finite times left out of order and statistics: %s",
+                       pomodoro->shortDescription().c_str());
+    }
     ZKTreeItem::treeItemDidConfigure();
 }
 
@@ -302,5 +370,9 @@ void KTPomodorosContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(
 void KTPomodorosContainer::itemChildsArrayWasModificatedWithType(
     ZKObjectWithIDsCollectionModificationType type) {
     ZKTreeItem::itemChildsArrayWasModificatedWithType(type);
+    // A record placed by hand or by a merge (or a new set of records) re-sorts the list, after
+    // which the last record is the latest; recording sets it again after its own insertion.
+    using Type = ZKObjectWithIDsCollectionModificationType;
+    if (type == Type::Added || type == Type::Replaced) lastRecorded_.reset();
     update();
 }

@@ -29,8 +29,16 @@ class ZKTimeInterval;
 // next interval at the exact end of the one that finished, until the daily goal is reached.
 //
 // The records stay sorted by start outside loading brackets (a bracket that broke the order
-// restores it when it ends), so range questions use binary search and the tick reads only the
-// last record: no per-tick work grows with the number of records.
+// restores it when it ends), so range questions use binary search and the tick reads only one
+// record: no per-tick work grows with the number of records. Records without finite times (only
+// damaged data holds them) are kept but sort first and count in no statistic.
+//
+// The next round follows the record made last, which after the clock was set back is not the one
+// that starts last; after a re-sort (an edit, a manual entry, a merge's rebuild) or a restart it
+// is again the one that starts last.
+//
+// Stored values no run can have made are read safely: a running, paused or completed timer with
+// times before 2001 or not finite is read as idle, rounds outside [0, 2^31 - 1] read as 0.
 //
 // Its data source is always its parent (the task list); without one it has no settings, leaves
 // the timer as it is configured and records without a task id.
@@ -75,8 +83,10 @@ class KTPomodorosContainer : public ZKTreeItem,
     void timerSkiped(ZKTimerProtocol& timer) override;
     // Records the interval. With auto-repeat the next one starts at `end`; every interval that has
     // ended meanwhile (after sleep, or in stored data) is recorded in turn, in a loop, until one
-    // reaches the present, the daily goal is reached or an interval of length 0 ends. A completion
-    // handled at least one longest interval late is caught up silently (inside a loading bracket).
+    // reaches the present or the daily goal is reached. Auto-repeat stops when every interval
+    // length is 0 minutes, and after a day of one-minute intervals (1440) caught up at once. A
+    // completion handled at least one longest interval late is caught up silently (inside a
+    // loading bracket).
     void timerCompletedAtTime(ZKTimerProtocol& timer, double end) override;
 
     // Sets the timer from a running or paused interval stored in the first storage version.
@@ -159,8 +169,13 @@ class KTPomodorosContainer : public ZKTreeItem,
     void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType type) override;
 
   private:
+    // The record made last while it is still a child and no re-sort came after; else the last
+    // child. Null without records.
+    std::shared_ptr<KTPomodoro> lastRecordedPomodoro() const;
     // The record at a position among all children; null for a child of another class.
     KTPomodoro* pomodoroAt(std::size_t index) const;
+    // The same, also null for a record without finite times.
+    KTPomodoro* countedPomodoroAt(std::size_t index) const;
     // The position of the first child that starts at or after the time stamp.
     std::size_t indexOfFirstPomodoroStartingAt(double timeStamp) const;
     // Inserts the record among the children at the position its start gives.
@@ -169,11 +184,14 @@ class KTPomodorosContainer : public ZKTreeItem,
     // Records the completed timer and starts the next interval when auto-repeat goes on; answers
     // whether it started one.
     bool recordCompletionAndStartNext(KTPomodoroTimer& timer);
+    // Leaves the timer idle with a fresh chain id: the run has ended.
+    void stopRun(KTPomodoroTimer& timer);
     bool isDailyGoalReachedBy(const KTPomodoro& pomodoro) const;
     void restoreOrderAfterLoading();
 
     std::shared_ptr<KTPomodoroTimer> timerObject_;
     std::shared_ptr<KTRoundManager> roundManager_;
     mutable std::optional<PomodorosByTaskId> byTaskId_;
+    std::weak_ptr<KTPomodoro> lastRecorded_;
     bool isCatchingUp_ = false;
 };

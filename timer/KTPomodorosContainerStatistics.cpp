@@ -104,7 +104,7 @@ std::uint64_t KTPomodorosContainer::countWorkPomodorosInTimeInterval(const ZKTim
     std::uint64_t count = 0;
     for (std::size_t i = indexOfFirstPomodoroStartingAt(range.startTimeStamp()); i < totalChildsCount();
          ++i) {
-        const KTPomodoro* pomodoro = pomodoroAt(i);
+        const KTPomodoro* pomodoro = countedPomodoroAt(i);
         if (!pomodoro) continue;
         if (pomodoro->startTimeStamp() >= range.endTimeStamp()) break;
         if (pomodoro->completionState() == state && !pomodoro->isRest()) ++count;
@@ -125,7 +125,7 @@ KTPomodorosContainer::completedPomodorosDurationInTimeInterval(const ZKTimeInter
     std::int64_t total = 0;
     for (std::size_t i = indexOfFirstPomodoroStartingAt(range.startTimeStamp()); i < totalChildsCount();
          ++i) {
-        const KTPomodoro* pomodoro = pomodoroAt(i);
+        const KTPomodoro* pomodoro = countedPomodoroAt(i);
         if (!pomodoro) continue;
         if (pomodoro->startTimeStamp() >= range.endTimeStamp()) break;
         if (pomodoro->completionState() == ZKTimerState::Completed && !pomodoro->isRest())
@@ -140,7 +140,7 @@ std::shared_ptr<ZKTimeInterval> KTPomodorosContainer::totalTimeInterval() const 
     std::size_t counted = 0;
     for (const auto& child : fastEnumerator()) {
         const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get());
-        if (!pomodoro) continue;
+        if (!pomodoro || !pomodoro->hasFiniteTimes()) continue;
         const double start = pomodoro->startTimeStamp();
         if (start < kEarliestValidStart) {
             ZKLog::log("WARNING::Pomodoro with 0 startTimeStamp: %s", pomodoro->shortDescription().c_str());
@@ -161,7 +161,8 @@ KTPomodorosContainer::pomodorosArrayByTaskIdDictionary() const {
     std::unordered_map<std::string, bool> counts; // the data source's answer per task id
     for (const auto& child : fastEnumerator()) {
         auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(child);
-        if (!pomodoro || pomodoro->completionState() != ZKTimerState::Completed || pomodoro->isRest() ||
+        if (!pomodoro || !pomodoro->hasFiniteTimes() ||
+            pomodoro->completionState() != ZKTimerState::Completed || pomodoro->isRest() ||
             !pomodoro->parentTaskID())
             continue;
         const std::string& taskID = *pomodoro->parentTaskID();

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <sys/types.h>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -61,7 +63,7 @@ class Overlaps {
                 longest_ = std::max(longest_, pomodoro->endTimeStamp() - pomodoro->startTimeStamp());
             }
         std::stable_sort(records_.begin(), records_.end(), [](const auto* a, const auto* b) {
-            return a->startTimeStamp() < b->startTimeStamp();
+            return a->orderTimeStamp() < b->orderTimeStamp();
         });
     }
 
@@ -72,7 +74,7 @@ class Overlaps {
         const double from = pomodoro.startTimeStamp() - longest_ - 1;
         const double to = std::max(pomodoro.endTimeStamp(), pomodoro.startTimeStamp()) + 1;
         auto at = std::lower_bound(records_.begin(), records_.end(), from,
-                                   [](const auto* record, double t) { return record->startTimeStamp() < t; });
+                                   [](const auto* record, double t) { return record->orderTimeStamp() < t; });
         for (; at != records_.end() && (*at)->startTimeStamp() <= to; ++at)
             if ((*at)->hasCrossWithPomodoro(pomodoro) || pomodoro.hasCrossWithPomodoro(**at)) return *at;
         return nullptr;
@@ -157,6 +159,35 @@ KTPomodorosMerge::branchesIDSForMergeWithContainer(const KTPomodorosBranches& ve
     return sorted;
 }
 
+// Records to take out of their containers, collected so that each container is changed once: every
+// removal re-checks all ids of its container, so one removal per record made the merge quadratic.
+class KTPomodorosMerge::Removals {
+  public:
+    void add(ZKTreeItem& container, ZKTreeItemPtr record) {
+        if (!records_.insert(record.get()).second) return;
+        auto at = std::find_if(byContainer_.begin(), byContainer_.end(),
+                               [&](const auto& entry) { return entry.first == &container; });
+        if (at == byContainer_.end()) at = byContainer_.insert(byContainer_.end(), {&container, {}});
+        at->second.push_back(std::move(record));
+    }
+    void add(ZKTreeItem& container, const ZKTreeItemArray& records) {
+        for (const auto& record : records)
+            add(container, record);
+    }
+    // Whether the record is to be taken out (it counts as gone already).
+    bool contains(const ZKTreeItem* record) const { return records_.contains(record); }
+    void apply() {
+        for (auto& [container, records] : byContainer_)
+            container->deleteChildsArray(records);
+        byContainer_.clear();
+        records_.clear();
+    }
+
+  private:
+    std::vector<std::pair<ZKTreeItem*, ZKTreeItemArray>> byContainer_;
+    std::unordered_set<const ZKTreeItem*> records_;
+};
+
 // ---- The merge -----------------------------------------------------------------------------------
 
 KTPomodorosMerge::KTPomodorosMerge(KTPomodorosContainer& base, KTPomodorosContainer& version,
@@ -188,23 +219,29 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
 
 void KTPomodorosMerge::applyDeletionsOfTheOtherDevice() {
     const KTPomodorosBranches baseBranches(base_), localBranches(local_);
+    Removals removals;
     for (const auto& deleted : base_.childItems()) {
         if (version_.childWithId(deleted->ID())) continue;
         auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(local_.childWithId(deleted->ID()));
-        if (!pomodoro) continue;
+        if (!pomodoro || removals.contains(pomodoro.get())) continue;
         if (auto key = baseBranches.branchParentIDForPomodoro(*pomodoro)) handledKeys_.insert(*key);
         // The record and everything that continued it here.
         Branch continued = localBranches.pomodorosBranchForPomodoro(pomodoro);
-        std::erase_if(continued, [&](const auto& record) { return record->parent() != &local_; });
+        std::erase_if(continued, [&](const auto& record) {
+            return record->parent() != &local_ || removals.contains(record.get());
+        });
         if (KTPomodorosBranches::doesTimerContinueBranch(*local_.timer(), continued))
             decideTimer(*local_.timer(), *version_.timer());
-        base_.deleteChildsArray(childrenWithIDsOf(base_, continued));
-        local_.deleteChildsArray(ZKTreeItemArray(continued.begin(), continued.end()));
+        removals.add(base_, childrenWithIDsOf(base_, continued));
+        removals.add(local_, ZKTreeItemArray(continued.begin(), continued.end()));
     }
+    removals.apply();
 }
 
 void KTPomodorosMerge::mergeBranches() {
     const KTPomodorosBranches versionBranches(version_), localBranches(local_);
+    Removals removals;
+    Branch detached;
     const BranchKeys keys = branchesIDSForMergeWithContainer(versionBranches, localBranches);
     for (const auto& key : keys.single) {
         const Branch& branch = localBranches.branchWithKey(key);
@@ -216,17 +253,24 @@ void KTPomodorosMerge::mergeBranches() {
         const Branch &local = localBranches.branchWithKey(key), &version = versionBranches.branchWithKey(key);
         if (KTPomodorosBranches::isPomodorosBranchEqualTo(local, version)) continue;
         auto parent = std::dynamic_pointer_cast<KTPomodoro>(version_.childWithId(key));
+        if (removals.contains(parent.get())) parent.reset(); // detached from the version already
         const Option option = decideBranches(local, version, std::move(parent));
         KTPomodoroTimer &localTimer = *local_.timer(), &versionTimer = *version_.timer();
         if (option == Option::TakeVersion) {
             if (KTPomodorosBranches::doesTimerContinueBranch(localTimer, local))
                 decideTimer(localTimer, versionTimer);
-            detach(local, local_);
+            detach(local, local_, removals, detached);
         } else if (option == Option::KeepLocal) {
             if (KTPomodorosBranches::doesTimerContinueBranch(versionTimer, version))
                 decideTimer(versionTimer, localTimer);
-            detach(version, version_);
+            detach(version, version_, removals, detached);
         }
+    }
+    removals.apply();
+    // Each detached record becomes the head of a chain of its own.
+    for (const auto& pomodoro : detached) {
+        pomodoro->setParentPomodoroID(generateUuid());
+        collected_.push_back(pomodoro);
     }
 }
 
@@ -297,17 +341,21 @@ void KTPomodorosMerge::decideTimer(KTPomodoroTimer& timer, const KTPomodoroTimer
     timerDecided_ = true;
 }
 
-void KTPomodorosMerge::detach(const Branch& branch, KTPomodorosContainer& own) {
-    base_.deleteChildsArray(childrenWithIDsOf(base_, branch));
-    own.deleteChildsArray(ZKTreeItemArray(branch.begin(), branch.end()));
+void KTPomodorosMerge::detach(const Branch& branch, KTPomodorosContainer& own, Removals& removals,
+                              Branch& detached) {
+    removals.add(base_, childrenWithIDsOf(base_, branch));
     for (const auto& pomodoro : branch) {
-        pomodoro->setParentPomodoroID(generateUuid());
-        collected_.push_back(pomodoro);
+        removals.add(own, pomodoro);
+        detached.push_back(pomodoro);
     }
 }
 
 void KTPomodorosMerge::readdDetached() {
     const Overlaps present(local_);
+    Removals fromParents;
+    std::vector<std::string> childIds = local_.childIdsArray().value_or(std::vector<std::string>());
+    std::unordered_set<std::string> listed(childIds.begin(), childIds.end());
+    bool readded = false;
     for (const auto& pomodoro : collected_) {
         if (const KTPomodoro* other = present.overlapping(*pomodoro)) {
             // A record still here (or its copy from the other side) meets itself and stays.
@@ -316,7 +364,10 @@ void KTPomodorosMerge::readdDetached() {
                            pomodoro->ID().c_str(), other->ID().c_str());
             continue;
         }
-        pomodoro->deleteFromParent();
-        local_.addChildID(pomodoro->ID());
+        if (ZKTreeItem* parent = pomodoro->parent()) fromParents.add(*parent, pomodoro);
+        if (listed.insert(pomodoro->ID()).second) childIds.push_back(pomodoro->ID());
+        readded = true;
     }
+    fromParents.apply();
+    if (readded) local_.setChildIdsArray(std::move(childIds));
 }

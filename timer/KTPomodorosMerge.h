@@ -53,6 +53,8 @@ class KTPomodorosMerge {
                                                        const KTPomodorosBranches& local);
 
   private:
+    class Removals;
+
     KTPomodorosMerge(KTPomodorosContainer& base, KTPomodorosContainer& version, KTPomodorosContainer& local);
     void applyDeletionsOfTheOtherDevice();
     void mergeBranches();
@@ -60,9 +62,9 @@ class KTPomodorosMerge {
                                        std::shared_ptr<KTPomodoro> parent);
     void mergeTimers();
     KTBranchMergeOption decideTimers() const;
-    // Deletes the records from the base and from their own container, makes each the head of a
-    // chain of its own and keeps it for re-adding.
-    void detach(const Branch& branch, KTPomodorosContainer& own);
+    // Takes the records out of the base and of their own container (with the removals, applied
+    // once for all chains) and lists them in `detached`, to become chains of their own.
+    void detach(const Branch& branch, KTPomodorosContainer& own, Removals& removals, Branch& detached);
     void readdDetached();
     // `timer` takes the other timer's values; no other timer decision follows.
     void decideTimer(KTPomodoroTimer& timer, const KTPomodoroTimer& from);

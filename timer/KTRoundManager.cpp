@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -17,6 +18,24 @@ constexpr double kLongestIdleWait = 21600;
 
 bool isBreakRound(std::int64_t roundIndex) {
     return (roundIndex & 1) != 0;
+}
+
+// The plan ends a day ahead: it is made afresh on every request.
+constexpr double kPlanHorizon = 24 * 3600;
+// Nor does it plan more rounds than a day of one-minute work intervals and breaks, so intervals
+// of 0 minutes, which never move the end on, cannot make it grow.
+constexpr std::int64_t kMostPlannedRounds = 2 * 24 * 60;
+
+// The round of the work interval that reaches the next multiple of the goal (goal > 0), counted
+// on from the current round; saturated at the largest round for any goal.
+std::int64_t roundReachingGoal(std::int64_t current, std::uint64_t done, std::uint64_t goal) {
+    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    const std::uint64_t remaining = goal - done % goal; // work intervals, the current one included
+    const std::uint64_t ahead =
+        remaining > kLargest / 2 ? kLargest : 2 * remaining - 2 + (isBreakRound(current) ? 1 : 0);
+    const auto from = static_cast<std::uint64_t>(current);
+    return ahead > kLargest - from ? std::numeric_limits<std::int64_t>::max()
+                                   : static_cast<std::int64_t>(from + ahead);
 }
 
 } // namespace
@@ -99,16 +118,14 @@ std::vector<KTLocalPushNotificationConfigurator> KTRoundManager::localPushNotifi
     if (!dataSource_) return plan;
     if (!dataSource_->roundManager_isThereSomeActivePomodoro(*this)) return plan;
     const KTAppSettings* s = settings();
+    // The data source keeps rounds in [0, 2^31 - 1] and counts at 0 or more.
     const std::int64_t current = dataSource_->roundManager_currentPomodoroRoundIndex(*this);
     const std::int64_t done = dataSource_->roundManager_numberOfPomodorosCompletedInThisDay(*this);
     const std::uint64_t goal = s ? s->pomodorosPerDay() : 0;
 
     // A goal of 0 means no goal: no round reaches it.
-    std::int64_t target = noTargetRoundIndex;
-    if (goal != 0) {
-        const auto remaining = static_cast<std::int64_t>(goal - static_cast<std::uint64_t>(done) % goal);
-        target = 2 * remaining + current - 2 + (isBreakRound(current) ? 1 : 0);
-    }
+    const std::int64_t target =
+        goal == 0 ? noTargetRoundIndex : roundReachingGoal(current, static_cast<std::uint64_t>(done), goal);
 
     const double now = ZKDate::date();
     double end = now + dataSource_->roundManager_timeIntervalToEndCurrentPomodoro(*this);
@@ -122,14 +139,18 @@ std::vector<KTLocalPushNotificationConfigurator> KTRoundManager::localPushNotifi
     }
 
     if (s && s->isAutorepeatEnabled() && goal != 0 && current < target) {
-        for (std::int64_t round = current + 1; round <= target; ++round) {
+        const std::int64_t last = std::min(target, current + kMostPlannedRounds);
+        std::int64_t round = current + 1;
+        for (; round <= last; ++round) {
             const double duration = durationOfRound(round);
+            if (end + duration > now + kPlanHorizon) break;
             if (!plan.empty()) plan.back().nextIntervalDuration = duration;
             end += duration;
             plan.push_back(KTLocalPushNotificationConfigurator::localPushNotificationConfiguratorWithType(
                 localPushNotificationTypeForRoundAtIndex(round, target), end));
         }
-        plan.back().nextIntervalDuration = durationOfRound(target + 1);
+        // `round` is the one after the last planned.
+        if (!plan.empty()) plan.back().nextIntervalDuration = durationOfRound(round);
     }
 
     std::erase_if(plan, [now](const auto& item) { return item.timeStamp < now; });

@@ -1,8 +1,9 @@
 #include "AWSDates.h"
 
+#include "Clock.h"
+
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 namespace AWSDates {
@@ -10,6 +11,8 @@ namespace AWSDates {
 namespace {
 
 constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kLongWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                         "Thursday", "Friday", "Saturday"};
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -20,11 +23,105 @@ std::tm utc(double time) {
     return fields;
 }
 
-std::optional<double> fromFields(std::tm fields, double fraction) {
-    if (fields.tm_mon < 0 || fields.tm_mon > 11 || fields.tm_mday < 1 || fields.tm_mday > 31 ||
-        fields.tm_hour > 23 || fields.tm_min > 59 || fields.tm_sec > 60)
+bool isLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+struct Fields {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    double fraction = 0;
+    int offsetMinutes = 0; // east of UTC
+};
+
+// None for a date that does not exist ("31 Feb", hour 24, …).
+std::optional<double> secondsSince1970(const Fields& f) {
+    static const int daysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (f.year < 1 || f.year > 9999 || f.month < 1 || f.month > 12 || f.day < 1 ||
+        f.day > daysInMonth[f.month - 1] + (f.month == 2 && isLeapYear(f.year)) || f.hour > 23 ||
+        f.minute > 59 || f.second > 60) // 60: a leap second
         return std::nullopt;
-    return double(timegm(&fields)) + fraction;
+    std::tm fields{};
+    fields.tm_year = f.year - 1900;
+    fields.tm_mon = f.month - 1;
+    fields.tm_mday = f.day;
+    fields.tm_hour = f.hour;
+    fields.tm_min = f.minute;
+    fields.tm_sec = f.second;
+    return double(timegm(&fields)) - f.offsetMinutes * 60.0 + f.fraction;
+}
+
+// Reads a date text from left to right; each step answers false when the text does not fit.
+class Scanner {
+  public:
+    explicit Scanner(std::string_view text) : text_(text) {}
+
+    bool atEnd() const { return text_.empty(); }
+
+    bool literal(std::string_view expected) {
+        if (!text_.starts_with(expected)) return false;
+        text_.remove_prefix(expected.size());
+        return true;
+    }
+
+    // One space or more.
+    bool spaces() {
+        std::size_t count = text_.find_first_not_of(' ');
+        if (count == 0) return false;
+        text_.remove_prefix(count == std::string_view::npos ? text_.size() : count);
+        return true;
+    }
+
+    bool digits(std::size_t minCount, std::size_t maxCount, int& value) {
+        std::size_t count = 0;
+        value = 0;
+        while (count < maxCount && count < text_.size() && text_[count] >= '0' && text_[count] <= '9')
+            value = value * 10 + (text_[count++] - '0');
+        text_.remove_prefix(count);
+        return count >= minCount;
+    }
+
+    // The index of the name the text goes on with.
+    template <std::size_t N> bool oneOf(const char* const (&names)[N], int& index) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (literal(names[i])) {
+                index = int(i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool month(int& month) {
+        if (!oneOf(kMonths, month)) return false;
+        month += 1;
+        return true;
+    }
+
+    bool time(Fields& f) {
+        return digits(2, 2, f.hour) && literal(":") && digits(2, 2, f.minute) && literal(":") &&
+               digits(2, 2, f.second);
+    }
+
+    // "GMT", "UTC" or an offset such as "+0000".
+    bool zone(Fields& f) {
+        if (literal("GMT") || literal("UTC")) return true;
+        bool east = literal("+");
+        if (!east && !literal("-")) return false;
+        int hours = 0, minutes = 0;
+        if (!digits(2, 2, hours) || !digits(2, 2, minutes) || hours > 23 || minutes > 59) return false;
+        f.offsetMinutes = (east ? 1 : -1) * (hours * 60 + minutes);
+        return true;
+    }
+
+  private:
+    std::string_view text_;
+};
+
+// A two-digit year is the latest one with those digits that lies no more than 50 years ahead.
+int fullYear(int twoDigits) {
+    int thisYear = utc(Clock::now()).tm_year + 1900;
+    int year = thisYear / 100 * 100 + twoDigits;
+    return year > thisYear + 50 ? year - 100 : year;
 }
 
 } // namespace
@@ -46,36 +143,49 @@ std::string httpDate(double time) {
 }
 
 std::optional<double> parseHttpDate(std::string_view text) {
-    std::string copy(text);
-    char weekday[4] = {}, month[4] = {};
-    std::tm fields{};
-    int consumed = 0;
-    if (std::sscanf(copy.c_str(), "%3s, %d %3s %d %d:%d:%d GMT%n", weekday, &fields.tm_mday, month,
-                    &fields.tm_year, &fields.tm_hour, &fields.tm_min, &fields.tm_sec, &consumed) != 7 ||
-        consumed == 0)
-        return std::nullopt;
-    fields.tm_mon = -1;
-    for (int i = 0; i < 12; ++i) {
-        if (std::strcmp(month, kMonths[i]) == 0) fields.tm_mon = i;
+    int weekday = 0;
+    Fields f;
+    {
+        Scanner s(text); // "Sun, 06 Nov 1994 08:49:37 GMT"
+        if (s.oneOf(kWeekdays, weekday) && s.literal(",") && s.spaces() && s.digits(1, 2, f.day) &&
+            s.spaces() && s.month(f.month) && s.spaces() && s.digits(4, 4, f.year) && s.spaces() &&
+            s.time(f) && s.spaces() && s.zone(f) && s.atEnd())
+            return secondsSince1970(f);
     }
-    fields.tm_year -= 1900;
-    return fromFields(fields, 0);
+    f = {};
+    {
+        Scanner s(text); // "Sunday, 06-Nov-94 08:49:37 GMT"
+        if (s.oneOf(kLongWeekdays, weekday) && s.literal(",") && s.spaces() && s.digits(2, 2, f.day) &&
+            s.literal("-") && s.month(f.month) && s.literal("-") && s.digits(2, 2, f.year) && s.spaces() &&
+            s.time(f) && s.spaces() && s.zone(f) && s.atEnd()) {
+            f.year = fullYear(f.year);
+            return secondsSince1970(f);
+        }
+    }
+    f = {};
+    Scanner s(text); // "Sun Nov  6 08:49:37 1994", always in UTC
+    if (s.oneOf(kWeekdays, weekday) && s.spaces() && s.month(f.month) && s.spaces() &&
+        s.digits(1, 2, f.day) && s.spaces() && s.time(f) && s.spaces() && s.digits(4, 4, f.year) && s.atEnd())
+        return secondsSince1970(f);
+    return std::nullopt;
 }
 
 std::optional<double> parseIso8601(std::string_view text) {
-    std::string copy(text);
-    std::tm fields{};
-    double seconds = 0;
-    int consumed = 0;
-    if (std::sscanf(copy.c_str(), "%d-%d-%dT%d:%d:%lfZ%n", &fields.tm_year, &fields.tm_mon, &fields.tm_mday,
-                    &fields.tm_hour, &fields.tm_min, &seconds, &consumed) != 6 ||
-        consumed == 0 || seconds < 0)
+    Fields f;
+    Scanner s(text); // "2024-01-05T09:30:00.123Z"
+    if (!(s.digits(4, 4, f.year) && s.literal("-") && s.digits(2, 2, f.month) && s.literal("-") &&
+          s.digits(2, 2, f.day) && s.literal("T") && s.time(f)))
         return std::nullopt;
-    fields.tm_year -= 1900;
-    fields.tm_mon -= 1;
-    fields.tm_sec = int(seconds);
-    double milliseconds = std::round((seconds - fields.tm_sec) * 1000);
-    return fromFields(fields, milliseconds / 1000);
+    if (s.literal(".")) { // kept to the millisecond
+        double fraction = 0, scale = 0.1;
+        int digit = 0, count = 0;
+        for (; count < 9 && s.digits(1, 1, digit); ++count, scale /= 10)
+            fraction += digit * scale;
+        if (count == 0) return std::nullopt;
+        f.fraction = std::round(fraction * 1000) / 1000;
+    }
+    if (!s.literal("Z") || !s.atEnd()) return std::nullopt;
+    return secondsSince1970(f);
 }
 
 } // namespace AWSDates

@@ -179,6 +179,12 @@ void AWSS3CPPTransferUtility::uploadFileBucketKeyCompletion(const std::string& p
         completion(invalidParameters());
         return;
     }
+    if (!inSyncQueue()) { // checked again on the queue: the file may be gone by then
+        performInSyncQueue([self = shared_from_this(), path, bucket, key, completion] {
+            self->uploadFileBucketKeyCompletion(path, bucket, key, completion);
+        });
+        return;
+    }
     withClient(
         [=](S3Client& client) {
             auto outcome = client.putObject(bucket, key, path);
@@ -198,7 +204,7 @@ void AWSS3CPPTransferUtility::downloadToPathBucketKeyIfChangedAfterDateWithCompl
     withClient(
         [=](S3Client& client) {
             auto outcome = client.getObject(bucket, key, date, path);
-            if (isServiceStatus(outcome.error, 304)) {
+            if (date && isServiceStatus(outcome.error, 304)) { // a plain GET never ends here
                 ZKLog::log("AWS::The file \"%s\" wasn't changed on the server side, so downloading canceled.",
                            key.c_str());
                 noChangesBlock();
@@ -253,7 +259,10 @@ void AWSS3CPPTransferUtility::filesInFolderBucketCompletion(const std::string& p
             Value::Dictionary files;
             for (const S3Object& object : outcome.value) {
                 std::string name = lastPathComponent(object.key);
-                if (!name.empty()) files[name] = Value::Dictionary{{"md", Value::date(object.lastModified)}};
+                if (name.empty()) continue;
+                Value::Dictionary info; // without "md" when the service's date cannot be read
+                if (object.lastModified) info["md"] = Value::date(*object.lastModified);
+                files[name] = std::move(info);
             }
             completion(std::nullopt, Value(std::move(files)));
         },

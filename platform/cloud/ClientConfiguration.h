@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Where and how the cloud clients connect. Every value is a setting; nothing here is a secret.
@@ -17,4 +18,11 @@ struct ClientConfiguration {
     // A transfer that moves less than one byte per second for this long fails, so a stalled
     // server cannot hold the transfer queue.
     long stallTimeoutSeconds = 30;
+    // Every request ends within this time, however its server trickles. It leaves room for a large
+    // data tree over a slow line (35 MB at 0.5 Mbit/s).
+    long requestTimeoutSeconds = 600;
+    // The most an answer body kept in memory may hold, whatever its status: the largest listing
+    // page (1000 keys of up to 1 KiB, escaped) fits. Downloads stream to their file and are not
+    // bound by it.
+    std::size_t maxBodyBytes = 8 << 20;
 };

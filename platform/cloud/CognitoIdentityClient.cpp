@@ -15,6 +15,20 @@ AWSError malformedAnswer(long status) {
     return serviceError(status, {}, {}, "The identity service sent an answer that cannot be read.");
 }
 
+// The request's text; none when it holds bytes that are not UTF-8, which JSON cannot carry (the
+// library throws on them).
+std::optional<std::string> encoded(const json& request) {
+    try {
+        return request.dump();
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
+AWSError unencodable() {
+    return serviceError(0, {}, {}, "The identity request holds text that is not valid UTF-8.");
+}
+
 } // namespace
 
 CognitoIdentityClient::CognitoIdentityClient(const ClientConfiguration& configuration)
@@ -53,7 +67,9 @@ CognitoIdentityClient::getCredentialsForIdentity(const std::string& identityId,
                                                  const std::map<std::string, std::string>& logins) {
     json request = {{"IdentityId", identityId}};
     if (!logins.empty()) request["Logins"] = logins;
-    auto answer = call("GetCredentialsForIdentity", request.dump());
+    auto text = encoded(request);
+    if (!text) return AWSOutcome<AWSCredentials>::failure(unencodable());
+    auto answer = call("GetCredentialsForIdentity", *text);
     if (!answer.isSuccess()) return AWSOutcome<AWSCredentials>::failure(*answer.error);
 
     json body = json::parse(answer.value, nullptr, false);
@@ -71,7 +87,9 @@ CognitoIdentityClient::getCredentialsForIdentity(const std::string& identityId,
 }
 
 AWSOutcome<std::string> CognitoIdentityClient::getId(const std::string& identityPoolId) {
-    auto answer = call("GetId", json{{"IdentityPoolId", identityPoolId}}.dump());
+    auto text = encoded(json{{"IdentityPoolId", identityPoolId}});
+    if (!text) return AWSOutcome<std::string>::failure(unencodable());
+    auto answer = call("GetId", *text);
     if (!answer.isSuccess()) return answer;
     json body = json::parse(answer.value, nullptr, false);
     std::string identityId = body.is_object() ? textField(body, "IdentityId") : std::string();

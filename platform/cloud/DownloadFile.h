@@ -1,22 +1,22 @@
 #pragma once
 
 #include "AWSOutcome.h"
+#include "AtomicFile.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-// A download's target: the body goes to a private (0600) temporary file beside the target path,
-// which replaces the target only once the whole body is written and synced. Until then the target
-// is untouched, and an abandoned download leaves no file behind.
+// A download's target, written through AtomicFile: the body goes to a private temporary file
+// beside the target path, which replaces the target only once the whole body is written and
+// synced. Until then the target is untouched, and an abandoned download leaves no file behind.
 class DownloadFile {
   public:
-    explicit DownloadFile(std::string targetPath);
-    ~DownloadFile(); // removes the temporary file unless committed
-    DownloadFile(const DownloadFile&) = delete;
-    DownloadFile& operator=(const DownloadFile&) = delete;
+    explicit DownloadFile(const std::string& targetPath);
 
-    // Creates the temporary file on first use; false once anything failed (see error()).
+    // Checks the target and creates the temporary file; write and commit call it when not yet done.
+    // False once anything failed (see error()).
+    bool open();
     bool write(std::string_view chunk);
     // Syncs and moves the file into place (an empty body makes an empty file).
     bool commit();
@@ -24,12 +24,10 @@ class DownloadFile {
     const std::optional<AWSError>& error() const { return error_; }
 
   private:
-    bool open();
-    bool fail(AWSError::Kind kind, const std::string& message);
+    // True without a failure; with one, keeps the first as error() and answers false.
+    bool succeeded(AWSError::Kind kind, const std::optional<ZKError>& failure);
 
-    std::string targetPath_;
-    std::string temporaryPath_;
-    int descriptor_ = -1;
-    bool committed_ = false;
+    AtomicFile file_;
+    bool opened_ = false;
     std::optional<AWSError> error_;
 };

@@ -20,7 +20,9 @@ struct Transfer {
     const HttpClient::BodySink* sink = nullptr;
     CURL* curl = nullptr;
     std::FILE* source = nullptr;
+    std::size_t maxBodyBytes = 0;
     bool sinkStopped = false;
+    bool bodyTooLarge = false;
 };
 
 std::string trimmed(std::string_view text) {
@@ -54,6 +56,9 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
             transfer->sinkStopped = true;
             return 0;
         }
+    } else if (transfer->response.body.size() + chunk.size() > transfer->maxBodyBytes) {
+        transfer->bodyTooLarge = true;
+        return 0;
     } else {
         transfer->response.body.append(chunk);
     }
@@ -91,6 +96,7 @@ HttpResponse HttpClient::send(const HttpRequest& request, const BodySink& sink) 
     Transfer transfer;
     transfer.sink = &sink;
     transfer.curl = curl;
+    transfer.maxBodyBytes = configuration_.maxBodyBytes;
     std::unique_ptr<std::FILE, decltype(&std::fclose)> source(nullptr, &std::fclose);
     if (!request.bodyFile.empty()) {
         source.reset(std::fopen(request.bodyFile.c_str(), "rb"));
@@ -104,6 +110,7 @@ HttpResponse HttpClient::send(const HttpRequest& request, const BodySink& sink) 
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L); // "." and ".." in a key are part of the key
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -112,6 +119,8 @@ HttpResponse HttpClient::send(const HttpRequest& request, const BodySink& sink) 
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, configuration_.connectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, configuration_.stallTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, configuration_.requestTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L); // a redirect is answered as the error it is
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
@@ -142,9 +151,12 @@ HttpResponse HttpClient::send(const HttpRequest& request, const BodySink& sink) 
     curl_slist_free_all(headers);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
     if (result != CURLE_OK) {
-        transfer.response.transportError = transfer.sinkStopped ? "The body could not be stored."
-                                           : errorText[0]       ? std::string(errorText)
-                                                                : std::string(curl_easy_strerror(result));
+        transfer.response.transportError =
+            transfer.sinkStopped ? "The body could not be stored."
+            : transfer.bodyTooLarge
+                ? "The answer was larger than " + std::to_string(transfer.maxBodyBytes) + " bytes."
+            : errorText[0] ? std::string(errorText)
+                           : std::string(curl_easy_strerror(result));
     }
     return transfer.response;
 }

@@ -29,7 +29,8 @@ struct HttpResponse {
 };
 
 // One HTTP(S) connection cache over libcurl. Certificates are always verified; every transfer has
-// the configuration's connect and stall time-outs. Thread-safe: requests run one at a time.
+// the configuration's connect and stall time-outs and its overall deadline, and a body kept in
+// memory is bounded by its cap. Redirects are not followed. Thread-safe: requests run one at a time.
 class HttpClient {
   public:
     // Receives the body of a 2xx answer in pieces; answering false stops the transfer.

@@ -4,7 +4,9 @@
 #include "Clock.h"
 #include "Crypto.h"
 #include "DownloadFile.h"
-#include "XmlText.h"
+#include "Xml.h"
+
+#include <set>
 
 namespace {
 
@@ -15,6 +17,19 @@ const std::string& emptyPayloadHash() {
 
 std::optional<double> lastModified(const HttpResponse& response) {
     return AWSDates::parseHttpDate(response.header("last-modified"));
+}
+
+// A listing longer than this many pages is refused: no account folder comes near it, and a server
+// that keeps answering "more" must not hold the transfer queue.
+constexpr std::size_t kMaxListingPages = 100;
+
+// S3's answers nest three deep (ListBucketResult, Contents, Key); anything far deeper is refused.
+constexpr int kAnswerDepth = 8;
+
+// The text of the named child; empty when there is none.
+std::string childText(const Xml::Element& element, std::string_view name) {
+    const Xml::Element* child = element.child(name);
+    return child ? child->text : std::string();
 }
 
 } // namespace
@@ -31,9 +46,13 @@ AWSOutcome<HttpResponse> S3Client::send(HttpRequest request, const std::string& 
     signer_.sign(request, credentials.value, payloadHash, Clock::now());
     HttpResponse response = http_.send(request, sink);
     if (!response.isSuccess()) {
-        return AWSOutcome<HttpResponse>::failure(serviceError(
-            response.status, response.transportError, XmlText::firstText(response.body, "Code").value_or(""),
-            XmlText::firstText(response.body, "Message").value_or("")));
+        std::string code, message; // an error body is XML with both, when the service sent one
+        if (auto answer = Xml::parse(response.body, kAnswerDepth).root) {
+            code = childText(*answer, "Code");
+            message = childText(*answer, "Message");
+        }
+        return AWSOutcome<HttpResponse>::failure(
+            serviceError(response.status, response.transportError, std::move(code), std::move(message)));
     }
     return {std::nullopt, std::move(response)};
 }
@@ -58,6 +77,7 @@ AWSOutcome<std::optional<double>> S3Client::getObject(const std::string& bucket,
     if (ifModifiedSince)
         request.headers.emplace_back("If-Modified-Since", AWSDates::httpDate(*ifModifiedSince));
     DownloadFile file(targetPath);
+    if (!file.open()) return Outcome::failure(*file.error()); // before anything is asked of the server
     auto outcome = send(std::move(request), emptyPayloadHash(),
                         [&](std::string_view chunk) { return file.write(chunk); });
     if (file.error()) return Outcome::failure(*file.error());
@@ -82,25 +102,34 @@ S3Client::listObjectsV2(const std::string& bucket, const std::string& prefix, co
     using Outcome = AWSOutcome<std::vector<S3Object>>;
     std::vector<S3Object> objects;
     std::optional<std::string> continuationToken;
+    std::set<std::string> tokensFollowed;
     do {
         auto outcome =
             send({"GET", endpoint_.listingUrl(bucket, prefix, delimiter, continuationToken), {}, {}, {}},
                  emptyPayloadHash());
         if (!outcome.isSuccess()) return Outcome::failure(*outcome.error);
-        const std::string& xml = outcome.value.body;
-        for (std::string_view contents : XmlText::elements(xml, "Contents")) {
+        Xml::ParseResult answer = Xml::parse(outcome.value.body, kAnswerDepth);
+        if (!answer.root) {
+            return Outcome::failure(serviceError(outcome.value.status, {}, {},
+                                                 "The listing cannot be read: " + answer.error + "."));
+        }
+        for (const Xml::Element& contents : answer.root->children) {
+            if (contents.name != "Contents") continue;
             objects.push_back(
-                {XmlText::firstText(contents, "Key").value_or(""),
-                 AWSDates::parseIso8601(XmlText::firstText(contents, "LastModified").value_or(""))
-                     .value_or(0)});
+                {childText(contents, "Key"), AWSDates::parseIso8601(childText(contents, "LastModified"))});
         }
         continuationToken.reset();
-        if (XmlText::firstText(xml, "IsTruncated") == "true") {
-            continuationToken = XmlText::firstText(xml, "NextContinuationToken");
-            if (!continuationToken || continuationToken->empty()) {
-                return Outcome::failure(serviceError(
-                    outcome.value.status, {}, {}, "A truncated listing came without a continuation token."));
-            }
+        if (childText(*answer.root, "IsTruncated") == "true") {
+            continuationToken = childText(*answer.root, "NextContinuationToken");
+            auto refuse = [&](const std::string& why) {
+                return Outcome::failure(
+                    serviceError(outcome.value.status, {}, {}, "The listing " + why + "."));
+            };
+            if (continuationToken->empty()) return refuse("came without a continuation token");
+            if (!tokensFollowed.insert(*continuationToken).second)
+                return refuse("repeated a continuation token");
+            if (tokensFollowed.size() >= kMaxListingPages)
+                return refuse("has more than " + std::to_string(kMaxListingPages) + " pages");
         }
     } while (continuationToken);
     return {std::nullopt, std::move(objects)};

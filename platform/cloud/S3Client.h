@@ -15,7 +15,7 @@
 
 struct S3Object {
     std::string key;
-    double lastModified = 0; // seconds since 1970, millisecond precision
+    std::optional<double> lastModified; // seconds since 1970, millisecond precision; none when unreadable
 };
 
 // The S3 operations the transfers use. Each call blocks until its request ends; one request runs
@@ -26,14 +26,16 @@ class S3Client {
 
     AWSOutcome<std::monostate> putObject(const std::string& bucket, const std::string& key,
                                          const std::string& filePath);
-    // Stores the body at `targetPath` (see DownloadFile) and answers the Last-Modified time. With
-    // `ifModifiedSince`, an unchanged object fails with status 304 and no file is touched.
+    // Stores the body at `targetPath` (see DownloadFile) and answers the Last-Modified time. A target
+    // that cannot be written fails before the request. With `ifModifiedSince`, an unchanged object
+    // fails with status 304 and no file is touched.
     AWSOutcome<std::optional<double>> getObject(const std::string& bucket, const std::string& key,
                                                 std::optional<double> ifModifiedSince,
                                                 const std::string& targetPath);
     // The Last-Modified time.
     AWSOutcome<std::optional<double>> headObject(const std::string& bucket, const std::string& key);
-    // Every object under `prefix`, page after page; keys below a further `delimiter` are left out.
+    // Every object under `prefix`, page after page; keys below a further `delimiter` are left out. A
+    // listing whose pages never end (a repeated or missing continuation token, too many pages) fails.
     AWSOutcome<std::vector<S3Object>> listObjectsV2(const std::string& bucket, const std::string& prefix,
                                                     const std::string& delimiter);
     AWSOutcome<std::monostate> deleteObject(const std::string& bucket, const std::string& key);

@@ -2,9 +2,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,35 +44,113 @@ int fsyncFolder(const std::string& folder) {
     return result == EINVAL ? 0 : result; // EINVAL: the file system cannot flush folders
 }
 
+// Temporaries are named ".<stem>.<pid>.XXXXXX". The stem is the target's name cut to a length that
+// keeps the whole name well inside the 255 bytes a name may have, however long the target's is.
+constexpr std::size_t kStemBytes = 64;
+constexpr std::size_t kRandomPart = 6; // mkostemp's XXXXXX
+
+std::string temporaryPrefix(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = path.substr(nameStart);
+    if (name.size() > kStemBytes) {
+        std::size_t cut = kStemBytes;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut; // never inside a UTF-8 sequence
+        name.resize(cut);
+    }
+    return "." + name + ".";
+}
+
+// The writer's process id in `entry` when it is one of this prefix's temporaries.
+std::optional<pid_t> temporaryWriter(std::string_view entry, std::string_view prefix) {
+    if (!entry.starts_with(prefix) || entry.size() < prefix.size() + kRandomPart + 2) return std::nullopt;
+    std::string_view rest = entry.substr(prefix.size());
+    std::size_t dot = rest.size() - kRandomPart - 1;
+    if (rest[dot] != '.') return std::nullopt;
+    pid_t pid = 0;
+    auto [end, error] = std::from_chars(rest.data(), rest.data() + dot, pid);
+    if (error != std::errc() || end != rest.data() + dot || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+bool isRunning(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Best effort: a temporary that cannot be removed now is tried again at the next write.
+void removeOrphanedTemporaries(const std::string& path) {
+    const std::string prefix = temporaryPrefix(path);
+    const std::string folder = folderOf(path);
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing)) {
+        auto writer = temporaryWriter(entry->d_name, prefix);
+        if (writer && !isRunning(*writer)) ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
 } // namespace
 
-std::optional<ZKError> AtomicFile::write(const std::string& path, std::string_view bytes) {
-    std::string temporary = path + ".XXXXXX";
-    int fd = injected(Step::Open) ? -1 : ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return failure(Step::Open, path, errno);
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
 
-    auto abandon = [&](Step step) {
-        int errnum = errno;
-        if (fd >= 0) ::close(fd);
-        ::unlink(temporary.c_str());
-        return failure(step, path, errnum);
-    };
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
 
-    for (std::size_t done = 0; done < bytes.size();) {
-        ssize_t n = injected(Step::Write) ? -1 : ::write(fd, bytes.data() + done, bytes.size() - done);
+ZKError AtomicFile::abandon(Step step) {
+    int errnum = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    return failure(step, path_, errnum);
+}
+
+std::optional<ZKError> AtomicFile::open() {
+    struct stat target {};
+    bool replacing = ::stat(path_.c_str(), &target) == 0;
+    if (replacing && S_ISDIR(target.st_mode)) return failure(Step::Open, path_, EISDIR);
+    removeOrphanedTemporaries(path_);
+    std::string name =
+        folderOf(path_) + "/" + temporaryPrefix(path_) + std::to_string(::getpid()) + ".XXXXXX";
+    fd_ = injected(Step::Open) ? -1 : ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) return failure(Step::Open, path_, errno);
+    temporary_ = std::move(name);
+    // A new file is private (0600); a replaced one keeps the mode its owner gave it.
+    if (replacing && ::fchmod(fd_, target.st_mode & 07777) != 0) return abandon(Step::Open);
+    return std::nullopt;
+}
+
+std::optional<ZKError> AtomicFile::append(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = injected(Step::Write) ? -1 : ::write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return abandon(Step::Write);
-        done += std::size_t(n);
+        bytes.remove_prefix(std::size_t(n));
     }
-    if (injected(Step::Sync) || ::fsync(fd) != 0) return abandon(Step::Sync);
-    ::close(fd);
-    fd = -1;
-    if (injected(Step::Rename) || ::rename(temporary.c_str(), path.c_str()) != 0)
-        return abandon(Step::Rename);
-
-    int folderError = injected(Step::SyncFolder) ? EIO : fsyncFolder(folderOf(path));
-    if (folderError != 0) return failure(Step::SyncFolder, path, folderError);
     return std::nullopt;
+}
+
+std::optional<ZKError> AtomicFile::commit() {
+    if (injected(Step::Sync) || ::fsync(fd_) != 0) return abandon(Step::Sync);
+    ::close(fd_);
+    fd_ = -1;
+    if (injected(Step::Rename) || ::rename(temporary_.c_str(), path_.c_str()) != 0)
+        return abandon(Step::Rename);
+    temporary_.clear();
+    int folderError = injected(Step::SyncFolder) ? EIO : fsyncFolder(folderOf(path_));
+    if (folderError != 0) return failure(Step::SyncFolder, path_, folderError);
+    return std::nullopt;
+}
+
+std::optional<ZKError> AtomicFile::write(const std::string& path, std::string_view bytes) {
+    AtomicFile file(path);
+    if (auto error = file.open()) return error;
+    if (auto error = file.append(bytes)) return error;
+    return file.commit();
 }
 
 void AtomicFile::failStepForTesting(std::optional<Step> step) {

@@ -8,7 +8,12 @@
 
 // Replaces a file whole. The bytes go to a temporary file in the same folder, which is flushed to
 // disk and renamed over the target; then the folder is flushed so that the rename lasts. Readers
-// see the old file or the new one, never a mix. Every write of user data goes through here.
+// see the old file or the new one, never a mix. A new file is private (0600); a replaced one keeps
+// its mode. Every file we write goes through here.
+//
+// A temporary's name holds the writer's process id, so a write also removes the temporaries of
+// the same target that writers no longer running left behind (killed mid-write); a running
+// writer's temporary is never touched.
 class AtomicFile {
   public:
     // The steps of a write, in order.
@@ -19,6 +24,24 @@ class AtomicFile {
     // a failure of SyncFolder comes with the new file already in place, but maybe not on disk yet.
     static std::optional<ZKError> write(const std::string& path, std::string_view bytes);
 
+    // A write in pieces, with the errors above: open, append any number of times, commit. The
+    // temporary is removed unless the commit replaced the target with it.
+    explicit AtomicFile(std::string path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    std::optional<ZKError> open();
+    std::optional<ZKError> append(std::string_view bytes);
+    std::optional<ZKError> commit();
+
     // Test seam: the given step of every following write fails with EIO, until cleared with nullopt.
     static void failStepForTesting(std::optional<Step> step);
+
+  private:
+    ZKError abandon(Step step);
+
+    std::string path_;
+    std::string temporary_;
+    int fd_ = -1;
 };

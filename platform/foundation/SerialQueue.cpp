@@ -6,7 +6,13 @@
 #include <mutex>
 #include <thread>
 
+namespace {
+// The queue whose worker runs on this thread.
+thread_local SerialQueue* currentQueue = nullptr;
+} // namespace
+
 struct SerialQueue::Impl {
+    SerialQueue* owner = nullptr;
     std::string label;
     std::mutex mutex;
     std::condition_variable wake;
@@ -15,6 +21,7 @@ struct SerialQueue::Impl {
     std::thread worker;
 
     void run() {
+        currentQueue = owner;
         for (;;) {
             Task task;
             {
@@ -30,6 +37,7 @@ struct SerialQueue::Impl {
 };
 
 SerialQueue::SerialQueue(std::string label) : impl_(std::make_unique<Impl>()) {
+    impl_->owner = this;
     impl_->label = std::move(label);
     impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
 }
@@ -70,4 +78,8 @@ void SerialQueue::sync(Task task) {
 
 bool SerialQueue::isCurrent() const {
     return std::this_thread::get_id() == impl_->worker.get_id();
+}
+
+std::weak_ptr<SerialQueue> SerialQueue::current() {
+    return currentQueue ? currentQueue->weak_from_this() : std::weak_ptr<SerialQueue>();
 }

@@ -6,7 +6,7 @@
 
 // One worker thread running submitted work in FIFO order. Destroying the queue finishes the work
 // already submitted, then joins the thread; never destroy a queue from its own worker.
-class SerialQueue {
+class SerialQueue : public std::enable_shared_from_this<SerialQueue> {
   public:
     using Task = std::function<void()>;
 
@@ -23,6 +23,9 @@ class SerialQueue {
     void sync(Task task);
     // Whether the calling thread is this queue's worker.
     bool isCurrent() const;
+    // The queue whose worker is the calling thread; empty elsewhere, and for a queue that no
+    // shared_ptr owns.
+    static std::weak_ptr<SerialQueue> current();
 
   private:
     struct Impl;

@@ -1,8 +1,7 @@
-// Reads XML property lists. A small parser of the subset property lists use: elements, character
-// and the five predefined entity references, CDATA, comments, processing instructions and a
-// document type (skipped; its entity declarations are not honoured).
+// Reads XML property lists from the element tree expat builds.
 
 #include "PropertyList_p.h"
+#include "Xml.h"
 
 #include <charconv>
 
@@ -12,11 +11,6 @@ namespace {
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == '.' || c == ':';
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -128,221 +122,55 @@ Value dataFrom(std::string_view text) {
     return data;
 }
 
-class XmlReader {
-  public:
-    explicit XmlReader(std::string_view text) : s_(text) {}
+void requireBlank(const Xml::Element& element) {
+    if (!trimmed(element.text).empty()) fail("text inside <" + element.name + ">");
+}
 
-    Value read() {
-        if (at("\xEF\xBB\xBF")) pos_ = 3;
-        skipMisc(true);
-        Tag tag = readStartTag();
-        Value result;
-        if (tag.name == "plist") {
-            if (tag.empty) fail("the <plist> element is empty");
-            skipMisc(false);
-            result = readValue(readStartTag(), 0);
-            skipMisc(false);
-            readEndTag("plist");
-        } else {
-            result = readValue(tag, 0);
+Value valueFrom(const Xml::Element& element, int depth) {
+    if (depth > kMaxDepth) fail("containers are nested too deeply");
+    const std::string& name = element.name;
+    if (name == "dict" || name == "array") requireBlank(element);
+    if (name == "dict") {
+        Value::Dictionary dictionary;
+        const auto& children = element.children;
+        for (std::size_t i = 0; i < children.size(); i += 2) {
+            if (children[i].name != "key") fail("expected <key> in <dict>");
+            if (!children[i].children.empty()) fail("an element inside <key>");
+            if (i + 1 == children.size()) fail("a <key> without a value");
+            dictionary.insert_or_assign(children[i].text, valueFrom(children[i + 1], depth + 1));
         }
-        skipMisc(false);
-        if (pos_ != s_.size()) fail("content after the property list");
-        return result;
+        return dictionary;
     }
-
-  private:
-    struct Tag {
-        std::string_view name;
-        bool empty; // <name/>
-    };
-
-    bool at(std::string_view token) const { return s_.substr(pos_).starts_with(token); }
-
-    void skipSpace() {
-        while (pos_ < s_.size() && isSpace(s_[pos_]))
-            ++pos_;
+    if (name == "array") {
+        Value::Array array;
+        for (const Xml::Element& child : element.children)
+            array.push_back(valueFrom(child, depth + 1));
+        return array;
     }
-
-    void skipPast(std::string_view end) {
-        std::size_t found = s_.find(end, pos_);
-        if (found == std::string_view::npos) fail("unterminated markup");
-        pos_ = found + end.size();
+    if (!element.children.empty()) fail("an element inside <" + name + ">");
+    if (name == "true" || name == "false") {
+        requireBlank(element);
+        return name == "true";
     }
-
-    // Whitespace, comments, processing instructions and, before the root, a document type.
-    void skipMisc(bool prolog) {
-        for (;;) {
-            skipSpace();
-            if (at("<!--")) {
-                skipPast("-->");
-            } else if (at("<?")) {
-                skipPast("?>");
-            } else if (prolog && at("<!DOCTYPE")) {
-                std::size_t stop = s_.find_first_of("[>", pos_);
-                if (stop != std::string_view::npos && s_[stop] == '[') pos_ = stop, skipPast("]");
-                skipPast(">");
-            } else {
-                return;
-            }
-        }
-    }
-
-    void expect(char c) {
-        if (pos_ >= s_.size() || s_[pos_] != c) fail(std::string("expected '") + c + "'");
-        ++pos_;
-    }
-
-    std::string_view readName() {
-        std::size_t start = pos_;
-        while (pos_ < s_.size() && isNameChar(s_[pos_]))
-            ++pos_;
-        if (pos_ == start) fail("expected a name");
-        return s_.substr(start, pos_ - start);
-    }
-
-    Tag readStartTag() {
-        if (!at("<") || at("</")) fail("expected an element");
-        ++pos_;
-        Tag tag{readName(), false};
-        for (;;) {
-            skipSpace();
-            if (at("/>")) {
-                pos_ += 2;
-                tag.empty = true;
-                return tag;
-            }
-            if (at(">")) {
-                ++pos_;
-                return tag;
-            }
-            readName();
-            skipSpace();
-            expect('=');
-            skipSpace();
-            if (pos_ >= s_.size() || (s_[pos_] != '"' && s_[pos_] != '\''))
-                fail("expected a quoted attribute");
-            char quote = s_[pos_++];
-            skipPast(std::string_view(&quote, 1));
-        }
-    }
-
-    void readEndTag(std::string_view name) {
-        if (!at("</")) fail("expected </" + std::string(name) + ">");
-        pos_ += 2;
-        if (readName() != name) fail("expected </" + std::string(name) + ">");
-        skipSpace();
-        expect('>');
-    }
-
-    void readEntity(std::string& out) {
-        std::size_t semicolon = s_.find(';', pos_);
-        if (semicolon == std::string_view::npos || semicolon - pos_ > 12) fail("bad entity reference");
-        std::string_view name = s_.substr(pos_ + 1, semicolon - pos_ - 1);
-        pos_ = semicolon + 1;
-        if (name == "lt")
-            out.push_back('<');
-        else if (name == "gt")
-            out.push_back('>');
-        else if (name == "amp")
-            out.push_back('&');
-        else if (name == "quot")
-            out.push_back('"');
-        else if (name == "apos")
-            out.push_back('\'');
-        else if (name.starts_with('#')) {
-            name.remove_prefix(1);
-            int base = 10;
-            if (name.starts_with('x')) base = 16, name.remove_prefix(1);
-            std::uint32_t code = 0;
-            auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), code, base);
-            if (name.empty() || error != std::errc() || end != name.data() + name.size() || code == 0 ||
-                !appendCodePoint(code, out))
-                fail("bad character reference");
-        } else {
-            fail("unknown entity &" + std::string(name) + ";");
-        }
-    }
-
-    // Character data up to the element's end tag.
-    std::string readText(std::string_view element) {
-        std::string out;
-        for (;;) {
-            std::size_t stop = s_.find_first_of("<&\r", pos_);
-            if (stop == std::string_view::npos) fail("unterminated <" + std::string(element) + ">");
-            out.append(s_.substr(pos_, stop - pos_));
-            pos_ = stop;
-            if (at("&")) {
-                readEntity(out);
-            } else if (at("\r")) { // line ends read as "\n", as XML prescribes
-                out.push_back('\n');
-                pos_ += at("\r\n") ? 2 : 1;
-            } else if (at("<![CDATA[")) {
-                pos_ += 9;
-                std::size_t end = s_.find("]]>", pos_);
-                if (end == std::string_view::npos) fail("unterminated CDATA");
-                out.append(s_.substr(pos_, end - pos_));
-                pos_ = end + 3;
-            } else if (at("<!--")) {
-                skipPast("-->");
-            } else {
-                readEndTag(element);
-                break;
-            }
-        }
-        if (!isValidUtf8(out)) fail("text is not valid UTF-8");
-        return out;
-    }
-
-    Value readValue(const Tag& tag, int depth) {
-        if (depth > kMaxDepth) fail("containers are nested too deeply");
-        const std::string_view name = tag.name;
-        if (name == "dict") {
-            Value::Dictionary dictionary;
-            while (!tag.empty && !atEndTag()) {
-                Tag keyTag = readStartTag();
-                if (keyTag.name != "key") fail("expected <key> in <dict>");
-                std::string key = keyTag.empty ? std::string() : readText("key");
-                skipMisc(false);
-                if (at("</")) fail("a <key> without a value");
-                dictionary.insert_or_assign(std::move(key), readValue(readStartTag(), depth + 1));
-            }
-            if (!tag.empty) readEndTag(name);
-            return dictionary;
-        }
-        if (name == "array") {
-            Value::Array array;
-            while (!tag.empty && !atEndTag())
-                array.push_back(readValue(readStartTag(), depth + 1));
-            if (!tag.empty) readEndTag(name);
-            return array;
-        }
-        if (name == "true" || name == "false") {
-            if (!tag.empty) readEndTag(name);
-            return name == "true";
-        }
-        std::string text = tag.empty ? std::string() : readText(name);
-        if (name == "string") return text;
-        if (name == "integer") return integerFrom(text);
-        if (name == "real") return realFrom(text);
-        if (name == "date") return dateFrom(text);
-        if (name == "data") return dataFrom(text);
-        fail("unknown element <" + std::string(name) + ">");
-    }
-
-    bool atEndTag() {
-        skipMisc(false);
-        return at("</");
-    }
-
-    std::string_view s_;
-    std::size_t pos_ = 0;
-};
+    if (name == "string") return element.text;
+    if (name == "integer") return integerFrom(element.text);
+    if (name == "real") return realFrom(element.text);
+    if (name == "date") return dateFrom(element.text);
+    if (name == "data") return dataFrom(element.text);
+    fail("unknown element <" + name + ">");
+}
 
 } // namespace
 
 Value parseXml(std::string_view bytes) {
-    return XmlReader(bytes).read();
+    // The root may be <plist> around one value, or the value itself.
+    Xml::ParseResult document = Xml::parse(bytes, kMaxDepth + 2);
+    if (!document.root) fail(document.error);
+    const Xml::Element& root = *document.root;
+    if (root.name != "plist") return valueFrom(root, 0);
+    requireBlank(root);
+    if (root.children.size() != 1) fail("<plist> must hold exactly one value");
+    return valueFrom(root.children.front(), 0);
 }
 
 } // namespace PropertyList::detail

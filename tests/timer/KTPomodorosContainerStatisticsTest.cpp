@@ -1,8 +1,12 @@
+#include "LogCapture.h"
 #include "TimerFixture.h"
 #include "ZKTimeInterval.h"
+#include "ZKTreeItemDictionary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -86,6 +90,51 @@ TEST_F(Statistics, IndexFilesCompletedWorkByTaskAndStrangersUnderTheDefaultTask)
 
     auto later = withTask(addRecord(3, false, 6, t0 - 100, 60), "a"); // a change drops the index
     EXPECT_EQ(container.pomodorosArrayByTaskIdDictionary().at("a").back(), later);
+}
+
+// The range searches rely on the records' order, and a single stored start that is not a number
+// broke the sort: with the stored order [today 08:00, NaN, yesterday 19:00, today 01:00] today
+// counted 1 and yesterday 0. Such records are kept (and saved again) but count nowhere.
+TEST_F(Statistics, RecordsWithoutFiniteTimesAreKeptButCountNowhere) {
+    struct Case {
+        const char* name;
+        double start, length;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"StartNotANumber", std::nan(""), 1500},
+        {"StartMinusInfinity", -inf, 1500},
+        {"StartInfinity", inf, 1500},
+        {"LengthNotANumber", day + 7200, std::nan("")},
+        {"LengthInfinity", day + 7200, inf},
+    };
+    list->tasksInTimerList = {"task"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        container.deleteAllChilds();
+        addRecord(3, false, 0, day + 8 * 3600);
+        addRecord(3, false, 0, c.start, c.length)->setID("damaged");
+        addRecord(3, false, 0, day - 5 * 3600);
+        addRecord(3, false, 0, day + 3600);
+        for (const auto& child : container.childItems())
+            std::static_pointer_cast<KTPomodoro>(child)->setParentTaskID("task");
+        const Value stored = ZKTreeItemDictionary::toDictionary(container);
+        LogCapture log;
+
+        container.configureWithDictionary(stored,
+                                          ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions());
+
+        const auto today = ZKTimeInterval::today();
+        EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*today), 2u);
+        EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*range(day - 86400, day)), 1u);
+        EXPECT_EQ(container.completedPomodorosDurationInTimeInterval(*today), 3000);
+        EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*range(-inf, inf)), 3u);
+        EXPECT_EQ(container.pomodorosArrayByTaskIdDictionary().at("task").size(), 3u);
+        EXPECT_EQ(container.totalTimeInterval()->startTimeStamp(), day - 5 * 3600 - 1);
+        EXPECT_EQ(container.totalChildAtIndex(0)->ID(), "damaged");
+        EXPECT_EQ(ZKTreeItemDictionary::toDictionary(container)["children"].array().size(), 4u);
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
 }
 
 class ManualEntry : public TimerFixture {};

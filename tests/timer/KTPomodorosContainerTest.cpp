@@ -1,7 +1,12 @@
+#include "Clock.h"
+#include "LogCapture.h"
 #include "TimerFixture.h"
+#include "ZKTreeItemDictionary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -10,6 +15,11 @@ class IntervalContainer : public TimerFixture {
     IntervalContainer() {
         list->selectedTaskID = "task";
         container.tick(); // an idle timer follows the next round
+    }
+    // Sets the clock, which may go back, and ticks.
+    void clockAt(double t) {
+        Clock::setFixedNow(t);
+        container.tick();
     }
     std::size_t recordAdditions() const {
         return static_cast<std::size_t>(
@@ -107,19 +117,147 @@ TEST_F(IntervalContainer, CompletionMoreThanTheLongestIntervalLateIsSilent) {
     }
 }
 
-// Lengths of 0 once chained intervals at the same moment for ever.
-TEST_F(IntervalContainer, IntervalOfLengthZeroNeverStartsAnother) {
+// Lengths of 0 everywhere once chained intervals at the same moment for ever, so auto-repeat stops
+// there; a 0-minute work interval alone once stopped the run too, where its break must follow.
+TEST_F(IntervalContainer, AutoRepeatStopsOnlyWhenEveryIntervalIsZeroMinutes) {
+    struct Case {
+        const char* name;
+        std::uint64_t work, shortBreak, longBreak;
+        std::int64_t state, round;
+        double duration;
+    };
+    const Case cases[] = {
+        {"ZeroWorkIsFollowedByItsBreak", 0, 5, 15, 1, 1, 300},
+        {"EveryLengthZeroStops", 0, 0, 0, 0, 0, 0},
+    };
     settings.setIsAutorepeatEnabled(true);
     settings.setPomodorosPerDay(0);
-    settings.setPomodoroLenght(0);
-    settings.setRestTime(0);
-    settings.setBigRestTime(0);
-    tickAt(t0);
-    ASSERT_EQ(timer.duration(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        container.deleteAllChilds();
+        settings.setPomodoroLenght(c.work);
+        settings.setRestTime(c.shortBreak);
+        settings.setBigRestTime(c.longBreak);
+        const double start = scheduler.now() + 7 * 3600; // a fresh run
+        tickAt(start);
+        ASSERT_EQ(timer.duration(), 0);
+        timer.start();
+        tickAt(start + 1);
+        EXPECT_EQ(records(start), "W0@0");
+        EXPECT_EQ(timer.completionState(), c.state);
+        EXPECT_EQ(timer.roundIndex(), c.round);
+        EXPECT_EQ(timer.duration(), c.duration);
+        if (c.state == 1) {
+            EXPECT_EQ(timer.startTimeStamp(), start);
+        }
+        timer.resetTimer();
+    }
+}
+
+// The records are kept in start order, and the next round once followed the record that starts
+// last: after the clock was set back that is a record from the future, and the timer offered the
+// same break again and again (with auto-repeat, an hour of ticks recorded 11 breaks and no work).
+TEST_F(IntervalContainer, AfterTheClockWentBackTheNextRoundFollowsTheRecordMadeLast) {
+    struct Case {
+        const char* name;
+        bool autoRepeat;
+        const char* afterAnHour;
+    };
+    const Case cases[] = {
+        {"WithoutAutoRepeat", false, "B1@-7200 W0@0"},
+        {"WithAutoRepeat", true, "B1@-7200 ~W2@-6900 ~B3@-5400 ~W4@-5100 W0@0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.setIsAutorepeatEnabled(false);
+        container.deleteAllChilds();
+        clockAt(t0);
+        timer.start();
+        clockAt(t0 + 1500.1);
+        ASSERT_EQ(records(), "W0@0");
+        settings.setIsAutorepeatEnabled(c.autoRepeat);
+
+        const double back = t0 - 7200; // 2 h 25 min before W0 ended
+        clockAt(back);
+        ASSERT_EQ(timer.roundIndex(), 1);
+        timer.start();
+        clockAt(back + 300.1);
+        EXPECT_EQ(timer.roundIndex(), 2);
+        EXPECT_FALSE(timer.isRest());
+
+        for (double t = back + 301; t <= back + 3900; t += 1)
+            clockAt(t);
+        EXPECT_EQ(records(), c.afterAnHour);
+        timer.resetTimer();
+    }
+}
+
+// A work record dated an hour ahead of the clock and a break left running through two days of
+// sleep: the catch-up once recorded a break after every break, 575 of them in one tick.
+TEST_F(IntervalContainer, CatchUpAfterTheClockWentBackFollowsTheRecordsItMakes) {
+    settings.setIsAutorepeatEnabled(true);
+    const double now = t0 + 2 * 86400;
+    addRecord(3, false, 0, now + 3600);
+    clockAt(t0);
+    timer.setRoundIndex(1);
+    timer.setIsRest(true);
+    timer.setDuration(300);
     timer.start();
-    tickAt(t0 + 1);
-    EXPECT_EQ(records(), "W0@0");
+
+    clockAt(now);
+
+    // Two days after its end the six-hour rule starts every interval again at work round 0,
+    // until the goal of 8 stops the run.
+    EXPECT_EQ(records(), "B1@0 ~W0@300 ~W0@1800 ~W0@3300 ~W0@4800 ~W0@6300 ~W0@7800 ~W0@9300 ~W0@10800 "
+                         "W0@176400");
     EXPECT_EQ(timer.completionState(), 0);
+}
+
+// Stored data can hold a running timer that started before any record could exist, or at no
+// finite time: adding an interval's length to such a start changes nothing (or almost nothing),
+// and the catch-up once ran for ever, or made a million records. Such a timer reads as idle, and
+// one catch-up records at most a day of one-minute intervals.
+TEST_F(IntervalContainer, CatchUpOfImpossibleStoredStartsEnds) {
+    struct Case {
+        const char* name;
+        std::int64_t state;
+        double start;
+        double pause;
+        std::size_t recordsMade;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"MinusInfinity", 1, -inf, 0, 0},
+        {"MinusTenToTheTwenty", 1, -1e20, 0, 0},
+        {"Zero", 1, 0, 0, 0},
+        {"NotANumber", 1, std::nan(""), 0, 0},
+        {"Infinity", 1, inf, 0, 0},
+        {"PausedAtNoTime", 2, t0 - 600, std::nan(""), 0},
+        {"LeftCompletedAtZero", 3, 0, 0, 0},
+        {"SixtyDaysAgoStopsAfterADayOfOneMinuteIntervals", 1, t0 - 60 * 86400, 0, 1440},
+    };
+    settings.setIsAutorepeatEnabled(true);
+    settings.setPomodorosPerDay(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        container.deleteAllChilds();
+        Value stored = ZKTreeItemDictionary::toDictionary(timer);
+        stored.mutableDictionary()["completionState"] = c.state;
+        stored.mutableDictionary()["startTimeStamp"] = c.start;
+        stored.mutableDictionary()["pauseTimeStamp"] = c.pause;
+        stored.mutableDictionary()["parentPomodoroID"] = "stored chain";
+        timer.configureWithDictionary(stored,
+                                      ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions());
+        LogCapture log;
+
+        container.tick();
+
+        EXPECT_EQ(container.totalChildsCount(), c.recordsMade);
+        EXPECT_EQ(timer.completionState(), 0);
+        EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                                [](const std::string& line) { return line.starts_with("WARNING::"); }),
+                  1);
+    }
 }
 
 TEST_F(IntervalContainer, SkippedBreakWithAutoRepeatStartsWorkNowChainedToIt) {

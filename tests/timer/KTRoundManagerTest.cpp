@@ -1,8 +1,10 @@
 #include "KTWorkType.h"
 #include "KTWorkTypesManager.h"
 #include "TimerFixture.h"
+#include "ZKTreeItemDictionary.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -172,6 +174,89 @@ TEST_F(NotificationPlan, PausedTimerPlansAsIfResumedNow) {
 TEST_F(NotificationPlan, PastEndsAreLeftOut) {
     at(t0 + 700);
     EXPECT_EQ(describe(container.localPushNotificationsArray(), t0), "");
+}
+
+// The plan once held every interval up to the goal: a goal of 10^6 made 1,999,989 items, 10^9
+// ran out of memory and a stored 2^63 - 1 overflowed the target round. It now ends a day ahead.
+TEST_F(RoundManager, PlanReachesNoFurtherThanADayAheadForAnyGoal) {
+    struct Case {
+        const char* name;
+        std::uint64_t goal;
+        std::size_t items;
+        std::int32_t lastType;
+    };
+    const Case cases[] = {
+        {"NoGoal", 0, 1, 0},
+        {"GoalOfOneEndsWithTheCurrentInterval", 1, 1, 3},
+        {"GoalOfEight", 8, 15, 3},
+        // 11 cycles of four work intervals and four breaks (130 minutes) end at 1430 minutes.
+        {"GoalOfAMillion", 1'000'000, 88, 2},
+        {"LargestStoredGoal", std::numeric_limits<std::uint64_t>::max(), 88, 2},
+        {"LargestSignedGoal", std::numeric_limits<std::int64_t>::max(), 88, 2},
+    };
+    settings.setIsAutorepeatEnabled(true);
+    timer.start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.setPomodorosPerDay(c.goal);
+        const auto plan = container.localPushNotificationsArray();
+        ASSERT_EQ(plan.size(), c.items);
+        EXPECT_EQ(plan.back().type, c.lastType);
+        EXPECT_LE(plan.back().timeStamp, t0 + 86400);
+    }
+}
+
+// Lengths of 0 minutes never move the plan's end on: the round count bounds it as well.
+TEST_F(RoundManager, PlanOfZeroMinuteIntervalsIsBounded) {
+    settings.setIsAutorepeatEnabled(true);
+    settings.setPomodorosPerDay(1'000'000);
+    settings.setRestTime(0);
+    settings.setBigRestTime(0);
+    timer.start();
+    settings.setPomodoroLenght(0);
+    EXPECT_EQ(container.localPushNotificationsArray().size(), 1u + 2 * 24 * 60);
+}
+
+// A stored round of 1e30 reads as the largest integer, and the next round once overflowed to
+// -2^63; negative rounds went on below 0. Stored rounds outside every sane range read as 0.
+TEST_F(RoundManager, StoredRoundsOutsideTheSaneRangeReadAsZero) {
+    struct Case {
+        const char* name;
+        std::int64_t state;
+        bool isRest;
+        Value storedRound;
+        std::int64_t next;
+    };
+    const Case cases[] = {
+        {"SaneRoundIsFollowed", 3, false, std::int64_t(4), 5},
+        {"RoundOfTenToTheThirty", 3, false, 1e30, 1},
+        {"LargestRound", 3, true, std::numeric_limits<std::int64_t>::max(), 1},
+        {"NegativeRound", 3, false, std::int64_t(-5), 1},
+        {"SkippedWorkOfTheSmallestRound", 4, false, std::numeric_limits<std::int64_t>::min(), 0},
+    };
+    settings.setResetRoundIfRestIsMoreThatBigRest(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        container.deleteAllChilds();
+        auto record = addRecord(c.state, c.isRest, 0, t0 - 1560, 1500, t0 - 1000);
+        Value stored = ZKTreeItemDictionary::toDictionary(*record);
+        stored.mutableDictionary()["roundIndex"] = c.storedRound;
+        record->configureWithDictionary(stored,
+                                        ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions());
+        ASSERT_NE(record->roundIndex(), 0);
+        EXPECT_EQ(rounds.roundIndex(), c.next);
+    }
+}
+
+TEST_F(RoundManager, PlanOfATimerWithAStoredRoundOutsideTheSaneRangeStartsAtZero) {
+    settings.setIsAutorepeatEnabled(true);
+    timer.start();
+    const std::string fromZero = describe(container.localPushNotificationsArray(), t0);
+    for (std::int64_t round : {std::numeric_limits<std::int64_t>::max(), std::int64_t(-5)}) {
+        SCOPED_TRACE(round);
+        timer.setRoundIndex(round);
+        EXPECT_EQ(describe(container.localPushNotificationsArray(), t0), fromZero);
+    }
 }
 
 TEST_F(RoundManager, IdleTimerHasNoPlan) {

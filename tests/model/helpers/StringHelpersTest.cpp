@@ -1,6 +1,7 @@
 #include "StringHelpers.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace StringHelpers;
 
@@ -80,10 +81,31 @@ TEST(StringHelpers, CharacterChecks) {
     EXPECT_TRUE(isAllDigits(""));
     EXPECT_TRUE(isAllDigits("3.14"));
     EXPECT_FALSE(isAllDigits("3,14"));
+}
 
-    EXPECT_TRUE(stringContainSubstring("Write REPORT", "rep.rt"));
-    EXPECT_FALSE(stringContainSubstring("Write", "report"));
-    EXPECT_FALSE(stringContainSubstring("Write", "(unclosed"));
+// The patterns were once searched with a backtracking engine that recursed on the call stack (a
+// few tens of kilobytes of text crashed it) and knew no Unicode case folding or properties.
+TEST(StringHelpers, PatternsAreUnicodeRegularExpressionsWithBoundedSearch) {
+    struct Case {
+        const char* name;
+        std::string text, pattern;
+        bool found;
+    };
+    const Case cases[] = {
+        {"AnyCase", "Write REPORT", "rep.rt", true},
+        {"Absent", "Write", "report", false},
+        {"InvalidPattern", "Write", "(unclosed", false},
+        {"CaselessAccents", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", true},
+        {"LetterProperty",
+         "\xC3\x9C"
+         "ber",
+         "^\\p{L}+$", true},
+        {"InlineFlag", "abc", "(?i)ABC", true},
+        {"LongTextWithoutMatch", std::string(40'000, 'a') + "!", ".*z", false},
+        {"LongRepetition", std::string(30'000, 'a') + "!", "(a|b)*!", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stringContainSubstring(c.text, c.pattern), c.found) << c.name;
 }
 
 TEST(StringHelpers, PercentEscapes) {

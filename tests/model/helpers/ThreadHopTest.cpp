@@ -103,4 +103,23 @@ TEST_F(ThreadHopTest, DelayedBlockRunsAfterItsDelay) {
     EXPECT_EQ(runs, 1);
 }
 
+// A caller on a serial queue once got its completion, and its delayed block, on the main thread.
+TEST_F(ThreadHopTest, FromAQueueCompletionAndDelayedBlockReturnToThatQueue) {
+    std::atomic<bool> blockOnMain{false}, completionOnWorker{false}, delayedOnWorker{false};
+    worker->async([&] {
+        performBlockOnMainThread([&] { blockOnMain = isMainThread(); },
+                                 [&] { completionOnWorker = worker->isCurrent(); });
+        performAfterDelay(1, [&] { delayedOnWorker = worker->isCurrent(); });
+    });
+    drainWorker();
+    scheduler.runPending();
+    EXPECT_TRUE(blockOnMain);
+    drainWorker();
+    EXPECT_TRUE(completionOnWorker);
+    EXPECT_FALSE(delayedOnWorker);
+    scheduler.advance(1);
+    drainWorker();
+    EXPECT_TRUE(delayedOnWorker);
+}
+
 } // namespace

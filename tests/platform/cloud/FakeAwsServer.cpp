@@ -37,6 +37,10 @@ FakeAwsServer::FakeAwsServer(const TestCertificate* certificate) : https_(certif
         (server_.get()->*route)(".*", dispatch);
     port_ = server_->bind_to_any_port("127.0.0.1"); // listening from here on
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // The server ignores a stop() that comes before its loop runs, which would hang the destructor of
+    // a test that ends without a request.
+    while (!server_->is_running())
+        std::this_thread::yield();
 }
 
 FakeAwsServer::~FakeAwsServer() {

@@ -6,7 +6,9 @@
 #include "ZKLog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -245,6 +247,220 @@ TEST_F(TransferUtilityTest, ServiceErrorsPassTheServiceMessageThrough) {
         EXPECT_EQ(std::get<0>(listed.get()), awsError(17, c.message));
     }
     EXPECT_TRUE(folderEntries(folder.path()).empty());
+}
+
+TEST_F(TransferUtilityTest, ListingKeysAreReadExactlyAndAnUnreadableListingIsAnError) {
+    const std::string prefix = std::string(kIdentityId) + "/";
+    std::string listing = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ListBucketResult>";
+    for (const char* key : {"a&amp;b", "&lt;c&gt; &#x263A;", "<![CDATA[x<y&z]]>", "Ünïcödé 😀"}) {
+        listing += "<Contents><Key>" + prefix + key +
+                   "</Key><LastModified>2024-01-05T09:29:59.123Z</LastModified></Contents>";
+    }
+    listing += "<IsTruncated>false</IsTruncated></ListBucketResult>";
+    server.setS3Handler([&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(listing, "application/xml");
+    });
+    AwaitedInfo listed;
+    utility->filesInFolderBucketCompletion(prefix, kBucket, listed.callback());
+    auto [error, files] = listed.get();
+    ASSERT_EQ(error, std::nullopt);
+    std::vector<std::string> names;
+    for (const auto& [name, info] : files.dictionary()) {
+        names.push_back(name);
+        EXPECT_NEAR(info["md"].dateValue(), 1'704'446'999.123, 1e-6);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"<c> ☺", "a&b", "x<y&z", "Ünïcödé 😀"}));
+
+    listing = "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><ListBucketResult><Contents><Key>" +
+              prefix + "&e;</Key></Contents></ListBucketResult>";
+    AwaitedInfo refused;
+    utility->filesInFolderBucketCompletion(prefix, kBucket, refused.callback());
+    auto [refusal, nothing] = refused.get();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->code, 17);
+    EXPECT_NE(refusal->message.find("entity declarations are not allowed"), std::string::npos)
+        << refusal->message;
+    EXPECT_TRUE(nothing.isNone());
+}
+
+TEST_F(TransferUtilityTest, ListingsWhosePagesNeverEndFailAndTheQueueMovesOn) {
+    struct Case {
+        const char* name;
+        std::function<std::string(int page)> nextToken;
+        const char* error;
+        int pagesAsked;
+    };
+    const std::vector<Case> cases = {
+        {"the same token again", [](int) { return std::string("again"); },
+         "The listing repeated a continuation token.", 2},
+        {"no token", [](int) { return std::string(); }, "The listing came without a continuation token.", 1},
+        {"ever new tokens", [](int page) { return "page-" + std::to_string(page); },
+         "The listing has more than 100 pages.", 100},
+    };
+    const std::string prefix = std::string(kIdentityId) + "/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> pages = 0;
+        server.setS3Handler([&](const httplib::Request& request, httplib::Response& response) {
+            if (request.method != "GET") return; // the existence check after the listing
+            std::string token = c.nextToken(++pages);
+            response.set_content(
+                "<ListBucketResult><Contents><Key>" + prefix + "object-" + std::to_string(pages) +
+                    "</Key></Contents><IsTruncated>true</IsTruncated>" +
+                    (token.empty() ? "" : "<NextContinuationToken>" + token + "</NextContinuationToken>") +
+                    "</ListBucketResult>",
+                "application/xml");
+        });
+        AwaitedInfo listed;
+        AwaitedBool queuedBehind;
+        utility->filesInFolderBucketCompletion(prefix, kBucket, listed.callback());
+        utility->fileExistsBucketCompletion(kKey, kBucket, queuedBehind.callback());
+        EXPECT_EQ(listed.get(), AwaitedInfo::Values(awsError(17, c.error), Value()));
+        EXPECT_EQ(pages, c.pagesAsked);
+        EXPECT_EQ(queuedBehind.get(), std::make_tuple(std::optional<ZKError>(), true));
+    }
+}
+
+TEST_F(TransferUtilityTest, UnreadableListingDatesAreLeftOutAndUnreadableNamesFailTheListing) {
+    const std::string prefix = std::string(kIdentityId) + "/";
+    std::string listing;
+    server.setS3Handler([&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(listing, "application/xml");
+    });
+    auto list = [&](const std::vector<std::pair<std::string, std::string>>& objects) {
+        listing = "<ListBucketResult>";
+        for (const auto& [name, date] : objects)
+            listing += "<Contents><Key>" + prefix + name + "</Key><LastModified>" + date +
+                       "</LastModified></Contents>";
+        listing += "</ListBucketResult>";
+        AwaitedInfo listed;
+        utility->filesInFolderBucketCompletion(prefix, kBucket, listed.callback());
+        return listed.get();
+    };
+
+    auto [error, files] = list({{"huge", "2024-01-05T09:29:1e300Z"},
+                                {"nan", "nan"},
+                                {"infinite", "2024-01-05T09:29:infZ"},
+                                {"good", "2024-01-05T09:29:59Z"}});
+    ASSERT_EQ(error, std::nullopt);
+    EXPECT_EQ(files,
+              Value(Value::Dictionary{{"huge", Value::Dictionary{}},
+                                      {"nan", Value::Dictionary{}},
+                                      {"infinite", Value::Dictionary{}},
+                                      {"good", Value::Dictionary{{"md", Value::date(1'704'446'999)}}}}));
+
+    for (const char* name : {"nul&#0;byte", "beyond&#xFFFFFFFF;unicode", "surrogate&#xD800;"}) {
+        SCOPED_TRACE(name);
+        auto [refusal, nothing] = list({{name, "2024-01-05T09:29:59Z"}});
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->code, 17);
+        EXPECT_NE(refusal->message.find("The listing cannot be read"), std::string::npos) << refusal->message;
+        EXPECT_TRUE(nothing.isNone());
+    }
+}
+
+TEST_F(TransferUtilityTest, AnIdentityThatIsNotUtf8FailsTheExchangeAndTheNextOneWorks) {
+    delegate->setIdentity(kIdentityId, "tok\xff\xfe");
+    EXPECT_EQ(std::get<0>(exists(kKey)),
+              awsError(17, "The identity request holds text that is not valid UTF-8."));
+    delegate->setIdentity("us-east-1:\xc3\x28", "token-1");
+    EXPECT_EQ(std::get<0>(exists(kKey)),
+              awsError(17, "The identity request holds text that is not valid UTF-8."));
+    EXPECT_TRUE(server.identityExchanges().empty());
+
+    delegate->setIdentity(kIdentityId, "token-1");
+    EXPECT_EQ(exists(kKey), std::make_tuple(std::optional<ZKError>(), true));
+}
+
+TEST_F(TransferUtilityTest, KeysWithDotSegmentsAreSentAsTheyAre) {
+    const std::string identity = kIdentityId;
+    const std::vector<std::string> keys = {identity + "/../us-east-1:victim/pomodoroStorage4",
+                                           identity + "/..", identity + "/./pomodoroStorage4",
+                                           identity + "/a/../../b"};
+    for (const std::string& key : keys) {
+        AwaitedError deleted;
+        utility->deleteFileBucketCompletion(key, kBucket, deleted.callback());
+        EXPECT_EQ(std::get<0>(deleted.get()), std::nullopt);
+    }
+    std::vector<std::string> paths;
+    for (const auto& request : server.requests()) {
+        if (request.method == "DELETE") paths.push_back(request.path);
+    }
+    std::vector<std::string> expected;
+    for (const std::string& key : keys)
+        expected.push_back(std::string("/") + kBucket + "/" + key);
+    EXPECT_EQ(paths, expected);
+}
+
+TEST_F(TransferUtilityTest, APlainDownloadAnsweredNotModifiedCallsTheCompletion) {
+    server.setS3Handler([](const httplib::Request&, httplib::Response& response) { response.status = 304; });
+    auto plain = download(folder.file("target"));
+    ASSERT_TRUE(plain) << "only a download with a date takes the no-changes path";
+    EXPECT_EQ(std::get<0>(*plain), awsError(17, "The server answered with HTTP status 304."));
+    EXPECT_FALSE(download(folder.file("target"), 1'704'446'999)) << "with a date it does";
+    EXPECT_TRUE(folderEntries(folder.path()).empty());
+}
+
+TEST_F(TransferUtilityTest, DownloadTargetsKeepTheirModeAreCheckedFirstAndMayHaveLongNames) {
+    server.setS3Handler([](const httplib::Request&, httplib::Response& response) {
+        response.set_content("new contents", "application/octet-stream");
+    });
+    const std::string shared = folder.file("shared");
+    writeFile(shared, "old contents");
+    std::filesystem::permissions(shared, std::filesystem::perms(0640));
+    auto downloaded = download(shared);
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(std::get<0>(*downloaded), std::nullopt);
+    EXPECT_EQ(readFile(shared), "new contents");
+    EXPECT_EQ(std::filesystem::status(shared).permissions(), std::filesystem::perms(0640));
+
+    const std::string longName = folder.file(std::string(250, 'n'));
+    downloaded = download(longName);
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(std::get<0>(*downloaded), std::nullopt);
+    EXPECT_EQ(readFile(longName), "new contents");
+
+    const std::string directory = folder.file("a folder");
+    std::filesystem::create_directory(directory);
+    const auto getsBefore = server.requests().size();
+    downloaded = download(directory);
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(std::get<0>(*downloaded), awsError(18, "Failed to open file for writing."));
+    auto requests = server.requests();
+    EXPECT_EQ(std::count_if(requests.begin() + std::ptrdiff_t(getsBefore), requests.end(),
+                            [](const auto& r) { return r.method == "GET"; }),
+              0)
+        << "nothing is asked of the server";
+    EXPECT_EQ(folderEntries(folder.path()),
+              (std::vector<std::string>{"a folder", std::string(250, 'n'), "shared"}));
+}
+
+TEST_F(TransferUtilityTest, AnUploadWhoseFileIsGoneWhenTheQueueRunsItIsAParameterError) {
+    const std::string file = folder.file("upload");
+    writeFile(file, "data");
+    std::promise<void> release;
+    AWSS3CPPTransferUtility::syncQueue().async([held = release.get_future().share()] { held.wait(); });
+    AwaitedError done;
+    utility->uploadFileBucketKeyCompletion(file, kBucket, kKey, done.callback());
+    std::filesystem::remove(file);
+    release.set_value();
+
+    EXPECT_EQ(std::get<0>(done.get()), awsError(13, "Invalid operation parameters."));
+    EXPECT_TRUE(done.ranOnSyncQueue());
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(TransferUtilityTest, AnAnswerOverTheCapIsAServiceError) {
+    ClientConfiguration capped = configuration(server);
+    capped.maxBodyBytes = 4096;
+    utility = makeUtility(capped);
+    server.setS3Handler([](const httplib::Request&, httplib::Response& response) {
+        response.status = 500;
+        response.set_content(s3ErrorXml("InternalError", std::string(5000, 'x')), "application/xml");
+    });
+    AwaitedInfo listed;
+    utility->filesInFolderBucketCompletion(std::string(kIdentityId) + "/", kBucket, listed.callback());
+    EXPECT_EQ(std::get<0>(listed.get()), awsError(17, "The answer was larger than 4096 bytes."));
 }
 
 TEST_F(TransferUtilityTest, ATruncatedBodyFailsAndLeavesTheTargetAsItWas) {

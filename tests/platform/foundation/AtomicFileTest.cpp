@@ -4,10 +4,67 @@
 #include "PropertyList.h"
 #include "TemporaryFolder.h"
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
+
+// A writer in a child process of its own, which the test can kill at any moment.
+class ChildWriter {
+  public:
+    using Report = std::function<void(long)>;
+
+    // Runs `work` in the child; it tells its progress through the report, one number at a time.
+    explicit ChildWriter(const std::function<void(const Report&)>& work) {
+        int fds[2];
+        if (::pipe(fds) != 0) std::abort();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            work([fd = fds[1]](long n) {
+                if (::write(fd, &n, sizeof n) != sizeof n) ::_exit(1);
+            });
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        reports_ = fds[0];
+    }
+    ~ChildWriter() {
+        kill();
+        ::close(reports_);
+    }
+
+    // The next number the child told; -1 once it has ended.
+    long nextReport() {
+        long n = -1;
+        return ::read(reports_, &n, sizeof n) == sizeof n ? n : -1;
+    }
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int reports_ = -1;
+};
+
+// A value whose bytes tell whether it was stored whole, written in pieces.
+constexpr int kPieces = 16;
+constexpr std::size_t kPieceBytes = 16 * 1024;
+
+std::string numberedContents(long n) {
+    std::string contents = std::to_string(n) + "\n";
+    contents.resize(kPieces * kPieceBytes, char('a' + n % 26));
+    return contents;
+}
 
 class AtomicFileTest : public ::testing::Test {
   protected:
@@ -55,6 +112,65 @@ TEST_F(AtomicFileTest, FailedFolderFlushIsReportedWithTheNewFileInPlace) {
     AtomicFile::failStepForTesting(AtomicFile::Step::SyncFolder);
     EXPECT_TRUE(AtomicFile::write(path, "new contents"));
     EXPECT_EQ(readBytes(path), "new contents");
+}
+
+TEST_F(AtomicFileTest, WritersKilledMidWriteLeaveTheLastWholeValueAndTheNextWriteTidiesUp) {
+    // The child tells each piece it wrote and each value it stored, so that a kill after a random
+    // number of reports lands anywhere in a write: before, inside or after it.
+    constexpr long kStored = kPieces;
+    std::mt19937 random(20261214);
+    long lastStored = -1;
+    int killsThatLeftATemporary = 0;
+    for (int round = 0; round < 20; ++round) {
+        ChildWriter child([&](const ChildWriter::Report& report) {
+            for (long n = round * 1'000'000L;; ++n) {
+                const std::string contents = numberedContents(n);
+                AtomicFile file(path);
+                if (file.open()) ::_exit(1);
+                for (int piece = 0; piece < kPieces; ++piece) {
+                    if (file.append(std::string_view(contents).substr(piece * kPieceBytes, kPieceBytes)))
+                        ::_exit(1);
+                    report(n * 100 + piece);
+                }
+                if (file.commit()) ::_exit(1);
+                report(n * 100 + kStored);
+            }
+        });
+        for (int reports = 1 + int(random() % (3 * kPieces)); reports > 0; --reports) {
+            long progress = child.nextReport();
+            ASSERT_GE(progress, 0) << "the writer failed";
+            if (progress % 100 == kStored) lastStored = progress / 100;
+        }
+        child.kill();
+        killsThatLeftATemporary += folderEntries().size() > 1;
+    }
+    EXPECT_GT(killsThatLeftATemporary, 0) << "the kills must land inside writes";
+    std::string stored = readBytes(path);
+    long number = std::stol(stored);
+    EXPECT_GE(number, lastStored);
+    EXPECT_EQ(stored, numberedContents(number)) << "a whole value";
+
+    ASSERT_EQ(AtomicFile::write(path, "the last value"), std::nullopt);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"file.plist"});
+    EXPECT_EQ(readBytes(path), "the last value");
+}
+
+TEST_F(AtomicFileTest, ARunningWritersTemporaryIsLeftAlone) {
+    ChildWriter child([&](const ChildWriter::Report& report) {
+        AtomicFile file(path);
+        if (file.open() || file.append("half of a value")) ::_exit(1);
+        report(1);
+        ::pause(); // until killed
+    });
+    ASSERT_EQ(child.nextReport(), 1);
+
+    ASSERT_EQ(AtomicFile::write(path, "mine"), std::nullopt);
+    EXPECT_EQ(folderEntries().size(), 2u) << "the running writer's temporary stays";
+    EXPECT_EQ(readBytes(path), "mine");
+
+    child.kill();
+    ASSERT_EQ(AtomicFile::write(path, "mine again"), std::nullopt);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"file.plist"});
 }
 
 TEST_F(AtomicFileTest, MissingFolderIsReported) {

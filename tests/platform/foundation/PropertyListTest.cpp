@@ -389,6 +389,11 @@ TEST(PropertyList, MalformedInputIsAnError) {
         {"XML: invalid UTF-8", "<plist><string>\xC3\x28</string></plist>"},
         {"XML: two roots", "<plist><true/></plist><plist><true/></plist>"},
         {"XML: nested too deeply", nestedXmlArrays(514)},
+        {"XML: entity declaration", "<!DOCTYPE plist [<!ENTITY a \"x\"><!ENTITY b "
+                                    "\"&a;&a;&a;&a;\">]><plist><string>&b;</string></plist>"},
+        {"XML: external entity",
+         "<!DOCTYPE plist [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><plist><string>&e;</string></plist>"},
+        {"XML: text inside a container", "<plist><array>x<true/></array></plist>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
