@@ -1,0 +1,108 @@
+#pragma once
+
+#include "KTPomodorosContainer.h"
+#include "KTPomodorosContainerDataSource.h"
+#include "KTTasksContainer.h"
+#include "KTTasksContainerDataSource.h"
+#include "KTTasksListCallBack.h"
+#include "ZKTreeItemWithTitle.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The node holding all task data: the task container (first child) and the interval container
+// (second). It forwards most questions to one of them, answers both as their data source and
+// delegate, and asks the persisted root (its call-back) for the settings, the search text and
+// whether the default task is shown. It reads the first storage layout, in which tasks were its
+// own children and carried their records.
+class KTTasksList : public ZKTreeItemWithTitle,
+                    public KTTasksContainerDataSource,
+                    public KTTasksContainerDelegate,
+                    public KTPomodorosContainerDataSource {
+  public:
+    static constexpr const char* missingContainerReason = "!self.tasksContainer || !self.pomodorosContainer";
+
+    explicit KTTasksList(Creation c);
+    ~KTTasksList() override;
+    static const ZKTreeItemClass& treeItemClass();
+    const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
+
+    std::string title() const override { return "KTTasksList"; }
+    void setDefaultValues() override;
+    void initDefaultContainers();
+
+    KTTasksListCallBack* callBack() const { return callBack_; }
+    void setCallBack(KTTasksListCallBack* callBack) { callBack_ = callBack; }
+    // The call-back's settings; without a call-back the parent serves (logged).
+    KTAppSettings* settings();
+    const std::shared_ptr<KTTasksContainer>& tasksContainer() const { return tasksContainer_; }
+    const std::shared_ptr<KTPomodorosContainer>& pomodorosContainer() const { return pomodorosContainer_; }
+
+    // Reads the first layout for "Pomodoro_StorageVersion-1.0"; refuses "Pomodoro_StorageVersion-s-1.0"
+    // (ZKTreeItem_Exception_ConfigurationFailed) before changing anything; else the standard form. Throws
+    // ZKTreeItem_Exception_ConfigurationFailed when a container is missing afterwards.
+    void configureWithDictionary(const Value& dictionary,
+                                 const ZKTreeItemConvertationToNSDictionaryOption& options) override;
+    void treeItemDidConfigure() override;
+    void update();
+    // Keeps the settings' selected work type equal to the selected task's.
+    void updateWorkType();
+    bool hasUserActionAfterBaseVersion(const ZKTreeItem* base) const override;
+
+    // ---- Timer ----------------------------------------------------------------------------------
+    // The shell's 0.5 s tick.
+    void tick() { pomodorosContainer_->tick(); }
+    const std::shared_ptr<KTPomodoroTimer>& timer() const { return pomodorosContainer_->timer(); }
+    void resetRoundIndex() { pomodorosContainer_->resetRoundIndex(); }
+
+    // ---- Tasks and selection --------------------------------------------------------------------
+    std::shared_ptr<KTTask> taskByID(const std::string& id) const { return tasksContainer_->taskByID(id); }
+    std::optional<std::string> selectedTaskId() const { return tasksContainer_->selectedTaskId(); }
+    void setSelectedTaskId(std::optional<std::string> id);
+    void clearCahedListsWithOther() { tasksContainer_->clearCahedListsWithOther(); }
+    const std::shared_ptr<HVTagsContainer>& tagsContainer() const { return tasksContainer_->tagsContainer(); }
+    void setFilteredString(const std::string& text) override { tasksContainer_->setFilteredString(text); }
+    // Completes a present task other than the default task.
+    void completeTaskAndUpdateSelected(const std::shared_ptr<KTTask>& task);
+    // Removes a present task other than the default task.
+    void removeTaskAndUpdateSelected(const std::shared_ptr<KTTask>& task);
+    bool defaultTaskIsHidden();
+    // Seconds of a work interval of the task: its work type's length, else the settings'.
+    std::uint64_t pomodoroLenghtForTaskWithID(const std::optional<std::string>& taskID);
+    double workTimeIntervalInTimeInterval(const ZKTimeInterval& range) const;
+    ZKTimeIntervalPtr totalTimeInterval() const;
+    ZKTreeItemArray allPomodorosArray() const { return pomodorosContainer_->childItems(); }
+
+    // ---- Answers to the containers --------------------------------------------------------------
+    KTAppSettings* pomodorsContainer_appSettings(const KTPomodorosContainer&) override { return settings(); }
+    std::optional<std::string> pomodorsContainer_selectedTaskID(const KTPomodorosContainer&) override {
+        return selectedTaskId();
+    }
+    bool pomodorsContainerDoesTaskWithIDVisibleInPomodoro(const KTPomodorosContainer&,
+                                                          const std::string& taskID) override;
+    bool tasksContainerShouldHideOther(const KTTasksContainer&) override { return defaultTaskIsHidden(); }
+    std::optional<std::string> tasksContainer_searchString(const KTTasksContainer&) override;
+    std::vector<std::shared_ptr<KTPomodoro>> taskPomodorosArray(const KTTask& task) override;
+    void taskContainerAddPomodoro(KTTasksContainer&, const std::shared_ptr<KTPomodoro>& pomodoro) override;
+    void taskContainerAddPomodorosCountForTaskWithID(KTTasksContainer&, long long count,
+                                                     const std::string& taskID) override;
+    void taskContainerTasksArrayWasAutomaticallyMovedToUrgent(
+        KTTasksContainer&, const std::vector<std::shared_ptr<KTTask>>& tasks) override;
+
+    // ---- Events from below ----------------------------------------------------------------------
+    void treeItemWithParentWillEvent(ZKTreeItem* item, ZKTreeItem* parent, ZKTreeItemEventType type) override;
+    void treeItemWithParentDidEvent(ZKTreeItem* item, ZKTreeItem* parent, ZKTreeItemEventType type) override;
+    void treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem* item, const std::string& key,
+                                                              const Value& oldValue,
+                                                              const Value& newValue) override;
+
+  private:
+    void configureWithVersion1Dictionary(const Value& dictionary);
+    void bindContainers();
+
+    KTTasksListCallBack* callBack_ = nullptr;
+    std::shared_ptr<KTTasksContainer> tasksContainer_;
+    std::shared_ptr<KTPomodorosContainer> pomodorosContainer_;
+};

@@ -1,0 +1,209 @@
+#include "KTLocalDataTreeItem.h"
+
+#include "FakeScheduler.h"
+#include "HVAppSettings.h"
+#include "HVFilterTemplate.h"
+#include "HVFilterTemplateManager.h"
+#include "KTAppSettings.h"
+#include "KTTasksList.h"
+#include "StoredLayouts.h"
+#include "TemporaryFolder.h"
+#include "ZKTreeItemConfigurationFailed.h"
+#include "ZKTreeItemDictionary.h"
+
+#include <climits>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace StoredLayouts;
+
+namespace {
+
+class RootTest : public ::testing::Test {
+  protected:
+    TemporaryFolder home;
+    ScopedEnvironment homeVariable{"TRELLUNE_HOME", home.path()};
+    FakeScheduler scheduler;
+};
+
+std::vector<std::string> childIDs(const ZKTreeItem& item) {
+    std::vector<std::string> ids;
+    for (const auto& child : item.childItems())
+        ids.push_back(child->ID());
+    return ids;
+}
+
+Value rootWithChildren(const char* className, std::vector<const char*> ids) {
+    Array children;
+    for (const char* id : ids)
+        children.push_back(item("ZKTreeItem", id));
+    return Value(Dictionary{{"className", className}, {"children", children}});
+}
+
+} // namespace
+
+TEST_F(RootTest, NewRootHoldsItsFourChildrenInOrder) {
+    auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
+    EXPECT_EQ(root->ID(), "KTLocalDataTreeItem");
+    EXPECT_EQ(root->versionNumber(), 6);
+    EXPECT_EQ(childIDs(*root), (std::vector<std::string>{"HVAppSettings", "settings", "KTTasksList",
+                                                         "HVFilterTemplateManager"}));
+    EXPECT_EQ(root->tasksList()->callBack(), root.get());
+}
+
+TEST_F(RootTest, StoredLayoutIsRecognised) {
+    const char* own = "KTLocalDataTreeItem";
+    struct Case {
+        Value dictionary;
+        std::optional<std::int64_t> version; // none: refused
+    } cases[] = {
+        {Value(), 6},
+        {Value(Dictionary{{"versionNumber", 3},
+                          {"children", Array{item("X", "HVFilterTemplateManager")}},
+                          {"className", own}}),
+         3},
+        {rootWithChildren("ZKTreeItem", {"settings", "tasksList"}), 1},
+        {rootWithChildren(own, {"settings", "tasksList"}), 10},
+        {rootWithChildren(own, {"settings", "KTTasksList"}), 2},
+        {rootWithChildren(own, {"HVAppSettings", "settings", "KTTasksList"}), 3},
+        {rootWithChildren(own, {"HVFilterTemplateManager"}), 4},
+        {rootWithChildren(own, {}), 3},
+        {Value(Dictionary{{"className", own}}), INT64_MAX},
+        {rootWithChildren(own, {"foo"}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dictionary.debugDescription());
+        if (c.version) {
+            EXPECT_EQ(KTLocalDataTreeItem::dictionaryVersion(c.dictionary), *c.version);
+            continue;
+        }
+        try {
+            KTLocalDataTreeItem::dictionaryVersion(c.dictionary);
+            ADD_FAILURE() << "no exception";
+        } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
+            EXPECT_EQ(std::string(failure.what()), "No version");
+        }
+    }
+}
+
+TEST_F(RootTest, ArchiveIsStampedWithTheCurrentVersion) {
+    auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
+    root->setVersionNumber(5);
+    auto archived = ZKTreeItemDictionary::dictionaryFromData(root->toNSData().data);
+    ASSERT_TRUE(archived);
+    EXPECT_EQ((*archived)["versionNumber"].toInt64(), 6);
+    EXPECT_EQ(root->versionNumber(), 6);
+}
+
+TEST_F(RootTest, WidgetShareSkipsOnlyTheIdleTimersStart) {
+    auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
+    auto timer = root->tasksList()->timer();
+    EXPECT_FALSE(
+        KTLocalDataTreeItem::shouldSaveForWidgetsSyncPropertyValueChange(timer.get(), "startTimeStamp"));
+    EXPECT_TRUE(KTLocalDataTreeItem::shouldSaveForWidgetsSyncPropertyValueChange(timer.get(), "duration"));
+    root->tasksList()->tick();
+    timer->start();
+    EXPECT_TRUE(
+        KTLocalDataTreeItem::shouldSaveForWidgetsSyncPropertyValueChange(timer.get(), "startTimeStamp"));
+    EXPECT_TRUE(KTLocalDataTreeItem::shouldSaveForWidgetsSyncPropertyValueChange(root->settings().get(),
+                                                                                 "startTimeStamp"));
+}
+
+TEST_F(RootTest, GlobalTagsReachTheTemplatesSilently) {
+    auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
+    root->beginObservation();
+    auto preset = ZKTreeItem::create<HVFilterTemplate>();
+    preset->setNeedsReloading(false);
+    root->filterTemplateManager()->addChild(preset);
+    root->filterTemplateManager()->setModified(false);
+    auto tags = root->tasksList()->tagsContainer();
+    tags->addTag("Work");
+    EXPECT_TRUE(preset->containsTag("Work"));
+    EXPECT_FALSE(root->filterTemplateManager()->modified());
+    // Excluding a tag in the task filter is no change of the global list.
+    root->tasksList()->tasksContainer()->loadOrCreateFilterObject();
+    auto& filter = *root->tasksList()->tasksContainer()->filterObject();
+    filter.addTag("Work");
+    filter.removeTagByName("Work");
+    EXPECT_TRUE(preset->containsTag("Work"));
+    tags->removeTagByName("Work");
+    EXPECT_FALSE(preset->containsTag("Work"));
+}
+
+TEST_F(RootTest, SettingsChangesReachTheTaskList) {
+    auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
+    root->beginObservation();
+    auto container = root->tasksList()->tasksContainer();
+    root->settings()->setIsDefaultTaskVisible(true);
+    ASSERT_EQ(container->allActiveTasksArray().size(), 1u);
+    root->settings()->setIsDefaultTaskVisible(false);
+    EXPECT_TRUE(container->allActiveTasksArray().empty());
+}
+
+TEST_F(RootTest, UnreadableLayoutsFailBeforeAnyChange) {
+    for (const Value& stored : {rootWithChildren("KTLocalDataTreeItem", {"settings", "tasksList"}),
+                                Value(Dictionary{{"versionNumber", 10}, {"children", Array{}}}),
+                                rootWithChildren("KTLocalDataTreeItem", {"foo"})}) {
+        auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
+        root->configureWithDictionary(layout(6), {});
+        const Value before(ZKTreeItemDictionary::toDictionary(*root));
+        EXPECT_THROW(root->configureWithDictionary(stored, {}), ZKTreeItem_Exception_ConfigurationFailed);
+        EXPECT_THROW(KTLocalDataTreeItem::itemWithDictionary(stored),
+                     ZKTreeItem_Exception_ConfigurationFailed);
+        EXPECT_EQ(Value(ZKTreeItemDictionary::toDictionary(*root)), before);
+    }
+}
+
+class StoredLayoutTest : public RootTest, public ::testing::WithParamInterface<int> {};
+
+// Load, select, run one work interval, save, reload: nothing of the stored layout is lost.
+TEST_P(StoredLayoutTest, RecordsTheSelectedTaskAndSurvivesSaving) {
+    auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
+    root->beginObservation();
+    root->configureWithDictionary(layout(GetParam()), {});
+    auto list = root->tasksList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->taskByID("task-write"));
+    ASSERT_TRUE(list->taskByID("KTDefaultTask"));
+    EXPECT_EQ(list->tasksContainer()->totalLastObject()->ID(), "KTDefaultTask");
+    list->setSelectedTaskId(std::string("task-write"));
+    list->tick();
+    const double start = scheduler.now();
+    list->timer()->start();
+    scheduler.advance(1500.1);
+    list->tick();
+    std::shared_ptr<KTPomodoro> made;
+    for (const auto& child : list->allPomodorosArray())
+        if (auto record = std::dynamic_pointer_cast<KTPomodoro>(child);
+            record && record->startTimeStamp() == start)
+            made = record;
+    ASSERT_TRUE(made) << ZKTreeItemDictionary::description(*list->pomodorosContainer()) << " start " << start;
+    EXPECT_EQ(made->parentTaskID(), "task-write");
+    EXPECT_EQ(made->completionState(), 3);
+
+    auto stored = ZKTreeItemDictionary::dictionaryFromData(root->toNSData().data);
+    ASSERT_TRUE(stored);
+    auto reloaded = KTLocalDataTreeItem::itemWithDictionary(*stored);
+    ASSERT_TRUE(reloaded);
+    EXPECT_TRUE(root->isEqual(*reloaded)) << ZKTreeItemDictionary::description(*root) << "\n"
+                                          << ZKTreeItemDictionary::description(*reloaded);
+    EXPECT_EQ(reloaded->tasksList()->selectedTaskId(), "task-write");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, StoredLayoutTest, ::testing::Range(1, 7));
+
+TEST_F(RootTest, FirstLayoutMapsTheDefaultTaskAndTurnsARunningRecordIntoTheTimer) {
+    auto root = KTLocalDataTreeItem::itemWithDictionary(firstLayout(true));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(childIDs(*root), (std::vector<std::string>{"settings", "KTTasksList", "HVAppSettings",
+                                                         "HVFilterTemplateManager"}));
+    auto list = root->tasksList();
+    EXPECT_EQ(list->selectedTaskId(), "task-write");
+    EXPECT_EQ(list->taskByID("KTDefaultTask")->title(), "Other");
+    std::vector<std::string> records;
+    for (const auto& child : list->allPomodorosArray())
+        records.push_back(child->ID() + ":" +
+                          std::dynamic_pointer_cast<KTPomodoro>(child)->parentTaskID().value_or("-"));
+    EXPECT_EQ(records, (std::vector<std::string>{"r-write:task-write", "r-other:defaultTask"}));
+    EXPECT_EQ(list->timer()->completionState(), 1);
+}
