@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DateFormatter.h"
 #include "KTPomodorosContainer.h"
 #include "KTPomodorosContainerDataSource.h"
 #include "KTTasksContainer.h"
@@ -8,6 +9,7 @@
 #include "ZKTreeItemWithTitle.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +76,20 @@ class KTTasksList : public ZKTreeItemWithTitle,
     double workTimeIntervalInTimeInterval(const ZKTimeInterval& range) const;
     ZKTimeIntervalPtr totalTimeInterval() const;
     ZKTreeItemArray allPomodorosArray() const { return pomodorosContainer_->childItems(); }
+
+    // ---- Export ---------------------------------------------------------------------------------
+    // The completed work intervals, one line each (start, minutes, task title, task state), as
+    // comma-separated text with "\r" line ends; fields holding a comma, a quote or a line break
+    // are quoted.
+    std::string csvText() const;
+    // Writes csvText atomically; the block gets the write's success and the path.
+    void saveInCSVAtPath(const std::string& path,
+                         const std::function<void(bool, const std::string&)>& completion) const;
+    void saveInCSV(const std::function<void(bool, const std::string&)>& completion) const;
+    // "Trellune.csv" in this process's private temporary folder.
+    static std::string defaultPath();
+    // The export's date format: the locale's medium date and time.
+    static std::unique_ptr<DateFormatter> formatter();
 
     // ---- Answers to the containers --------------------------------------------------------------
     KTAppSettings* pomodorsContainer_appSettings(const KTPomodorosContainer&) override { return settings(); }
