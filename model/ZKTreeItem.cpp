@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <numeric>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace {
 
@@ -458,21 +459,22 @@ bool ZKTreeItem::deleteChildAtIndex(std::size_t visibleIndex) {
 }
 
 void ZKTreeItem::deleteChildsArray(const ZKTreeItemArray& items) {
-    sendArrayEvent(ZKTreeItemEventType::ChildDeleted, items, false);
-    beginLoading();
-    // Only actual children, and exactly those: a sibling or another item with a child's id must
-    // neither be taken out nor stay listed without its parent.
+    // Only actual children, and exactly those (each once): a sibling or another item with a
+    // child's id must neither be taken out, nor stay listed without its parent, nor be announced.
     ZKTreeItemArray children;
-    for (const auto& item : items) {
-        if (!holdsChild(item.get())) continue;
-        configureItemBeforeRemoving(*item);
-        children.push_back(item);
-    }
+    std::unordered_set<const ZKTreeItem*> taken;
+    for (const auto& item : items)
+        if (holdsChild(item.get()) && taken.insert(item.get()).second) children.push_back(item);
+    if (children.empty()) return;
+    sendArrayEvent(ZKTreeItemEventType::ChildDeleted, children, false);
+    beginLoading();
+    for (const auto& child : children)
+        configureItemBeforeRemoving(*child);
     childs_.removeObjectsIdenticalTo(children);
     endLoading();
     validate(true);
     modified_ = true;
-    sendArrayEvent(ZKTreeItemEventType::ChildDeleted, items, true);
+    sendArrayEvent(ZKTreeItemEventType::ChildDeleted, children, true);
 }
 
 void ZKTreeItem::deleteChildsByIDSArray(const std::vector<std::string>& ids) {

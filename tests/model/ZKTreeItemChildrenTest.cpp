@@ -194,6 +194,20 @@ TEST(ZKTreeItemChildren, DeletingSeveralChildrenRemovesExactlyThoseWhenSiblingsS
     }
 }
 
+TEST(ZKTreeItemChildren, DeletingSeveralChildrenAnnouncesOnlyTheChildrenRemoved) {
+    // Regression: the deletion events named every item given, so an item of another parent, or a
+    // stranger sharing a child's id, was announced as deleted from this parent while it stayed;
+    // a child given twice was announced twice.
+    Observed u("root(a,b,c)");
+    auto other = tree("other(x)");
+    u.root->deleteChildsArray({record("c"), other->childWithId("x"), u.child("a"), u.child("a")});
+    EXPECT_EQ(render(*u.root), "root(b,c)");
+    EXPECT_EQ(u.notifier.calls, (Calls{"willArray 1 root [a]", "didArray 1 root [a]"}));
+    u.notifier.calls.clear();
+    u.root->deleteChildsArray({record("c")});
+    EXPECT_EQ(u.notifier.calls, Calls{});
+}
+
 TEST(ZKTreeItemChildren, FindingByIdTable) {
     auto root = tree("root(a(b,c(d)),e)");
     EXPECT_EQ(root->childWithId("e")->ID(), "e");

@@ -133,7 +133,12 @@ TEST_F(Statistics, RecordsWithoutFiniteTimesAreKeptButCountNowhere) {
         EXPECT_EQ(container.totalTimeInterval()->startTimeStamp(), day - 5 * 3600 - 1);
         EXPECT_EQ(container.totalChildAtIndex(0)->ID(), "damaged");
         EXPECT_EQ(ZKTreeItemDictionary::toDictionary(container)["children"].array().size(), 4u);
-        EXPECT_EQ(log.lines.size(), 1u);
+        // Logged once, besides the reader's note on a stored value it cannot take.
+        EXPECT_EQ(std::ranges::count_if(log.lines,
+                                        [](const std::string& line) {
+                                            return line.find("without finite times") != std::string::npos;
+                                        }),
+                  1);
     }
 }
 
