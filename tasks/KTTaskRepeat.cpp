@@ -26,14 +26,6 @@ std::optional<KTCalendarStep> calendarStep(std::uint64_t count, std::int32_t uni
     return KTCalendarStep{CalendarUnit(units), int(count)};
 }
 
-// count steps from the date, in one addition; none when that is beyond what the calendar adds.
-std::optional<double> addingSteps(const Calendar& calendar, const KTCalendarStep& step, std::uint64_t count,
-                                  double date) {
-    const std::uint64_t amount = count * std::uint64_t(step.count);
-    if (amount > std::uint64_t(INT_MAX)) return std::nullopt;
-    return calendar.adding(step.unit, int(amount), date);
-}
-
 // Nominal length of one step of a fixed-length unit; the calendar settles daylight-saving hours.
 double nominalSeconds(CalendarUnit unit) {
     switch (unit) {
@@ -43,9 +35,30 @@ double nominalSeconds(CalendarUnit unit) {
         return 3600;
     case CalendarUnit::Day:
         return 86400;
+    case CalendarUnit::Month:
+        return 28 * 86400; // the shortest month
+    case CalendarUnit::Year:
+        return 365 * 86400;
     default:
         return 7 * 86400;
     }
+}
+
+// The calendar's answer for amount (> 0) units after the date; none when that lies beyond the
+// calendar's range, where ICU clamps or wraps around and so moves less than the units' shortest
+// length (two days spare for changes of a zone's offset).
+std::optional<double> addingForward(const Calendar& calendar, CalendarUnit unit, int amount, double date) {
+    const double next = calendar.adding(unit, amount, date);
+    if (!(next - date >= nominalSeconds(unit) * amount - 2 * 86400.0) || !(next > date)) return std::nullopt;
+    return next;
+}
+
+// count steps from the date, in one addition; none when that is beyond what the calendar adds.
+std::optional<double> addingSteps(const Calendar& calendar, const KTCalendarStep& step, std::uint64_t count,
+                                  double date) {
+    const std::uint64_t amount = count * std::uint64_t(step.count);
+    if (amount > std::uint64_t(INT_MAX)) return std::nullopt;
+    return addingForward(calendar, step.unit, int(amount), date);
 }
 
 // The first step from the base at or after `target`, for minute, hour, day and week steps: the
@@ -73,15 +86,15 @@ std::optional<double> firstFixedStepReaching(const Calendar& calendar, const KTC
     return std::nullopt;
 }
 
-// The same for month and year steps, one step at a time; none when a step does not move forward
-// (beyond the calendar's range) or after kMaxCalendarSteps.
+// The same for month and year steps, one step at a time; none when a step leaves the calendar's
+// range or after kMaxCalendarSteps.
 std::optional<double> firstCalendarStepReaching(const Calendar& calendar, const KTCalendarStep& step,
                                                 double base, double target) {
     double date = base;
     for (std::uint64_t steps = 0; date < target; ++steps) {
-        const double next = calendar.adding(step.unit, step.count, date);
-        if (!(next > date) || steps == kMaxCalendarSteps) return std::nullopt;
-        date = next;
+        const auto next = addingForward(calendar, step.unit, step.count, date);
+        if (!next || steps == kMaxCalendarSteps) return std::nullopt;
+        date = *next;
     }
     return date;
 }
@@ -99,7 +112,7 @@ std::optional<KTCalendarStep> KTTask::dateComponentsForTask(const KTTask& task) 
 std::optional<double> KTTask::nextDueDateAfterCompletion() const {
     const auto step = dateComponentsForTask(*this);
     if (!step || step->count == 0) return std::nullopt;
-    return Calendar::current()->adding(step->unit, step->count, ZKDate::date());
+    return addingForward(*Calendar::current(), step->unit, step->count, ZKDate::date());
 }
 
 std::optional<double> KTTask::nextDateForTaskFromBaseDate(const KTTask& task, double base) {
@@ -149,7 +162,9 @@ std::optional<double> KTTask::nextDateMatchingDaysOfWeekStartingFromDateBaseDueD
                 dayStart != baseDay && dayStart >= today)
                 return day;
         }
-        week = from = calendar->startOfWeek(calendar->adding(CalendarUnit::Week, rhythm->count, week));
+        const auto later = addingSteps(*calendar, *rhythm, 1, week);
+        if (!later) return std::nullopt;
+        week = from = calendar->startOfWeek(*later);
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 #include "TaskTest.h"
 #include "ZKDate.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,6 +154,23 @@ TEST_F(KTTaskRepeatTest, RulesWithoutAUsableStepHaveNoNextOccurrence) {
         EXPECT_EQ(task->calculateNextDueDate(), std::nullopt);
         EXPECT_FALSE(task->shouldHaveNextRepeatTask(true));
     }
+    // Steps that fit ICU's 32 bits but land beyond its range gave a next due date millions of years
+    // ahead, where ICU wraps or clamps, instead of none.
+    for (auto [count, units] :
+         {std::pair{std::uint64_t(1) << 30, int(Month)}, std::pair{std::uint64_t(INT_MAX), int(Year)},
+          std::pair{std::uint64_t(INT_MAX), int(Day)}, std::pair{std::uint64_t(1) << 30, int(Week)},
+          std::pair{std::uint64_t(INT_MAX), int(Week)}}) {
+        SCOPED_TRACE(std::to_string(count) + " units " + std::to_string(units));
+        auto task = repeating(1, count, units);
+        task->setDueDate(at("2024-05-06 09:00:00"));
+        EXPECT_EQ(next(*task), "none");
+        auto afterCompletion = repeating(5, count, units);
+        EXPECT_EQ(next(*afterCompletion), "none");
+    }
+    // Mondays every 2^30 weeks, due today: the next rhythm week is beyond the calendar.
+    auto mondays = repeating(2, std::uint64_t(1) << 30, Week, 2);
+    mondays->setDueDate(at("2024-05-06 09:00:00"));
+    EXPECT_EQ(next(*mondays), "none");
     // A weekday rule ignores the unit, which only steps the other rules.
     EXPECT_EQ(next(*repeating(2, 1, 9, 4)), "2024-05-07 00:00:00");
 }
