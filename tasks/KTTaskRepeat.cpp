@@ -211,11 +211,13 @@ void KTTask::stopRepeating() {
 
 namespace {
 // The due date less the creation interval; the due date itself for a unit outside 0-5 or a count
-// the calendar cannot add.
+// the calendar cannot add (ICU wraps a lead beyond its range to a moment after the due date, which
+// would hide the task for ever).
 double showMoment(const KTTask& task, double dueDate) {
     const auto lead = calendarStep(task.creationInterval(), task.creationIntervalUnits());
     if (!lead) return dueDate;
-    return Calendar::current()->adding(lead->unit, -lead->count, dueDate);
+    const double moment = Calendar::current()->adding(lead->unit, -lead->count, dueDate);
+    return moment <= dueDate ? moment : dueDate;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ZKDate.h"
 #include "ZKTreeItemDictionary.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -212,6 +213,25 @@ TEST_F(KTTaskDueDatesTest, TheCreationApproachHidesATaskThroughTheMinuteItIsShow
     visible->updateCreationTime();
     EXPECT_EQ(visible->creationTime(), ZKDate::date());
     EXPECT_FALSE(visible->stillHiddenBeforeDueDate());
+}
+
+// A stored lead of 2^30 months or 2^31-1 years is beyond the calendar: ICU wrapped the subtraction to
+// a moment millions of years after the due date, and the task stayed hidden (matching no filter)
+// for ever.
+TEST_F(KTTaskDueDatesTest, ALeadBeyondTheCalendarHidesATaskNoLongerThanItsDueDate) {
+    for (auto [count, units] : {std::pair{std::uint64_t(1) << 30, 4}, std::pair{std::uint64_t(INT_MAX), 5}}) {
+        SCOPED_TRACE(units);
+        setNow("2024-05-06 12:00:00");
+        auto task = ZKTreeItem::create<KTTask>();
+        task->setCreationApproach(1);
+        task->setCreationInterval(count);
+        task->setCreationIntervalUnits(units);
+        task->setDueDate(at("2024-05-07 09:00:00"));
+        task->updateCreationTime();
+        EXPECT_LE(task->creationTime(), task->dueDate());
+        setNow("2024-05-07 09:01:00");
+        EXPECT_FALSE(task->stillHiddenBeforeDueDate());
+    }
 }
 
 } // namespace
