@@ -103,8 +103,12 @@ bool KTTask::isMatchingDueDateFilterOption(const HVFilterObject* filter) const {
     if (!filter) return true;
     const double date = filter->filtrationDate();
     const auto option = filter->dueDateFiltrationOption();
-    if (option < HVFilterObject::DueOnDay || option > HVFilterObject::DueInSpan || date <= 0) return true;
-    if (option == HVFilterObject::DueInSpan && filter->filtrationDuration() < 0) return true;
+    // Stored dates and spans that are not finite read as none: the rule is off.
+    if (option < HVFilterObject::DueOnDay || option > HVFilterObject::DueInSpan || !(date > 0) ||
+        !std::isfinite(date))
+        return true;
+    const double duration = filter->filtrationDuration();
+    if (option == HVFilterObject::DueInSpan && !(duration >= 0 && std::isfinite(duration))) return true;
     if (dueDate() <= 0) return false;
     switch (option) {
     case HVFilterObject::DueOnDay:
@@ -115,7 +119,7 @@ bool KTTask::isMatchingDueDateFilterOption(const HVFilterObject* filter) const {
         return dueDateIsAfterOrEqualtoDayOfDate(false, date);
     default:
         return dueDateIsAfterOrEqualtoDayOfDate(true, date) &&
-               dueDateIsAfterOrEqualtoDayOfDate(false, date + filter->filtrationDuration());
+               dueDateIsAfterOrEqualtoDayOfDate(false, date + duration);
     }
 }
 
