@@ -195,7 +195,7 @@ bool KTLocalDataTreeItem::hasUserActionAfterBaseVersion(const ZKTreeItem* base) 
     };
     auto mySettings = settings();
     auto baseSettings = baseRoot->settings();
-    if (mySettings && baseSettings ? mySettings->hasUserActionAfterBaseVersion(*baseSettings)
+    if (mySettings && baseSettings ? mySettings->hasUserActionAfterBaseVersion(baseSettings.get())
                                    : mySettings != baseSettings)
         return true;
     if (differ(child<HVAppSettings>(), baseRoot->child<HVAppSettings>())) return true;
