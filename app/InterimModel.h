@@ -1,15 +1,8 @@
 #pragma once
 
-// The one seam where the application's model and sync storage are made. Until the persisted root
-// (KTLocalDataTreeItem with its KTTasksList) and the sync engine (ZKTreeItemNetworkStorage) are
-// adapted to KTRootModel and KTSyncStorage, small stand-ins keep the data in memory only: a root
-// with the two settings objects and a task list holding the real interval container and timer,
-// and a storage that reports the empty tree loaded and every sync request as failed.
+// Stand-ins for the parts of the application around the root controller that are not built yet.
 
 #include "KTRootController.h"
-
-// The factories the root controller makes its model with.
-KTRootController::Factories makeModelFactories();
 
 // Stands in for the navigation controller until it exists: posts "ZKOutlineViewModelFinishSync"
 // whenever a sync ends and answers "ZKAppWantsTerminate" with an immediate sync.

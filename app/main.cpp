@@ -1,12 +1,15 @@
 #include "AppDelegate.h"
 #include "InstanceChannel.h"
 #include "InterimModel.h"
+#include "ModelFactories.h"
+#include "Paths.h"
 #include "QtAlertPort.h"
 #include "QtApplicationPort.h"
 #include "QtScheduler.h"
 #include "QtTrayStatusPresenter.h"
 #include "ShellUrl.h"
 #include "SignalPipe.h"
+#include "UserDefaults.h"
 #include "XdgAutostart.h"
 
 #include <QApplication>
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
     AppDelegate appDelegate(
         {status, channel, autostart, keyValueStore, applicationPort, neighbours, neighbours}, [&] {
             return std::make_shared<InterimRootController>(
-                makeModelFactories(),
+                makeModelFactories(Paths::documents(), UserDefaults::standard()),
                 KTRootController::Services{neighbours, neighbours, neighbours, neighbours, applicationPort});
         });
     delegate = &appDelegate;

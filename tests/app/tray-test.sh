@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the application beside a real tray on a private home and runtime folder, then checks:
-# its icon sits in the tray; a second start hands its link over and exits 0; SIGTERM ends the
-# first promptly (well within the 10 s sync fallback).
+# its icon sits in the tray; a second start hands its start-work link over and exits 0, and the
+# first starts work; SIGTERM ends the first promptly (well within the 10 s sync fallback); a third
+# start keeps the running interval, with its start time, in the working copy.
 set -euo pipefail
 app="$1"
 work="$(mktemp -d)"
@@ -16,6 +17,37 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+# "<completionState> <isRest> <startTimeStamp>" of the timer in the working copy; nothing without one.
+timer_in_working_copy() {
+  python3 - "$TRELLUNE_HOME/Documents/SANDBOX_ITEM_v_6.plist" <<'PY'
+import plistlib, sys
+def timers(item):
+    timer = item.get("timerObject")
+    if isinstance(timer, dict):
+        yield timer
+    for child in item.get("children", []):
+        yield from timers(child)
+try:
+    with open(sys.argv[1], "rb") as f:
+        root = plistlib.load(f)
+except (OSError, plistlib.InvalidFileException):
+    sys.exit(0)
+for timer in timers(root):
+    print(timer.get("completionState"), timer.get("isRest"), timer.get("startTimeStamp"))
+PY
+}
+
+wait_for_tray_icon() {
+  local icon=""
+  for _ in $(seq 50); do
+    # The icon is the application's window embedded below the tray's own window.
+    icon="$(xwininfo -root -tree | awk '/"panel"/ {inside=1} inside && /"trellune-pro": \("trellune-pro"/ {print; exit}')"
+    [ -n "$icon" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 trayer --edge top --widthtype request &
 pids+=($!)
 sleep 1
@@ -23,17 +55,17 @@ sleep 1
 first=$!
 pids+=($first)
 
-tray_icon=""
-for _ in $(seq 50); do
-  # The icon is the application's window embedded below the tray's own window.
-  tray_icon="$(xwininfo -root -tree | awk '/"panel"/ {inside=1} inside && /"trellune-pro": \("trellune-pro"/ {print; exit}')"
-  [ -n "$tray_icon" ] && break
-  sleep 0.2
-done
-[ -n "$tray_icon" ] || fail "no tray icon"
+wait_for_tray_icon || fail "no tray icon"
 
 timeout 20 "$app" "widget-deeplink://start-work" || fail "the second start did not exit 0"
 kill -0 "$first" || fail "the first instance ended"
+running=""
+for _ in $(seq 50); do
+  running="$(timer_in_working_copy)"
+  [[ "$running" == "1 False "* ]] && break
+  sleep 0.2
+done
+[[ "$running" == "1 False "* ]] || fail "no running work interval in the working copy: '$running'"
 
 start=$(date +%s%N)
 kill -TERM "$first"
@@ -42,4 +74,13 @@ wait "$first" || status=$?
 elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
 [ "$elapsed_ms" -lt 5000 ] || fail "SIGTERM took ${elapsed_ms} ms"
-echo "tray icon shown, link handed over, quit in ${elapsed_ms} ms"
+[ "$(timer_in_working_copy)" = "$running" ] || fail "the working copy lost the running interval"
+
+"$app" &
+third=$!
+pids+=($third)
+wait_for_tray_icon || fail "no tray icon on the third start"
+kill -TERM "$third"
+wait "$third" || fail "the third start did not end cleanly"
+[ "$(timer_in_working_copy)" = "$running" ] || fail "the third start did not keep the running interval"
+echo "tray icon shown, link handed over, work started, quit in ${elapsed_ms} ms, interval kept"

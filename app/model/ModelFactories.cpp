@@ -1,0 +1,14 @@
+#include "ModelFactories.h"
+
+#include "LocalDataRootModel.h"
+#include "LocalOnlyServerSide.h"
+#include "NetworkSyncStorage.h"
+
+KTRootController::Factories makeModelFactories(std::string documentsFolder, UserDefaults& defaults) {
+    return {[] { return std::make_unique<LocalDataRootModel>(); },
+            [folder = std::move(documentsFolder), &defaults] {
+                return std::make_unique<NetworkSyncStorage>(folder, defaults,
+                                                            std::make_unique<LocalOnlyServerSide>(defaults),
+                                                            KTLocalDataTreeItem::treeItemClass());
+            }};
+}

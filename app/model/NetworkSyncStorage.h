@@ -1,0 +1,38 @@
+#pragma once
+
+#include "KTSyncStorage.h"
+#include "ZKTreeItemNetworkStorage.h"
+
+#include <memory>
+#include <string>
+
+// The sync engine as the shell drives it: passes the shell's requests on and the engine's reports
+// back. The engine keeps its local copies in `folder` and its numbers in `defaults`.
+class NetworkSyncStorage final : public KTSyncStorage,
+                                 public ZKTreeItemNetworkStorageDelegate,
+                                 public ZKTreeItemNetworkStorageDataSourse {
+  public:
+    NetworkSyncStorage(std::string folder, UserDefaults& defaults,
+                       std::unique_ptr<ZKAbstractServerSide> serverSide, const ZKTreeItemClass& rootClass);
+    ~NetworkSyncStorage() override;
+
+    ZKTreeItemNetworkStorage& engine() { return engine_; }
+
+    void setDelegate(KTSyncStorageDelegate* delegate) override { delegate_ = delegate; }
+    void setDataSource(KTSyncStorageDataSource* dataSource) override;
+    bool didLoadFromLocalStorage() const override { return engine_.didLoadFromLocalStorage(); }
+    void loadFromSandbox() override { engine_.loadFromSandbox(); }
+    void synchronize() override { engine_.synchronize(); }
+    void synchronizeNow() override { engine_.synchronizeNow(); }
+
+    ZKTreeItemPtr itemForUpdate(ZKTreeItemNetworkStorage&) override;
+    void treeItemNetworkStorageDidUpdate(ZKTreeItemNetworkStorage&) override;
+    void treeItemFailedSync(ZKTreeItemNetworkStorage&) override;
+    void treeItemFinishSync(ZKTreeItemNetworkStorage&) override;
+    void treeItemStartSync(ZKTreeItemNetworkStorage&) override;
+
+  private:
+    ZKTreeItemNetworkStorage engine_;
+    KTSyncStorageDelegate* delegate_ = nullptr;
+    KTSyncStorageDataSource* dataSource_ = nullptr;
+};

@@ -1,0 +1,137 @@
+#include "Calendar.h"
+#include "FakeAlertPort.h"
+#include "FakeScheduler.h"
+#include "KTAppSettings.h"
+#include "KTLocalDataTreeItem.h"
+#include "KTPomodoroTimer.h"
+#include "KTRootController.h"
+#include "KTTasksList.h"
+#include "ModelFactories.h"
+#include "Paths.h"
+#include "ShellFakes.h"
+#include "TemporaryFolder.h"
+#include "UserDefaults.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the sync ends the storage reports.
+class CountingRootController : public KTRootController {
+  public:
+    using KTRootController::KTRootController;
+    void treeItemFailedSync() override {
+        ++failedSyncs;
+        KTRootController::treeItemFailedSync();
+    }
+    void treeItemFinishSync() override {
+        ++finishedSyncs;
+        KTRootController::treeItemFinishSync();
+    }
+    int failedSyncs = 0;
+    int finishedSyncs = 0;
+};
+
+// The application's model on a private home, with virtual time from 09:00 UTC.
+class PersistedModelTest : public ::testing::Test {
+  protected:
+    static constexpr double t0 = 1'700'006'400 + 9 * 3600;
+
+    PersistedModelTest() { Calendar::setTimeZoneOverride("UTC"); }
+    ~PersistedModelTest() override {
+        controller.reset();
+        Calendar::setTimeZoneOverride(std::nullopt);
+    }
+
+    // A new controller over the documents folder, started as the application starts it.
+    std::shared_ptr<CountingRootController> start() {
+        auto made = std::make_shared<CountingRootController>(
+            makeModelFactories(Paths::documents(), defaults),
+            KTRootController::Services{audio, blocker, share, maker, application});
+        made->firstConfigure();
+        scheduler.runPending();
+        return made;
+    }
+    KTTasksList& list() const {
+        return *static_cast<KTLocalDataTreeItem&>(*controller->mainItem()->item()).tasksList();
+    }
+
+    TemporaryHome home;
+    FakeScheduler scheduler{t0};
+    FakeAlertPort alerts;
+    UserDefaults defaults{home.path() + "/defaults.plist"};
+    ShellJournal journal;
+    FakeAudioPlayer audio;
+    FakeBlocker blocker;
+    FakeGroupShare share{journal};
+    FakeMakerServices maker{journal};
+    FakeApplication application{journal};
+    std::shared_ptr<CountingRootController> controller;
+};
+
+TEST_F(PersistedModelTest, RecordedWorkAndTaskSurviveANewStartFromTheWorkingCopy) {
+    controller = start();
+    ASSERT_FALSE(controller->isModelLoading());
+    ASSERT_TRUE(controller->storage()->didLoadFromLocalStorage());
+    auto& settings = *controller->settings();
+    settings.setPomodoroLenght(25);
+    settings.setIsAutorepeatEnabled(false);
+    settings.setChronometrSoundEnabled(false);
+
+    auto task = ZKTreeItem::create<KTTask>();
+    task->setTitle("Write the report");
+    task->setIsSyncingWithPomodoro(true);
+    list().tasksContainer()->addChild(task, 0);
+    controller->timerViewControllerSetSelectedTaskID(task->ID());
+    controller->timerViewControllerStartStopTimerButtonPressed();
+    ASSERT_EQ(controller->currentTimer()->completionState(), ZKTimerState::Running);
+    scheduler.advance(25 * 60 + 1);
+    ASSERT_EQ(controller->timerViewControllerTodayCompletedPomodoros(), 1u);
+
+    // Logged out, a sync ends failed at once and stores the working copy.
+    const int failedBefore = controller->failedSyncs;
+    controller->storage()->synchronizeNow();
+    EXPECT_EQ(controller->failedSyncs, failedBefore + 1);
+    EXPECT_EQ(controller->finishedSyncs, 0);
+    EXPECT_TRUE(std::filesystem::exists(Paths::documents() + "/SANDBOX_ITEM_v_6.plist"));
+
+    controller.reset();
+    controller = start();
+    ASSERT_FALSE(controller->isModelLoading());
+    const auto loaded = controller->tasksList()->taskByID(task->ID());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->localizedTitle, "Write the report");
+    EXPECT_EQ(controller->timerViewControllerSelectedTaskID(), task->ID());
+    // An interval that ended by itself is no user change, so the copy may hold it still running:
+    // the first tick completes it again into the same record.
+    scheduler.advance(0.5);
+    EXPECT_EQ(controller->timerViewControllerTodayCompletedPomodoros(), 1u);
+    EXPECT_EQ(controller->settings()->pomodoroLenght(), 25u);
+}
+
+TEST_F(PersistedModelTest, HidingTheDefaultTaskMovesTheSelectionOffIt) {
+    controller = start();
+    auto task = ZKTreeItem::create<KTTask>();
+    task->setTitle("Plan the week");
+    task->setIsSyncingWithPomodoro(true);
+    list().tasksContainer()->addChild(task, 0);
+    const std::string defaultId = list().tasksContainer()->defaultTask()->ID();
+    controller->timerViewControllerSetSelectedTaskID(defaultId);
+    ASSERT_EQ(controller->timerViewControllerSelectedTaskID(), defaultId);
+
+    controller->settings()->setIsDefaultTaskVisible(false);
+    EXPECT_EQ(controller->timerViewControllerSelectedTaskID(), task->ID());
+}
+
+TEST_F(PersistedModelTest, ARequestedSyncWhileLoggedOutEndsFailedWithoutStarting) {
+    controller = start();
+    scheduler.advance(1);
+    const int failedBefore = controller->failedSyncs;
+    controller->storage()->synchronize();
+    scheduler.advance(0.1);
+    EXPECT_EQ(controller->failedSyncs, failedBefore + 1);
+    EXPECT_EQ(controller->finishedSyncs, 0);
+}
+
+} // namespace
