@@ -141,7 +141,10 @@ std::string ZKSyncDataCache::lastLoadedPath(const char* extra) const {
 }
 
 void ZKSyncDataCache::replaceBackup() {
-    std::ifstream in(lastLoadedPath(), std::ios::binary);
+    // The merge base as read: after an update it may still be an older version's file.
+    std::ifstream in(PlistFile::plistFullPathWithPath(dataSource_.savePath(),
+                                                      dataSource_.lastLoadedItemFileNameForSave(false)),
+                     std::ios::binary);
     if (!in) return;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) {

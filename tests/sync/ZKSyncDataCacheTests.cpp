@@ -169,6 +169,21 @@ TEST(SyncDataCache, MergeBaseStoresKeepTheFormerInTheBackup) {
     EXPECT_EQ(contents(*cache.loadLastLoadedItemBackup()), "first");
 }
 
+TEST(SyncDataCache, TheFirstStoreAfterAnOlderMergeBaseKeepsItInTheBackup) {
+    // Only the current version's merge-base file was copied to the backup, so the first store
+    // after an update left no backup of the older merge base that had just been read.
+    SyncWorld world;
+    Device device(world.server);
+    ZKSyncDataCache& cache = device.engine->syncDataCache();
+    ASSERT_FALSE(ZKTreeItemPlistFile::saveToFile(*syncRoot({"older"}), "LAST_LOADED_ITEM_v_5.aws",
+                                                 device.folder.path()));
+    EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "older");
+    cache.setLastLoadedItem(syncRoot({"new"}), true);
+    ZKTreeItemPtr backup = cache.loadLastLoadedItemBackup();
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(contents(*backup), "older");
+}
+
 TEST(SyncDataCache, AFailedMergeBaseWriteKeepsTheMergeBaseFile) {
     SyncWorld world;
     Device device(world.server);
