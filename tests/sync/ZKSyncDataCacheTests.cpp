@@ -221,4 +221,19 @@ TEST(SyncDataCache, CuttingTheMergeBaseRemovesBothFilesAndNothingElse) {
     EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "");
 }
 
+TEST(SyncDataCache, CuttingTheMergeBaseRemovesOlderVersionsMergeBasesToo) {
+    // Only the current version's files were removed, so the next session read an older version's
+    // merge base of the session before as its own.
+    SyncWorld world;
+    Device device(world.server);
+    ZKSyncDataCache& cache = device.engine->syncDataCache();
+    for (const char* name :
+         {"LAST_LOADED_ITEM_v_5.aws", "LAST_LOADED_ITEM_v_5.aws.bak", "LAST_LOADED_ITEM_v_2"})
+        ASSERT_FALSE(ZKTreeItemPlistFile::saveToFile(*syncRoot({"old"}), name, device.folder.path()));
+    cache.loadSandboxItem(false);
+    cache.cutLastLoadedVersions();
+    EXPECT_EQ(listing(device), std::vector<std::string>{"SANDBOX_ITEM_v_6.plist"});
+    EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "");
+}
+
 } // namespace
