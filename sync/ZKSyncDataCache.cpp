@@ -141,7 +141,10 @@ std::string ZKSyncDataCache::lastLoadedPath(const char* extra) const {
 }
 
 void ZKSyncDataCache::replaceBackup() {
-    std::ifstream in(lastLoadedPath(), std::ios::binary);
+    // The merge base as read: after an update it may still be an older version's file.
+    std::ifstream in(PlistFile::plistFullPathWithPath(dataSource_.savePath(),
+                                                      dataSource_.lastLoadedItemFileNameForSave(false)),
+                     std::ios::binary);
     if (!in) return;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) {
@@ -154,9 +157,22 @@ void ZKSyncDataCache::replaceBackup() {
 
 void ZKSyncDataCache::cutLastLoadedVersions() {
     lastLoadedItem_.reset();
-    for (const std::string& path : {lastLoadedPath(".bak"), lastLoadedPath()}) {
+    auto remove = [](const std::string& path) {
         std::error_code error;
         fs::remove(path, error);
-        if (error) ZKLog::log("WARNING::%s, Backup cut error. %s", __func__, error.message().c_str());
+        if (error)
+            ZKLog::log("WARNING::cutLastLoadedVersions, Backup cut error. %s", error.message().c_str());
+        return !error;
+    };
+    remove(lastLoadedPath(".bak"));
+    remove(lastLoadedPath());
+    // An older version's merge base would otherwise be read as the merge base of the next session.
+    for (;;) {
+        const std::string name = dataSource_.lastLoadedItemFileNameForSave(false);
+        const std::string path = PlistFile::plistFullPathWithPath(dataSource_.savePath(), name);
+        std::error_code error;
+        if (!fs::exists(path, error)) return;
+        remove(PlistFile::plistFullPathWithPath(dataSource_.savePath(), name + ".bak"));
+        if (!remove(path)) return;
     }
 }

@@ -62,7 +62,8 @@ class ZKSyncDataCache {
     std::optional<ZKError> setLastLoadedItem(const ZKTreeItemPtr& item, bool replacingBackup);
     // Forgets and deletes the merge base and its backup.
     void cutLastLoadedVersions();
-    // Copies the merge-base file over the backup; the merge base stays until it is replaced.
+    // Copies the merge-base file that is read (maybe an older version's) over the backup; the
+    // merge base stays until it is replaced.
     void replaceBackup();
     // Tells the delegate when only an older working copy exists; once per cache.
     void checkLastVersion();

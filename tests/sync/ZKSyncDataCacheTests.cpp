@@ -169,6 +169,21 @@ TEST(SyncDataCache, MergeBaseStoresKeepTheFormerInTheBackup) {
     EXPECT_EQ(contents(*cache.loadLastLoadedItemBackup()), "first");
 }
 
+TEST(SyncDataCache, TheFirstStoreAfterAnOlderMergeBaseKeepsItInTheBackup) {
+    // Only the current version's merge-base file was copied to the backup, so the first store
+    // after an update left no backup of the older merge base that had just been read.
+    SyncWorld world;
+    Device device(world.server);
+    ZKSyncDataCache& cache = device.engine->syncDataCache();
+    ASSERT_FALSE(ZKTreeItemPlistFile::saveToFile(*syncRoot({"older"}), "LAST_LOADED_ITEM_v_5.aws",
+                                                 device.folder.path()));
+    EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "older");
+    cache.setLastLoadedItem(syncRoot({"new"}), true);
+    ZKTreeItemPtr backup = cache.loadLastLoadedItemBackup();
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(contents(*backup), "older");
+}
+
 TEST(SyncDataCache, AFailedMergeBaseWriteKeepsTheMergeBaseFile) {
     SyncWorld world;
     Device device(world.server);
@@ -201,6 +216,21 @@ TEST(SyncDataCache, CuttingTheMergeBaseRemovesBothFilesAndNothingElse) {
     cache.loadSandboxItem(false);
     cache.setLastLoadedItem(syncRoot({"a"}), true);
     cache.setLastLoadedItem(syncRoot({"b"}), true);
+    cache.cutLastLoadedVersions();
+    EXPECT_EQ(listing(device), std::vector<std::string>{"SANDBOX_ITEM_v_6.plist"});
+    EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "");
+}
+
+TEST(SyncDataCache, CuttingTheMergeBaseRemovesOlderVersionsMergeBasesToo) {
+    // Only the current version's files were removed, so the next session read an older version's
+    // merge base of the session before as its own.
+    SyncWorld world;
+    Device device(world.server);
+    ZKSyncDataCache& cache = device.engine->syncDataCache();
+    for (const char* name :
+         {"LAST_LOADED_ITEM_v_5.aws", "LAST_LOADED_ITEM_v_5.aws.bak", "LAST_LOADED_ITEM_v_2"})
+        ASSERT_FALSE(ZKTreeItemPlistFile::saveToFile(*syncRoot({"old"}), name, device.folder.path()));
+    cache.loadSandboxItem(false);
     cache.cutLastLoadedVersions();
     EXPECT_EQ(listing(device), std::vector<std::string>{"SANDBOX_ITEM_v_6.plist"});
     EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "");

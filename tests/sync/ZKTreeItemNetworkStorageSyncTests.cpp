@@ -139,6 +139,22 @@ TEST_F(SyncedDevice, ASignOutDuringTheUploadStoresNoMergeBase) {
     EXPECT_EQ(device.serverSide->lastLoadedVersion(), ZKAbstractServerSide::kNone);
 }
 
+TEST_F(SyncedDevice, ALoadAnsweredAfterASignOutAndSignInDoesNotHideTheServerCopy) {
+    // The stale load's answer moved the conditional-download marker of the new session, so its
+    // first sync found "nothing to load" and uploaded the local tree over another device's edit.
+    world.server.accounts["a@b.cd"] = "secret";
+    world.server.data = archive(*syncRoot({"a", "o"}));
+    world.server.version = 9;
+    ++world.server.changeMarker;
+    add(device, "b");
+    device.engine->synchronizeNow(); // its load is on the way
+    device.engine->logOut();
+    device.engine->loginWithEmail("a@b.cd", "secret", [](bool, const std::optional<ZKError>&) {});
+    world.scheduler.advance(5);
+    EXPECT_EQ(serverContents(world.server), "a,o");
+    EXPECT_EQ(world.alerts.pendingCount(), 1u); // the merge question, as after any login
+}
+
 TEST_F(SyncedDevice, AFailedDecodeFailsTheSyncAndNeverUploadsOverTheCopy) {
     world.server.data = archive(*syncRoot({"a", "o"}));
     world.server.version = 9;

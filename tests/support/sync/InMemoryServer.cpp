@@ -68,7 +68,7 @@ void InMemoryServerSide::resetSyncInfo() {
 
 void InMemoryServerSide::saveData(const Data& data, std::uint64_t version, Block completion,
                                   FailedBlock failed) {
-    later([this, data, version, completion, failed] {
+    later([this, data, version, completion, failed, generation = sessionGeneration()] {
         if (server_.failUploads > 0) {
             --server_.failUploads;
             return failed(serverError(13, "Upload failed"));
@@ -77,7 +77,8 @@ void InMemoryServerSide::saveData(const Data& data, std::uint64_t version, Block
             return failed(serverError(18, "The copy changed since it was loaded"));
         server_.data = data;
         server_.version = version;
-        marker_ = ++server_.changeMarker;
+        ++server_.changeMarker;
+        if (generation == sessionGeneration()) marker_ = server_.changeMarker;
         ++server_.uploadCount;
         completion();
     });
@@ -85,7 +86,7 @@ void InMemoryServerSide::saveData(const Data& data, std::uint64_t version, Block
 
 void InMemoryServerSide::load(bool conditional, LoadedBlock completion, Block nothingToLoad,
                               FailedBlock failed) {
-    later([this, conditional, completion, nothingToLoad, failed] {
+    later([this, conditional, completion, nothingToLoad, failed, generation = sessionGeneration()] {
         ++server_.loadCount;
         if (server_.failLoads > 0) {
             --server_.failLoads;
@@ -96,7 +97,8 @@ void InMemoryServerSide::load(bool conditional, LoadedBlock completion, Block no
             --server_.failDecodes;
             return failed(serverError(17, "Decompression failed"));
         }
-        marker_ = server_.changeMarker;
+        // A session begun since the request has not seen this copy.
+        if (generation == sessionGeneration()) marker_ = server_.changeMarker;
         completion(server_.data, server_.data ? server_.version : kNone);
     });
 }

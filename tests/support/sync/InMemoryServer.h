@@ -30,7 +30,8 @@ struct InMemoryServer {
 
 // One device's server side on an InMemoryServer. A load is conditional: when the copy did not
 // change since this device last decoded or stored it, there is nothing to load. The marker moves
-// only once a fetched copy decoded, so a copy that failed to decode is fetched again.
+// only once a fetched copy decoded, so a copy that failed to decode is fetched again, and only
+// within the session that asked.
 class InMemoryServerSide : public ZKAbstractServerSide {
   public:
     InMemoryServerSide(InMemoryServer& server, UserDefaults& defaults, std::string identifier = "aws")
