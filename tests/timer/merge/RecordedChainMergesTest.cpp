@@ -40,8 +40,8 @@ class RecordedChainMerges : public ChainMergeFixture {
 
     static Specs changed(Specs specs, std::mt19937& random, const std::string& side) {
         std::erase_if(specs, [&](const Spec&) { return random() % 12 == 0; });
-        for (auto& spec : specs)
-            if (random() % 9 == 0) spec.kind = spec.kind == 'W' ? 'w' : 'b';
+        for (auto& entry : specs)
+            if (random() % 9 == 0) entry.kind = entry.kind == 'W' ? 'w' : 'b';
         const int added = int(random() % 3);
         for (int i = 0; i < added; ++i) {
             const bool continues = !specs.empty() && random() % 3 != 0;
