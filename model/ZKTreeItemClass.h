@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,6 +147,10 @@ template <class T> T fromValue(const Value& v) {
 template <class T> bool accepts(const Value& v) {
     if constexpr (std::is_same_v<T, Value>)
         return true;
+    else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) < sizeof(std::int64_t))
+        // Beyond the property's range reads as missing rather than wrapping round to another value.
+        return v.isNumber() && v.toDouble() >= double(std::numeric_limits<T>::min()) &&
+               v.toDouble() <= double(std::numeric_limits<T>::max());
     else if constexpr (std::is_same_v<T, bool> || std::is_enum_v<T> || std::is_arithmetic_v<T>)
         return v.isNumber() && std::isfinite(v.toDouble()); // a stored NaN or infinity reads as missing
     else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>)

@@ -1,6 +1,7 @@
 #include "SeededRandom.h"
 #include "TaskTest.h"
 #include "ZKDate.h"
+#include "ZKTreeItemDictionary.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -173,6 +174,25 @@ TEST_F(KTTaskRepeatTest, RulesWithoutAUsableStepHaveNoNextOccurrence) {
     EXPECT_EQ(next(*mondays), "none");
     // A weekday rule ignores the unit, which only steps the other rules.
     EXPECT_EQ(next(*repeating(2, 1, 9, 4)), "2024-05-07 00:00:00");
+}
+
+// Stored 32-bit fields wrapped round: a repeat unit of 2^32+2 read as days and a creation approach of
+// 2^32+1 as "show before the due date", turning a rule with no next occurrence into a daily one.
+TEST_F(KTTaskRepeatTest, StoredNumbersBeyondAFieldsRangeReadAsMissing) {
+    auto task = ZKTreeItem::create<KTTask>();
+    const Value::Dictionary stored{{"className", "KTTask"},
+                                   {"id", "t"},
+                                   {"repeatType", Value(4294967297LL)},
+                                   {"repeatIntervalUnits", Value(4294967298LL)},
+                                   {"creationApproach", Value(4294967297LL)},
+                                   {"creationIntervalUnits", Value(-4294967294LL)},
+                                   {"dueDate", Value(at("2024-05-06 09:00:00"))}};
+    ZKTreeItemDictionary::configureWithDictionary(*task, Value(stored));
+    EXPECT_EQ(task->repeatType(), 0);
+    EXPECT_EQ(task->repeatIntervalUnits(), 2); // the default
+    EXPECT_EQ(task->creationApproach(), 0);
+    EXPECT_EQ(task->creationIntervalUnits(), 3);
+    EXPECT_FALSE(task->shouldHaveNextRepeatTask(true));
 }
 
 TEST_F(KTTaskRepeatTest, SearchesFromTheCalendarsEdgesReturn) {
