@@ -34,7 +34,7 @@ class CountingRootController : public KTRootController {
 };
 
 // The application's model on a private home, with virtual time from 09:00 UTC.
-class PersistedModelTest : public ::testing::Test {
+class PersistedModelTest : public ::testing::Test, public ShellNeighbourFakes {
   protected:
     static constexpr double t0 = 1'700'006'400 + 9 * 3600;
 
@@ -61,12 +61,6 @@ class PersistedModelTest : public ::testing::Test {
     FakeScheduler scheduler{t0};
     FakeAlertPort alerts;
     UserDefaults defaults{home.path() + "/defaults.plist"};
-    ShellJournal journal;
-    FakeAudioPlayer audio;
-    FakeBlocker blocker;
-    FakeGroupShare share{journal};
-    FakeMakerServices maker{journal};
-    FakeApplication application{journal};
     std::shared_ptr<CountingRootController> controller;
 };
 

@@ -16,7 +16,7 @@ class KTPomodoroTimer;
 // A root controller over a fake root (real settings, interval container and timer) and a fake
 // sync storage, on virtual time in UTC starting at 09:00. Settings: 25-minute work, 5- and
 // 15-minute breaks, a long break after 4, a goal of 8, auto-repeat and ticking off.
-class ShellFixture : public ::testing::Test {
+class ShellFixture : public ::testing::Test, public ShellNeighbourFakes {
   protected:
     static constexpr double day = 1'700'006'400; // 2023-11-15 00:00:00 UTC
     static constexpr double t0 = day + 9 * 3600;
@@ -42,12 +42,6 @@ class ShellFixture : public ::testing::Test {
     ScopedEnvironment home{"TRELLUNE_HOME", folder.path()};
     FakeScheduler scheduler{t0};
     FakeAlertPort alerts;
-    ShellJournal journal;
-    FakeAudioPlayer audio;
-    FakeBlocker blocker;
-    FakeGroupShare share{journal};
-    FakeMakerServices maker{journal};
-    FakeApplication application{journal};
     FakeRootModel* root = nullptr;
     FakeSyncStorage* storage = nullptr;
     std::shared_ptr<KTRootController> controller;

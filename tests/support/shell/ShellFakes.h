@@ -169,3 +169,13 @@ class FakeSyncStorage : public KTSyncStorage {
     KTSyncStorageDataSource* dataSource_ = nullptr;
     bool loaded_ = false;
 };
+
+// The shell's neighbours as fakes sharing one journal; a test fixture derives from it.
+struct ShellNeighbourFakes {
+    ShellJournal journal;
+    FakeAudioPlayer audio;
+    FakeBlocker blocker;
+    FakeGroupShare share{journal};
+    FakeMakerServices maker{journal};
+    FakeApplication application{journal};
+};
