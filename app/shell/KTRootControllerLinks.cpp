@@ -15,7 +15,9 @@ bool isRunning(const KTPomodoroTimer& timer) {
 
 void KTRootController::handleWidgetActionAfterSync(const std::string& action) {
     auto perform = [this, action] { performWidgetAction(action); };
-    if (latestSuccessfulSyncDate_ && ZKDate::date() - *latestSuccessfulSyncDate_ < kFreshSync) {
+    // A clock set back makes the time since the sync negative: that sync's age is unknown.
+    const double sinceSync = latestSuccessfulSyncDate_ ? ZKDate::date() - *latestSuccessfulSyncDate_ : -1;
+    if (sinceSync >= 0 && sinceSync < kFreshSync) {
         perform();
         return;
     }

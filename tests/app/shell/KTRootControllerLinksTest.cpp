@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "KTPomodoroTimer.h"
 #include "ShellFixture.h"
 #include "ShellUrl.h"
@@ -83,6 +84,18 @@ TEST_F(KTRootControllerLinksTest, AWidgetActionAMinuteAfterTheGoodSyncWaitsForAN
     scheduler.advance(60);
     controller->handleWidgetActionAfterSync("start-work");
     EXPECT_EQ(timer().completionState(), ZKTimerState::Idle);
+}
+
+// Regression: with the clock set back after a good sync, the sync looked younger than a minute (the
+// time since it was negative), so a widget action acted at once on data that may be hours old.
+TEST_F(KTRootControllerLinksTest, AWidgetActionAfterTheClockWentBackWaitsForANewSync) {
+    setTimer(false, false);
+    storage->finishSync();
+    Clock::setFixedNow(scheduler.now() - 3600);
+    controller->handleWidgetActionAfterSync("start-work");
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Idle);
+    storage->finishSync();
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Running);
 }
 
 TEST_F(KTRootControllerLinksTest, OfTwoLinksWaitingForOneSyncOnlyTheSecondIsPerformed) {
