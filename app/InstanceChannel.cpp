@@ -18,10 +18,14 @@ namespace {
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kConnectAttempts = 3; // the first instance may still be starting
 
+// Empty when there is no private folder to use.
 QString runtimePath(const char* name) {
-    // Qt's runtime location is $XDG_RUNTIME_DIR, or a private folder it makes when that is unset.
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-        .filePath(QLatin1String(name));
+    // Qt's runtime location is $XDG_RUNTIME_DIR, or a private folder it makes when that is unset. It
+    // is empty when that folder belongs to someone else, and $XDG_RUNTIME_DIR may be relative: either
+    // would put the lock in the working folder and the socket in the shared /tmp.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!QDir::isAbsolutePath(folder)) return {};
+    return QDir(folder).filePath(QLatin1String(name));
 }
 
 bool peerIsThisUser(const QLocalSocket& socket) {
@@ -45,6 +49,7 @@ QString InstanceChannel::socketPath() {
 }
 
 bool InstanceChannel::handOver(const std::vector<std::string>& links) {
+    if (socketPath().isEmpty()) return false;
     QLocalSocket socket;
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         socket.connectToServer(socketPath());
@@ -67,8 +72,9 @@ bool InstanceChannel::handOver(const std::vector<std::string>& links) {
 
 bool InstanceChannel::listen() {
     // The lock decides which instance is the first; it ends with the process, so none is ever stale.
-    lockFd_ = ::open(runtimePath("trellune-pro.lock").toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC,
-                     0600);
+    const QString lockPath = runtimePath("trellune-pro.lock");
+    if (lockPath.isEmpty()) return false;
+    lockFd_ = ::open(lockPath.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) return false;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);

@@ -24,7 +24,7 @@ class InstanceChannel : public QObject, public DeepLinkEntry {
     explicit InstanceChannel(QObject* parent = nullptr);
     ~InstanceChannel() override;
 
-    // The socket's path for this user.
+    // The socket's path for this user; empty when the user has no private runtime folder.
     static QString socketPath();
     // Sends the links to a running instance; false when none answers.
     static bool handOver(const std::vector<std::string>& links);

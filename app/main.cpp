@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
     InstanceChannel channel;
     if (!channel.listen()) {
         if (InstanceChannel::handOver(options.urls)) return 0;
-        std::fprintf(stderr, "trellune-pro: cannot open %s\n", qPrintable(InstanceChannel::socketPath()));
+        const QString path = InstanceChannel::socketPath();
+        std::fprintf(stderr, "trellune-pro: cannot open %s\n",
+                     path.isEmpty() ? "a private runtime folder ($XDG_RUNTIME_DIR)" : qPrintable(path));
         return 1;
     }
 

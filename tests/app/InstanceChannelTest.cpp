@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +62,23 @@ TEST_F(InstanceChannelTest, AnOverlongMessageIsDroppedWhole) {
 
 TEST_F(InstanceChannelTest, NoInstanceMeansNoHandOver) {
     EXPECT_FALSE(InstanceChannel::handOver({"widget-deeplink://start-work"}));
+}
+
+// Regression: a runtime folder given as a relative path (or none Qt could use, which happens when
+// another user owns /tmp/runtime-<user>) put the lock in the working folder and the socket in the
+// shared /tmp, where another user's socket could take the links or keep this instance from starting.
+TEST(InstanceChannelFolderTest, NoPrivateAbsoluteRuntimeFolderMeansNoChannel) {
+    TemporaryFolder folder;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    ScopedEnvironment runtime{"XDG_RUNTIME_DIR", "run"};
+    InstanceChannel channel;
+    EXPECT_FALSE(channel.listen());
+    EXPECT_FALSE(InstanceChannel::handOver({"widget-deeplink://start-work"}));
+    EXPECT_TRUE(InstanceChannel::socketPath().isEmpty());
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/trellune-pro.lock"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/run/trellune-pro.lock"));
 }
 
 } // namespace
