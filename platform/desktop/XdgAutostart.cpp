@@ -31,10 +31,21 @@ std::string XdgAutostart::entryPath() const {
 std::string XdgAutostart::execLine(const std::string& programPath) {
     std::string quoted = "\"";
     for (char c : programPath) {
-        // Inside quotes these four are escaped with a backslash, and a backslash is itself
-        // doubled once more by the string-value rules of the file.
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += "\\\\";
-        quoted += c;
+        // Inside quotes these four are escaped with a backslash; the file's string-value rules
+        // then double every backslash once more. "%" starts a field code, and a line break would
+        // end the entry's line.
+        if (c == '"' || c == '`' || c == '$') {
+            quoted += "\\\\";
+            quoted += c;
+        } else if (c == '\\') {
+            quoted += "\\\\\\\\";
+        } else if (c == '%') {
+            quoted += "%%";
+        } else if (c == '\n') {
+            quoted += "\\n";
+        } else {
+            quoted += c;
+        }
     }
     return quoted + "\" --autostart";
 }

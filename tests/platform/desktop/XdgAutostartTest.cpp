@@ -38,4 +38,12 @@ TEST(XdgAutostart, ExecQuotesTheProgramPath) {
     EXPECT_EQ(XdgAutostart::execLine("/a$b\"c"), "\"/a\\\\$b\\\\\"c\" --autostart");
 }
 
+// Regression: a backslash in the path came out as three backslashes (the launcher read a broken
+// escape), a "%" as a field code, and a line break ended the entry's line, the rest becoming keys.
+TEST(XdgAutostart, ExecEscapesBackslashesPercentsAndLineBreaks) {
+    EXPECT_EQ(XdgAutostart::execLine(R"(/a\b)"), R"("/a\\\\b" --autostart)");
+    EXPECT_EQ(XdgAutostart::execLine("/100%/x"), R"("/100%%/x" --autostart)");
+    EXPECT_EQ(XdgAutostart::execLine("/a\nHidden=true"), R"("/a\nHidden=true" --autostart)");
+}
+
 } // namespace
