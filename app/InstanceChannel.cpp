@@ -1,14 +1,17 @@
 #include "InstanceChannel.h"
 
+#include "Scheduler.h"
 #include "ShellUrl.h"
 
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -89,21 +92,34 @@ bool InstanceChannel::listen() {
 void InstanceChannel::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         socket->setParent(this);
-        if (!peerIsThisUser(*socket)) {
+        // Every open connection holds a file; the server closes for good once none is left.
+        if (openConnections_ >= kMaxConnections || !peerIsThisUser(*socket)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        auto* received = new QByteArray;
-        connect(socket, &QLocalSocket::readyRead, socket, [socket, received] {
-            received->append(socket->read(kMaxMessage + 1 - received->size()));
-            if (received->size() > kMaxMessage) socket->abort();
+        ++openConnections_;
+        struct Received {
+            QByteArray message;
+            bool dropped = false;
+        };
+        auto received = std::make_shared<Received>();
+        auto drop = [socket, received] {
+            received->dropped = true;
+            socket->abort();
+        };
+        connect(socket, &QLocalSocket::readyRead, socket, [socket, received, drop] {
+            received->message.append(socket->read(kMaxMessage + 1 - received->message.size()));
+            if (received->message.size() > kMaxMessage) drop();
         });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket, received] {
-            received->append(socket->readAll().left(kMaxMessage + 1 - received->size()));
-            if (received->size() <= kMaxMessage) deliver(*received);
-            delete received;
+            --openConnections_;
+            received->message.append(socket->readAll().left(kMaxMessage + 1 - received->message.size()));
+            if (!received->dropped && received->message.size() <= kMaxMessage) deliver(received->message);
             socket->deleteLater();
+        });
+        Scheduler::main().postDelayed(kConnectionDeadline, [alive = QPointer<QLocalSocket>(socket), drop] {
+            if (alive && alive->state() != QLocalSocket::UnconnectedState) drop();
         });
     }
 }

@@ -20,6 +20,10 @@ class InstanceChannel : public QObject, public DeepLinkEntry {
   public:
     static constexpr qint64 kMaxMessage = 16 * 1024;
     static constexpr int kMaxLink = 2048;
+    // Connections open at once, and the seconds each may stay open: a later one, or one still open
+    // then, is dropped unread.
+    static constexpr int kMaxConnections = 16;
+    static constexpr double kConnectionDeadline = 10;
 
     explicit InstanceChannel(QObject* parent = nullptr);
     ~InstanceChannel() override;
@@ -40,5 +44,6 @@ class InstanceChannel : public QObject, public DeepLinkEntry {
 
     QLocalServer* server_ = nullptr;
     int lockFd_ = -1;
+    int openConnections_ = 0;
     Handler handler_;
 };

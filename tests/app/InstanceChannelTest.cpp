@@ -1,14 +1,88 @@
 #include "InstanceChannel.h"
 
+#include "FakeScheduler.h"
 #include "TemporaryFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
+
+// Another process that opens `count` connections to the socket and holds them, sending nothing,
+// until released.
+class ConnectionFlood {
+  public:
+    ConnectionFlood(const QString& path, int count) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.toLocal8Bit().constData(), sizeof address.sun_path - 1);
+        if (::pipe(ready_) != 0 || ::pipe(release_) != 0) std::abort();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Without blocking: a full queue is tried again for a while, then given up.
+            for (int i = 0; i < count; ++i) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                for (int attempt = 0; attempt < 1000; ++attempt) {
+                    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+                        errno != EAGAIN)
+                        break;
+                    ::usleep(1000);
+                }
+            }
+            char byte = 1;
+            [[maybe_unused]] auto written = ::write(ready_[1], &byte, 1);
+            [[maybe_unused]] auto read = ::read(release_[0], &byte, 1);
+            ::_exit(0);
+        }
+    }
+    ~ConnectionFlood() { release(); }
+    // Whether every connection has been made (or refused).
+    bool ready() const {
+        pollfd poll{ready_[0], POLLIN, 0};
+        return ::poll(&poll, 1, 0) == 1;
+    }
+    void release() {
+        if (pid_ <= 0) return;
+        char byte = 1;
+        [[maybe_unused]] auto written = ::write(release_[1], &byte, 1);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    int ready_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+// Keeps this process's limit of open files `headroom` above what it uses now, for its lifetime.
+class ScopedFileLimit {
+  public:
+    explicit ScopedFileLimit(rlim_t headroom) {
+        ::getrlimit(RLIMIT_NOFILE, &old_);
+        rlimit lowered = old_;
+        lowered.rlim_cur =
+            static_cast<rlim_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                              std::filesystem::directory_iterator())) +
+            headroom;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~ScopedFileLimit() { ::setrlimit(RLIMIT_NOFILE, &old_); }
+
+  private:
+    rlimit old_{};
+};
 
 class InstanceChannelTest : public ::testing::Test {
   protected:
@@ -23,6 +97,7 @@ class InstanceChannelTest : public ::testing::Test {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 
+    FakeScheduler scheduler;
     TemporaryFolder folder;
     ScopedEnvironment runtime{"XDG_RUNTIME_DIR", folder.path()};
     InstanceChannel channel;
@@ -57,6 +132,43 @@ TEST_F(InstanceChannelTest, AnOverlongMessageIsDroppedWhole) {
     socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();
     settle();
+    EXPECT_TRUE(received.empty());
+}
+
+// Regression: every connection was kept open until its client ended it, so clients that hold many
+// (here more than the process may open files) made the listening socket fail; it was then closed
+// and removed, and no later start could hand its links over for the rest of the run.
+TEST_F(InstanceChannelTest, ManyIdleConnectionsDoNotCloseTheChannel) {
+    ASSERT_TRUE(channel.listen());
+    ConnectionFlood flood(InstanceChannel::socketPath(), 200);
+    {
+        ScopedFileLimit limit(64); // the flood's own process keeps the old limit
+        QElapsedTimer clock;
+        clock.start();
+        while (!flood.ready() && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_TRUE(flood.ready());
+    flood.release();
+    settle();
+    ASSERT_TRUE(InstanceChannel::handOver({"widget-deeplink://start-work"}));
+    settle();
+    EXPECT_EQ(received, std::vector<std::string>{"widget-deeplink://start-work"});
+}
+
+// Regression: a connection that never ended was kept for good, and a slow client's link was acted
+// on whenever it finally closed.
+TEST_F(InstanceChannelTest, AConnectionThatDoesNotEndInTimeIsDroppedUnread) {
+    ASSERT_TRUE(channel.listen());
+    QLocalSocket socket;
+    socket.connectToServer(InstanceChannel::socketPath());
+    ASSERT_TRUE(socket.waitForConnected(1000));
+    socket.write("widget-deeplink://start-work\n");
+    socket.waitForBytesWritten(1000);
+    settle();
+    scheduler.advance(InstanceChannel::kConnectionDeadline);
+    settle();
+    EXPECT_EQ(socket.state(), QLocalSocket::UnconnectedState);
     EXPECT_TRUE(received.empty());
 }
 
