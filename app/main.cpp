@@ -1,10 +1,13 @@
 #include "AppDelegate.h"
+#include "Bundle.h"
 #include "InstanceChannel.h"
 #include "InterimModel.h"
+#include "KTAudioPlayerAdapter.h"
 #include "ModelFactories.h"
 #include "Paths.h"
 #include "QtAlertPort.h"
 #include "QtApplicationPort.h"
+#include "QtAudioOutput.h"
 #include "QtScheduler.h"
 #include "QtTrayStatusPresenter.h"
 #include "ShellUrl.h"
@@ -59,11 +62,18 @@ int main(int argc, char** argv) {
     NullKeyValueStore keyValueStore;
     QtApplicationPort applicationPort;
     InterimNeighbours neighbours;
+    QtAudioOutput audioOutput;
+    // An installed tree carries the generated sounds among its resources; a build tree beside them.
+    const bool bundledSounds = Bundle::main().pathForResource("M4A.zip").has_value();
+    KTAudioPlayer audioPlayer(audioOutput, scheduler,
+                              {bundledSounds ? Bundle::main().resourcesPath() : TRELLUNE_SOUNDS_DIR,
+                               KTAudioPlayer::soundsDirectoryPath(Paths::library())});
+    KTAudioPlayerAdapter audioPort(audioPlayer);
     AppDelegate appDelegate(
         {status, channel, autostart, keyValueStore, applicationPort, neighbours, neighbours}, [&] {
             return std::make_shared<InterimRootController>(
                 makeModelFactories(Paths::documents(), UserDefaults::standard()),
-                KTRootController::Services{neighbours, neighbours, neighbours, neighbours, applicationPort});
+                KTRootController::Services{audioPort, neighbours, neighbours, neighbours, applicationPort});
         });
     delegate = &appDelegate;
 
