@@ -8,8 +8,10 @@
 #include "QtAlertPort.h"
 #include "QtApplicationPort.h"
 #include "QtAudioOutput.h"
+#include "QtPasteboard.h"
 #include "QtScheduler.h"
 #include "QtTrayStatusPresenter.h"
+#include "QtWorkspace.h"
 #include "ShellUrl.h"
 #include "SignalPipe.h"
 #include "UserDefaults.h"
@@ -55,6 +57,12 @@ int main(int argc, char** argv) {
     Scheduler::setMain(&scheduler);
     QtAlertPort alerts;
     AlertPort::setShared(&alerts);
+    QtUrlOpener urlOpener;
+    UrlOpener::setShared(&urlOpener);
+    QtReachabilityMonitor reachability;
+    ReachabilityMonitor::setShared(&reachability);
+    QtPasteboard pasteboard;
+    Pasteboard::setShared(&pasteboard);
 
     AppDelegate* delegate = nullptr;
     QtTrayStatusPresenter status([&delegate] { delegate->requestQuit(AppDelegate::QuitRequest::Ask); });
@@ -103,5 +111,8 @@ int main(int argc, char** argv) {
     const int result = QApplication::exec();
     appDelegate.applicationWillTerminate();
     AlertPort::setShared(nullptr);
+    UrlOpener::setShared(nullptr);
+    ReachabilityMonitor::setShared(nullptr);
+    Pasteboard::setShared(nullptr);
     return result;
 }
