@@ -33,34 +33,31 @@ QPointF center(const QWidget* view) {
     return {f.x() + f.width() * 0.5, f.y() + f.height() * 0.5};
 }
 
+namespace {
+
+// Changes the y-up frame in place.
+template <typename Change> void changeFrame(QWidget* view, Change change) {
+    QRectF f = frame(view);
+    change(f);
+    setFrame(view, f);
+}
+
+} // namespace
+
 void setX(QWidget* view, double x) {
-    QRectF f = frame(view);
-    f.moveLeft(x);
-    setFrame(view, f);
+    changeFrame(view, [x](QRectF& f) { f.moveLeft(x); });
 }
-
 void setY(QWidget* view, double y) {
-    QRectF f = frame(view);
-    f.moveTop(y);
-    setFrame(view, f);
+    changeFrame(view, [y](QRectF& f) { f.moveTop(y); });
 }
-
 void setWidth(QWidget* view, double width) {
-    QRectF f = frame(view);
-    f.setWidth(width);
-    setFrame(view, f);
+    changeFrame(view, [width](QRectF& f) { f.setWidth(width); });
 }
-
 void setHeight(QWidget* view, double height) {
-    QRectF f = frame(view);
-    f.setHeight(height);
-    setFrame(view, f);
+    changeFrame(view, [height](QRectF& f) { f.setHeight(height); });
 }
-
 void setSize(QWidget* view, QSizeF size) {
-    QRectF f = frame(view);
-    f.setSize(size);
-    setFrame(view, f);
+    changeFrame(view, [size](QRectF& f) { f.setSize(size); });
 }
 
 } // namespace ViewFrame
