@@ -18,18 +18,7 @@ class InterimRootController : public KTRootController {
 
 // The neighbours that are not built yet: they do nothing (the widget reload only remembers when
 // it was asked for).
-struct InterimNeighbours : KTAudioPlayerPort,
-                           KTWebsiteBlockerPort,
-                           KTGroupSharePort,
-                           KTWidgetReloadPort,
-                           KTMakerServicesPort {
-    bool isChronometrActive() const override { return false; }
-    void play() override {}
-    void stop() override {}
-    void setChronometerVolume(double) override {}
-    void setSoundsVolume(double) override {}
-    void setFrequency(double) override {}
-    void playSoundAtIndex(std::uint64_t) override {}
+struct InterimNeighbours : KTWebsiteBlockerPort, KTGroupSharePort, KTWidgetReloadPort, KTMakerServicesPort {
     void setBlockingEnabled(bool) override {}
     void syncLocalDataStorage(const std::shared_ptr<ZKTreeItem>&) override {}
     void syncLocalDataStorageNow(const std::shared_ptr<ZKTreeItem>&) override {}

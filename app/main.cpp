@@ -1,12 +1,17 @@
 #include "AppDelegate.h"
+#include "Bundle.h"
 #include "InstanceChannel.h"
 #include "InterimModel.h"
+#include "KTAudioPlayerAdapter.h"
 #include "ModelFactories.h"
 #include "Paths.h"
 #include "QtAlertPort.h"
 #include "QtApplicationPort.h"
+#include "QtAudioOutput.h"
+#include "QtPasteboard.h"
 #include "QtScheduler.h"
 #include "QtTrayStatusPresenter.h"
+#include "QtWorkspace.h"
 #include "ShellUrl.h"
 #include "SignalPipe.h"
 #include "UserDefaults.h"
@@ -54,6 +59,12 @@ int main(int argc, char** argv) {
     Scheduler::setMain(&scheduler);
     QtAlertPort alerts;
     AlertPort::setShared(&alerts);
+    QtUrlOpener urlOpener;
+    UrlOpener::setShared(&urlOpener);
+    QtReachabilityMonitor reachability;
+    ReachabilityMonitor::setShared(&reachability);
+    QtPasteboard pasteboard;
+    Pasteboard::setShared(&pasteboard);
 
     AppDelegate* delegate = nullptr;
     QtTrayStatusPresenter status([&delegate] { delegate->requestQuit(AppDelegate::QuitRequest::Ask); });
@@ -61,11 +72,18 @@ int main(int argc, char** argv) {
     NullKeyValueStore keyValueStore;
     QtApplicationPort applicationPort;
     InterimNeighbours neighbours;
+    QtAudioOutput audioOutput;
+    // An installed tree carries the generated sounds among its resources; a build tree beside them.
+    const bool bundledSounds = Bundle::main().pathForResource("M4A.zip").has_value();
+    KTAudioPlayer audioPlayer(audioOutput, scheduler,
+                              {bundledSounds ? Bundle::main().resourcesPath() : TRELLUNE_SOUNDS_DIR,
+                               KTAudioPlayer::soundsDirectoryPath(Paths::library())});
+    KTAudioPlayerAdapter audioPort(audioPlayer);
     AppDelegate appDelegate(
         {status, channel, autostart, keyValueStore, applicationPort, neighbours, neighbours}, [&] {
             return std::make_shared<InterimRootController>(
                 makeModelFactories(Paths::documents(), UserDefaults::standard()),
-                KTRootController::Services{neighbours, neighbours, neighbours, neighbours, applicationPort});
+                KTRootController::Services{audioPort, neighbours, neighbours, neighbours, applicationPort});
         });
     delegate = &appDelegate;
 
@@ -95,5 +113,8 @@ int main(int argc, char** argv) {
     const int result = QApplication::exec();
     appDelegate.applicationWillTerminate();
     AlertPort::setShared(nullptr);
+    UrlOpener::setShared(nullptr);
+    ReachabilityMonitor::setShared(nullptr);
+    Pasteboard::setShared(nullptr);
     return result;
 }

@@ -1,8 +1,8 @@
 #include "QtApplicationPort.h"
 
+#include "QtWorkspace.h"
+
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QWidget>
 
 void QtApplicationPort::activate() {
@@ -14,5 +14,5 @@ void QtApplicationPort::terminate() {
 }
 
 void QtApplicationPort::openExternalUrl(const std::string& url) {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+    openUrlOnDesktop(url);
 }

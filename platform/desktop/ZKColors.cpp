@@ -18,32 +18,13 @@ struct CatalogueColor {
     QColor dark;
 };
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Reads up to two hex digits, stopping at the first other character.
-int hexPair(std::string_view digits, std::size_t start) {
-    int value = 0;
-    for (std::size_t i = start; i < start + 2 && i < digits.size(); ++i) {
-        const int digit = hexDigit(digits[i]);
-        if (digit < 0) break;
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
 // "#RRGGBB" or "#RRGGBBAA", strictly; the catalogue is ours, so anything else is a mistake in it.
 std::optional<QColor> parseCatalogueValue(const QString& text) {
     const std::string value = text.toStdString();
     if ((value.size() != 7 && value.size() != 9) || value[0] != '#') return std::nullopt;
-    for (std::size_t i = 1; i < value.size(); ++i)
-        if (hexDigit(value[i]) < 0) return std::nullopt;
-    QColor color(hexPair(value, 1), hexPair(value, 3), hexPair(value, 5));
-    if (value.size() == 9) color.setAlpha(hexPair(value, 7));
+    if (value.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) return std::nullopt;
+    QColor color(hexPairValue(value, 1), hexPairValue(value, 3), hexPairValue(value, 5));
+    if (value.size() == 9) color.setAlpha(hexPairValue(value, 7));
     return color;
 }
 
@@ -80,21 +61,33 @@ QColor colorNamed(std::string_view name, const QColor& defaultColor) {
     return Appearance::instance().isDark() ? found->second.dark : found->second.light;
 }
 
+QColor toQColor(const ZKColor& color) {
+    return QColor::fromRgbF(float(color.red), float(color.green), float(color.blue), float(color.alpha));
+}
+
+ZKColor fromQColor(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    return {rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
+}
+
 QColor colorWithHEX(std::uint32_t rgb) {
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    return toQColor(ZKColor::colorWithHEX(rgb));
 }
 
 QColor colorWithHEXString(std::string_view text) {
-    std::string digits;
-    std::copy_if(text.begin(), text.end(), std::back_inserter(digits), [](char c) { return c != '#'; });
-    return QColor(hexPair(digits, 0), hexPair(digits, 2), hexPair(digits, 4));
+    return toQColor(ZKColor::colorWithHEXString(text));
 }
 
 QColor colorWithRGBA(int red, int green, int blue, double alpha) {
-    QColor color;
-    color.setRgbF(std::clamp(red, 0, 255) / 255.0, std::clamp(green, 0, 255) / 255.0,
-                  std::clamp(blue, 0, 255) / 255.0, std::clamp(alpha, 0.0, 1.0));
-    return color;
+    return toQColor(ZKColor::colorWithIntRed(red, green, blue, alpha));
+}
+
+QColor applicationRed() {
+    return colorNamed("app_red_color", colorWithHEX(0xFD8F86));
+}
+
+QColor applicationGreen() {
+    return colorNamed("app_green_color", colorWithHEX(0x62C6A6));
 }
 
 QColor lightGrayColor() {

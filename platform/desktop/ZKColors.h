@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZKColor.h"
+
 #include <QColor>
 #include <QPalette>
 #include <cstdint>
@@ -13,14 +15,18 @@ class QWidget;
 // { "name": { "light": "#RRGGBB[AA]", "dark": "#RRGGBB[AA]" } }; a missing dark value uses the light one.
 QColor colorNamed(std::string_view name, const QColor& defaultColor);
 
-// 0xRRGGBB, opaque.
+// The core colour value in Qt, and back.
+QColor toQColor(const ZKColor& color);
+ZKColor fromQColor(const QColor& color);
+
+// The ZKColor constructors of the same names, as Qt colours.
 QColor colorWithHEX(std::uint32_t rgb);
-// Six hex digits RRGGBB in either case; every "#" is dropped first and characters after the
-// sixth are ignored. Each pair is read up to its first non-hex character, so a pair that is
-// missing or starts with one reads as 0.
 QColor colorWithHEXString(std::string_view text);
-// Components 0-255 and alpha 0..1, each limited to its range.
 QColor colorWithRGBA(int red, int green, int blue, double alpha);
+
+// The theme's red and green: "app_red_color" (else 0xFD8F86) and "app_green_color" (else 0x62C6A6).
+QColor applicationRed();
+QColor applicationGreen();
 
 // The platform's plain greys: white 2/3, 1/2 and 1/3.
 QColor lightGrayColor();

@@ -3,6 +3,7 @@
 #include "HVPopUpButton.h"
 #include "KTComboBox.h"
 #include "PinnedCalendar.h"
+#include "TextPaste.h"
 #include "XServer.h"
 #include "ZKCDatePicker.h"
 #include "ZKCPullDownCalendar.h"
@@ -13,6 +14,7 @@
 #include "ZKStaticDatePicker.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
@@ -179,6 +181,34 @@ TEST_F(KeysAndWheelTest, WheelOverAControlChangesNothing) {
     EXPECT_EQ(activations, 0);
     EXPECT_EQ(combo->currentText(), QStringLiteral("25"));
     picker->setDelegate(nullptr);
+}
+
+// The middle-click paste of the selection goes through the field's paste delegate too.
+TEST_F(KeysAndWheelTest, MiddleClickPasteAsksTheFieldsPasteDelegate) {
+    auto* field = new QLineEdit(QStringLiteral("ab"), &host);
+    field->setGeometry(20, 20, 200, 30);
+    showHost();
+    QGuiApplication::clipboard()->setText(QStringLiteral("selected"), QClipboard::Selection);
+    struct Declining : ZKTextInputViewPasteDelegate {
+        bool declines = true;
+        std::vector<std::string> calls;
+        void textInputViewWillPaste(ZKTextInputView&) override { calls.push_back("will"); }
+        void textInputViewDidPaste(ZKTextInputView&) override { calls.push_back("did"); }
+        std::optional<bool> textInputViewShouldPasteUsingDefaultOperations(ZKTextInputView&) override {
+            return !declines;
+        }
+    } delegate;
+    setCopyPasteDelegate(field, &delegate);
+
+    clickAt(centreOf(field), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.calls.size() == 2; }));
+    EXPECT_EQ(field->text(), "ab");
+
+    delegate.declines = false;
+    clickAt(centreOf(field), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.calls.size() == 4; }));
+    EXPECT_TRUE(field->text().contains(QStringLiteral("selected")));
+    setCopyPasteDelegate(field, nullptr);
 }
 
 } // namespace

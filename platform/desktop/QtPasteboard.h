@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Pasteboard.h"
+
+// The Pasteboard on the system clipboard (not the X11 selection).
+class QtPasteboard : public Pasteboard {
+  public:
+    std::optional<std::string> string() const override;
+};

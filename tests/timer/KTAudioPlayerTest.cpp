@@ -1,0 +1,265 @@
+#include "KTAudioPlayer.h"
+
+#include "FakeAudioOutput.h"
+#include "FakeScheduler.h"
+#include "LogCapture.h"
+#include "TemporaryFolder.h"
+#include "WavFile.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kGenerated = TRELLUNE_SOUNDS_DIR;
+
+// The generated sounds installed once for the whole suite, as the application installs them.
+class KTAudioPlayerTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        library_ = new TemporaryFolder;
+        FakeScheduler scheduler;
+        FakeAudioOutput output;
+        KTAudioPlayer installer(output, scheduler, folders());
+    }
+    static void TearDownTestSuite() {
+        delete library_;
+        library_ = nullptr;
+    }
+    static KTAudioPlayer::Folders folders() {
+        return {kGenerated, KTAudioPlayer::soundsDirectoryPath(library_->path())};
+    }
+
+    std::unique_ptr<KTAudioPlayer> makePlayer() {
+        return std::make_unique<KTAudioPlayer>(output, scheduler, folders());
+    }
+    std::size_t tickingSounds() const {
+        return output.soundsNamed("clock-ticking-2.wav").size() +
+               output.soundsNamed("clock-ticking-2-short.wav").size();
+    }
+
+    static TemporaryFolder* library_;
+    FakeScheduler scheduler;
+    FakeAudioOutput output;
+};
+TemporaryFolder* KTAudioPlayerTest::library_ = nullptr;
+
+TEST(KTAudioPlayerLevels, FollowTheVolumeInTenths) {
+    const struct {
+        double volume;
+        int level;
+    } cases[] = {{1.0, 5}, {0.9, 4}, {0.3, 1},  {double(0.3f), 2}, {double(0.7f), 3},
+                 {0.5, 2}, {0.0, 1}, {0.91, 5}, {std::nan(""), 5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KTAudioPlayer::soundVolumeLevel(c.volume), c.level) << c.volume;
+}
+
+TEST(KTAudioPlayerKeys, SettingsValuesNameKeys) {
+    const struct {
+        std::int64_t value;
+        const char* key;
+    } cases[] = {{101, "Alarm clock"}, {100, "none"},  {126, "Yeehaw"}, {127, "none"},
+                 {5, "Circles"},       {26, "Yeehaw"}, {27, "none"},    {-3, "none"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KTAudioPlayer::keyForIndex(c.value), c.key) << c.value;
+    EXPECT_EQ(KTAudioPlayer::supportedSoundsKeys().size(), 27u);
+}
+
+TEST_F(KTAudioPlayerTest, InstallsEveryKeyAtEveryLevelWithTheGeneratedLengths) {
+    std::ifstream manifestFile(kGenerated + "/sounds.json");
+    const auto manifest = nlohmann::json::parse(manifestFile);
+    ASSERT_EQ(manifest["keys"].size(), 26u);
+    const std::string sounds = folders().sounds;
+    for (const auto& key : manifest["keys"]) {
+        for (int level = 1; level <= 5; ++level) {
+            const std::string path =
+                sounds + "/" + key.get<std::string>() + "_" + std::to_string(level) + ".wav";
+            const auto duration = WavFile::duration(path);
+            ASSERT_TRUE(duration) << path;
+            EXPECT_NEAR(*duration, manifest["durations"][key.get<std::string>()].get<double>(), 1e-9) << path;
+        }
+    }
+    std::size_t installed = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(sounds))
+        ++installed;
+    EXPECT_EQ(installed, 26u * 5);
+}
+
+// Reads the loudest 16-bit sample of a generated mono file (header of 44 bytes).
+int peakSample(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(44);
+    int peak = 0;
+    for (std::int16_t sample; file.read(reinterpret_cast<char*>(&sample), 2);)
+        peak = std::max(peak, std::abs(int(sample)));
+    return peak;
+}
+
+TEST_F(KTAudioPlayerTest, EachLevelIsLouderThanTheOneBelow) {
+    for (const std::string key : {"Alarm clock", "Yeehaw"}) {
+        int previous = 0;
+        for (int level = 1; level <= 5; ++level) {
+            const int peak = peakSample(folders().sounds + "/" + key + "_" + std::to_string(level) + ".wav");
+            EXPECT_GT(peak, previous) << key << " level " << level;
+            previous = peak;
+        }
+    }
+}
+
+TEST_F(KTAudioPlayerTest, EndSoundsPlayAtFullVolumeFromTheLevelsFile) {
+    auto player = makePlayer();
+    player->setSoundsVolume(0.9);
+    player->playSoundAtIndex(101);
+    ASSERT_EQ(output.sounds().size(), 2u); // the bell, then the end sound
+    EXPECT_EQ(fs::path(output.sounds().back()->path).filename(), "Alarm clock_4.wav");
+    EXPECT_EQ(output.sounds().back()->volume, 1.0);
+    EXPECT_FALSE(output.sounds().back()->loops);
+    EXPECT_EQ(player->audioFileNameAtIndex(101), "Alarm clock_4.wav");
+    EXPECT_EQ(player->audioFileNameAtIndex(100), "none");
+
+    player->playSoundAtIndex(5);
+    EXPECT_EQ(fs::path(output.sounds().back()->path).filename(), "Circles_4.wav");
+}
+
+TEST_F(KTAudioPlayerTest, NoneNeitherPlaysNorMutesTheTicking) {
+    auto player = makePlayer();
+    player->play();
+    const auto ticking = output.sounds().back();
+    for (std::int64_t value : {100, 127, -1})
+        player->playSoundAtIndex(value);
+    EXPECT_EQ(output.sounds().back(), ticking);
+    EXPECT_EQ(ticking->volume, 0.25);
+    player->play();
+    EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 2u); // not deferred
+}
+
+TEST_F(KTAudioPlayerTest, TickingAskedForDuringAnEndSoundStartsOnceAfterIt) {
+    auto player = makePlayer();
+    player->setChronometerVolume(0.8);
+    player->play();
+    const auto looped = output.sounds().back();
+    EXPECT_TRUE(looped->loops);
+    EXPECT_EQ(looped->volume, 0.4);
+
+    player->playSoundAtIndex(125);
+    EXPECT_EQ(looped->volume, 0.0);
+    const double duration = *WavFile::duration(folders().sounds + "/Win_5.wav");
+    player->play();
+    player->play();
+    EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 1u);
+
+    scheduler.advance(duration - 0.01);
+    EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 1u);
+    scheduler.advance(0.02);
+    const auto restarted = output.soundsNamed("clock-ticking-2.wav");
+    ASSERT_EQ(restarted.size(), 2u);
+    EXPECT_TRUE(restarted.back()->playing && restarted.back()->loops);
+    EXPECT_EQ(restarted.back()->volume, 0.4);
+    EXPECT_TRUE(looped->dropped);
+}
+
+TEST_F(KTAudioPlayerTest, AnEndSoundInSilentModeStillMutes) {
+    auto player = makePlayer();
+    player->play();
+    const auto looped = output.sounds().back();
+    player->setSilentMode(true);
+    player->playSoundAtIndex(101);
+    EXPECT_EQ(output.sounds().back(), looped);
+    EXPECT_EQ(looped->volume, 0.0);
+    scheduler.advance(10);
+    EXPECT_EQ(looped->volume, 0.25);
+}
+
+TEST_F(KTAudioPlayerTest, ClickModeKeepsOneTimer) {
+    auto player = makePlayer();
+    player->setFrequency(2);
+    EXPECT_FALSE(player->isChronometrActive());
+    EXPECT_EQ(tickingSounds(), 0u);
+    player->play();
+    player->play();
+    EXPECT_TRUE(player->isChronometrActive());
+    scheduler.advance(6);
+    const auto clicks = output.soundsNamed("clock-ticking-2-short.wav");
+    EXPECT_EQ(clicks.size(), 4u); // at 0, 2, 4 and 6 s
+    EXPECT_EQ(clicks.back()->volume, 0.25);
+    player->stop();
+    EXPECT_FALSE(player->isChronometrActive());
+    scheduler.advance(6);
+    EXPECT_EQ(output.soundsNamed("clock-ticking-2-short.wav").size(), 4u);
+}
+
+TEST_F(KTAudioPlayerTest, ANewPeriodRestartsRunningTickingInItsMode) {
+    auto player = makePlayer();
+    player->play();
+    const auto looped = output.sounds().back();
+    player->setFrequency(1);
+    EXPECT_EQ(tickingSounds(), 1u); // the same period restarts nothing
+
+    player->setFrequency(3);
+    EXPECT_TRUE(looped->dropped);
+    EXPECT_EQ(output.soundsNamed("clock-ticking-2-short.wav").size(), 1u);
+    scheduler.advance(3);
+    EXPECT_EQ(output.soundsNamed("clock-ticking-2-short.wav").size(), 2u);
+
+    player->setFrequency(1);
+    scheduler.advance(3);
+    EXPECT_EQ(output.soundsNamed("clock-ticking-2-short.wav").size(), 2u);
+    EXPECT_TRUE(output.sounds().back()->loops);
+}
+
+TEST_F(KTAudioPlayerTest, ANewPeriodWhileSilentStartsNothing) {
+    auto player = makePlayer();
+    player->setFrequency(2);
+    player->setFrequency(1);
+    scheduler.advance(5);
+    EXPECT_EQ(tickingSounds(), 0u);
+}
+
+TEST_F(KTAudioPlayerTest, AMutedTickingOutlivingItsPlayerRunsNothing) {
+    auto player = makePlayer();
+    player->setFrequency(2);
+    player->play();
+    player->playSoundAtIndex(101);
+    player.reset();
+    scheduler.advance(10);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST(KTAudioPlayerInstall, AnInstalledMarkerStopsTheUnpacking) {
+    TemporaryFolder library;
+    const std::string sounds = KTAudioPlayer::soundsDirectoryPath(library.path());
+    fs::create_directories(sounds);
+    fs::copy_file(kGenerated + "/clock-ticking-2.wav", sounds + "/Win_5.wav");
+    FakeScheduler scheduler;
+    FakeAudioOutput output;
+    KTAudioPlayer player(output, scheduler, {kGenerated, sounds});
+    EXPECT_EQ(player.audioFileNameAtIndex(125), "Win_5.wav");
+    EXPECT_EQ(player.audioFileNameAtIndex(101), "Alarm clock");
+    player.playSoundAtIndex(101);
+    EXPECT_EQ(output.sounds().size(), 1u); // only the bell
+}
+
+TEST(KTAudioPlayerInstall, LeavesNoUnpackedFilesBehindAndLogsAMissingBell) {
+    TemporaryFolder temporary, library, resources;
+    ScopedEnvironment tmpdir("TMPDIR", temporary.path());
+    fs::copy_file(kGenerated + "/M4A.zip", resources.path() + "/M4A.zip");
+    FakeScheduler scheduler;
+    FakeAudioOutput output;
+    LogCapture log;
+    KTAudioPlayer player(output, scheduler, {resources.path(), library.path() + "/Sounds_notif"});
+    EXPECT_EQ(player.audioFileNameAtIndex(126), "Yeehaw_5.wav");
+    EXPECT_TRUE(fs::is_empty(temporary.path()));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind("ERROR::", 0), 0u);
+    // Without its recording the ticking stays silent.
+    player.play();
+    EXPECT_TRUE(output.sounds().empty());
+}
+
+} // namespace
