@@ -1,5 +1,6 @@
 #include "Calendar.h"
 #include "FakeScheduler.h"
+#include "GUDatePickerController.h"
 #include "HVPopUpButton.h"
 #include "KTComboBox.h"
 #include "PinnedCalendar.h"
@@ -15,9 +16,12 @@
 #include "ZKStaticDatePicker.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -107,6 +111,32 @@ TEST_F(KeysAndWheelTest, PopoverDateFieldTakesKeysAndReturnReportsTheDate) {
     ASSERT_EQ(recorder.dates.size(), 3u);
     EXPECT_EQ(recorder.dates[2], recorder.dates[1]);
     view->setDelegate(nullptr);
+}
+
+// Choosing a month from the popover calendar's month menu closed the popover: the menu is a window
+// of its own, so the press in it counted as a click outside.
+TEST_F(KeysAndWheelTest, PopoverStaysOpenForItsOwnMonthMenu) {
+    auto* view = new ZKDatePickerView(&host);
+    view->setGeometry(20, 20, 200, 30);
+    view->setDate(berlin(2024, 3, 10, 14, 30));
+    showHost();
+    auto* field = view->datePicker()->findChild<QLineEdit*>();
+    clickAt(field->mapToGlobal(QPoint(4, field->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->datePopover() != nullptr; }));
+    GUDatePickerController* popover = view->datePopover();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    auto* monthButton = popover->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(monthButton, nullptr);
+    // Opened as the button opens it, but without the button's nested event loop.
+    QMenu* months = monthButton->menu();
+    months->popup(monthButton->mapToGlobal(QPoint(0, monthButton->height())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return months->isVisible(); }));
+    QAction* june = months->actions().at(5);
+    clickAt(months->mapToGlobal(months->actionGeometry(june).center()));
+    auto* calendar = popover->findChild<QCalendarWidget*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->monthShown() == 6; }));
+    EXPECT_EQ(view->datePopover(), popover);
+    EXPECT_TRUE(popover->isVisible());
 }
 
 class PullDownTest : public KeysAndWheelTest {
