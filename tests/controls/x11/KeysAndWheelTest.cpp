@@ -114,7 +114,7 @@ TEST_F(KeysAndWheelTest, PopoverDateFieldTakesKeysAndReturnReportsTheDate) {
 }
 
 // Choosing a month from the popover calendar's month menu closed the popover: the menu is a window
-// of its own, so the press in it counted as a click outside.
+// of its own, so the press in it counted as a click outside. A click really outside still closes it.
 TEST_F(KeysAndWheelTest, PopoverStaysOpenForItsOwnMonthMenu) {
     auto* view = new ZKDatePickerView(&host);
     view->setGeometry(20, 20, 200, 30);
@@ -137,6 +137,8 @@ TEST_F(KeysAndWheelTest, PopoverStaysOpenForItsOwnMonthMenu) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->monthShown() == 6; }));
     EXPECT_EQ(view->datePopover(), popover);
     EXPECT_TRUE(popover->isVisible());
+    clickAt(host.mapToGlobal(QPoint(400, 100))); // outside
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->datePopover() == nullptr; }));
 }
 
 class PullDownTest : public KeysAndWheelTest {
