@@ -3,6 +3,7 @@
 #include "Calendar.h"
 #include "Clock.h"
 
+#include <QLineEdit>
 #include <QLocale>
 #include <QWheelEvent>
 
@@ -48,10 +49,13 @@ CalendarDateEdit::CalendarDateEdit(Elements elements, QWidget* parent) : QDateTi
     setDisplayFormat(formatFor(elements));
     setButtonSymbols(QAbstractSpinBox::NoButtons);
     setFrame(false);
+    // A wheel passing over the field must not take the keyboard from where the user types.
+    setFocusPolicy(Qt::StrongFocus);
     QPalette colors = palette();
     colors.setColor(QPalette::Base, Qt::transparent);
     setPalette(colors);
     setDateValue(Clock::now());
+    lineEdit()->installEventFilter(this);
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& wall) {
         value_ = fromWallClock(wall);
         emit dateValueEdited(value_);
@@ -72,6 +76,14 @@ void CalendarDateEdit::setDateRange(double minimum, double maximum) {
 
 void CalendarDateEdit::wheelEvent(QWheelEvent* event) {
     event->ignore();
+}
+
+bool CalendarDateEdit::eventFilter(QObject* watched, QEvent* event) {
+    // By the release the press has put the cursor, and so the current part, under the pointer.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+        !lineEdit()->hasSelectedText())
+        setSelectedSection(currentSection());
+    return QDateTimeEdit::eventFilter(watched, event);
 }
 
 QColor CalendarDateEdit::textColor() const {

@@ -27,6 +27,8 @@ class CalendarDateEdit : public QDateTimeEdit {
   protected:
     // The wheel scrolls what lies under the field; it never steps the date.
     void wheelEvent(QWheelEvent* event) override;
+    // A click selects the part (month, day, ...) under it, so digits typed next replace that part.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   signals:
     // The user changed the value; not sent for setDateValue.

@@ -8,6 +8,18 @@
 #include <QCalendarWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// Whether `widget` is `ancestor` or lies within it, also in a window opened from inside it (the
+// calendar's month menu is a window of its own).
+bool liesWithin(const QWidget* widget, const QWidget* ancestor) {
+    for (; widget; widget = widget->parentWidget())
+        if (widget == ancestor) return true;
+    return false;
+}
+
+} // namespace
+
 GUDatePickerController::GUDatePickerController(QWidget* owner)
     // A popup would grab the keyboard from the owner's field, so this is a tool window that
     // never takes the focus.
@@ -53,8 +65,7 @@ bool GUDatePickerController::eventFilter(QObject* watched, QEvent* event) {
         hide();
     } else if (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress) {
         auto* target = qobject_cast<QWidget*>(watched);
-        const bool inside =
-            target && (isAncestorOf(target) || (parentWidget() && parentWidget()->isAncestorOf(target)));
+        const bool inside = target && (liesWithin(target, this) || liesWithin(target, parentWidget()));
         if (target && !inside) hide();
     }
     return QWidget::eventFilter(watched, event);

@@ -35,6 +35,8 @@ HVPopUpButton::HVPopUpButton(QWidget* parent)
     : QComboBox(parent), arrowImage_(arrowFor(true)), titleField_(new QLabel(this)) {
     // The field reaches above the button; its text stands on the field's lower edge, 7 pt above
     // the button's, which centres it for the button's usual height.
+    // A wheel passing over the button must not take the keyboard from where the user types.
+    setFocusPolicy(Qt::StrongFocus);
     titleField_->setTextFormat(Qt::PlainText);
     titleField_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     titleField_->setAttribute(Qt::WA_TransparentForMouseEvents);

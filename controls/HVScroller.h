@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QScrollBar>
+#include <optional>
 
 // A thin vertical scroller: an 8 pt flat track with a 4 pt rounded knob down its middle.
 class HVScroller : public QScrollBar {
@@ -14,10 +15,10 @@ class HVScroller : public QScrollBar {
     static double scrollWidth() { return 4; }
     static double scrollerWidth() { return 8; }
 
-    // Taken at the next redraw.
-    QColor backgroundColor() const { return backgroundColor_; }
+    // Taken at the next redraw. Until one is set, each is its named colour in the current look.
+    QColor backgroundColor() const;
     void setBackgroundColor(const QColor& color) { backgroundColor_ = color; }
-    QColor knobColor() const { return knobColor_; }
+    QColor knobColor() const;
     void setKnobColor(const QColor& color) { knobColor_ = color; }
 
     QSize sizeHint() const override;
@@ -26,6 +27,6 @@ class HVScroller : public QScrollBar {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QColor backgroundColor_;
-    QColor knobColor_;
+    std::optional<QColor> backgroundColor_;
+    std::optional<QColor> knobColor_;
 };

@@ -14,6 +14,8 @@ constexpr double scrollerDelay = 0.05;
 
 KTComboBox::KTComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
+    // A wheel passing over the box must not take the keyboard (and so open the list).
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 KTComboBox::~KTComboBox() {

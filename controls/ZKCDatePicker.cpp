@@ -147,7 +147,8 @@ void ZKCDatePicker::showCalendar() {
     window->activateWindow();
     calendar->setDate(date_.value_or(datePicker_->dateValue()));
     // Typing goes to the calendar's own field from the start, as it would in a key window.
-    calendar->topDatePicker()->setFocus(Qt::PopupFocusReason);
+    // With this reason the field also selects its first part, so digits typed replace it.
+    calendar->topDatePicker()->setFocus(Qt::OtherFocusReason);
 }
 
 void ZKCDatePicker::closePickerWindow() {

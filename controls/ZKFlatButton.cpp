@@ -21,7 +21,8 @@ ZKFlatButton::ZKFlatButton(QWidget* parent)
 
 void ZKFlatButton::setButtonTitle(const QString& title) {
     buttonTitle_ = title;
-    setText(title);
+    // Doubled, an "&" in the title makes no Alt shortcut that would press the button.
+    setText(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
     titleLabel_->setText(title);
     updateTitleFrame();
 }

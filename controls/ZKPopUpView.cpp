@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -103,6 +104,11 @@ void ZKPopUpView::showSelectedTitle() {
         size -= 1;
     title.size = size;
     titleField_->setTitle(title);
+}
+
+void ZKPopUpView::remeasureSelectedTitle() {
+    if (!editing_ && indexOfSelectElement_ >= 0 && indexOfSelectElement_ < elementCount())
+        showSelectedTitle();
 }
 
 void ZKPopUpView::updateSelectedElement() {
@@ -329,10 +335,7 @@ void ZKPopUpView::setIndexOfElementWithAnimationCompletionHandler(qint64 index, 
         if (completion) completion(true);
         return;
     }
-    // A slide still running lands first, so that its completion runs too.
-    if (titleSlide_ && titleSlide_->state() == QAbstractAnimation::Running)
-        titleSlide_->setCurrentTime(titleSlide_->duration());
-    delete titleSlide_;
+    landTitleSlides();
     titleSlide_ = new QPropertyAnimation(titleField_, "pos", this);
     titleSlide_->setDuration(500);
     titleSlide_->setStartValue(titleField_->pos());
@@ -345,6 +348,16 @@ void ZKPopUpView::setIndexOfElementWithAnimationCompletionHandler(qint64 index, 
         if (completion) completion(true);
     });
     titleSlide_->start();
+}
+
+void ZKPopUpView::landTitleSlides() {
+    // A slide still running lands first, so that its completion runs too; that completion may
+    // start another slide, which lands as well. A slide may be the caller's own sender (this runs
+    // from its completion), so it is deleted later.
+    while (QPropertyAnimation* slide = std::exchange(titleSlide_, nullptr)) {
+        if (slide->state() == QAbstractAnimation::Running) slide->setCurrentTime(slide->duration());
+        slide->deleteLater();
+    }
 }
 
 void ZKPopUpView::setIgnoreTriangleWhenAlign(bool ignore) {
@@ -430,6 +443,8 @@ void ZKPopUpView::paintEvent(QPaintEvent*) {
 
 void ZKPopUpView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // A layout gives the view its width only when it shows: the title is measured against it again.
+    remeasureSelectedTitle();
     updateTitleFieldFrame();
     if (fileMenu_) fileMenu_->setMinimumWidth(width());
 }
@@ -437,7 +452,7 @@ void ZKPopUpView::resizeEvent(QResizeEvent* event) {
 void ZKPopUpView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange && titleField_) {
-        if (indexOfSelectElement_ >= 0 && indexOfSelectElement_ < elementCount()) showSelectedTitle();
+        remeasureSelectedTitle();
         updateTitleFieldFrame();
     }
 }

@@ -106,8 +106,11 @@ class ZKPopUpView : public QWidget {
     void configureView();
     void updateTitleFieldFrame();
     double titleFieldWidth() const;
+    void landTitleSlides();
     // The selected element's title shrunk to fit, at least 12 points.
     void showSelectedTitle();
+    // showSelectedTitle() again, unless no element is selected or a title is being entered.
+    void remeasureSelectedTitle();
     QString selectedPlainTitle() const;
     void selectedItemDidUpdate();
     void updateContextMenu();

@@ -9,7 +9,9 @@
 #include "ZKPopUpViewDataSource.h"
 #include "ZKPopUpViewDelegate.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPropertyAnimation>
@@ -127,6 +129,26 @@ TEST_F(ZKPopUpViewTest, TitlesAreMeasuredAgainstTheLaidOutWidthBeforeTheViewShow
         fresh.show();
         EXPECT_EQ(fresh.titleField()->width(), 210);
     }
+}
+
+// A view laid out by its window gets its width only when it shows: the title kept the size measured
+// against the width before, at 16 points and truncated instead of shrunk.
+TEST_F(ZKPopUpViewTest, TitlesAreMeasuredAgainstTheWidthALayoutGives) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* laidOut = new ZKPopUpView;
+    row->addWidget(laidOut);
+    Elements source;
+    source.titles = {QString(30, 'W'), "Review"};
+    laidOut->setDataSource(&source);
+    laidOut->updateContent();
+    laidOut->setIndexOfSelectElement(0);
+    window.resize(240, 30);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_EQ(laidOut->width(), 240);
+    EXPECT_EQ(laidOut->titleField()->title().size, 12);
 }
 
 // With the title truncated in the middle, the details lost their light grey and were drawn in the
@@ -293,6 +315,35 @@ TEST_F(ZKPopUpViewTest, EveryAnimatedSelectionCompletesOnce) {
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
     EXPECT_EQ(view.indexOfSelectElement(), 0);
+}
+
+// A completion that started another animated selection lost that selection's completion when a
+// further call landed the slides (and the running slide was deleted from inside its own signal).
+TEST_F(ZKPopUpViewTest, SelectionsStartedFromACompletionCompleteToo) {
+    int first = 0;
+    int chained = 0;
+    int last = 0;
+    view.setIndexOfElementWithAnimationCompletionHandler(1, true, [&](bool done) {
+        first += done;
+        view.setIndexOfElementWithAnimationCompletionHandler(0, true, [&](bool done) { chained += done; });
+    });
+    view.titleSlideAnimation()->setCurrentTime(100);
+    view.setIndexOfElementWithAnimationCompletionHandler(1, true, [&](bool done) { last += done; });
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(chained, 1);
+    EXPECT_EQ(last, 0);
+    view.titleSlideAnimation()->setCurrentTime(500);
+    EXPECT_EQ(last, 1);
+    EXPECT_EQ(view.indexOfSelectElement(), 1);
+
+    // Started from the completion of a slide that ended by itself.
+    view.setIndexOfElementWithAnimationCompletionHandler(0, true, [&](bool) {
+        view.setIndexOfElementWithAnimationCompletionHandler(1, true, [&](bool done) { chained += done; });
+    });
+    view.titleSlideAnimation()->setCurrentTime(500);
+    ASSERT_NE(view.titleSlideAnimation(), nullptr);
+    view.titleSlideAnimation()->setCurrentTime(500);
+    EXPECT_EQ(chained, 2);
 }
 
 // A rename of a title past the line edit's 32,767 characters reported the title cut there.

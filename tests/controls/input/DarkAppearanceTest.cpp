@@ -1,5 +1,6 @@
 #include "Appearance.h"
 #include "HVPopUpButton.h"
+#include "HVScroller.h"
 #include "InputTestSupport.h"
 #include "KTComboBox.h"
 #include "KTDatePicker.h"
@@ -88,6 +89,22 @@ TEST_F(DarkAppearanceTest, SwitchAndScrollerColoursHaveDarkValues) {
         EXPECT_NE(dark, QColor(Qt::red));
         EXPECT_NE(dark, c.light);
     }
+}
+
+// A scroller kept the colours of the look it was made in: a list made in light kept a white track
+// after the switch to dark. Colours set by its user stay.
+TEST_F(DarkAppearanceTest, ScrollerFollowsTheLookItLivesThrough) {
+    setMode(Appearance::Mode::Light);
+    HVScroller follows;
+    HVScroller custom;
+    custom.setBackgroundColor(Qt::blue);
+    for (HVScroller* scroller : {&follows, &custom}) {
+        scroller->resize(8, 100);
+        scroller->setRange(0, 10);
+    }
+    setMode(Appearance::Mode::Dark);
+    EXPECT_EQ(follows.grab().toImage().pixelColor(4, 99), colorNamed("hvscroller_back_color", Qt::red));
+    EXPECT_EQ(custom.grab().toImage().pixelColor(4, 99), QColor(Qt::blue));
 }
 
 // The arrow's greatest difference in lightness from the look's back colour.

@@ -1,5 +1,6 @@
 #include "Calendar.h"
 #include "FakeScheduler.h"
+#include "GUDatePickerController.h"
 #include "HVPopUpButton.h"
 #include "KTComboBox.h"
 #include "PinnedCalendar.h"
@@ -11,13 +12,18 @@
 #include "ZKDatePicker.h"
 #include "ZKDatePickerView.h"
 #include "ZKDatePickerViewDelegate.h"
+#include "ZKFlatButton.h"
+#include "ZKFlatButtonField.h"
 #include "ZKStaticDatePicker.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -85,7 +91,9 @@ class KeysAndWheelTest : public ::testing::Test {
     Host host;
 };
 
-// With its popover open, the date field took no keys: the popover grabbed the keyboard.
+// With its popover open, the date field took no keys: the popover grabbed the keyboard. Digits
+// typed after the click still did nothing: the click put the cursor into the month, not the
+// month into the selection, so a digit made it 13.
 TEST_F(KeysAndWheelTest, PopoverDateFieldTakesKeysAndReturnReportsTheDate) {
     auto* view = new ZKDatePickerView(&host);
     view->setGeometry(20, 20, 200, 30);
@@ -96,14 +104,43 @@ TEST_F(KeysAndWheelTest, PopoverDateFieldTakesKeysAndReturnReportsTheDate) {
     auto* field = view->datePicker()->findChild<QLineEdit*>();
     clickAt(field->mapToGlobal(QPoint(4, field->height() / 2))); // on the month
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->datePopover() != nullptr; }));
-    pressKey("Up");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.dates.size() == 1; }));
-    EXPECT_EQ(Calendar::current()->format(recorder.dates[0], "yyyy-MM-dd"), "2024-04-10");
+    pressKey("1");
+    pressKey("2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.dates.size() == 2; }));
+    EXPECT_EQ(Calendar::current()->format(recorder.dates[1], "yyyy-MM-dd"), "2024-12-10");
     pressKey("Return");
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->datePopover() == nullptr; }));
-    ASSERT_EQ(recorder.dates.size(), 2u);
-    EXPECT_EQ(recorder.dates[1], recorder.dates[0]);
+    ASSERT_EQ(recorder.dates.size(), 3u);
+    EXPECT_EQ(recorder.dates[2], recorder.dates[1]);
     view->setDelegate(nullptr);
+}
+
+// Choosing a month from the popover calendar's month menu closed the popover: the menu is a window
+// of its own, so the press in it counted as a click outside. A click really outside still closes it.
+TEST_F(KeysAndWheelTest, PopoverStaysOpenForItsOwnMonthMenu) {
+    auto* view = new ZKDatePickerView(&host);
+    view->setGeometry(20, 20, 200, 30);
+    view->setDate(berlin(2024, 3, 10, 14, 30));
+    showHost();
+    auto* field = view->datePicker()->findChild<QLineEdit*>();
+    clickAt(field->mapToGlobal(QPoint(4, field->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->datePopover() != nullptr; }));
+    GUDatePickerController* popover = view->datePopover();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    auto* monthButton = popover->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(monthButton, nullptr);
+    // Opened as the button opens it, but without the button's nested event loop.
+    QMenu* months = monthButton->menu();
+    months->popup(monthButton->mapToGlobal(QPoint(0, monthButton->height())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return months->isVisible(); }));
+    QAction* june = months->actions().at(5);
+    clickAt(months->mapToGlobal(months->actionGeometry(june).center()));
+    auto* calendar = popover->findChild<QCalendarWidget*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->monthShown() == 6; }));
+    EXPECT_EQ(view->datePopover(), popover);
+    EXPECT_TRUE(popover->isVisible());
+    clickAt(host.mapToGlobal(QPoint(400, 100))); // outside
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->datePopover() == nullptr; }));
 }
 
 class PullDownTest : public KeysAndWheelTest {
@@ -127,10 +164,16 @@ class PullDownTest : public KeysAndWheelTest {
 };
 
 // After a click opened the calendar nothing in it had the keyboard: Up and Return did nothing.
+// Then digits still did nothing: the field had the keyboard but no part selected, so a digit was
+// added to the end of the year.
 TEST_F(PullDownTest, TypingInTheOpenCalendarReportsAndReturnCloses) {
+    pressKey("1");
+    pressKey("2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.dates.size() == 2; }));
+    EXPECT_EQ(recorder.dates[1], berlin(2024, 12, 10, 14, 30));
     pressKey("Up");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.dates.size() == 1; }));
-    EXPECT_NE(recorder.dates[0], berlin(2024, 3, 10, 14, 30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.dates.size() == 3; }));
+    EXPECT_NE(recorder.dates[2], recorder.dates[1]);
     EXPECT_TRUE(picker->pickerWindow()->isVisible());
     pressKey("Return");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !picker->pickerWindow()->isVisible(); }));
@@ -144,8 +187,11 @@ TEST_F(PullDownTest, TabFromTheOpenCalendarGoesToTheTimeField) {
 }
 
 // The wheel over a control changed its value: a new month shown without a report, a new time, a
-// new choice with its action, a new number.
+// new choice with its action, a new number. Then it still took the keyboard from the field the user
+// typed in, so the next keys went to the control (and the combo box opened its list).
 TEST_F(KeysAndWheelTest, WheelOverAControlChangesNothing) {
+    auto* typing = new QLineEdit(&host);
+    typing->setGeometry(320, 10, 90, 26);
     auto* picker = new ZKCDatePicker(&host);
     picker->setGeometry(10, 10, 240, 30);
     const double date = berlin(2024, 3, 10, 14, 30);
@@ -160,6 +206,7 @@ TEST_F(KeysAndWheelTest, WheelOverAControlChangesNothing) {
     combo->setGeometry(200, 50, 100, 26);
     combo->addItems({QStringLiteral("25"), QStringLiteral("30")});
     showHost();
+    typing->setFocus();
 
     const std::vector<std::pair<const char*, QWidget*>> targets = {{"date field", picker->datePicker()},
                                                                    {"time field", picker->timePicker()},
@@ -171,8 +218,11 @@ TEST_F(KeysAndWheelTest, WheelOverAControlChangesNothing) {
             const int before = host.wheels;
             clickAt(centreOf(target), wheel);
             ASSERT_TRUE(QTest::qWaitFor([&] { return host.wheels > before; })) << "the wheel passes on";
+            EXPECT_EQ(QApplication::focusWidget(), typing) << "the keyboard stays";
         }
     }
+    pressKey("t");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return typing->text() == QStringLiteral("t"); }));
     EXPECT_EQ(picker->date(), date);
     EXPECT_EQ(picker->datePicker()->dateValue(), date);
     EXPECT_EQ(picker->timePicker()->dateValue(), date);
@@ -209,6 +259,25 @@ TEST_F(KeysAndWheelTest, MiddleClickPasteAsksTheFieldsPasteDelegate) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.calls.size() == 4; }));
     EXPECT_TRUE(field->text().contains(QStringLiteral("selected")));
     setCopyPasteDelegate(field, nullptr);
+}
+
+// An "&" in a flat button's title made an Alt shortcut: Alt+D pressed a button titled "R&D".
+TEST_F(KeysAndWheelTest, AmpersandInAFlatButtonTitleMakesNoShortcut) {
+    auto* button = new ZKFlatButton(&host);
+    button->setGeometry(10, 10, 120, 30);
+    button->setButtonTitle(QStringLiteral("R&D"));
+    auto* typing = new QLineEdit(&host);
+    typing->setGeometry(200, 10, 90, 26);
+    int clicks = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+    showHost();
+    typing->setFocus();
+    pressKey("alt+d");
+    pressKey("x"); // arrives after the shortcut would have pressed the button
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typing->text().endsWith(QLatin1Char('x')); }));
+    EXPECT_FALSE(button->isDown());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(button->titleLabel()->text(), QStringLiteral("R&D"));
 }
 
 } // namespace
