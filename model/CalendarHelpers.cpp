@@ -25,6 +25,8 @@ constexpr double kMonthSeconds = 30.436875 * 86400.0;
 // 0 for a bound that is not finite. After the first, the bounds lie one `unit` apart, so a far
 // finish is approached by whole units at once (a few short of it, by average lengths, since the
 // calendar's own counting fails near its end), then walked; walking stops where the range ends.
+// Before 1582 the calendar counts Julian years, longer than the average: a skip that passes the
+// finish is halved until it falls short, and the rest is approached again.
 long countSteps(double start, double finish, CalendarUnit unit, double (*next)(double)) {
     if (!std::isfinite(start) || !std::isfinite(finish)) return 0;
     double bound = next(start);
@@ -32,13 +34,15 @@ long countSteps(double start, double finish, CalendarUnit unit, double (*next)(d
     long count = 2;
     const auto cal = calendar();
     const double unitSeconds = unit == CalendarUnit::Week ? kWeekSeconds : kMonthSeconds;
-    const long skip = static_cast<long>((std::min(finish, kLatestInstant) - bound) / unitSeconds) - 3;
-    if (skip > 0 && skip <= std::numeric_limits<int>::max()) {
-        const double skipped = cal->adding(unit, static_cast<int>(skip), bound);
-        if (skipped > bound && finish > skipped) {
-            bound = skipped;
-            count += skip;
-        }
+    for (;;) {
+        const double units = (std::min(finish, kLatestInstant) - bound) / unitSeconds - 3;
+        int skip = static_cast<int>(std::min(units, double(std::numeric_limits<int>::max())));
+        double skipped = bound;
+        while (skip > 0 && !((skipped = cal->adding(unit, skip, bound)) > bound && finish > skipped))
+            skip /= 2;
+        if (skip <= 0) break;
+        bound = skipped;
+        count += skip;
     }
     for (double following = next(bound); finish > following && following > bound; following = next(bound)) {
         bound = following;

@@ -80,12 +80,13 @@ double KTPomodoro::endTimeStamp() const {
     return completionState_ == ZKTimerState::Skipped ? skipTimeStamp_ : startTimeStamp_ + commonTimeInterval_;
 }
 
-bool KTPomodoro::hasFiniteTimes() const {
-    return std::isfinite(startTimeStamp_) && std::isfinite(commonTimeInterval_);
+bool KTPomodoro::hasPossibleTimes() const {
+    return std::isfinite(startTimeStamp_) && std::isfinite(commonTimeInterval_) &&
+           startTimeStamp_ >= kEarliestPossibleTime;
 }
 
 double KTPomodoro::orderTimeStamp() const {
-    return hasFiniteTimes() ? startTimeStamp_ : -std::numeric_limits<double>::infinity();
+    return hasPossibleTimes() ? startTimeStamp_ : -std::numeric_limits<double>::infinity();
 }
 
 bool KTPomodoro::wasStartedInTimeInterval(const ZKTimeInterval& range) const {

@@ -37,10 +37,15 @@ class KTPomodoro : public ZKTreeItem {
 
     // The skip time for a skipped record, else start + planned length.
     double endTimeStamp() const;
-    // Whether start and planned length are finite. Only damaged stored or synced data holds a
-    // record without: it stays in the file but takes no place in the order and no statistic.
-    bool hasFiniteTimes() const;
-    // The start by which records are ordered: records without finite times come first.
+    // No interval can have been recorded before 2001 (reference date 0): an earlier stored time is
+    // damage, not history.
+    static constexpr double kEarliestPossibleTime = 978307200;
+
+    // Whether start and planned length are finite and the start is not before 2001. Only damaged
+    // stored or synced data holds a record without: it stays in the file but takes no place in the
+    // order and no statistic.
+    bool hasPossibleTimes() const;
+    // The start by which records are ordered: records without possible times come first.
     double orderTimeStamp() const;
     // range start <= start < range end.
     bool wasStartedInTimeInterval(const ZKTimeInterval& range) const;

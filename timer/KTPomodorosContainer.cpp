@@ -16,7 +16,7 @@ namespace {
 
 [[maybe_unused]] const ZKTreeItemClass& registered = KTPomodorosContainer::treeItemClass();
 
-// Children of another class, and records without finite times, sort first and are never counted.
+// Children of another class, and records without possible times, sort first and are never counted.
 double startOf(const ZKTreeItem& item) {
     const auto* pomodoro = dynamic_cast<const KTPomodoro*>(&item);
     return pomodoro ? pomodoro->orderTimeStamp() : -std::numeric_limits<double>::infinity();
@@ -26,8 +26,6 @@ bool isEmpty(const std::optional<std::string>& id) {
     return !id || id->empty();
 }
 
-// No interval can have been recorded before 2001: an earlier stored time is damage, not history.
-constexpr double kEarliestPossibleTime = 978307200;
 // A catch-up records at most a day of one-minute intervals; past that the run stops.
 constexpr std::size_t kMostIntervalsCaughtUp = 24 * 60;
 // A round past this would take thousands of years of one-minute intervals. Stored rounds outside
@@ -39,7 +37,7 @@ std::int64_t saneRoundIndex(std::int64_t roundIndex) {
 }
 
 bool isPossibleTime(double timeStamp) {
-    return std::isfinite(timeStamp) && timeStamp >= kEarliestPossibleTime;
+    return std::isfinite(timeStamp) && timeStamp >= KTPomodoro::kEarliestPossibleTime;
 }
 
 // Whether an active or completed timer holds times that no run of the application can have made.
@@ -64,6 +62,7 @@ const ZKTreeItemClass& KTPomodorosContainer::treeItemClass() {
     static const ZKTreeItemClass& c =
         ZKTreeItemClass::Builder<T>("KTPomodorosContainer", ZKTreeItem::treeItemClass())
             .key("timerObject", &T::timerObject, &T::setTimerObject)
+            .key("lastRecordedPomodoroID", &T::lastRecordedPomodoroID, &T::setLastRecordedPomodoroID)
             .defaultId("KTPomodorosContainer")
             .alwaysGroup()
             .define();
@@ -88,6 +87,10 @@ void KTPomodorosContainer::setTimerObject(std::shared_ptr<KTPomodoroTimer> timer
     if (timerObject_) timerObject_->setTimerDelegate(this);
 }
 
+void KTPomodorosContainer::setLastRecordedPomodoroID(std::optional<std::string> id) {
+    storeProperty("lastRecordedPomodoroID", lastRecordedPomodoroID_, std::move(id));
+}
+
 KTPomodorosContainerDataSource* KTPomodorosContainer::dataSource() const {
     return dynamic_cast<KTPomodorosContainerDataSource*>(parent());
 }
@@ -102,9 +105,18 @@ std::shared_ptr<KTPomodoro> KTPomodorosContainer::lastPomodoro() const {
 }
 
 std::shared_ptr<KTPomodoro> KTPomodorosContainer::lastRecordedPomodoro() const {
-    if (auto recorded = lastRecorded_.lock(); recorded && recorded->parent() == this) return recorded;
+    if (lastRecordedPomodoroID_)
+        if (auto recorded = std::dynamic_pointer_cast<KTPomodoro>(childWithId(*lastRecordedPomodoroID_));
+            recorded && recorded->hasPossibleTimes())
+            return recorded;
     auto last = lastPomodoro();
-    return last && last->hasFiniteTimes() ? last : nullptr;
+    return last && last->hasPossibleTimes() ? last : nullptr;
+}
+
+void KTPomodorosContainer::followRecordIfLater(const KTPomodoro& pomodoro) {
+    const auto last = lastRecordedPomodoro();
+    if (pomodoro.hasPossibleTimes() && (!last || pomodoro.startTimeStamp() > last->startTimeStamp()))
+        setLastRecordedPomodoroID(pomodoro.ID());
 }
 
 // ---- Timer ---------------------------------------------------------------------------------------
@@ -137,7 +149,7 @@ std::shared_ptr<KTPomodoro> KTPomodorosContainer::addPomodoroAfterTimerCompletio
     }
     pomodoro->setParentPomodoroID(timer.parentPomodoroID());
     insertPomodoroInOrder(pomodoro);
-    lastRecorded_ = pomodoro;
+    setLastRecordedPomodoroID(pomodoro->ID());
     timer.resetTimer();
     updateTimerSkipRestIfWaitTooLong(true);
     return pomodoro;
@@ -241,7 +253,7 @@ KTPomodoro* KTPomodorosContainer::pomodoroAt(std::size_t index) const {
 
 KTPomodoro* KTPomodorosContainer::countedPomodoroAt(std::size_t index) const {
     KTPomodoro* pomodoro = pomodoroAt(index);
-    return pomodoro && pomodoro->hasFiniteTimes() ? pomodoro : nullptr;
+    return pomodoro && pomodoro->hasPossibleTimes() ? pomodoro : nullptr;
 }
 
 std::size_t KTPomodorosContainer::indexOfFirstPomodoroStartingAt(double timeStamp) const {
@@ -260,8 +272,6 @@ void KTPomodorosContainer::insertPomodoroInOrder(const std::shared_ptr<KTPomodor
 }
 
 void KTPomodorosContainer::sortPomodoros() {
-    // After a re-sort the last record is the latest.
-    lastRecorded_.reset();
     sortChildsUsingComparator(
         [](const ZKTreeItem& a, const ZKTreeItem& b) { return startOf(a) < startOf(b); });
 }
@@ -273,6 +283,8 @@ void KTPomodorosContainer::sortPomodorosAndCutCrosses() {
     const KTPomodoro* kept = nullptr;
     for (std::size_t i = 0; i < totalChildsCount(); ++i) {
         const KTPomodoro* pomodoro = pomodoroAt(i);
+        // A record without possible times has no place in the order to overlap another in.
+        if (pomodoro && !pomodoro->hasPossibleTimes()) continue;
         if (kept && pomodoro && kept->hasCrossWithPomodoro(*pomodoro)) {
             ZKLog::log("WARNING::Pomodoro %s removed: it overlaps pomodoro %s", pomodoro->ID().c_str(),
                        kept->ID().c_str());
@@ -339,12 +351,12 @@ void KTPomodorosContainer::endLoading() {
 
 void KTPomodorosContainer::treeItemDidConfigure() {
     update();
-    // Records without finite times sort first: the scan stops at the first record in the order.
+    // Records without possible times sort first: the scan stops at the first record in the order.
     for (const auto& child : fastEnumerator()) {
         const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get());
-        if (pomodoro && pomodoro->hasFiniteTimes()) break;
+        if (pomodoro && pomodoro->hasPossibleTimes()) break;
         if (pomodoro)
-            ZKLog::log("WARNING::Pomodoro without finite times left out of order and statistics: %s",
+            ZKLog::log("WARNING::Pomodoro without possible times left out of order and statistics: %s",
                        pomodoro->shortDescription().c_str());
     }
     ZKTreeItem::treeItemDidConfigure();
@@ -360,9 +372,10 @@ void KTPomodorosContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(
                                                                                 const Value& oldValue,
                                                                                 const Value& newValue) {
     if (isLoading()) return;
-    if (key == "startTimeStamp" && dynamic_cast<KTPomodoro*>(item)) {
+    if (const auto* pomodoro = dynamic_cast<KTPomodoro*>(item); pomodoro && key == "startTimeStamp") {
         sortPomodoros();
         resetPomodorosArrayByTaskIdDictionary();
+        followRecordIfLater(*pomodoro);
     }
     ZKTreeItem::treeItemPropertyValueDidChangeForKeyOldValueNewValue(item, key, oldValue, newValue);
 }
@@ -370,9 +383,5 @@ void KTPomodorosContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(
 void KTPomodorosContainer::itemChildsArrayWasModificatedWithType(
     ZKObjectWithIDsCollectionModificationType type) {
     ZKTreeItem::itemChildsArrayWasModificatedWithType(type);
-    // A record placed by hand or by a merge (or a new set of records) re-sorts the list, after
-    // which the last record is the latest; recording sets it again after its own insertion.
-    using Type = ZKObjectWithIDsCollectionModificationType;
-    if (type == Type::Added || type == Type::Replaced) lastRecorded_.reset();
     update();
 }

@@ -30,12 +30,13 @@ class ZKTimeInterval;
 //
 // The records stay sorted by start outside loading brackets (a bracket that broke the order
 // restores it when it ends), so range questions use binary search and the tick reads only one
-// record: no per-tick work grows with the number of records. Records without finite times (only
-// damaged data holds them) are kept but sort first and count in no statistic.
+// record: no per-tick work grows with the number of records. Records without possible times (not
+// finite, or before 2001: damaged data) are kept but sort first and count in no statistic.
 //
-// The next round follows the record made last, which after the clock was set back is not the one
-// that starts last; after a re-sort (an edit, a manual entry, a merge's rebuild) or a restart it
-// is again the one that starts last.
+// The next round follows the last record, which is the record the timer made last (stored, so a
+// restart and a merge keep it): after the clock was set back that is not the one that starts
+// last. A record placed or moved by hand that starts after it becomes the last record; files
+// without the key, and a key naming no counted record, fall back to the record that starts last.
 //
 // Stored values no run can have made are read safely: a running, paused or completed timer with
 // times before 2001 or not finite is read as idle, rounds outside [0, 2^31 - 1] read as 0.
@@ -108,7 +109,7 @@ class KTPomodorosContainer : public ZKTreeItem,
     // Planned lengths summed in whole seconds, truncated after each record.
     std::int64_t completedPomodorosDurationInTimeInterval(const ZKTimeInterval& range) const;
     // From 1 s before the earliest start (or today's midnight) to the later of now and 1 s after
-    // the latest start; records with a start below 10 are left out (logged).
+    // the latest start; records without possible times are left out.
     std::shared_ptr<ZKTimeInterval> totalTimeInterval() const;
     // Completed work records with a task id by task id, in start order; records of a task that
     // does not count in the timer's list (or no longer exists) under the default task's id. Built
@@ -148,6 +149,9 @@ class KTPomodorosContainer : public ZKTreeItem,
     // ---- Persisted keys -------------------------------------------------------------------------
     const std::shared_ptr<KTPomodoroTimer>& timerObject() const { return timerObject_; }
     void setTimerObject(std::shared_ptr<KTPomodoroTimer> timer);
+    // The id of the last record (see above); absent in older files.
+    const std::optional<std::string>& lastRecordedPomodoroID() const { return lastRecordedPomodoroID_; }
+    void setLastRecordedPomodoroID(std::optional<std::string> id);
 
     // ---- Merge (defined in KTPomodorosContainerMerge.cpp) -------------------------------------
     // Sent to the base container: merges the records chain by chain and makes the two timers
@@ -169,12 +173,14 @@ class KTPomodorosContainer : public ZKTreeItem,
     void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType type) override;
 
   private:
-    // The record made last while it is still a child and no re-sort came after; else the last
-    // child. Null without records.
+    // The record the stored id names while it is a counted child, else the last counted child.
+    // Null without one.
     std::shared_ptr<KTPomodoro> lastRecordedPomodoro() const;
+    // A record placed or moved by hand becomes the last record when it starts after it.
+    void followRecordIfLater(const KTPomodoro& pomodoro);
     // The record at a position among all children; null for a child of another class.
     KTPomodoro* pomodoroAt(std::size_t index) const;
-    // The same, also null for a record without finite times.
+    // The same, also null for a record without possible times.
     KTPomodoro* countedPomodoroAt(std::size_t index) const;
     // The position of the first child that starts at or after the time stamp.
     std::size_t indexOfFirstPomodoroStartingAt(double timeStamp) const;
@@ -192,6 +198,6 @@ class KTPomodorosContainer : public ZKTreeItem,
     std::shared_ptr<KTPomodoroTimer> timerObject_;
     std::shared_ptr<KTRoundManager> roundManager_;
     mutable std::optional<PomodorosByTaskId> byTaskId_;
-    std::weak_ptr<KTPomodoro> lastRecorded_;
+    std::optional<std::string> lastRecordedPomodoroID_;
     bool isCatchingUp_ = false;
 };

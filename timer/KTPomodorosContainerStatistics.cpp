@@ -17,8 +17,6 @@ namespace {
 constexpr double kGap = 0.1;
 // Containment keeps this much room at both ends (as KTPomodoro's overlap test).
 constexpr double kMargin = 0.001;
-// Records with an earlier start were never started.
-constexpr double kEarliestValidStart = 10;
 // The task that collects records of tasks outside the timer's list.
 const std::string kDefaultTaskId = "KTDefaultTask";
 
@@ -40,7 +38,8 @@ class Reach {
         double reach = -std::numeric_limits<double>::infinity();
         reach_.reserve(container.totalChildsCount());
         for (const auto& child : container.fastEnumerator()) {
-            if (const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get()))
+            if (const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get());
+                pomodoro && pomodoro->hasPossibleTimes())
                 reach = std::max({reach, pomodoro->startTimeStamp(), pomodoro->endTimeStamp()});
             reach_.push_back(reach);
         }
@@ -66,7 +65,7 @@ std::size_t firstCrossingIndex(const KTPomodorosContainer& container, const Reac
     const double last = std::max(start, pomodoro.endTimeStamp()) + kMargin;
     for (std::size_t i = reach.firstReaching(start); i < container.totalChildsCount(); ++i) {
         const auto* child = dynamic_cast<const KTPomodoro*>(container.totalChildAtIndex(i).get());
-        if (!child || child == &pomodoro) continue;
+        if (!child || child == &pomodoro || !child->hasPossibleTimes()) continue;
         // Children are sorted by start: from here on none can overlap.
         if (child->startTimeStamp() >= last) break;
         if (crosses(*child, pomodoro)) return i;
@@ -81,7 +80,7 @@ std::size_t lastCrossingIndexFrom(const KTPomodorosContainer& container, const R
     for (std::size_t i = std::min(from, container.totalChildsCount() - 1) + 1; i-- > 0;) {
         if (reach.endsBefore(i, start)) break;
         const auto* child = dynamic_cast<const KTPomodoro*>(container.totalChildAtIndex(i).get());
-        if (child && child != &pomodoro && crosses(*child, pomodoro)) return i;
+        if (child && child != &pomodoro && child->hasPossibleTimes() && crosses(*child, pomodoro)) return i;
     }
     return ZKNotFound;
 }
@@ -140,12 +139,8 @@ std::shared_ptr<ZKTimeInterval> KTPomodorosContainer::totalTimeInterval() const 
     std::size_t counted = 0;
     for (const auto& child : fastEnumerator()) {
         const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get());
-        if (!pomodoro || !pomodoro->hasFiniteTimes()) continue;
+        if (!pomodoro || !pomodoro->hasPossibleTimes()) continue;
         const double start = pomodoro->startTimeStamp();
-        if (start < kEarliestValidStart) {
-            ZKLog::log("WARNING::Pomodoro with 0 startTimeStamp: %s", pomodoro->shortDescription().c_str());
-            continue;
-        }
         if (start < range->startTimeStamp()) range->setStartTimeStamp(start - 1);
         if (start > range->endTimeStamp()) range->setEndTimeStamp(start + 1);
         ++counted;
@@ -161,7 +156,7 @@ KTPomodorosContainer::pomodorosArrayByTaskIdDictionary() const {
     std::unordered_map<std::string, bool> counts; // the data source's answer per task id
     for (const auto& child : fastEnumerator()) {
         auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(child);
-        if (!pomodoro || !pomodoro->hasFiniteTimes() ||
+        if (!pomodoro || !pomodoro->hasPossibleTimes() ||
             pomodoro->completionState() != ZKTimerState::Completed || pomodoro->isRest() ||
             !pomodoro->parentTaskID())
             continue;
@@ -198,6 +193,7 @@ void KTPomodorosContainer::addPomodoro(const std::shared_ptr<KTPomodoro>& pomodo
     for (std::size_t i; (i = firstCrossingIndex(*this, reach, *pomodoro)) != ZKNotFound;)
         pomodoro->setStartTimeStamp(startOf(*this, i) - length - kGap);
     insertPomodoroInOrder(pomodoro);
+    followRecordIfLater(*pomodoro);
 }
 
 void KTPomodorosContainer::addPomodorosCount(std::int64_t count, double duration,
@@ -219,6 +215,7 @@ void KTPomodorosContainer::addPomodorosCount(std::int64_t count, double duration
             insertPomodoroInOrder(made[i]);
         endLoading();
         insertPomodoroInOrder(made.back());
+        followRecordIfLater(*made.front()); // the latest of them
     }
     sortPomodoros();
 }

@@ -44,6 +44,21 @@ Option mirrored(Option option) {
     }
 }
 
+// Of the local and the version's record named by id, the one that starts later; either when only
+// one is a counted record, none when neither is. Asked before the merge moves records around.
+std::optional<std::string> laterRecordOf(const KTPomodorosContainer& local,
+                                         const std::optional<std::string>& a,
+                                         const KTPomodorosContainer& version,
+                                         const std::optional<std::string>& b) {
+    auto counted = [](const KTPomodorosContainer& container, const std::optional<std::string>& id) {
+        auto record = id ? std::dynamic_pointer_cast<KTPomodoro>(container.childWithId(*id)) : nullptr;
+        return record && record->hasPossibleTimes() ? record : nullptr;
+    };
+    const auto first = counted(local, a), second = counted(version, b);
+    if (!first || !second) return first ? a : second ? b : std::nullopt;
+    return second->startTimeStamp() > first->startTimeStamp() ? b : a;
+}
+
 // The records of the container with those records' ids.
 ZKTreeItemArray childrenWithIDsOf(const KTPomodorosContainer& container,
                                   const KTPomodorosMerge::Branch& records) {
@@ -202,6 +217,14 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
         local.configureChildsIdsArray();
         return true;
     }
+    // When both devices recorded since the base, the record made last on either is the later one.
+    const std::optional<std::string>& baseLast = base.lastRecordedPomodoroID();
+    const bool bothRecorded = version.lastRecordedPomodoroID() != baseLast &&
+                              local.lastRecordedPomodoroID() != baseLast &&
+                              version.lastRecordedPomodoroID() != local.lastRecordedPomodoroID();
+    const auto lastRecorded = bothRecorded ? laterRecordOf(local, local.lastRecordedPomodoroID(), version,
+                                                           version.lastRecordedPomodoroID())
+                                           : std::nullopt;
     KTPomodorosMerge merge(base, version, local);
     merge.applyDeletionsOfTheOtherDevice();
     merge.mergeBranches();
@@ -211,6 +234,7 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
     local.configureChildsIdsArray();
     const bool merged = base.ZKTreeItem::mergeWithTo(&version, &local, option);
     merge.readdDetached();
+    if (lastRecorded) local.setLastRecordedPomodoroID(lastRecorded);
     const KTPomodoroTimer& timer = *local.timer();
     if (isPaused(timer) && timer.startTimeStamp() > timer.pauseTimeStamp())
         ZKLog::log("ERROR::branchMergeOption %zd", static_cast<ssize_t>(merge.lastOption_));

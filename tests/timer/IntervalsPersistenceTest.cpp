@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "PropertyList.h"
 #include "TimerFixture.h"
 #include "ZKTreeItemDictionary.h"
@@ -28,6 +29,19 @@ Value storedForm(const ZKTreeItem& item) {
     auto parsed = PropertyList::parse(encoded.bytes);
     EXPECT_TRUE(parsed.value);
     return parsed.value ? *parsed.value : Value();
+}
+
+// A task list with the fixture's settings and a container read from the stored form, as after a
+// restart.
+std::shared_ptr<FakeTasksList> restartedWith(const Value& stored,
+                                             const std::shared_ptr<KTAppSettings>& settings) {
+    auto list = ZKTreeItem::create<FakeTasksList>();
+    list->settings = settings;
+    auto reloaded = ZKTreeItem::create<KTPomodorosContainer>();
+    list->addChild(reloaded);
+    reloaded->configureWithDictionary(stored,
+                                      ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions());
+    return list;
 }
 
 // The skip time of a skipped record was once kept in memory only: after a reload the record held
@@ -65,16 +79,53 @@ TEST_F(IntervalsPersistence, ReloadedSkippedBreakIsFollowedByWork) {
     ASSERT_EQ(records(), "w0@200 W0@300 b1@1900");
     const std::int64_t before = timer.roundIndex();
     ASSERT_EQ(before, 2);
-    const Value stored = storedForm(*list->container());
-    auto otherList = ZKTreeItem::create<FakeTasksList>();
-    otherList->settings = list->settings;
-    auto reloaded = ZKTreeItem::create<KTPomodorosContainer>();
-    otherList->addChild(reloaded);
-    reloaded->configureWithDictionary(stored,
-                                      ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions());
+    const auto restarted = restartedWith(storedForm(*list->container()), list->settings);
+    const auto reloaded = restarted->container();
     reloaded->tick();
     EXPECT_EQ(reloaded->timer()->roundIndex(), before);
     EXPECT_EQ(reloaded->timer()->completionState(), 0);
+}
+
+class ClockSetBack : public TimerFixture {
+  protected:
+    ~ClockSetBack() override { Clock::setFixedNow(std::nullopt); }
+    void clockAt(double t) {
+        Clock::setFixedNow(t);
+        container.tick();
+    }
+};
+
+// The record made last was kept in memory only: after the clock was set back and the application
+// started again, the next round followed the record dated latest once more and the timer offered
+// the break it had just recorded. Files without the key still follow the record dated latest.
+TEST_F(ClockSetBack, RestartFollowsTheRecordMadeLast) {
+    clockAt(t0);
+    timer.start();
+    clockAt(t0 + 1500.1);
+    const double back = t0 - 7200; // 2 h 25 min before W0 ended
+    clockAt(back);
+    timer.start();
+    clockAt(back + 300.1);
+    ASSERT_EQ(records(), "B1@-7200 W0@0");
+    ASSERT_EQ(timer.roundIndex(), 2);
+    const Value stored = storedForm(container);
+    ASSERT_EQ(stored["lastRecordedPomodoroID"], Value(container.totalChildAtIndex(0)->ID()));
+
+    struct Case {
+        const char* name;
+        bool keyStored;
+        std::int64_t round;
+    };
+    for (const Case& c : {Case{"KeyStored", true, 2}, Case{"OlderFileWithoutTheKey", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        Value file = stored;
+        if (!c.keyStored) file.mutableDictionary().erase("lastRecordedPomodoroID");
+        const auto restarted = restartedWith(file, list->settings);
+        const auto reloaded = restarted->container();
+        reloaded->tick();
+        EXPECT_EQ(reloaded->timer()->roundIndex(), c.round);
+        EXPECT_EQ(reloaded->timer()->completionState(), 0);
+    }
 }
 
 TEST(KTPomodoroTimer, FirstStorageVersionReadsItsOldKeys) {

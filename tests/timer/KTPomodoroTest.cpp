@@ -81,24 +81,24 @@ TEST(KTPomodoro, RecordOfATimerCopiesItsInterval) {
 class Validation : public TimerFixture {};
 
 TEST_F(Validation, CodesForNewStartsAndLengths) {
-    addRecord(3, false, 0, 1000, 1500);
-    auto edited = addRecord(3, false, 0, 5000, 1500);
+    addRecord(3, false, 0, day + 1000, 1500);
+    auto edited = addRecord(3, false, 0, day + 5000, 1500);
     struct Case {
         const char* name;
         double start, length;
         std::int32_t code;
     };
     const Case cases[] = {
-        {"ZeroLength", 1000, 0, KTPomodoro::ZeroDuration},
-        {"NegativeLength", 1000, -5, KTPomodoro::NegativeDuration},
+        {"ZeroLength", day + 1000, 0, KTPomodoro::ZeroDuration},
+        {"NegativeLength", day + 1000, -5, KTPomodoro::NegativeDuration},
         {"EndsAfterNow", t0 - 60, 120, KTPomodoro::EndsAfterNow},
         {"EndsNow", t0 - 60, 60, KTPomodoro::Acceptable},
-        {"OtherStartsInside", 900, 200, KTPomodoro::CrossesOtherPomodoro},
-        {"OtherEndsInside", 2400, 200, KTPomodoro::CrossesOtherPomodoro},
-        {"WhollyInsideTheOther", 1100, 100, KTPomodoro::Acceptable},
-        {"SameRangeAsTheOther", 1000, 1500, KTPomodoro::Acceptable},
-        {"TouchingTheOther", 2500, 100, KTPomodoro::Acceptable},
-        {"ItsOwnRangeIsNoOverlap", 4000, 2000, KTPomodoro::Acceptable},
+        {"OtherStartsInside", day + 900, 200, KTPomodoro::CrossesOtherPomodoro},
+        {"OtherEndsInside", day + 2400, 200, KTPomodoro::CrossesOtherPomodoro},
+        {"WhollyInsideTheOther", day + 1100, 100, KTPomodoro::Acceptable},
+        {"SameRangeAsTheOther", day + 1000, 1500, KTPomodoro::Acceptable},
+        {"TouchingTheOther", day + 2500, 100, KTPomodoro::Acceptable},
+        {"ItsOwnRangeIsNoOverlap", day + 4000, 2000, KTPomodoro::Acceptable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,11 +58,12 @@ TEST_F(Statistics, TotalRangeReachesFromTheEarliestStartToNow) {
     EXPECT_EQ(total->startTimeStamp(), day);
     EXPECT_EQ(total->endTimeStamp(), t0);
 
-    addRecord(3, false, 0, 0); // never started: left out
-    addRecord(3, false, 0, 1000);
-    addRecord(3, false, 0, 5000);
+    addRecord(3, false, 0, 0); // before any record could be made: left out
+    addRecord(3, false, 0, KTPomodoro::kEarliestPossibleTime - 1);
+    addRecord(3, false, 0, day - 5000);
+    addRecord(3, false, 0, day - 3000);
     total = container.totalTimeInterval();
-    EXPECT_EQ(total->startTimeStamp(), 999);
+    EXPECT_EQ(total->startTimeStamp(), day - 5001);
     EXPECT_EQ(total->endTimeStamp(), t0);
 
     addRecord(3, false, 0, t0 + 50);
@@ -94,8 +95,11 @@ TEST_F(Statistics, IndexFilesCompletedWorkByTaskAndStrangersUnderTheDefaultTask)
 
 // The range searches rely on the records' order, and a single stored start that is not a number
 // broke the sort: with the stored order [today 08:00, NaN, yesterday 19:00, today 01:00] today
-// counted 1 and yesterday 0. Such records are kept (and saved again) but count nowhere.
-TEST_F(Statistics, RecordsWithoutFiniteTimesAreKeptButCountNowhere) {
+// counted 1 and yesterday 0. A NaN start read as missing then became 0 and counted again, two
+// damaged records at one start overlapped so one was cut on loading, and a record starting at
+// +inf ended the overlap search of manual entry at once. Records without finite times or with a
+// start before 2001 are kept (and saved again) but take no place in the order and count nowhere.
+TEST_F(Statistics, RecordsWithoutPossibleTimesAreKeptButCountNowhere) {
     struct Case {
         const char* name;
         double start, length;
@@ -105,6 +109,8 @@ TEST_F(Statistics, RecordsWithoutFiniteTimesAreKeptButCountNowhere) {
         {"StartNotANumber", std::nan(""), 1500},
         {"StartMinusInfinity", -inf, 1500},
         {"StartInfinity", inf, 1500},
+        {"StartZero", 0, 1500},
+        {"StartJustBefore2001", KTPomodoro::kEarliestPossibleTime - 1, 1500},
         {"LengthNotANumber", day + 7200, std::nan("")},
         {"LengthInfinity", day + 7200, inf},
     };
@@ -115,6 +121,7 @@ TEST_F(Statistics, RecordsWithoutFiniteTimesAreKeptButCountNowhere) {
         addRecord(3, false, 0, day + 8 * 3600);
         addRecord(3, false, 0, c.start, c.length)->setID("damaged");
         addRecord(3, false, 0, day - 5 * 3600);
+        addRecord(3, false, 0, c.start, c.length)->setID("damaged twin");
         addRecord(3, false, 0, day + 3600);
         for (const auto& child : container.childItems())
             std::static_pointer_cast<KTPomodoro>(child)->setParentTaskID("task");
@@ -123,6 +130,7 @@ TEST_F(Statistics, RecordsWithoutFiniteTimesAreKeptButCountNowhere) {
 
         container.configureWithDictionary(stored,
                                           ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions());
+        container.sortPomodorosAndCutCrosses();
 
         const auto today = ZKTimeInterval::today();
         EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*today), 2u);
@@ -132,32 +140,37 @@ TEST_F(Statistics, RecordsWithoutFiniteTimesAreKeptButCountNowhere) {
         EXPECT_EQ(container.pomodorosArrayByTaskIdDictionary().at("task").size(), 3u);
         EXPECT_EQ(container.totalTimeInterval()->startTimeStamp(), day - 5 * 3600 - 1);
         EXPECT_EQ(container.totalChildAtIndex(0)->ID(), "damaged");
-        EXPECT_EQ(ZKTreeItemDictionary::toDictionary(container)["children"].array().size(), 4u);
-        // Logged once, besides the reader's note on a stored value it cannot take.
+        EXPECT_EQ(container.totalChildAtIndex(1)->ID(), "damaged twin");
+        EXPECT_EQ(ZKTreeItemDictionary::toDictionary(container)["children"].array().size(), 5u);
+        // Logged once each, besides the reader's note on a stored value it cannot take.
         EXPECT_EQ(std::ranges::count_if(log.lines,
                                         [](const std::string& line) {
-                                            return line.find("without finite times") != std::string::npos;
+                                            return line.find("without possible times") != std::string::npos;
                                         }),
-                  1);
+                  2);
+
+        auto entered = KTPomodorosContainer::pomodoroWith(1500, "task", day + 3000);
+        container.addPomodoro(entered);
+        EXPECT_EQ(entered->startTimeStamp(), day + 3600 - 1500 - 0.1);
     }
 }
 
 class ManualEntry : public TimerFixture {};
 
 TEST_F(ManualEntry, RecordIsMovedBeforeEachRecordItMeets) {
-    addRecord(3, false, 0, 2000, 1500);
-    auto entered = KTPomodorosContainer::pomodoroWith(1500, "task", 1000);
+    addRecord(3, false, 0, day + 2000, 1500);
+    auto entered = KTPomodorosContainer::pomodoroWith(1500, "task", day + 1000);
     container.addPomodoro(entered);
-    EXPECT_DOUBLE_EQ(entered->startTimeStamp(), 499.9);
+    EXPECT_DOUBLE_EQ(entered->startTimeStamp(), day + 499.9);
     EXPECT_EQ(entered->parent(), &container);
-    EXPECT_EQ(records(0), "W0@499.9 W0@2000");
+    EXPECT_EQ(records(day), "W0@499.9 W0@2000");
 
-    addRecord(3, false, 0, 1200, 300); // appended: sorted below
+    addRecord(3, false, 0, day + 1200, 300); // appended: sorted below
     container.sortPomodoros();
-    auto second = KTPomodorosContainer::pomodoroWith(1500, "task", 1000);
+    auto second = KTPomodorosContainer::pomodoroWith(1500, "task", day + 1000);
     container.addPomodoro(second);
-    EXPECT_DOUBLE_EQ(second->startTimeStamp(), 499.9 - 1500 - 0.1);
-    EXPECT_EQ(records(0), "W0@-1000.2 W0@499.9 W0@1200 W0@2000");
+    EXPECT_DOUBLE_EQ(second->startTimeStamp(), day + 499.9 - 1500 - 0.1);
+    EXPECT_EQ(records(day), "W0@-1000.2 W0@499.9 W0@1200 W0@2000");
 }
 
 TEST_F(ManualEntry, CountIsLaidEndToEndBackwardsFromNow) {
@@ -176,20 +189,20 @@ TEST_F(ManualEntry, CountSkipsOverPresentRecordsAndAnnouncesOnlyTheLast) {
 }
 
 TEST_F(ManualEntry, BackwardSearchFindsTheLatestOverlapFromTheGivenPosition) {
-    addRecord(3, false, 0, 1000, 1500);
-    addRecord(3, false, 0, 3000, 1500);
-    addRecord(3, false, 0, 5000, 1500);
-    auto probe = KTPomodorosContainer::pomodoroWith(2500, std::nullopt, 2000);
+    addRecord(3, false, 0, day + 1000, 1500);
+    addRecord(3, false, 0, day + 3000, 1500);
+    addRecord(3, false, 0, day + 5000, 1500);
+    auto probe = KTPomodorosContainer::pomodoroWith(2500, std::nullopt, day + 2000);
     std::size_t index = 2;
-    EXPECT_EQ(container.crossedPomodoroForPomodoro(*probe, &index)->startTimeStamp(), 3000);
+    EXPECT_EQ(container.crossedPomodoroForPomodoro(*probe, &index)->startTimeStamp(), day + 3000);
     EXPECT_EQ(index, 1u);
     index = 0;
-    EXPECT_EQ(container.crossedPomodoroForPomodoro(*probe, &index)->startTimeStamp(), 1000);
-    auto apart = KTPomodorosContainer::pomodoroWith(400, std::nullopt, 2600);
+    EXPECT_EQ(container.crossedPomodoroForPomodoro(*probe, &index)->startTimeStamp(), day + 1000);
+    auto apart = KTPomodorosContainer::pomodoroWith(400, std::nullopt, day + 2600);
     index = 2;
     EXPECT_EQ(container.crossedPomodoroForPomodoro(*apart, &index), nullptr);
     EXPECT_EQ(index, 2u);
-    EXPECT_EQ(container.crossedPomodoroForPomodoro(*probe)->startTimeStamp(), 3000);
+    EXPECT_EQ(container.crossedPomodoroForPomodoro(*probe)->startTimeStamp(), day + 3000);
 }
 
 } // namespace

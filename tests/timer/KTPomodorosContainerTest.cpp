@@ -353,12 +353,12 @@ TEST_F(IntervalContainer, NewStartReordersTheRecordsOutsideLoadingOnly) {
 }
 
 TEST_F(IntervalContainer, CuttingCrossesKeepsTheEarlierOfTwoOverlappingRecords) {
-    addRecord(3, false, 0, 2000, 1500);
-    addRecord(3, false, 0, 1000, 1500);
-    addRecord(3, false, 0, 2500, 1500);
-    addRecord(3, false, 0, 2500, 60);
+    addRecord(3, false, 0, day + 2000, 1500);
+    addRecord(3, false, 0, day + 1000, 1500);
+    addRecord(3, false, 0, day + 2500, 1500);
+    addRecord(3, false, 0, day + 2500, 60);
     container.sortPomodorosAndCutCrosses();
-    EXPECT_EQ(records(0), "W0@1000 W0@2500");
+    EXPECT_EQ(records(day), "W0@1000 W0@2500");
 }
 
 } // namespace

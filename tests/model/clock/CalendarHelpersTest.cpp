@@ -109,16 +109,18 @@ TEST_F(CalendarHelpersTest, CountsOfDaysWeeksAndMonthsBetweenDates) {
     }
 }
 
+// The count as a walk from one first day to the next makes it.
+long walk(double start, double finish, double (*next)(double)) {
+    long count = 1;
+    for (double bound = next(start); finish > bound; bound = next(bound))
+        ++count;
+    return count;
+}
+
 // Counting walks from one first day to the next; for long spans the count jumps whole units and must
 // land where the walk would.
 TEST_F(CalendarHelpersTest, LongSpansCountAsTheWalkDoes) {
     pin("Europe/Berlin", 2);
-    auto walk = [](double start, double finish, double (*next)(double)) {
-        long count = 1;
-        for (double bound = next(start); finish > bound; bound = next(bound))
-            ++count;
-        return count;
-    };
     const std::pair<const char*, const char*> spans[] = {
         {"2024-01-15 10:00:00", "2034-01-15 10:00:00"},
         {"2024-01-31 10:00:00", "2031-03-04 00:00:00"}, // finish on a Monday and a month's first day
@@ -146,6 +148,18 @@ TEST_F(CalendarHelpersTest, FarAndNonFiniteFinishesEnd) {
         EXPECT_EQ(numberOfMonthsBetweenStartDateFinishDate(start, bad), 0);
         EXPECT_EQ(numberOfWeeksBetweenStartDateFinishDate(bad, start), 0);
     }
+}
+
+// A start far in the past hung the month count (minutes for -1e15): before 1582 the calendar counts
+// Julian years, longer than the Gregorian average the jump is estimated by, so every jump passed
+// the finish and the count walked month by month.
+TEST_F(CalendarHelpersTest, FarPastStartsEnd) {
+    pin("Europe/Berlin", 2);
+    const double finish = at("2024-03-04 10:00:00");
+    const double start = -1e12; // about 29,700 BC
+    const long months = numberOfMonthsBetweenStartDateFinishDate(start, finish);
+    EXPECT_EQ(months, walk(start, finish, &firstDayOfNextMonthForDate));
+    EXPECT_GT(numberOfMonthsBetweenStartDateFinishDate(-1e15, finish), months);
 }
 
 TEST_F(CalendarHelpersTest, WholeDaysOnly) {

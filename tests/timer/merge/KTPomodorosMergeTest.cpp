@@ -167,4 +167,39 @@ TEST(TimerDecision, TheLaterRunWins) {
         Option::Undecided);
 }
 
+// The record made last is stored beside the records; a merge once had no say in it, so a record
+// both devices made kept whichever side the conflict rule favoured, not the later one.
+TEST_F(ChainMerge, TheRecordMadeLastSurvivesTheMerge) {
+    struct Case {
+        const char* name;
+        Rec localRecord, versionRecord;
+        bool versionRecorded;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The other device deleted r1 only: the key that moved here after the clock went back stays.
+        {"OnlyThisDeviceRecordedAfterTheClockWentBack", {"l2", "L", -7200}, {}, false, "l2"},
+        {"BothRecordedTheOtherLater", {"l2", "L", 3000}, {"v2", "V", 6000}, true, "v2"},
+        {"BothRecordedThisDeviceLater", {"l2", "L", 6000}, {"v2", "V", 3000}, true, "l2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto* container : {&base, &version, &local}) {
+            container->deleteAllChilds();
+            fill(*container, {{"r0", "K", -3000}, {"r1", "r0", -1500}});
+            container->setLastRecordedPomodoroID("r1");
+        }
+        fill(local, {c.localRecord});
+        local.setLastRecordedPomodoroID(c.localRecord.id);
+        if (c.versionRecorded) {
+            fill(version, {c.versionRecord});
+            version.setLastRecordedPomodoroID(c.versionRecord.id);
+        } else {
+            version.deleteItemWithID("r0");
+        }
+        ASSERT_TRUE(merge());
+        EXPECT_EQ(local.lastRecordedPomodoroID(), c.expected);
+    }
+}
+
 } // namespace
