@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -36,6 +37,9 @@ void QtAlertPort::showWithCheckBox(const Alert& alert, const std::string& checkB
     box->setWindowTitle(QString::fromStdString(alert.title));
     box->setText(QString::fromStdString(alert.message));
     box->setInformativeText(QString::fromStdString(alert.informativeText));
+    // Messages can carry titles and errors from data; Qt would render those as HTML. The
+    // box's own setting leaves the informative text's label guessing.
+    for (QLabel* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
     box->setIcon(iconFor(alert.style));
 
     QCheckBox* checkBox = nullptr;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -40,6 +41,25 @@ TEST(QtAlertPort, ReportsTheIndexOfTheClickedButton) {
     for (QAbstractButton* button : box->buttons())
         if (button->text() == "B") button->click();
     EXPECT_EQ(chosen, 1);
+}
+
+// A message that looks like HTML, e.g. a task title in an error, must show its brackets.
+TEST(QtAlertPort, ShowsMessagesAsPlainText) {
+    QtAlertPort port;
+    port.show({"Title", "<b>Deep</b> work", "<img src=\"/tmp/x.png\">", {"OK"}, AlertPort::Style::Warning},
+              [](int) {});
+    QMessageBox* box = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QMessageBox*>(widget); found && found->isVisible()) box = found;
+    ASSERT_NE(box, nullptr);
+    int texts = 0;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (!label->text().contains(QLatin1Char('<'))) continue;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        ++texts;
+    }
+    EXPECT_EQ(texts, 2);
+    box->buttons().first()->click();
 }
 
 TEST(QtAlertPort, ReportsWhetherTheCheckBoxWasTicked) {
