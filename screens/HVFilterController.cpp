@@ -180,6 +180,10 @@ void HVFilterController::rowClicked(const QModelIndex& index) {
     tagsModel_->reloadChecks();
 }
 
+HVTagsBackView* HVFilterController::tagsBackView() const {
+    return tagsBackView_.data();
+}
+
 void HVFilterController::adjustTagsControl() {
     const QSize size = tagsBackView_->size();
     const auto [selectAll, deselectAll] = HVFilterControllerLogic::tagsButtonsFrames(size.width());

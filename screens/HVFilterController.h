@@ -44,7 +44,7 @@ class HVFilterController : public QWidget, private HVFilterControllerView, priva
     void update();
 
     // ---- Embedding the tag part -----------------------------------------------------------------
-    HVTagsBackView* tagsBackView() const { return tagsBackView_.data(); }
+    HVTagsBackView* tagsBackView() const;
     // Select All and Deselect All along the bottom edge of tagsBackView, the table above them.
     void adjustTagsControl();
     QFont tagsFont() const { return tagsFont_; }
