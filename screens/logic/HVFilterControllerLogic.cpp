@@ -82,8 +82,7 @@ void HVFilterControllerLogic::deselectAll() {
     std::vector<std::string> added;
     for (std::size_t row = 0, rows = numberOfRows(); row < rows; ++row) {
         std::string title = titleAtRow(row);
-        if (isTitleShown(title) && std::find(added.begin(), added.end(), title) == added.end())
-            added.push_back(std::move(title));
+        if (isTitleShown(title)) added.push_back(std::move(title));
     }
     selectedTags_.insert(selectedTags_.end(), added.begin(), added.end());
     current->addTagsArray(added);
