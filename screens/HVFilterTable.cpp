@@ -1,0 +1,18 @@
+#include "HVFilterTable.h"
+
+#include "HVScroller.h"
+
+#include <QKeyEvent>
+
+HVFilterTable::HVFilterTable(QWidget* parent) : QListView(parent) {
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new HVScroller);
+}
+
+void HVFilterTable::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+}
