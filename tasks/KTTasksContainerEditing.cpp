@@ -116,7 +116,7 @@ std::shared_ptr<KTTask> KTTasksContainer::addTaskAtIndexTypeTitle(std::size_t po
 // ---- Pasting ------------------------------------------------------------------------------------------
 
 void KTTasksContainer::paste() {
-    pasteTasksAfterTaskWithIndexCompletion(0, [](bool) {});
+    pasteTasksAfterTaskWithIndexCompletion(0, nullptr);
 }
 
 void KTTasksContainer::pasteTasksAfterTaskCompletion(const std::shared_ptr<KTTask>& task,
