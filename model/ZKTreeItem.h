@@ -217,6 +217,8 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     std::size_t totalChildsCount() const { return childs_.count(); }
     const ZKTreeItemPtr& totalChildAtIndex(std::size_t index) const { return childs_.objectAtIndex(index); }
     std::size_t totalIndexOfChild(const ZKTreeItem* item) const { return childs_.indexOfObject(item); }
+    // The position of that very child among all children; ZKNotFound when it is not one.
+    std::size_t totalPositionOf(const ZKTreeItem* child) const;
     ZKTreeItemPtr totalLastObject() const { return childs_.lastObject(); }
 
     // ---- Children: reading (visible children, those not hidden) ---------------------------------
@@ -388,7 +390,6 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void forwardPlainForm(ZKTreeItem* item, ZKTreeItemEventType type, bool did);
     void sendArrayEvent(ZKTreeItemEventType type, const ZKTreeItemArray& items, bool did);
     bool holdsChild(const ZKTreeItem* item) const;
-    std::size_t totalPositionOf(const ZKTreeItem* child) const; // by identity; ZKNotFound when absent
     void addChildsAtPositions(const ZKTreeItemArray& items, const std::vector<std::size_t>& positions);
     // The visible children, rebuilt when the collection or a child's hidden flag changed.
     const std::vector<ZKTreeItem*>& visibleChildren() const;

@@ -43,6 +43,7 @@ KTTasksContainer::KTTasksContainer(Creation c) : ZKTreeItem(c) {
 }
 
 KTTasksContainer::~KTTasksContainer() {
+    pendingMovedToUrgentReport_.cancel();
     if (filterObject_) filterObject_->setEventsNotifier(nullptr);
     if (tagsContainer_) tagsContainer_->setDataSource(nullptr);
 }
@@ -436,6 +437,8 @@ void KTTasksContainer::treeItemWithParentDidEvent(ZKTreeItem* item, ZKTreeItem* 
                                                   ZKTreeItemEventType type) {
     ZKTreeItem::treeItemWithParentDidEvent(item, parent, type);
     if (parent && parent == filterObject_.get()) filtersDidChange();
+    if (auto* task = dynamic_cast<KTTask*>(parent); task && item)
+        updateNextRepeatingTaskForTaskItemEvent(*task, *item, type);
 }
 
 void KTTasksContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem* item,
@@ -451,6 +454,7 @@ void KTTasksContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTr
                                      : std::string());
             clearCache();
         } else if (key == "completionState") {
+            moveToUrgentRelatedTasks(*task);
             if (task->completionState() == 3) {
                 updateSelectedTaskIDOnUserAction(*task);
                 clearCache();
@@ -461,6 +465,7 @@ void KTTasksContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTr
         } else if (key == "isSyncingWithPomodoro") {
             clearCache();
         }
+        updateNextRepeatingTaskForTaskKeyOldValueNewValue(*task, key, oldValue, newValue);
     }
     ZKTreeItem::treeItemPropertyValueDidChangeForKeyOldValueNewValue(item, key, oldValue, newValue);
 }

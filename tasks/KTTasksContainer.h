@@ -7,6 +7,7 @@
 #include "KTTask.h"
 #include "KTTaskDataSource.h"
 #include "KTTasksContainerDataSource.h"
+#include "Scheduler.h"
 #include "ZKTimeInterval.h"
 #include "ZKTreeItem.h"
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // One day of completed tasks; a missing range marks the section of tasks done without a time.
@@ -26,6 +28,13 @@ struct KTCompletedTasksSection {
 // "tagsContainer"), the task filter (kept in its own file, not in the tree) and the selected task.
 // It derives the to-do, all-task and completed-by-day lists, caches the first four until a change
 // drops them, and moves the selection when the selected task leaves the to-do list.
+//
+// It also adds, pastes and moves tasks (KTTasksContainerEditing.cpp), makes the next occurrence of
+// a repeating task 0.3 s after its completion and makes waiting tasks urgent, reporting them in
+// batches 0.5 s after the last move (KTTasksContainerRepeats.cpp). Positions are taken among all
+// children by identity, so tasks the filter hides never shift them. Deferred work holds the
+// container and its tasks weakly: what is gone by then makes nothing. Links between tasks are ids
+// from stored, synced data: every walk over them stops at a task it has met.
 class KTTasksContainer : public ZKTreeItem,
                          public KTTaskDataSource,
                          public KTTaskDelegate,
@@ -96,6 +105,79 @@ class KTTasksContainer : public ZKTreeItem,
     void setFilteredStringCompletion(const std::string& text, const std::function<void(bool)>& completion);
     void resetFilters();
 
+    // ---- Adding, pasting, moving (KTTasksContainerEditing.cpp) -----------------------------------
+    static constexpr const char* addCheckMessage = "To add or paste tasks, you should disable filters first.";
+
+    // Whether a new task would pass the filter: no due-date rule, and either "No tags" not
+    // excluded or exactly one tag in use left visible.
+    bool canAddTask() const;
+    // True at once when canAddTask; else asks through the alert port whether to switch the filters
+    // off. "Disable Filters" resets the filters as they are when the answer comes and gives true;
+    // any other answer, or a container gone by then, gives false.
+    void checkAbilityToAddTaskWithCompletion(std::function<void(bool)> completion);
+    // The titles of the tags some task links to that the filter does not exclude, in tag order.
+    std::vector<std::string> selectedTagsStringsArray() const;
+    // With "No tags" excluded and exactly one tag in use left visible: links the task to it.
+    void addTagNewTask(KTTask& task);
+    // A new counted task from the inbox, configured by the block, then added first, or right
+    // after the anchor when the anchor is a visible child.
+    std::shared_ptr<KTTask> addTaskWithComfigurationBlock(const std::function<void(KTTask&)>& configure,
+                                                          const KTTask* afterTask = nullptr);
+    // A new counted task of that type and title at that position among all children (past the
+    // end appends).
+    std::shared_ptr<KTTask> addTaskAtIndexTypeTitle(std::size_t position, std::int64_t type,
+                                                    const std::string& title);
+    // After the add check, one important and urgent task per non-empty clipboard line, in line
+    // order: first, or right after a visible anchor, or above the anchor when it is the last
+    // child. The anchor's place is read once the check passed. The block gets the check's answer.
+    void paste();
+    void pasteTasksAfterTaskCompletion(const std::shared_ptr<KTTask>& task,
+                                       std::function<void(bool)> completion);
+    void pasteTasksAfterTaskWithIndexCompletion(std::size_t position, std::function<void(bool)> completion);
+    // Moves the task above or below the target without add or delete events; a target that is not
+    // a child appends.
+    void moveTasksToTaskAboveFlag(const std::shared_ptr<KTTask>& task, const std::shared_ptr<KTTask>& target,
+                                  bool above);
+
+    // ---- Repeats and moves to urgent (KTTasksContainerRepeats.cpp) -------------------------------
+    static constexpr const char* selectTaskNotification = "SELECT_TASK_NOTIFICATION";
+    // Seconds between a completion and the making of the next occurrence.
+    static constexpr double nextTaskCreationDelay = 0.3;
+    // Seconds after the last move to urgent at which the moves are reported together.
+    static constexpr double movedToUrgentReportDelay = 0.5;
+
+    // Follows a property change of a task: pins a visible task visible, makes or deletes its next
+    // occurrence, and copies the edit into a next occurrence that is still hidden.
+    void updateNextRepeatingTaskForTaskKeyOldValueNewValue(KTTask& task, const std::string& key,
+                                                           const Value& oldValue, const Value& newValue);
+    // Copies a tag link added to or deleted from the task into its hidden next occurrence.
+    void updateNextRepeatingTaskForTaskItemEvent(KTTask& task, const ZKTreeItem& item,
+                                                 ZKTreeItemEventType type);
+    // Starts making the next occurrence when one is wanted and missing (true), deletes a hidden one
+    // no longer wanted (false).
+    bool createOrDeleteNextRepeatTaskForTask(KTTask& task);
+    bool taskHasNextRepeatTask(const KTTask& task) const { return nextRepeatTaskForTask(task) != nullptr; }
+    // The child named by the task's nextRepeatTaskID; none for a dangling id, for the task itself
+    // and for a task an edit is being copied from right now (so a copy never goes round a cycle).
+    std::shared_ptr<KTTask> nextRepeatTaskForTask(const KTTask& task) const;
+    // Deletes the next occurrence while it is hidden and unlinks it; a dangling or own id is cleared.
+    void deleteNextTaskIfHidden(KTTask& task);
+    // Makes the next occurrence, right below the task, now or after nextTaskCreationDelay.
+    void createRecurrenceTaskIfNeeded(KTTask& task);
+    // Posts selectTaskNotification for a task of that id, soon, on the main scheduler.
+    void selectTaskWithID(const std::string& id);
+    // On the task's completion, every task waiting for it becomes urgent.
+    void moveToUrgentRelatedTasks(const KTTask& trigger);
+    // The children waiting for the trigger that are not done, not in the inbox and not urgent yet.
+    TasksArray tasksToMoveToUrgentForTriggerTask(const KTTask& trigger) const;
+    // Urgency of a task not in the inbox and not done, from its trigger or its due date.
+    void updateUrgentStateForTaskNotify(KTTask& task, bool notify);
+    // Points a waiting task at the newest occurrence of its trigger (none when that one is done).
+    void relinkMoveToUrgentTriggerTask(KTTask& task);
+    void taskWasAutomaticallyMovedToUrgent(KTTask& task) override;
+    // Hands the tasks moved since the last report, still present, to the delegate.
+    void sendMovedToUrgentTasksList();
+
     // ---- Persisted keys -------------------------------------------------------------------------
     const std::shared_ptr<HVTagsContainer>& tagsContainer() const { return tagsContainer_; }
     void setTagsContainer(std::shared_ptr<HVTagsContainer> container);
@@ -133,6 +215,18 @@ class KTTasksContainer : public ZKTreeItem,
     void setStoredSelectedTaskId(std::optional<std::string> id);
     bool shouldHideOther() const;
     void postDidUpdateSearchResult();
+    // A new task from the inbox: loaded, asking this container, counted, with the filter's tag.
+    std::shared_ptr<KTTask> newTask();
+    // Adds a task made by newTask after its set-up, so that its add event carries the finished task.
+    void addNewTask(const std::shared_ptr<KTTask>& task, std::size_t position);
+    // After the add check, the clipboard's lines at the position the function reads then.
+    void pasteAfterCheck(std::function<std::size_t(const KTTasksContainer&)> position,
+                         std::function<void(bool)> completion);
+    // The child by identity as a shared pointer; null when it is not one.
+    std::shared_ptr<KTTask> ownTask(const KTTask& task) const;
+    // The task's next occurrence by its id alone: none for a dangling id and for the task itself.
+    std::shared_ptr<KTTask> linkedNextTask(const KTTask& task) const;
+    void makeNextOccurrence(const std::shared_ptr<KTTask>& task);
     TasksArray tasksMatching(const std::function<bool(const KTTask&)>& keep) const;
 
     std::optional<TasksArray> allActiveTasksArray_;
@@ -146,4 +240,8 @@ class KTTasksContainer : public ZKTreeItem,
     std::shared_ptr<KTTask> defaultTask_;
     std::shared_ptr<HVTagsContainer> tagsContainer_;
     std::shared_ptr<HVFilterObject> filterObject_;
+    std::vector<std::weak_ptr<KTTask>> automaticallyMovedToUrgentTasksArray_;
+    CancelHandle pendingMovedToUrgentReport_;
+    // Tasks whose edit is being copied into their next occurrences right now.
+    std::unordered_set<const KTTask*> copyingEditFrom_;
 };

@@ -190,6 +190,18 @@ bool KTTasksList::hasUserActionAfterBaseVersion(const ZKTreeItem* base) const {
 
 // ---- Tasks ----------------------------------------------------------------------------------------
 
+void KTTasksList::addTaskWithCheckAndCompletion(std::function<void(std::shared_ptr<KTTask>)> completion) {
+    std::weak_ptr<ZKTreeItem> weakSelf = weak_from_this();
+    checkAbilityToAddTaskWithCompletion([weakSelf, completion = std::move(completion)](bool allowed) {
+        auto self = std::static_pointer_cast<KTTasksList>(weakSelf.lock());
+        completion(allowed && self ? self->addTask() : nullptr);
+    });
+}
+
+std::shared_ptr<KTTask> KTTasksList::addTaskWithTitle(const std::string& title) {
+    return addTaskWithComfigurationBlock([&title](KTTask& task) { task.setTitle(title); });
+}
+
 void KTTasksList::completeTaskAndUpdateSelected(const std::shared_ptr<KTTask>& task) {
     if (task && !task->isDefaultTask() && tasksContainer_->taskByID(task->ID()) == task)
         task->setCompletionState(3);

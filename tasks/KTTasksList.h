@@ -66,6 +66,27 @@ class KTTasksList : public ZKTreeItemWithTitle,
     void clearCahedListsWithOther() { tasksContainer_->clearCahedListsWithOther(); }
     const std::shared_ptr<HVTagsContainer>& tagsContainer() const { return tasksContainer_->tagsContainer(); }
     void setFilteredString(const std::string& text) override { tasksContainer_->setFilteredString(text); }
+    // After the container's add check, a new task first in the list; the block gets it, or null
+    // when the check refused or the list is gone by the user's answer.
+    void addTaskWithCheckAndCompletion(std::function<void(std::shared_ptr<KTTask>)> completion);
+    void checkAbilityToAddTaskWithCompletion(std::function<void(bool)> completion) {
+        tasksContainer_->checkAbilityToAddTaskWithCompletion(std::move(completion));
+    }
+    std::shared_ptr<KTTask> addTaskWithComfigurationBlock(const std::function<void(KTTask&)>& configure,
+                                                          const KTTask* afterTask = nullptr) {
+        return tasksContainer_->addTaskWithComfigurationBlock(configure, afterTask);
+    }
+    std::shared_ptr<KTTask> addTask() { return addTaskWithComfigurationBlock({}); }
+    std::shared_ptr<KTTask> addTaskWithTitle(const std::string& title);
+    void paste() { tasksContainer_->paste(); }
+    void pasteTasksAfterTaskCompletion(const std::shared_ptr<KTTask>& task,
+                                       std::function<void(bool)> completion) {
+        tasksContainer_->pasteTasksAfterTaskCompletion(task, std::move(completion));
+    }
+    void moveTasksToTaskAboveFlag(const std::shared_ptr<KTTask>& task, const std::shared_ptr<KTTask>& target,
+                                  bool above) {
+        tasksContainer_->moveTasksToTaskAboveFlag(task, target, above);
+    }
     // Completes a present task other than the default task.
     void completeTaskAndUpdateSelected(const std::shared_ptr<KTTask>& task);
     // Removes a present task other than the default task.
@@ -73,6 +94,24 @@ class KTTasksList : public ZKTreeItemWithTitle,
     bool defaultTaskIsHidden();
     // Seconds of a work interval of the task: its work type's length, else the settings'.
     std::uint64_t pomodoroLenghtForTaskWithID(const std::optional<std::string>& taskID);
+
+    // ---- Statistics over a range ----------------------------------------------------------------
+    std::uint64_t completedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const {
+        return pomodorosContainer_->completedPomodorosCountInTimeInterval(range);
+    }
+    std::int64_t completedPomodorosDurationInTimeInterval(const ZKTimeInterval& range) const {
+        return pomodorosContainer_->completedPomodorosDurationInTimeInterval(range);
+    }
+    std::int64_t skipedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const {
+        return pomodorosContainer_->skipedPomodorosCountInTimeInterval(range);
+    }
+    KTTasksContainer::TasksArray tasksArrayInTimeInterval(const ZKTimeInterval& range) const {
+        return tasksContainer_->tasksArrayInTimeInterval(range);
+    }
+    KTTasksContainer::TasksArray tasksArrayCompletedInTimeInterval(const ZKTimeInterval& range) const {
+        return tasksContainer_->tasksArrayCompletedInTimeInterval(range);
+    }
+    // Recorded work of every task, hidden ones and the default task included.
     double workTimeIntervalInTimeInterval(const ZKTimeInterval& range) const;
     ZKTimeIntervalPtr totalTimeInterval() const;
     ZKTreeItemArray allPomodorosArray() const { return pomodorosContainer_->childItems(); }

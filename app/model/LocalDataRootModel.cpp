@@ -40,9 +40,11 @@ class LocalDataRootModel::TasksList final : public KTTasksListModel {
     void completeTaskAndUpdateSelected(const std::string& id) override {
         if (auto task = list().taskByID(id)) list().completeTaskAndUpdateSelected(task);
     }
-    // The list has no add operation with its filter check yet, so nothing is added.
     void addTaskWithCheckAndCompletion(std::function<void(std::optional<std::string>)> completion) override {
-        completion(std::nullopt);
+        list().addTaskWithCheckAndCompletion(
+            [completion = std::move(completion)](std::shared_ptr<KTTask> task) {
+                completion(task ? std::optional(task->ID()) : std::nullopt);
+            });
     }
     void setTaskTitle(const std::string& id, const std::string& title) override {
         if (auto task = list().taskByID(id)) task->setTitle(title);

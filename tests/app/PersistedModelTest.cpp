@@ -118,6 +118,23 @@ TEST_F(PersistedModelTest, HidingTheDefaultTaskMovesTheSelectionOffIt) {
     EXPECT_EQ(controller->timerViewControllerSelectedTaskID(), task->ID());
 }
 
+TEST_F(PersistedModelTest, TheTimerScreenAddsATaskThroughTheListsFilterCheck) {
+    controller = start();
+    list().tasksContainer()->filterObject()->setDueDateFiltrationOption(HVFilterObject::DueOnDay);
+    std::vector<bool> answers;
+    controller->timerViewControllerAddTaskWithTitle("Refused", [&](bool added) { answers.push_back(added); });
+    alerts.answer(1);
+    controller->timerViewControllerAddTaskWithTitle("Call the bank",
+                                                    [&](bool added) { answers.push_back(added); });
+    alerts.answer(0);
+
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+    const auto all = list().tasksContainer()->allTasksArrayWithoutOther();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]->title(), "Call the bank");
+    EXPECT_EQ(controller->timerViewControllerSelectedTaskID(), all[0]->ID());
+}
+
 TEST_F(PersistedModelTest, ARequestedSyncWhileLoggedOutEndsFailedWithoutStarting) {
     controller = start();
     scheduler.advance(1);
