@@ -113,3 +113,11 @@ void setPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& co
     palette.setColor(role, color);
     widget->setPalette(palette);
 }
+
+QColor applicationRed() {
+    return colorNamed("app_red_color", colorWithHEX(0xFD8F86));
+}
+
+QColor applicationGreen() {
+    return colorNamed("app_green_color", colorWithHEX(0x62C6A6));
+}

@@ -22,6 +22,10 @@ QColor colorWithHEXString(std::string_view text);
 // Components 0-255 and alpha 0..1, each limited to its range.
 QColor colorWithRGBA(int red, int green, int blue, double alpha);
 
+// The theme colours "app_red_color" (default hex FD8F86) and "app_green_color" (62C6A6).
+QColor applicationRed();
+QColor applicationGreen();
+
 // The platform's plain greys: white 2/3, 1/2 and 1/3.
 QColor lightGrayColor();
 QColor grayColor();
