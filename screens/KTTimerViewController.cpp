@@ -209,6 +209,9 @@ void KTTimerViewController::updateContent() {
 
 void KTTimerViewController::updateSelectedItem() {
     auto& list = taskList();
+    shownIds_.clear();
+    for (const auto& task : list.tasks())
+        shownIds_.push_back(task.id);
     popUp_->updateContent();
     const auto index = list.selectedIndex();
     popUp_->setIndexOfSelectElement(index ? static_cast<qint64>(*index) : ZKPopUpView::NotFound);
@@ -348,8 +351,9 @@ bool KTTimerViewController::enabledResetFiltersAction() {
 }
 
 void KTTimerViewController::popUpViewDidSelectElementWithIndex(ZKPopUpView*, qint64 index) {
-    const auto* task = index < 0 ? nullptr : taskList().taskAtIndex(static_cast<std::size_t>(index));
-    if (task && delegate_) delegate_->timerViewControllerSetSelectedTaskID(task->id);
+    // The task the menu showed at that place, even if the list changed while it was open.
+    if (index >= 0 && index < static_cast<qint64>(shownIds_.size()) && delegate_)
+        delegate_->timerViewControllerSetSelectedTaskID(shownIds_[static_cast<std::size_t>(index)]);
     updateSelectedItem();
 }
 
@@ -390,17 +394,16 @@ void KTTimerViewController::doneButtonDidPressed() {
         popUp_->stopTitleEditing();
         if (empty) return;
     }
-    auto& list = taskList();
     const auto done = currentTaskId();
-    if (list.isDefaultTaskSelected() || list.taskCount() == 0 || !done) {
+    const auto count = static_cast<qint64>(shownIds_.size());
+    if (taskList().isDefaultTaskSelected() || count == 0 || !done) {
         if (auto* port = AlertPort::shared()) port->beep();
         return;
     }
-    const auto count = static_cast<qint64>(list.taskCount());
     const qint64 index = popUp_->indexOfSelectElement();
     const qint64 next = index + 1 < count ? index + 1 : 0;
     std::optional<std::string> nextId;
-    if (next != index) nextId = list.taskAtIndex(static_cast<std::size_t>(next))->id;
+    if (next != index) nextId = shownIds_[static_cast<std::size_t>(next)];
 
     // The task is the one selected now, by id: the selection may move during the slide, and the
     // task may go meanwhile (then nothing is completed).

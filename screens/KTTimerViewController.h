@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class KTPomodoroTimer;
 class QFileDialog;
@@ -142,6 +143,8 @@ class KTTimerViewController : public QWidget,
     KTTimerViewControllerDelegate* delegate_ = nullptr;
     KTTimerViewControllerDataSource* dataSource_ = nullptr;
     KTTimerTaskList taskList_;
+    // The ids in the order the pop-up shows them (as of its last reload).
+    std::vector<std::string> shownIds_;
     std::optional<std::uint64_t> lastIntervalsPerDay_;
     std::optional<std::uint64_t> lastTotalIntervalsCount_;
     CancelHandle refresh_;

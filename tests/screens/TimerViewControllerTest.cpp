@@ -157,6 +157,17 @@ TEST_F(TimerViewControllerTest, ASelectedTaskTheSearchHidesIsListedFirstAndSelec
     EXPECT_EQ(popUp().indexOfSelectElement(), 1);
 }
 
+TEST_F(TimerViewControllerTest, AChoiceFromTheListSelectsTheTaskShownThereEvenIfTheListChangedMeanwhile) {
+    addTasks(2);
+    select("t1");
+    list().removeFakeTask("t1");
+    list().addFakeTask({"t3", "Task 3"});
+    NotificationCenter::defaultCenter().post("KTTasksListDidUpdateSearchResult");
+    screen->popUpViewDidSelectElementWithIndex(&popUp(), 1);
+    EXPECT_EQ(owner.calls, Calls{"select t2"});
+    EXPECT_EQ(popUp().indexOfSelectElement(), 0) << "the list shown again: Task 2, Task 3";
+}
+
 TEST_F(TimerViewControllerTest, OnlyTheDefaultTaskOffersEntryAndHidesDoneAndProgress) {
     list().addFakeTask({"other", "Other", true, true});
     list().progress["other"] = {4, 1};
