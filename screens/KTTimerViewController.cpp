@@ -97,17 +97,14 @@ KTTimerViewController::KTTimerViewController(QWidget* parent)
     });
 
     refresh_ = Scheduler::main().repeat(kRefreshInterval, alive_, [this] { updateWithSchedule(); });
-    std::weak_ptr<char> alive = alive_;
+    // Both change the list; the files also the selection.
     filesObserver_ = NotificationCenter::defaultCenter().addObserver("ZKTreeItemFilesDidUpdate", nullptr,
-                                                                     [this, alive](const Notification&) {
-                                                                         if (alive.lock())
-                                                                             updateSelectedItem();
+                                                                     [this](const Notification&) {
+                                                                         taskList_.invalidate();
+                                                                         updateSelectedItem();
                                                                      });
-    // A new filter or search changes the list without changing the selection.
     searchObserver_ = NotificationCenter::defaultCenter().addObserver(
-        "KTTasksListDidUpdateSearchResult", nullptr, [this, alive](const Notification&) {
-            if (alive.lock()) taskList_.invalidate();
-        });
+        "KTTasksListDidUpdateSearchResult", nullptr, [this](const Notification&) { taskList_.invalidate(); });
 
     doneButton_->setToolTip(
         plainToolTip(localized("%@ (⌘D)").replace(QStringLiteral("%@"), localized("Mark as completed"))));
@@ -121,7 +118,6 @@ KTTimerViewController::~KTTimerViewController() {
     stopRefresh();
     NotificationCenter::defaultCenter().removeObserver(filesObserver_);
     NotificationCenter::defaultCenter().removeObserver(searchObserver_);
-    if (exportPanel_) exportPanel_->deleteLater();
 }
 
 void KTTimerViewController::layOut() {
@@ -132,8 +128,6 @@ void KTTimerViewController::layOut() {
     place(taskProgressLabel_, QRectF(0, 326, kWidth, 20));
     place(doneButton_, QRectF(28, 24, 36, 36));
     place(skipButton_, QRectF(kWidth - 64, 24, 36, 36));
-    doneButton_->setIconSize(QSize(28, 28));
-    skipButton_->setIconSize(QSize(28, 28));
 }
 
 void KTTimerViewController::applyColors() {
