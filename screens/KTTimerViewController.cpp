@@ -186,6 +186,14 @@ std::optional<std::string> KTTimerViewController::currentTaskId() {
     return id;
 }
 
+QMenu* KTTimerViewController::optionsMenu() const {
+    return optionsMenu_;
+}
+
+QFileDialog* KTTimerViewController::exportPanel() const {
+    return exportPanel_;
+}
+
 void KTTimerViewController::after(double seconds, std::function<void()> task) {
     std::weak_ptr<char> alive = alive_;
     Scheduler::main().postDelayed(seconds, [alive, task = std::move(task)] {

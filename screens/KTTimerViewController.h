@@ -121,8 +121,8 @@ class KTTimerViewController : public QWidget,
     QLabel* todayLabel() const { return todayLabel_; }
     QLabel* taskProgressLabel() const { return taskProgressLabel_; }
     // The options menu while it is open (or last opened), and the export panel while it is open.
-    QMenu* optionsMenu() const { return optionsMenu_; }
-    QFileDialog* exportPanel() const { return exportPanel_; }
+    QMenu* optionsMenu() const;
+    QFileDialog* exportPanel() const;
 
   private:
     KTTasksListModel* model() const;
