@@ -1,5 +1,6 @@
 #include "LocalDataRootModel.h"
 
+#include "AtomicFile.h"
 #include "HVAppSettings.h"
 #include "KTAppSettings.h"
 #include "KTTasksList.h"
@@ -54,6 +55,30 @@ class LocalDataRootModel::TasksList final : public KTTasksListModel {
         const auto& defaultTask = container->defaultTask();
         if (defaultTask && list().defaultTaskIsHidden() && list().selectedTaskId() == defaultTask->ID())
             container->updateSelectedTaskIDOnUserAction(*defaultTask);
+    }
+
+    std::optional<TaskProgress> taskProgress(const std::string& id) const override {
+        auto task = list().taskByID(id);
+        if (!task) return std::nullopt;
+        TaskProgress progress{task->expectedIntervals(), 0};
+        // Counting reads the task's records: only worth it when intervals are planned.
+        if (progress.expectedIntervals >= 1)
+            progress.completedPomodorosCount = task->completedPomodorosCount();
+        return progress;
+    }
+    bool isFilterEnabled() const override {
+        const auto& filter = list().tasksContainer()->filterObject();
+        return filter && filter->isFilterEnabled();
+    }
+    void resetFilters() override { list().tasksContainer()->resetFilters(); }
+    void checkAbilityToAddTaskWithCompletion(std::function<void(bool)> completion) override {
+        list().checkAbilityToAddTaskWithCompletion(std::move(completion));
+    }
+    // The list's own write, for its error: the list's completion tells only success.
+    void saveInCSVAtPath(const std::string& path,
+                         std::function<void(std::optional<std::string>)> completion) override {
+        auto error = AtomicFile::write(path, list().csvText());
+        completion(error ? std::optional(error->message) : std::nullopt);
     }
 
   private:

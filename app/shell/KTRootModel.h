@@ -50,6 +50,29 @@ class KTTasksListModel {
     virtual void setTaskTitle(const std::string& id, const std::string& title) = 0;
     // Moves the selection off the default task when that task is no longer shown.
     virtual void updateSelectedTaskIDOnUserAction() = 0;
+
+    // ---- What the timer screen reads besides the list (defaults: a list without them) ----------
+    struct TaskProgress {
+        std::int64_t expectedIntervals = -1; // planned work intervals; below 1: none planned
+        std::uint64_t completedPomodorosCount = 0;
+    };
+    // Nullopt for an unknown id.
+    virtual std::optional<TaskProgress> taskProgress(const std::string&) const { return std::nullopt; }
+    // A tag excluded or a due-date rule set.
+    virtual bool isFilterEnabled() const { return false; }
+    // Clears the excluded tags and the due-date rule.
+    virtual void resetFilters() {}
+    // Receives true at once when no filter stands in the way of a new task; otherwise the user may
+    // be asked to switch the filters off first.
+    virtual void checkAbilityToAddTaskWithCompletion(std::function<void(bool)> completion) {
+        completion(true);
+    }
+    // Writes the comma-separated export of the completed work intervals; the completion receives
+    // nullopt on success, else what went wrong.
+    virtual void saveInCSVAtPath(const std::string&,
+                                 std::function<void(std::optional<std::string>)> completion) {
+        completion("The export is not available.");
+    }
 };
 
 // Answers the root item's questions to its owner.

@@ -43,6 +43,7 @@ std::optional<KTTasksListModel::Task> FakeTaskListModel::taskByID(const std::str
 }
 
 std::vector<KTTasksListModel::Task> FakeTaskListModel::filteredActiveTasks() const {
+    ++filteredReads;
     std::vector<Task> tasks;
     for (const auto& id : shown_)
         tasks.push_back(tasks_.at(id));
@@ -65,6 +66,23 @@ void FakeTaskListModel::addTaskWithCheckAndCompletion(
 void FakeTaskListModel::setTaskTitle(const std::string& id, const std::string& title) {
     auto found = tasks_.find(id);
     if (found != tasks_.end()) found->second.localizedTitle = title;
+}
+
+std::optional<KTTasksListModel::TaskProgress> FakeTaskListModel::taskProgress(const std::string& id) const {
+    if (!tasks_.count(id)) return std::nullopt;
+    auto found = progress.find(id);
+    return found == progress.end() ? TaskProgress{} : found->second;
+}
+
+void FakeTaskListModel::saveInCSVAtPath(const std::string& path,
+                                        std::function<void(std::optional<std::string>)> completion) {
+    exportPaths.push_back(path);
+    completion(exportError);
+}
+
+void FakeTaskListModel::removeFakeTask(const std::string& id) {
+    tasks_.erase(id);
+    std::erase(shown_, id);
 }
 
 FakeRootModel::FakeRootModel()

@@ -43,6 +43,24 @@ class FakeTaskListModel : public ZKTreeItem, public KTPomodorosContainerDataSour
     void addTaskWithCheckAndCompletion(std::function<void(std::optional<std::string>)> completion) override;
     void setTaskTitle(const std::string& id, const std::string& title) override;
     void updateSelectedTaskIDOnUserAction() override { ++selectionUpdates; }
+    std::optional<TaskProgress> taskProgress(const std::string& id) const override;
+    bool isFilterEnabled() const override { return filterEnabled; }
+    void resetFilters() override { filterEnabled = false; }
+    void checkAbilityToAddTaskWithCompletion(std::function<void(bool)> completion) override {
+        completion(!refusesNewTasks);
+    }
+    void saveInCSVAtPath(const std::string& path,
+                         std::function<void(std::optional<std::string>)> completion) override;
+
+    // Timer screen: planned and done intervals by task id, the filter switch and the exports.
+    std::map<std::string, TaskProgress> progress;
+    bool filterEnabled = false;
+    std::optional<std::string> exportError;
+    std::vector<std::string> exportPaths;
+    // Removes a task from the list and the shown ones.
+    void removeFakeTask(const std::string& id);
+    // How often the shown list was read.
+    mutable int filteredReads = 0;
 
     // KTPomodorosContainerDataSource
     KTAppSettings* pomodorsContainer_appSettings(const KTPomodorosContainer&) override { return settings; }
