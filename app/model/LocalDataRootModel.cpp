@@ -1,6 +1,7 @@
 #include "LocalDataRootModel.h"
 
 #include "HVAppSettings.h"
+#include "HVFilterObject.h"
 #include "KTAppSettings.h"
 #include "KTTasksList.h"
 
@@ -53,6 +54,17 @@ class LocalDataRootModel::TasksList final : public KTTasksListModel {
         if (defaultTask && list().defaultTaskIsHidden() && list().selectedTaskId() == defaultTask->ID())
             container->updateSelectedTaskIDOnUserAction(*defaultTask);
     }
+    void update() override { list().update(); }
+    std::vector<KTLocalPushNotificationConfigurator> localPushNotificationsArray() const override {
+        return list().pomodorosContainer()->localPushNotificationsArray();
+    }
+    bool hasDueDateOrTagFilter() const override {
+        const auto& filter = list().tasksContainer()->filterObject();
+        return filter &&
+               (filter->dueDateFiltrationOption() != HVFilterObject::DueOff || filter->tagsCount() > 0);
+    }
+    void resetFilters() override { list().tasksContainer()->resetFilters(); }
+    std::string csvText() const override { return list().csvText(); }
 
   private:
     KTLocalDataTreeItem& root_;

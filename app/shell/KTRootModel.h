@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KTLocalPushNotificationConfigurator.h"
 #include "Value.h"
 
 #include <cstdint>
@@ -50,6 +51,16 @@ class KTTasksListModel {
     virtual void setTaskTitle(const std::string& id, const std::string& title) = 0;
     // Moves the selection off the default task when that task is no longer shown.
     virtual void updateSelectedTaskIDOnUserAction() = 0;
+    // Drops the lists' caches and re-reads the selected task's work type.
+    virtual void update() = 0;
+    // The planned interval ends of the running day, in time order; empty while no interval runs.
+    virtual std::vector<KTLocalPushNotificationConfigurator> localPushNotificationsArray() const = 0;
+    // Whether the filter hides tasks by due date or by tags (the search text does not count).
+    virtual bool hasDueDateOrTagFilter() const = 0;
+    // Turns the due-date rule off and drops the excluded tags.
+    virtual void resetFilters() = 0;
+    // The completed work intervals as comma-separated text.
+    virtual std::string csvText() const = 0;
 };
 
 // Answers the root item's questions to its owner.

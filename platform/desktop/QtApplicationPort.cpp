@@ -1,5 +1,7 @@
 #include "QtApplicationPort.h"
 
+#include "UserNotificationCenter.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
@@ -15,4 +17,8 @@ void QtApplicationPort::terminate() {
 
 void QtApplicationPort::openExternalUrl(const std::string& url) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+void QtApplicationPort::removeScheduledNotifications() {
+    notifications_.removeAllScheduledNotifications();
 }

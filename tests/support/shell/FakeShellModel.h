@@ -30,6 +30,11 @@ class FakeTaskListModel : public ZKTreeItem, public KTPomodorosContainerDataSour
     std::vector<std::string> completedIds;
     int selectionUpdates = 0;
     bool refusesNewTasks = false;
+    int updates = 0;
+    bool filtered = false; // a due-date or tag filter is on
+    std::string csv;
+    // Replaces the interval container's plan of notifications when set.
+    std::optional<std::vector<KTLocalPushNotificationConfigurator>> plan;
 
     // KTTasksListModel
     void tick() override;
@@ -43,6 +48,11 @@ class FakeTaskListModel : public ZKTreeItem, public KTPomodorosContainerDataSour
     void addTaskWithCheckAndCompletion(std::function<void(std::optional<std::string>)> completion) override;
     void setTaskTitle(const std::string& id, const std::string& title) override;
     void updateSelectedTaskIDOnUserAction() override { ++selectionUpdates; }
+    void update() override { ++updates; }
+    std::vector<KTLocalPushNotificationConfigurator> localPushNotificationsArray() const override;
+    bool hasDueDateOrTagFilter() const override { return filtered; }
+    void resetFilters() override { filtered = false; }
+    std::string csvText() const override { return csv; }
 
     // KTPomodorosContainerDataSource
     KTAppSettings* pomodorsContainer_appSettings(const KTPomodorosContainer&) override { return settings; }

@@ -1,0 +1,34 @@
+#include "NavigationFixture.h"
+
+#include "ZKNavigationController.h"
+
+NavigationFixture::NavigationFixture() {
+    ZKNavigationController::setTransitionDuration(0);
+}
+
+NavigationFixture::~NavigationFixture() {
+    navigation.reset();
+    ZKNavigationController::setTransitionDuration(250);
+}
+
+void NavigationFixture::makeNavigation(bool loaded) {
+    navigation = std::make_shared<KTNavigationController>(screens, notifications, factories(), services());
+    navigation->setNavigationDataSource(this);
+    navigation->setNavigationDelegate(this);
+    navigation->firstConfigure();
+    if (loaded) storage->reportUpdate();
+}
+
+std::string NavigationFixture::stack() const {
+    std::string names;
+    for (const auto& screen : navigation->controllersArray()) {
+        if (!names.empty()) names += ",";
+        if (dynamic_cast<RecordingTimerScreen*>(screen.get()))
+            names += "timer";
+        else if (dynamic_cast<RecordingTasksScreen*>(screen.get()))
+            names += "tasks";
+        else
+            names += "filter";
+    }
+    return names;
+}
