@@ -75,9 +75,16 @@ QtStatusItem::QtStatusItem(KTScreenFactory& screens, UserDefaults& defaults, QOb
 QtStatusItem::~QtStatusItem() {
     closeHelpTip();
     delete tray_;
+    releaseControllerView();
+}
+
+void QtStatusItem::releaseControllerView() {
+    // The controller's view belongs to the controller, not to the window that shows it.
+    if (controller_ && controller_->view()) controller_->view()->setParent(nullptr);
 }
 
 void QtStatusItem::setNavigationController(KTNavigationController* controller) {
+    if (controller != controller_) releaseControllerView();
     controller_ = controller;
     if (controller_) controller_->view()->resize(kMainWindowSize);
     updateTimer();

@@ -41,7 +41,8 @@ class QtStatusItem : public QObject,
     QtStatusItem(KTScreenFactory& screens, UserDefaults& defaults, QObject* parent = nullptr);
     ~QtStatusItem() override;
 
-    // The controller whose timer it shows and whose view the main window holds; set once it exists.
+    // The controller whose timer it shows and whose view the main window holds; set once it exists
+    // and cleared (or this item destroyed) before it goes.
     void setNavigationController(KTNavigationController* controller);
 
     // StatusPresenter
@@ -81,6 +82,7 @@ class QtStatusItem : public QObject,
     void showHideInfoPanel();
 
   private:
+    void releaseControllerView();
     void installTray();
     void checkForTray(int checksLeft);
     void showFallback();

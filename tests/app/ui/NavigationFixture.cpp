@@ -7,6 +7,8 @@ NavigationFixture::NavigationFixture() {
 }
 
 NavigationFixture::~NavigationFixture() {
+    // The status item hands the controller's view back before the controller goes.
+    status.reset();
     navigation.reset();
     ZKNavigationController::setTransitionDuration(250);
 }
@@ -17,6 +19,13 @@ void NavigationFixture::makeNavigation(bool loaded) {
     navigation->setNavigationDelegate(this);
     navigation->firstConfigure();
     if (loaded) storage->reportUpdate();
+}
+
+void NavigationFixture::makeStatusItem() {
+    status = std::make_unique<QtStatusItem>(screens, defaults);
+    navigation->setNavigationDataSource(status.get());
+    navigation->setNavigationDelegate(status.get());
+    status->setNavigationController(navigation.get());
 }
 
 std::string NavigationFixture::stack() const {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "KTNavigationController.h"
+#include "QtStatusItem.h"
 #include "RecordingNotifier.h"
 #include "RecordingScreens.h"
 #include "ShellFixture.h"
+#include "UserDefaults.h"
 #include "UserNotificationCenter.h"
 
 // A navigation controller over the shell fixture's fake model and storage, with recording
@@ -17,6 +19,8 @@ class NavigationFixture : public ShellFixture,
     ~NavigationFixture() override;
 
     void makeNavigation(bool loaded = true);
+    // A status item (not installed) that shows the navigation controller and owns its window.
+    void makeStatusItem();
     // "filter,tasks,timer": the stack, bottom first.
     std::string stack() const;
 
@@ -33,4 +37,6 @@ class NavigationFixture : public ShellFixture,
     RecordingNotifier notifier;
     UserNotificationCenter notifications{notifier};
     std::shared_ptr<KTNavigationController> navigation;
+    UserDefaults defaults{folder.path() + "/defaults.plist"};
+    std::unique_ptr<QtStatusItem> status;
 };

@@ -1,10 +1,8 @@
 #include "KTAppSettings.h"
 #include "KTPomodoroTimer.h"
 #include "NavigationFixture.h"
-#include "QtStatusItem.h"
 #include "StatusItemView.h"
 #include "Tetherpane.h"
-#include "UserDefaults.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -46,13 +44,9 @@ class StatusItemTest : public NavigationFixture {
   protected:
     StatusItemTest() {
         makeNavigation();
-        status = std::make_unique<QtStatusItem>(screens, defaults);
-        navigation->setNavigationDataSource(status.get());
-        navigation->setNavigationDelegate(status.get());
-        status->setNavigationController(navigation.get());
+        makeStatusItem();
         status->install();
     }
-    ~StatusItemTest() override { status.reset(); }
 
     void click(Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         StatusItemView* view = status->fallbackView();
@@ -60,9 +54,6 @@ class StatusItemTest : public NavigationFixture {
                           button, modifiers);
         QApplication::sendEvent(view, &press);
     }
-
-    UserDefaults defaults{folder.path() + "/defaults.plist"};
-    std::unique_ptr<QtStatusItem> status;
 };
 
 TEST_F(StatusItemTest, ShowsTheTimersStateAsIconWidthAndTime) {

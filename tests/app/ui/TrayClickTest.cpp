@@ -1,9 +1,7 @@
 #include "AppDelegate.h"
 #include "KTPomodoroTimer.h"
 #include "NavigationFixture.h"
-#include "QtStatusItem.h"
 #include "Tetherpane.h"
-#include "UserDefaults.h"
 #include "YUpGeometry.h"
 
 #include <QDeadlineTimer>
@@ -19,10 +17,7 @@ class TrayClickTest : public NavigationFixture {
   protected:
     TrayClickTest() {
         makeNavigation();
-        status = std::make_unique<QtStatusItem>(screens, defaults);
-        navigation->setNavigationDataSource(status.get());
-        navigation->setNavigationDelegate(status.get());
-        status->setNavigationController(navigation.get());
+        makeStatusItem();
         // As the application wires the activation: resigning hides the window first.
         QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, status.get(),
                          [this](Qt::ApplicationState state) {
@@ -36,7 +31,6 @@ class TrayClickTest : public NavigationFixture {
                          });
         status->install();
     }
-    ~TrayClickTest() override { status.reset(); }
 
     // Handles window-system events until the condition holds or 10 s passed.
     static bool waitFor(const std::function<bool()>& condition) {
@@ -65,22 +59,30 @@ class TrayClickTest : public NavigationFixture {
         const QPointF inWindow = YUpGeometry::toQt(tip, window->height());
         return window->geometry().topLeft() + inWindow;
     }
-
-    UserDefaults defaults{folder.path() + "/defaults.plist"};
-    std::unique_ptr<QtStatusItem> status;
 };
 
 TEST_F(TrayClickTest, ClicksOnTheTrayIconOpenCloseAndRunTheTimer) {
     ASSERT_NE(status->trayIcon(), nullptr) << "no tray";
-    // The script's tray sits at the right end: the icon is placed once it has moved off the origin.
-    ASSERT_TRUE(waitFor([this] { return status->trayIcon()->geometry().x() > 0; }));
-    const QRect icon = status->trayIcon()->geometry();
-
-    clickIcon(1);
-    ASSERT_TRUE(waitFor([this] {
-        return status->appIsActive() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+    // The tray places and sizes the icon in steps (the script's tray sits at the right end, off
+    // the origin): the icon is in place once its geometry has held for half a second.
+    QRect placed;
+    QDeadlineTimer still(500);
+    ASSERT_TRUE(waitFor([&] {
+        const QRect now = status->trayIcon()->geometry();
+        if (now != placed) {
+            placed = now;
+            still.setRemainingTime(500);
+        }
+        return placed.x() > 0 && still.hasExpired();
     }));
+
+    const auto isOpenAndActive = [this] {
+        return status->appIsActive() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+    };
+    clickIcon(1);
+    ASSERT_TRUE(waitFor(isOpenAndActive));
     EXPECT_NE(navigation->timerViewController(), nullptr) << "the window opens on the timer screen";
+    const QRect icon = status->trayIcon()->geometry();
     const QPointF tip = arrowTip();
     EXPECT_NEAR(tip.x(), QRectF(icon).center().x(), 1.0);
     EXPECT_NEAR(tip.y(), QRectF(icon).bottom(), 1.0);
@@ -97,9 +99,13 @@ TEST_F(TrayClickTest, ClicksOnTheTrayIconOpenCloseAndRunTheTimer) {
     EXPECT_EQ(count("storage.synchronize"), 2) << "the first load's sync, then the right click's";
 
     clickIcon(1);
-    ASSERT_TRUE(waitFor([this] { return status->appIsActive(); }));
+    ASSERT_TRUE(waitFor(isOpenAndActive));
     QProcess other;
     other.start(QStringLiteral("xmessage"), {QStringLiteral("another window")});
+    // Activated as a user's click would: a window manager may hold back focus from a new window.
+    xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--class"), QStringLiteral("Xmessage"), QStringLiteral("windowactivate"),
+             QStringLiteral("--sync")});
     EXPECT_TRUE(waitFor([this] { return !status->appIsActive(); })) << "activating another window hides it";
     other.kill();
     other.waitForFinished();
