@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <algorithm>
 
 namespace {
 
@@ -312,7 +313,11 @@ void QtStatusItem::showHelpTips() {
     const auto [point, side] = attachmentWindowPosition();
     const QPointF anchor = YUpGeometry::screenToQt(point);
     const int y = side == 1 ? int(anchor.y()) + 6 : int(anchor.y()) - helpTip_->height() - 6;
-    helpTip_->move(int(anchor.x()) - helpTip_->width() / 2, y);
+    // Centred under the icon, but kept on its screen: trays often sit at a screen's edge.
+    const QRect screen = screenAt(anchor)->availableGeometry();
+    const int x = std::clamp(int(anchor.x()) - helpTip_->width() / 2, screen.left(),
+                             std::max(screen.left(), screen.right() + 1 - helpTip_->width()));
+    helpTip_->move(x, y);
     helpTip_->show();
 }
 
