@@ -2,19 +2,9 @@
 
 // Stand-ins for the parts of the application around the root controller that are not built yet.
 
-#include "KTRootController.h"
+#include "KTShellServices.h"
 
-// Stands in for the navigation controller until it exists: posts "ZKOutlineViewModelFinishSync"
-// whenever a sync ends and answers "ZKAppWantsTerminate" with an immediate sync.
-class InterimRootController : public KTRootController {
-  public:
-    InterimRootController(Factories factories, Services services);
-    ~InterimRootController() override;
-    void stopUpdate() override;
-
-  private:
-    NotificationCenter::Token wantsTerminate_ = 0;
-};
+#include <optional>
 
 // The neighbours that are not built yet: they do nothing (the widget reload only remembers when
 // it was asked for).

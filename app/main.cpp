@@ -1,8 +1,11 @@
 #include "AppDelegate.h"
 #include "Bundle.h"
+#include "DBusDesktopNotifier.h"
 #include "InstanceChannel.h"
 #include "InterimModel.h"
 #include "KTAudioPlayerAdapter.h"
+#include "KTNavigationController.h"
+#include "KTPlaceholderScreens.h"
 #include "ModelFactories.h"
 #include "Paths.h"
 #include "QtAlertPort.h"
@@ -10,7 +13,7 @@
 #include "QtAudioOutput.h"
 #include "QtPasteboard.h"
 #include "QtScheduler.h"
-#include "QtTrayStatusPresenter.h"
+#include "QtStatusItem.h"
 #include "QtWorkspace.h"
 #include "ShellUrl.h"
 #include "SignalPipe.h"
@@ -67,10 +70,13 @@ int main(int argc, char** argv) {
     Pasteboard::setShared(&pasteboard);
 
     AppDelegate* delegate = nullptr;
-    QtTrayStatusPresenter status([&delegate] { delegate->requestQuit(AppDelegate::QuitRequest::Ask); });
+    KTPlaceholderScreens screens([&delegate] { delegate->requestQuit(AppDelegate::QuitRequest::Ask); });
+    DBusDesktopNotifier notifier;
+    UserNotificationCenter notifications(notifier);
+    QtStatusItem status(screens, UserDefaults::standard());
     XdgAutostart autostart(QCoreApplication::applicationFilePath().toStdString());
     NullKeyValueStore keyValueStore;
-    QtApplicationPort applicationPort;
+    QtApplicationPort applicationPort(notifications);
     InterimNeighbours neighbours;
     QtAudioOutput audioOutput;
     // An installed tree carries the generated sounds among its resources; a build tree beside them.
@@ -81,9 +87,13 @@ int main(int argc, char** argv) {
     KTAudioPlayerAdapter audioPort(audioPlayer);
     AppDelegate appDelegate(
         {status, channel, autostart, keyValueStore, applicationPort, neighbours, neighbours}, [&] {
-            return std::make_shared<InterimRootController>(
-                makeModelFactories(Paths::documents(), UserDefaults::standard()),
+            auto controller = std::make_shared<KTNavigationController>(
+                screens, notifications, makeModelFactories(Paths::documents(), UserDefaults::standard()),
                 KTRootController::Services{audioPort, neighbours, neighbours, neighbours, applicationPort});
+            controller->setNavigationDataSource(&status);
+            controller->setNavigationDelegate(&status);
+            status.setNavigationController(controller.get());
+            return controller;
         });
     delegate = &appDelegate;
 
@@ -96,22 +106,24 @@ int main(int argc, char** argv) {
                      [&appDelegate](QSessionManager&) {
                          appDelegate.requestQuit(AppDelegate::QuitRequest::LeaveTimerRunning);
                      });
-    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &application,
-                     [&appDelegate](Qt::ApplicationState state) {
-                         if (state == Qt::ApplicationActive) {
-                             appDelegate.applicationWillBecomeActive();
-                             appDelegate.applicationDidBecomeActive();
-                         } else {
-                             appDelegate.applicationWillResignActive();
-                             NotificationCenter::defaultCenter().post(
-                                 AppDelegate::kDidResignActiveNotification);
-                         }
-                     });
+    QObject::connect(
+        &application, &QGuiApplication::applicationStateChanged, &application,
+        [&appDelegate](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                appDelegate.applicationWillBecomeActive();
+                appDelegate.applicationDidBecomeActive();
+                NotificationCenter::defaultCenter().post(AppDelegate::kDidBecomeActiveNotification);
+            } else {
+                appDelegate.applicationWillResignActive();
+                NotificationCenter::defaultCenter().post(AppDelegate::kDidResignActiveNotification);
+            }
+        });
 
     appDelegate.applicationWillFinishLaunching();
     appDelegate.applicationDidFinishLaunching(options);
     const int result = QApplication::exec();
     appDelegate.applicationWillTerminate();
+    status.setNavigationController(nullptr);
     AlertPort::setShared(nullptr);
     UrlOpener::setShared(nullptr);
     ReachabilityMonitor::setShared(nullptr);

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "HVAppSettings.h"
+#include "HVFilterObject.h"
 #include "KTAppSettings.h"
 #include "KTTasksList.h"
 
@@ -56,6 +57,11 @@ class LocalDataRootModel::TasksList final : public KTTasksListModel {
         if (defaultTask && list().defaultTaskIsHidden() && list().selectedTaskId() == defaultTask->ID())
             container->updateSelectedTaskIDOnUserAction(*defaultTask);
     }
+    void update() override { list().update(); }
+    std::vector<KTLocalPushNotificationConfigurator> localPushNotificationsArray() const override {
+        return list().pomodorosContainer()->localPushNotificationsArray();
+    }
+    std::string csvText() const override { return list().csvText(); }
 
     std::optional<TaskProgress> taskProgress(const std::string& id) const override {
         auto task = list().taskByID(id);

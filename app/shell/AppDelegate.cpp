@@ -16,6 +16,7 @@ constexpr double kWindowAfterWillBecomeActive = 0.5;
 constexpr double kNoWindowAfterWidgetLink = 2;
 } // namespace
 
+const char* const AppDelegate::kDidBecomeActiveNotification = "NSApplicationDidBecomeActiveNotification";
 const char* const AppDelegate::kDidResignActiveNotification = "NSApplicationDidResignActiveNotification";
 const char* const AppDelegate::kFinishSyncNotification = "ZKOutlineViewModelFinishSync";
 const char* const AppDelegate::kWantsTerminateNotification = "ZKAppWantsTerminate";

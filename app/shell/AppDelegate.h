@@ -45,6 +45,7 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     };
 
     // Names of the notifications the desktop posts and this object observes.
+    static const char* const kDidBecomeActiveNotification;
     static const char* const kDidResignActiveNotification;
     static const char* const kFinishSyncNotification;     // "ZKOutlineViewModelFinishSync"
     static const char* const kWantsTerminateNotification; // "ZKAppWantsTerminate"

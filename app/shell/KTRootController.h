@@ -185,6 +185,8 @@ class KTRootController : public ZKTreeItemEventsNotifier,
   protected:
     // Runs the task after `seconds` unless this controller is gone by then.
     void after(double seconds, std::function<void()> task);
+    // Expires with this controller: answers that arrive later check it first.
+    std::weak_ptr<char> aliveToken() const { return alive_; }
     Services& services() { return services_; }
 
   private:

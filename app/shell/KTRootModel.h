@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KTLocalPushNotificationConfigurator.h"
 #include "Value.h"
 
 #include <cstdint>
@@ -50,6 +51,16 @@ class KTTasksListModel {
     virtual void setTaskTitle(const std::string& id, const std::string& title) = 0;
     // Moves the selection off the default task when that task is no longer shown.
     virtual void updateSelectedTaskIDOnUserAction() = 0;
+    // Drops the lists' caches and re-reads the selected task's work type.
+    virtual void update() = 0;
+    // The planned interval ends of the running day, in time order; empty while no interval runs.
+    virtual std::vector<KTLocalPushNotificationConfigurator> localPushNotificationsArray() const = 0;
+    // Whether the filter hides tasks by due date or by tags (the search text does not count).
+    virtual bool isFilterEnabled() const = 0;
+    // Turns the due-date rule off and drops the excluded tags.
+    virtual void resetFilters() = 0;
+    // The completed work intervals as comma-separated text.
+    virtual std::string csvText() const = 0;
 
     // ---- What the timer screen reads besides the list (defaults: a list without them) ----------
     struct TaskProgress {
@@ -58,10 +69,6 @@ class KTTasksListModel {
     };
     // Nullopt for an unknown id.
     virtual std::optional<TaskProgress> taskProgress(const std::string&) const { return std::nullopt; }
-    // A tag excluded or a due-date rule set.
-    virtual bool isFilterEnabled() const { return false; }
-    // Clears the excluded tags and the due-date rule.
-    virtual void resetFilters() {}
     // Receives true at once when no filter stands in the way of a new task; otherwise the user may
     // be asked to switch the filters off first.
     virtual void checkAbilityToAddTaskWithCompletion(std::function<void(bool)> completion) {

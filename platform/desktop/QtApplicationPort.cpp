@@ -1,6 +1,7 @@
 #include "QtApplicationPort.h"
 
 #include "QtWorkspace.h"
+#include "UserNotificationCenter.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -15,4 +16,8 @@ void QtApplicationPort::terminate() {
 
 void QtApplicationPort::openExternalUrl(const std::string& url) {
     openUrlOnDesktop(url);
+}
+
+void QtApplicationPort::removeScheduledNotifications() {
+    notifications_.removeAllScheduledNotifications();
 }

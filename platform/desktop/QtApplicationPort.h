@@ -2,12 +2,19 @@
 
 #include "ShellPorts.h"
 
-// The Qt application and the desktop around it. Scheduled notifications are not made yet, so
-// there are none to remove.
+class UserNotificationCenter;
+
+// The Qt application and the desktop around it; the planned notifications are those of the given
+// centre.
 class QtApplicationPort : public ApplicationPort {
   public:
+    explicit QtApplicationPort(UserNotificationCenter& notifications) : notifications_(notifications) {}
+
     void activate() override;
     void terminate() override;
     void openExternalUrl(const std::string& url) override;
-    void removeScheduledNotifications() override {}
+    void removeScheduledNotifications() override;
+
+  private:
+    UserNotificationCenter& notifications_;
 };

@@ -42,6 +42,12 @@ std::optional<KTTasksListModel::Task> FakeTaskListModel::taskByID(const std::str
     return found->second;
 }
 
+std::vector<KTLocalPushNotificationConfigurator> FakeTaskListModel::localPushNotificationsArray() const {
+    if (plan) return *plan;
+    auto c = container();
+    return c ? c->localPushNotificationsArray() : std::vector<KTLocalPushNotificationConfigurator>{};
+}
+
 std::vector<KTTasksListModel::Task> FakeTaskListModel::filteredActiveTasks() const {
     ++filteredReads;
     std::vector<Task> tasks;

@@ -30,6 +30,10 @@ class FakeTaskListModel : public ZKTreeItem, public KTPomodorosContainerDataSour
     std::vector<std::string> completedIds;
     int selectionUpdates = 0;
     bool refusesNewTasks = false;
+    int updates = 0;
+    std::string csv;
+    // Replaces the interval container's plan of notifications when set.
+    std::optional<std::vector<KTLocalPushNotificationConfigurator>> plan;
 
     // KTTasksListModel
     void tick() override;
@@ -43,6 +47,9 @@ class FakeTaskListModel : public ZKTreeItem, public KTPomodorosContainerDataSour
     void addTaskWithCheckAndCompletion(std::function<void(std::optional<std::string>)> completion) override;
     void setTaskTitle(const std::string& id, const std::string& title) override;
     void updateSelectedTaskIDOnUserAction() override { ++selectionUpdates; }
+    void update() override { ++updates; }
+    std::vector<KTLocalPushNotificationConfigurator> localPushNotificationsArray() const override;
+    std::string csvText() const override { return csv; }
     std::optional<TaskProgress> taskProgress(const std::string& id) const override;
     bool isFilterEnabled() const override { return filterEnabled; }
     void resetFilters() override { filterEnabled = false; }

@@ -1,0 +1,370 @@
+#include "QtStatusItem.h"
+
+#include "Appearance.h"
+#include "Clock.h"
+#include "DelayedCall.h"
+#include "KTAppSettings.h"
+#include "KTPomodoroTimer.h"
+#include "Localized.h"
+#include "Tetherpane.h"
+#include "UserDefaults.h"
+#include "YUpGeometry.h"
+#include "ZKColors.h"
+#include "ZKTreeItemNetworkStorage.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <algorithm>
+
+namespace {
+
+constexpr double kRefreshInterval = 0.5;
+constexpr double kTrayCheckInterval = 5;
+constexpr int kTrayChecks = 12;
+constexpr double kClickAfterResignHide = 0.3;
+constexpr double kHelpTipDelay = 1;
+constexpr double kCardButtonDelay = 0.4;
+constexpr QSize kMainWindowSize(320, 440);
+
+const char* const kHelpTipKey = "ht_right_click";
+const char* const kHideDetailsKey = "HideDetailsWnd";
+
+QIcon iconFor(const StatusItemState& state) {
+    QIcon icon;
+    const bool dark = Appearance::instance().isDark();
+    for (int side : {16, 22, 24, 32, 48})
+        icon.addPixmap(statusItemIcon(state.icon, state.isTemplate, dark, side));
+    return icon;
+}
+
+QScreen* screenAt(QPointF point) {
+    QScreen* screen = QGuiApplication::screenAt(point.toPoint());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// A transient note: it closes when clicked.
+class HelpTip : public QLabel {
+  public:
+    HelpTip() : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint) {
+        setTextFormat(Qt::PlainText);
+        setText(localized(
+            "\"Right click\" or \"Ctrl+Click\" the icon \nto quickly start, pause or skip interval"));
+        setMargin(10);
+        setAttribute(Qt::WA_DeleteOnClose);
+        adjustSize();
+    }
+
+  protected:
+    void mousePressEvent(QMouseEvent*) override { close(); }
+};
+
+} // namespace
+
+QtStatusItem::QtStatusItem(KTScreenFactory& screens, UserDefaults& defaults, QObject* parent)
+    : QObject(parent), screens_(screens), defaults_(defaults) {
+    connect(&Appearance::instance(), &Appearance::changed, this, [this] {
+        applyColours();
+        iconShown_ = false;
+        updateTimer();
+    });
+}
+
+QtStatusItem::~QtStatusItem() {
+    closeHelpTip();
+    delete tray_;
+    releaseControllerView();
+}
+
+void QtStatusItem::releaseControllerView() {
+    // The controller's view belongs to the controller, not to the window that shows it.
+    if (controller_ && controller_->view()) controller_->view()->setParent(nullptr);
+}
+
+void QtStatusItem::setNavigationController(KTNavigationController* controller) {
+    if (controller != controller_) releaseControllerView();
+    controller_ = controller;
+    if (controller_) controller_->view()->resize(kMainWindowSize);
+    updateTimer();
+}
+
+QSystemTrayIcon* QtStatusItem::trayIcon() const {
+    return tray_;
+}
+
+QLabel* QtStatusItem::helpTip() const {
+    return helpTip_;
+}
+
+// ---- The item ---------------------------------------------------------------------------------
+
+void QtStatusItem::install() {
+    if (tray_ || fallback_) return;
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        installTray();
+    } else {
+        showFallback();
+        checkForTray(kTrayChecks);
+    }
+    Scheduler::main().repeat(kRefreshInterval, alive_, [this] { updateTimer(); });
+    updateTimer();
+}
+
+void QtStatusItem::remove() {
+    if (tray_) tray_->hide();
+    if (fallback_) fallback_->hide();
+}
+
+void QtStatusItem::installTray() {
+    fallback_.reset();
+    tray_ = new QSystemTrayIcon(this);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger &&
+            !(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier))
+            leftClick();
+        else if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context ||
+                 reason == QSystemTrayIcon::MiddleClick)
+            rightClick();
+    });
+    iconShown_ = false;
+    updateTimer();
+    tray_->show();
+}
+
+void QtStatusItem::checkForTray(int checksLeft) {
+    postDelayedWhileAlive(alive_, kTrayCheckInterval, [this, checksLeft] {
+        if (tray_) return;
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            installTray();
+        else if (checksLeft > 1)
+            checkForTray(checksLeft - 1);
+    });
+}
+
+void QtStatusItem::showFallback() {
+    fallback_ = std::make_unique<StatusItemView>();
+    fallback_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                              Qt::WindowDoesNotAcceptFocus);
+    fallback_->setAttribute(Qt::WA_ShowWithoutActivating);
+    fallback_->setWindowTitle(QStringLiteral("Trellune Pro"));
+    connect(fallback_.get(), &StatusItemView::leftClicked, this, &QtStatusItem::leftClick);
+    connect(fallback_.get(), &StatusItemView::rightClicked, this, &QtStatusItem::rightClick);
+    connect(fallback_.get(), &StatusItemView::fileDragged, this, &QtStatusItem::showWindow);
+    fallback_->show();
+}
+
+void QtStatusItem::updateTimer() {
+    auto timer = controller_ ? controller_->currentTimer() : nullptr;
+    auto* settings = controller_ ? controller_->settings() : nullptr;
+    const auto next = StatusItemState::of(timer.get(), settings && settings->showTimerInStatusBarOSX());
+    const bool changed = !(next == state_) || !iconShown_;
+    state_ = next;
+    if (tray_) {
+        if (changed) tray_->setIcon(iconFor(state_));
+        tray_->setToolTip(state_.text.isEmpty() ? QStringLiteral("Trellune Pro") : state_.text);
+    }
+    if (fallback_) {
+        fallback_->setState(state_);
+        fallback_->setClicked(appIsActive());
+        // Kept at the top right as its width changes.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        fallback_->move(available.right() + 1 - fallback_->width(), available.top());
+    }
+    iconShown_ = true;
+}
+
+QRect QtStatusItem::itemGeometry() const {
+    if (tray_) return tray_->geometry();
+    if (fallback_) return fallback_->frameGeometry();
+    return {};
+}
+
+std::pair<QPointF, TetherpaneSide> QtStatusItem::attachmentWindowPosition() const {
+    const QRect item = itemGeometry();
+    const bool known = item.isValid() && !item.isEmpty();
+    const QRectF frame = known ? QRectF(item) : QRectF(QCursor::pos(), QSizeF(0, 0));
+    const QPointF centre = frame.center();
+    const bool upperHalf = centre.y() < QRectF(screenAt(centre)->geometry()).center().y();
+    const QPointF anchor(centre.x(), upperHalf ? frame.bottom() : frame.top());
+    return {YUpGeometry::screenFromQt(anchor), upperHalf ? 1 : 3};
+}
+
+// ---- Clicks -----------------------------------------------------------------------------------
+
+void QtStatusItem::leftClick() {
+    const bool closedByThisClick =
+        !appIsActive() && lastResignHide_ && Clock::now() - *lastResignHide_ < kClickAfterResignHide;
+    lastResignHide_.reset();
+    if (closedByThisClick) return;
+    const auto [point, side] = attachmentWindowPosition();
+    toggleAttachedWindowAtPoint(point, side);
+}
+
+void QtStatusItem::rightClick() {
+    if (!controller_) return;
+    controller_->startTimer();
+    if (auto* storage = controller_->storage()) storage->synchronize();
+    updateTimer();
+}
+
+void QtStatusItem::showWindow() {
+    if (appIsActive()) return;
+    const auto [point, side] = attachmentWindowPosition();
+    toggleAttachedWindowAtPoint(point, side);
+}
+
+void QtStatusItem::hideWindow() {
+    if (!appIsActive()) return;
+    lastResignHide_ = Clock::now();
+    const auto [point, side] = attachmentWindowPosition();
+    toggleAttachedWindowAtPoint(point, side);
+}
+
+// ---- The main window --------------------------------------------------------------------------
+
+void QtStatusItem::toggleAttachedWindowAtPoint(QPointF point, TetherpaneSide side) {
+    if (!controller_) return;
+    endEditing();
+    NotificationCenter::defaultCenter().post(ZKTreeItemNetworkStorage::kDisplayingStateDidChangeNotification);
+    if (attachedWindow_ && attachedWindow_->isVisible()) {
+        attachedWindow_->setPoint(point);
+        attachedWindow_->hide();
+        closeHelpTip();
+    } else if (attachedWindow_) {
+        attachedWindow_->moveToPoint(point);
+        attachedWindow_->show();
+        attachedWindow_->raise();
+        attachedWindow_->activateWindow();
+        controller_->updateTaskList();
+    } else {
+        createAttachedWindow(point, side);
+    }
+    if (fallback_) fallback_->setClicked(appIsActive());
+}
+
+void QtStatusItem::createAttachedWindow(QPointF point, TetherpaneSide side) {
+    QWidget* content = controller_->view();
+    backView_ = std::make_unique<QWidget>();
+    backView_->resize(content->size());
+    content->setParent(backView_.get());
+    content->move(0, 0);
+    content->show();
+    attachedWindow_ = Tetherpane::create(backView_.get(), point, nullptr, side, 0);
+    attachedWindow_->setWindowTitle(QStringLiteral("Trellune Pro"));
+    attachedWindow_->setDrawHeaderFooter(false);
+    attachedWindow_->setViewMargin(1);
+    attachedWindow_->setBorderWidth(1);
+    attachedWindow_->setCornerRadius(9);
+    applyAppearanceSettings();
+    applyColours();
+    attachedWindow_->show();
+    attachedWindow_->raise();
+    attachedWindow_->activateWindow();
+    postDelayedWhileAlive(alive_, kHelpTipDelay, [this] { showHelpTips(); });
+}
+
+void QtStatusItem::applyColours() {
+    if (!attachedWindow_) return;
+    attachedWindow_->setBackgroundColor(colorNamed("main_back_color", Qt::white));
+    attachedWindow_->setBorderColor(colorNamed("window_border_color", Qt::white));
+    attachedWindow_->updateBackground();
+}
+
+void QtStatusItem::applyAppearanceSettings() {
+    switch (KTAppSettings::appAppearance()) {
+    case 0:
+        Appearance::instance().setMode(Appearance::Mode::System);
+        break;
+    case 1:
+        Appearance::instance().setMode(Appearance::Mode::Light);
+        break;
+    case 2:
+        Appearance::instance().setMode(Appearance::Mode::Dark);
+        break;
+    default:
+        break;
+    }
+}
+
+void QtStatusItem::endEditing() {
+    if (!appIsActive()) return;
+    if (QWidget* focus = attachedWindow_->focusWidget()) focus->clearFocus();
+}
+
+QWidget* QtStatusItem::attachmentWindow() {
+    return attachedWindow_.get();
+}
+
+bool QtStatusItem::appIsActive() {
+    return attachedWindow_ && attachedWindow_->isVisible();
+}
+
+// ---- Help tip ---------------------------------------------------------------------------------
+
+void QtStatusItem::showHelpTips() {
+    if (defaults_.boolForKey(kHelpTipKey)) return;
+    defaults_.setBoolForKey(true, kHelpTipKey);
+    defaults_.synchronize();
+    closeHelpTip();
+    helpTip_ = new HelpTip;
+    const auto [point, side] = attachmentWindowPosition();
+    const QPointF anchor = YUpGeometry::screenToQt(point);
+    const int y = side == 1 ? int(anchor.y()) + 6 : int(anchor.y()) - helpTip_->height() - 6;
+    // Centred under the icon, but kept on its screen: trays often sit at a screen's edge.
+    const QRect screen = screenAt(anchor)->availableGeometry();
+    const int x = std::clamp(int(anchor.x()) - helpTip_->width() / 2, screen.left(),
+                             std::max(screen.left(), screen.right() + 1 - helpTip_->width()));
+    helpTip_->move(x, y);
+    helpTip_->show();
+}
+
+void QtStatusItem::closeHelpTip() {
+    if (helpTip_) helpTip_->close();
+}
+
+// ---- Details window ---------------------------------------------------------------------------
+
+KTDetailsWindow* QtStatusItem::commentsController() {
+    if (!attachedWindow_ || !controller_) return nullptr;
+    if (!commentsController_) commentsController_ = screens_.makeCommentsViewController(*controller_);
+    commentsController_->setParentWindow(attachedWindow_.get());
+    return commentsController_.get();
+}
+
+void QtStatusItem::showHideInfoPanel() {
+    auto* details = commentsController();
+    if (!details) return;
+    const bool visible = details->isVisible();
+    defaults_.setBoolForKey(visible, kHideDetailsKey);
+    defaults_.synchronize();
+    auto* tasks = controller_->tasksViewController();
+    if (visible) {
+        details->hide();
+    } else {
+        details->setTask(tasks ? tasks->selectedTaskId() : std::nullopt);
+        details->show();
+    }
+    postDelayedWhileAlive(alive_, kCardButtonDelay, [this] {
+        if (auto* current = controller_ ? controller_->tasksViewController() : nullptr)
+            current->updateTaskCardButton();
+    });
+    if (tasks) tasks->setFocusToTable();
+}
+
+void QtStatusItem::navigationControllerHideDetails() {
+    if (navigationControllerIsShowDetails()) showHideInfoPanel();
+}
+
+bool QtStatusItem::navigationControllerIsShowDetails() {
+    return commentsController_ && commentsController_->isVisible();
+}
+
+void QtStatusItem::navigationControllerUpdateDetails() {
+    auto* details = commentsController();
+    if (!details) return;
+    auto* tasks = controller_->tasksViewController();
+    details->setTask(details->isVisible() && tasks ? tasks->selectedTaskId() : std::nullopt);
+}

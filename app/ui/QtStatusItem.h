@@ -1,0 +1,109 @@
+#pragma once
+
+#include "KTNavigationController.h"
+#include "ShellPorts.h"
+#include "StatusItemView.h"
+#include "TetherpaneGeometry.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <memory>
+#include <optional>
+
+class KTDetailsWindow;
+class QLabel;
+class QSystemTrayIcon;
+class Tetherpane;
+class UserDefaults;
+
+// The status item and the attached main window it opens. The item is a tray icon when the desktop
+// has a tray; otherwise (checked again every 5 s for a minute) a small always-on-top window at the
+// top right of the screen, drawn as a StatusItemView. Every 0.5 s it shows the timer's state; a
+// left click opens or closes the main window, a right, middle or Ctrl+left click is the timer's
+// one button followed by a sync, and leaves the window as it was.
+//
+// The main window is a Tetherpane holding the navigation controller's view, made at its first
+// opening and kept. It hangs below the icon when the icon is in the screen's upper half, above it
+// otherwise, at the cursor when the tray does not tell where the icon is. Clicking the icon while
+// the window is open first takes the focus from the window, which hides it (the application
+// resigned active): a click under 300 ms after such a hide is therefore the click that closed it.
+//
+// It also hosts the task details window beside the main window and shows the one-time help tip.
+// Main thread only.
+class QtStatusItem : public QObject,
+                     public StatusPresenter,
+                     public KTNavigationControllerDataSource,
+                     public KTNavigationControllerDelegate {
+    Q_OBJECT
+
+  public:
+    QtStatusItem(KTScreenFactory& screens, UserDefaults& defaults, QObject* parent = nullptr);
+    ~QtStatusItem() override;
+
+    // The controller whose timer it shows and whose view the main window holds; set once it exists
+    // and cleared (or this item destroyed) before it goes.
+    void setNavigationController(KTNavigationController* controller);
+
+    // StatusPresenter
+    void install() override;
+    void remove() override;
+    void showWindow() override;
+    // On resigning active.
+    void hideWindow() override;
+
+    // The clicks, as the tray or the fallback window report them.
+    void leftClick();
+    void rightClick();
+    // Opens or closes the main window at the anchor point (y-up desktop coordinates).
+    void toggleAttachedWindowAtPoint(QPointF point, TetherpaneSide side);
+    // Where the main window hangs: the point and the side.
+    std::pair<QPointF, TetherpaneSide> attachmentWindowPosition() const;
+
+    // The refresh of the item.
+    void updateTimer();
+    const StatusItemState& state() const { return state_; }
+    QSystemTrayIcon* trayIcon() const;
+    StatusItemView* fallbackView() const { return fallback_.get(); }
+    QLabel* helpTip() const;
+    KTDetailsWindow* commentsController();
+
+    // KTNavigationControllerDataSource
+    QWidget* attachmentWindow() override;
+    bool appIsActive() override;
+
+    // KTNavigationControllerDelegate
+    void navigationControllerShowHideDetails() override { showHideInfoPanel(); }
+    void navigationControllerHideDetails() override;
+    bool navigationControllerIsShowDetails() override;
+    void navigationControllerUpdateDetails() override;
+    void applyAppearanceSettings() override;
+
+    void showHideInfoPanel();
+
+  private:
+    void releaseControllerView();
+    void installTray();
+    void checkForTray(int checksLeft);
+    void showFallback();
+    void createAttachedWindow(QPointF point, TetherpaneSide side);
+    void applyColours();
+    void endEditing();
+    void showHelpTips();
+    void closeHelpTip();
+    QRect itemGeometry() const;
+
+    KTScreenFactory& screens_;
+    UserDefaults& defaults_;
+    KTNavigationController* controller_ = nullptr;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    QPointer<QSystemTrayIcon> tray_;
+    std::unique_ptr<StatusItemView> fallback_;
+    StatusItemState state_;
+    bool iconShown_ = false;
+    std::unique_ptr<QWidget> backView_;
+    std::unique_ptr<Tetherpane> attachedWindow_;
+    std::unique_ptr<KTDetailsWindow> commentsController_;
+    QPointer<QLabel> helpTip_;
+    std::optional<double> lastResignHide_;
+};

@@ -1,0 +1,115 @@
+#include "StatusItemView.h"
+
+#include "Appearance.h"
+#include "KTPomodoroTimer.h"
+#include "ZKColors.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+StatusItemState StatusItemState::of(const KTPomodoroTimer* timer, bool showTimer) {
+    StatusItemState state;
+    if (!timer) return state;
+    if (timer->completionState() == ZKTimerState::Running) {
+        state.icon = timer->isRest() ? Icon::Break : Icon::Work;
+        state.isTemplate = false;
+    }
+    const double left = timer->timeIntervalToEnd();
+    if (left != timer->duration() && showTimer) {
+        // A tick after a sleep can find the end already past.
+        const long long seconds = std::max(0LL, static_cast<long long>(std::trunc(left)));
+        state.width = kTimerWidth;
+        state.text = QString::asprintf("%02lld:%02lld", seconds / 60, seconds % 60);
+    }
+    return state;
+}
+
+QPixmap statusItemIcon(StatusItemState::Icon icon, bool isTemplate, bool dark, int side) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QColor colour;
+    if (isTemplate)
+        colour = dark ? Qt::white : Qt::black;
+    else
+        colour = icon == StatusItemState::Icon::Break ? colorWithHEX(0x4CB275) : colorWithHEX(0xE5533D);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A round fruit with a leaf: the ring alone when idle, filled while an interval runs.
+    const qreal s = side;
+    const QRectF body(s * 0.12, s * 0.22, s * 0.76, s * 0.70);
+    if (isTemplate) {
+        painter.setPen(QPen(colour, std::max(1.5, s / 11)));
+        painter.setBrush(Qt::NoBrush);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+    }
+    painter.drawEllipse(body);
+    QPainterPath leaf;
+    leaf.moveTo(s * 0.5, s * 0.26);
+    leaf.quadTo(s * 0.52, s * 0.06, s * 0.74, s * 0.08);
+    leaf.quadTo(s * 0.66, s * 0.24, s * 0.5, s * 0.26);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isTemplate ? colour : colorWithHEX(0x3A8F4B));
+    painter.drawPath(leaf);
+    return pixmap;
+}
+
+StatusItemView::StatusItemView(QWidget* parent) : QWidget(parent) {
+    setAcceptDrops(true);
+    setFixedSize(state_.width, kHeight);
+}
+
+void StatusItemView::setState(const StatusItemState& state) {
+    if (state == state_) return;
+    state_ = state;
+    setFixedSize(state_.width, kHeight);
+    update();
+}
+
+void StatusItemView::setClicked(bool clicked) {
+    if (clicked == clicked_) return;
+    clicked_ = clicked;
+    update();
+}
+
+void StatusItemView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const bool dark = Appearance::instance().isDark();
+    QColor back = dark ? colorWithHEX(0x2B2B2B) : colorWithHEX(0xF2F2F2);
+    if (clicked_) back = dark ? colorWithHEX(0x4A4A4A) : colorWithHEX(0x3D7BD9);
+    painter.fillRect(rect(), back);
+    const bool light = dark || clicked_;
+    // The icon's square sits at the right end, 4 points in from it.
+    const int side = height();
+    const int iconSide = side - 6;
+    const QPixmap icon = statusItemIcon(state_.icon, state_.isTemplate, light, iconSide);
+    painter.drawPixmap(width() - side - 4 + (side - iconSide) / 2, (side - iconSide) / 2, icon);
+    if (!state_.text.isEmpty()) {
+        QFont font = painter.font();
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.setPen(light ? Qt::white : Qt::black);
+        painter.drawText(QRect(0, 0, 51 - 4, height()), Qt::AlignVCenter | Qt::AlignRight, state_.text);
+    }
+}
+
+void StatusItemView::mousePressEvent(QMouseEvent* event) {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (event->button() == Qt::LeftButton && !ctrl)
+        emit leftClicked();
+    else if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton ||
+             event->button() == Qt::MiddleButton)
+        emit rightClicked();
+}
+
+void StatusItemView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    emit fileDragged();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "KTNavigationController.h"
+#include "QtStatusItem.h"
+#include "RecordingNotifier.h"
+#include "RecordingScreens.h"
+#include "ShellFixture.h"
+#include "UserDefaults.h"
+#include "UserNotificationCenter.h"
+
+// A navigation controller over the shell fixture's fake model and storage, with recording
+// screens and a recording desktop notifier; slides take no time. The main window's owner is a
+// stand-in whose window is shown while `shown` is set.
+class NavigationFixture : public ShellFixture,
+                          public KTNavigationControllerDataSource,
+                          public KTNavigationControllerDelegate {
+  protected:
+    NavigationFixture();
+    ~NavigationFixture() override;
+
+    void makeNavigation(bool loaded = true);
+    // A status item (not installed) that shows the navigation controller and owns its window.
+    void makeStatusItem();
+    // "filter,tasks,timer": the stack, bottom first.
+    std::string stack() const;
+
+    QWidget* attachmentWindow() override { return nullptr; }
+    bool appIsActive() override { return shown; }
+    void navigationControllerShowHideDetails() override { screens.log.push_back("host.showHideDetails"); }
+    void navigationControllerHideDetails() override { screens.log.push_back("host.hideDetails"); }
+    bool navigationControllerIsShowDetails() override { return false; }
+    void navigationControllerUpdateDetails() override {}
+    void applyAppearanceSettings() override { screens.log.push_back("host.appearance"); }
+
+    bool shown = false;
+    RecordingScreens screens;
+    RecordingNotifier notifier;
+    UserNotificationCenter notifications{notifier};
+    std::shared_ptr<KTNavigationController> navigation;
+    UserDefaults defaults{folder.path() + "/defaults.plist"};
+    std::unique_ptr<QtStatusItem> status;
+};

@@ -1,0 +1,238 @@
+#include "KTAppSettings.h"
+#include "KTPomodoroTimer.h"
+#include "NavigationFixture.h"
+#include "StatusItemView.h"
+#include "Tetherpane.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <cstdlib>
+
+namespace {
+
+// Every drawn pixel of a template icon has the one tint.
+bool tintedOnly(const QPixmap& icon, QColor tint) {
+    const QImage image = icon.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 0 && pixel.rgb() != tint.rgb()) return false;
+        }
+    return true;
+}
+
+// Pixels differing by more than a small amount in any channel, as a share of all.
+double differingShare(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 1;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) > 24 || std::abs(p.green() - q.green()) > 24 ||
+                std::abs(p.blue() - q.blue()) > 24)
+                ++differing;
+        }
+    return double(differing) / (a.width() * a.height());
+}
+
+class StatusItemTest : public NavigationFixture {
+  protected:
+    StatusItemTest() {
+        makeNavigation();
+        makeStatusItem();
+        status->install();
+    }
+
+    void click(Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        StatusItemView* view = status->fallbackView();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), view->mapToGlobal(QPointF(5, 5)), button,
+                          button, modifiers);
+        QApplication::sendEvent(view, &press);
+    }
+};
+
+TEST_F(StatusItemTest, ShowsTheTimersStateAsIconWidthAndTime) {
+    struct Case {
+        const char* name;
+        bool hasTimer;
+        std::int64_t state;
+        bool isRest;
+        double duration, left;
+        bool showTimer;
+        StatusItemState::Icon icon;
+        bool isTemplate;
+        int width;
+        const char* text;
+    };
+    using I = StatusItemState::Icon;
+    const std::vector<Case> cases = {
+        {"no timer", false, 0, false, 0, 0, true, I::Idle, true, 29, ""},
+        {"idle", true, ZKTimerState::Idle, false, 1500, 1500, true, I::Idle, true, 29, ""},
+        {"setting off", true, ZKTimerState::Running, false, 1500, 1440, false, I::Work, false, 29, ""},
+        {"paused work", true, ZKTimerState::Paused, false, 7200, 3903.6, true, I::Idle, true, 70, "65:03"},
+        {"running work", true, ZKTimerState::Running, false, 1500, 1440, true, I::Work, false, 70, "24:00"},
+        {"running break", true, ZKTimerState::Running, true, 300, 270, true, I::Break, false, 70, "04:30"},
+        {"end passed 5 s ago", true, ZKTimerState::Running, false, 1500, -5, true, I::Work, false, 70,
+         "00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto timer = ZKTreeItem::create<KTPomodoroTimer>();
+        timer->setIsRest(c.isRest);
+        timer->setDuration(c.duration);
+        timer->setStartTimeStamp(t0 - (c.duration - c.left));
+        timer->setCompletionState(c.state);
+        if (c.state == ZKTimerState::Paused) timer->setPauseTimeStamp(t0);
+        const auto state = StatusItemState::of(c.hasTimer ? timer.get() : nullptr, c.showTimer);
+        EXPECT_EQ(state.icon, c.icon);
+        EXPECT_EQ(state.isTemplate, c.isTemplate);
+        EXPECT_EQ(state.width, c.width);
+        EXPECT_EQ(state.text.toStdString(), c.text);
+    }
+    EXPECT_TRUE(tintedOnly(statusItemIcon(I::Idle, true, false, 22), Qt::black));
+    EXPECT_TRUE(tintedOnly(statusItemIcon(I::Idle, true, true, 22), Qt::white));
+    EXPECT_FALSE(tintedOnly(statusItemIcon(I::Work, false, false, 22), Qt::black));
+}
+
+TEST_F(StatusItemTest, ARunningTimerWidensTheFallbackItemWithItsTime) {
+    ASSERT_NE(status->fallbackView(), nullptr) << "the offscreen platform has no tray";
+    settings().setShowTimerInStatusBarOSX(true);
+    startInterval(false);
+    scheduler.advance(60);
+    EXPECT_EQ(status->fallbackView()->width(), 70);
+    EXPECT_EQ(status->state().text, QStringLiteral("24:00"));
+    timer().pause();
+    settings().setShowTimerInStatusBarOSX(false);
+    scheduler.advance(0.5);
+    EXPECT_EQ(status->fallbackView()->width(), 29);
+}
+
+TEST_F(StatusItemTest, TheFallbackItemDrawsTimeAndIcon) {
+    StatusItemView view;
+    view.setState({StatusItemState::Icon::Work, false, 70, QStringLiteral("65:03")});
+    const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(70, StatusItemView::kHeight));
+    const QString golden = QStringLiteral(TRELLUNE_SOURCE_DIR "/tests/app/ui/golden/status-item-70.png");
+    if (qEnvironmentVariableIsSet("TRELLUNE_WRITE_GOLDENS")) image.save(golden);
+    const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
+    EXPECT_LE(differingShare(image, expected), 0.01);
+}
+
+TEST_F(StatusItemTest, LeftClickTogglesTheWindowAndRightClickOnlyRunsTheTimer) {
+    status->leftClick();
+    ASSERT_TRUE(status->appIsActive());
+    EXPECT_TRUE(status->attachmentWindow()->isVisible());
+    EXPECT_TRUE(status->fallbackView()->isClicked());
+    status->leftClick();
+    EXPECT_FALSE(status->appIsActive());
+    EXPECT_FALSE(status->fallbackView()->isClicked());
+
+    const int syncs = count("storage.synchronize");
+    status->rightClick();
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Running);
+    EXPECT_EQ(count("storage.synchronize"), syncs + 1);
+    EXPECT_FALSE(status->appIsActive());
+    status->leftClick();
+    status->rightClick();
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Paused);
+    EXPECT_TRUE(status->appIsActive());
+}
+
+TEST_F(StatusItemTest, TheFallbackItemMapsButtonsAndDrags) {
+    struct Case {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+        std::int64_t timer;
+    };
+    const std::vector<Case> cases = {
+        {Qt::RightButton, Qt::NoModifier, false, ZKTimerState::Running},
+        {Qt::MiddleButton, Qt::NoModifier, false, ZKTimerState::Paused},
+        {Qt::LeftButton, Qt::ControlModifier, false, ZKTimerState::Running},
+        {Qt::LeftButton, Qt::NoModifier, true, ZKTimerState::Running},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        click(c.button, c.modifiers);
+        EXPECT_EQ(status->appIsActive(), c.opens);
+        EXPECT_EQ(timer().completionState(), c.timer);
+    }
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.path()))});
+    for (int i = 0; i < 2; ++i) {
+        QDragEnterEvent drag(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(status->fallbackView(), &drag);
+        EXPECT_TRUE(status->appIsActive()) << "a second drag leaves the window open";
+        if (i == 0) status->leftClick();
+    }
+}
+
+TEST_F(StatusItemTest, AClickJustAfterTheWindowHidAsTheAppResignedIsTheClickThatClosedIt) {
+    status->leftClick();
+    status->hideWindow();
+    ASSERT_FALSE(status->appIsActive());
+    scheduler.advance(0.2);
+    status->leftClick();
+    EXPECT_FALSE(status->appIsActive());
+    status->leftClick();
+    EXPECT_TRUE(status->appIsActive());
+
+    status->hideWindow();
+    scheduler.advance(0.4);
+    status->leftClick();
+    EXPECT_TRUE(status->appIsActive());
+}
+
+TEST_F(StatusItemTest, TheHelpTipShowsOnceOverTwoRuns) {
+    status->leftClick();
+    scheduler.advance(0.9);
+    EXPECT_EQ(status->helpTip(), nullptr);
+    scheduler.advance(0.2);
+    ASSERT_NE(status->helpTip(), nullptr);
+    EXPECT_TRUE(status->helpTip()->isVisible());
+    EXPECT_EQ(status->helpTip()->text(),
+              QStringLiteral(
+                  "\"Right click\" or \"Ctrl+Click\" the icon \nto quickly start, pause or skip interval"));
+    status->leftClick();
+    QApplication::processEvents();
+    EXPECT_EQ(status->helpTip(), nullptr) << "closing the window closes the tip";
+
+    // The next run.
+    status.reset();
+    navigation.reset();
+    makeNavigation();
+    UserDefaults next(folder.path() + "/defaults.plist");
+    QtStatusItem again(screens, next);
+    again.setNavigationController(navigation.get());
+    again.install();
+    again.leftClick();
+    scheduler.advance(2);
+    EXPECT_EQ(again.helpTip(), nullptr);
+}
+
+TEST_F(StatusItemTest, TheDetailsWindowFollowsTheListsSelection) {
+    status->leftClick();
+    screens.tasks->selected = "t1";
+    screens.log.clear();
+    navigation->tasksViewControllerShowHideDetails();
+    ASSERT_NE(screens.details, nullptr);
+    EXPECT_TRUE(screens.details->visible);
+    EXPECT_TRUE(defaults.objectForKey("HideDetailsWnd").isNumber());
+    EXPECT_FALSE(defaults.boolForKey("HideDetailsWnd"));
+    scheduler.advance(0.4);
+    EXPECT_EQ(std::count(screens.log.begin(), screens.log.end(), "tasks.cardButton"), 1);
+    screens.tasks->selected = "t2";
+    navigation->tasksViewControllerUpdateDetails();
+    navigation->pushTimerViewControllerAnimated(false);
+    EXPECT_FALSE(screens.details->visible) << "the timer screen hides the details";
+    EXPECT_TRUE(defaults.boolForKey("HideDetailsWnd"));
+    EXPECT_EQ(screens.log.front(), "details.task:t1");
+    EXPECT_NE(std::find(screens.log.begin(), screens.log.end(), "details.task:t2"), screens.log.end());
+}
+
+} // namespace

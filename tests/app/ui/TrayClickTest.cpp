@@ -1,0 +1,114 @@
+#include "AppDelegate.h"
+#include "KTPomodoroTimer.h"
+#include "NavigationFixture.h"
+#include "Tetherpane.h"
+#include "YUpGeometry.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSystemTrayIcon>
+
+namespace {
+
+// On a real X server with a window manager (openbox) and a tray (trayer), both started by the
+// test's script: the icon is clicked with xdotool as a user would.
+class TrayClickTest : public NavigationFixture {
+  protected:
+    TrayClickTest() {
+        makeNavigation();
+        makeStatusItem();
+        // As the application wires the activation: resigning hides the window first.
+        QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, status.get(),
+                         [this](Qt::ApplicationState state) {
+                             auto& center = NotificationCenter::defaultCenter();
+                             if (state == Qt::ApplicationActive) {
+                                 center.post(AppDelegate::kDidBecomeActiveNotification);
+                             } else {
+                                 status->hideWindow();
+                                 center.post(AppDelegate::kDidResignActiveNotification);
+                             }
+                         });
+        status->install();
+    }
+
+    // Handles window-system events until the condition holds or 10 s passed.
+    static bool waitFor(const std::function<bool()>& condition) {
+        QDeadlineTimer deadline(10000);
+        while (!condition()) {
+            if (deadline.hasExpired()) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return true;
+    }
+    static void xdotool(const QStringList& arguments) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
+    }
+    void clickIcon(int button) {
+        const QPoint centre = status->trayIcon()->geometry().center();
+        xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                 QStringLiteral("click"), QString::number(button)});
+    }
+    // The arrow's tip on the desktop: the outline's highest point (y-up window coordinates).
+    QPointF arrowTip() const {
+        auto* window = static_cast<Tetherpane*>(status->attachmentWindow());
+        const QPainterPath outline = window->geometryModel().path(TetherpaneGeometry::Part::Outline);
+        QPointF tip(0, -1e9);
+        for (int i = 0; i < outline.elementCount(); ++i)
+            if (outline.elementAt(i).y > tip.y()) tip = outline.elementAt(i);
+        const QPointF inWindow = YUpGeometry::toQt(tip, window->height());
+        return window->geometry().topLeft() + inWindow;
+    }
+};
+
+TEST_F(TrayClickTest, ClicksOnTheTrayIconOpenCloseAndRunTheTimer) {
+    ASSERT_NE(status->trayIcon(), nullptr) << "no tray";
+    // The tray places and sizes the icon in steps (the script's tray sits at the right end, off
+    // the origin): the icon is in place once its geometry has held for half a second.
+    QRect placed;
+    QDeadlineTimer still(500);
+    ASSERT_TRUE(waitFor([&] {
+        const QRect now = status->trayIcon()->geometry();
+        if (now != placed) {
+            placed = now;
+            still.setRemainingTime(500);
+        }
+        return placed.x() > 0 && still.hasExpired();
+    }));
+
+    const auto isOpenAndActive = [this] {
+        return status->appIsActive() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+    };
+    clickIcon(1);
+    ASSERT_TRUE(waitFor(isOpenAndActive));
+    EXPECT_NE(navigation->timerViewController(), nullptr) << "the window opens on the timer screen";
+    const QRect icon = status->trayIcon()->geometry();
+    const QPointF tip = arrowTip();
+    EXPECT_NEAR(tip.x(), QRectF(icon).center().x(), 1.0);
+    EXPECT_NEAR(tip.y(), QRectF(icon).bottom(), 1.0);
+
+    clickIcon(1);
+    EXPECT_TRUE(waitFor([this] { return !status->appIsActive(); }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(status->appIsActive()) << "the click that closed the window must not open it again";
+
+    clickIcon(3);
+    ASSERT_TRUE(waitFor([this] { return timer().completionState() == ZKTimerState::Running; }));
+    EXPECT_FALSE(status->appIsActive());
+    EXPECT_EQ(count("storage.synchronize"), 2) << "the first load's sync, then the right click's";
+
+    clickIcon(1);
+    ASSERT_TRUE(waitFor(isOpenAndActive));
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("another window")});
+    // Activated as a user's click would: a window manager may hold back focus from a new window.
+    xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--class"), QStringLiteral("Xmessage"), QStringLiteral("windowactivate"),
+             QStringLiteral("--sync")});
+    EXPECT_TRUE(waitFor([this] { return !status->appIsActive(); })) << "activating another window hides it";
+    other.kill();
+    other.waitForFinished();
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#include "DBusDesktopNotifier.h"
+
+#include "FakeScheduler.h"
+#include "UserNotificationCenter.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs under a private session bus (dbus-run-session) with our fake notification service.
+class DBusDesktopNotifierTest : public ::testing::Test {
+  protected:
+    DBusDesktopNotifierTest() {
+        service.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral(TRELLUNE_SOURCE_DIR "/tests/platform/desktop/fake_notifications.py")});
+        ready = service.waitForReadyRead(20000) && service.readLine().trimmed() == "ready";
+    }
+    ~DBusDesktopNotifierTest() override {
+        service.kill();
+        service.waitForFinished();
+    }
+
+    // What the service received; the call queues behind the notifications sent before it.
+    QStringList received() {
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.trellune.Test"), QStringLiteral("Received")));
+        return reply.arguments().value(0).toStringList();
+    }
+
+    FakeScheduler scheduler;
+    QProcess service;
+    bool ready = false;
+};
+
+TEST_F(DBusDesktopNotifierTest, EachPlannedNotificationReachesTheServiceOnceWhenDue) {
+    ASSERT_TRUE(ready) << service.readAllStandardError().toStdString();
+    DBusDesktopNotifier notifier;
+    UserNotificationCenter center(notifier);
+    const double now = scheduler.now();
+    center.scheduleNotification({"Trellune", "Time to take a break!", now + 60});
+    center.scheduleNotification({"Congratulations!", "Tags <b> & co.", now + 120});
+    center.scheduleNotification({"Trellune", "Time to work!", now + 30});
+    scheduler.advance(45);
+    EXPECT_EQ(received(), QStringList{"Trellune Pro|Trellune|Time to work!|True"});
+
+    center.removeAllScheduledNotifications();
+    center.scheduleNotification({"Congratulations!", "Tags <b> & co.", now + 120});
+    scheduler.advance(600);
+    EXPECT_EQ(received(), (QStringList{"Trellune Pro|Trellune|Time to work!|True",
+                                       "Trellune Pro|Congratulations!|Tags &lt;b&gt; &amp; co.|True"}));
+}
+
+} // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "DesktopNotifier.h"
+
+#include <string>
+#include <vector>
+
+// Remembers every notification shown, as "title|text".
+class RecordingNotifier : public DesktopNotifier {
+  public:
+    void notify(const std::string& title, const std::string& text) override {
+        shown.push_back(title + "|" + text);
+    }
+    std::vector<std::string> shown;
+};
