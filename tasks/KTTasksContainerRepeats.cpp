@@ -108,9 +108,9 @@ void KTTasksContainer::updateNextRepeatingTaskForTaskItemEvent(KTTask& task, con
 // ---- The chain ----------------------------------------------------------------------------------------
 
 std::shared_ptr<KTTask> KTTasksContainer::linkedNextTask(const KTTask& task) const {
-    if (!hasText(task.nextRepeatTaskID())) return nullptr;
-    auto next = taskByID(*task.nextRepeatTaskID());
-    return next.get() == &task ? nullptr : next;
+    // Its own id names no next occurrence, also when a twin with that id would answer the lookup.
+    if (!hasText(task.nextRepeatTaskID()) || *task.nextRepeatTaskID() == task.ID()) return nullptr;
+    return taskByID(*task.nextRepeatTaskID());
 }
 
 std::shared_ptr<KTTask> KTTasksContainer::nextRepeatTaskForTask(const KTTask& task) const {
