@@ -252,8 +252,13 @@ void KTTasksContainer::relinkMoveToUrgentTriggerTask(KTTask& task) {
 }
 
 void KTTasksContainer::taskWasAutomaticallyMovedToUrgent(KTTask& task) {
-    automaticallyMovedToUrgentTasksArray_.push_back(
-        std::static_pointer_cast<KTTask>(task.shared_from_this()));
+    // Moved again before the report: named once.
+    const bool listed = std::any_of(automaticallyMovedToUrgentTasksArray_.begin(),
+                                    automaticallyMovedToUrgentTasksArray_.end(),
+                                    [&](const auto& moved) { return moved.lock().get() == &task; });
+    if (!listed)
+        automaticallyMovedToUrgentTasksArray_.push_back(
+            std::static_pointer_cast<KTTask>(task.shared_from_this()));
     pendingMovedToUrgentReport_.cancel();
     std::weak_ptr<ZKTreeItem> weakSelf = weak_from_this();
     pendingMovedToUrgentReport_ = Scheduler::main().postDelayed(movedToUrgentReportDelay, [weakSelf] {

@@ -459,6 +459,22 @@ TEST_F(TasksEditingTest, TasksWaitingForACompletionTurnUrgentAtOnceAndAreReporte
     EXPECT_EQ(reports.size(), 1u);
 }
 
+// A task made urgent, put back by the user and made urgent again within the delay (its trigger
+// reopened and done again) was named twice in the one report.
+TEST_F(TasksEditingTest, ATaskMovedToUrgentTwiceBeforeTheReportIsNamedOnce) {
+    auto trigger = add("T");
+    auto waiting = add("W");
+    waiting->setType(1);
+    waiting->setMoveToUrgentOnCompletionTaskID(trigger->ID());
+    trigger->setCompletionState(3);
+    waiting->setType(1);
+    trigger->setCompletionState(0);
+    trigger->setCompletionState(3);
+    ASSERT_TRUE(waiting->isUrgent());
+    scheduler.advance(1);
+    EXPECT_EQ(reports, std::vector<std::string>{"W"});
+}
+
 TEST_F(TasksEditingTest, ANewOccurrenceWaitsForTheNewestOccurrenceOfItsTrigger) {
     auto trigger = daily("T", false);
     auto later = add("T2");
