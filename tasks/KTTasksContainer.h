@@ -134,8 +134,8 @@ class KTTasksContainer : public ZKTreeItem,
     void pasteTasksAfterTaskCompletion(const std::shared_ptr<KTTask>& task,
                                        std::function<void(bool)> completion);
     void pasteTasksAfterTaskWithIndexCompletion(std::size_t position, std::function<void(bool)> completion);
-    // Moves the task above or below the target without add or delete events; a target that is not
-    // a child appends.
+    // Moves a child above or below the target without add or delete events; a target that is not
+    // a child appends. A task that is not a child stays where it is.
     void moveTasksToTaskAboveFlag(const std::shared_ptr<KTTask>& task, const std::shared_ptr<KTTask>& target,
                                   bool above);
 
@@ -224,7 +224,7 @@ class KTTasksContainer : public ZKTreeItem,
                          std::function<void(bool)> completion);
     // The child by identity as a shared pointer; null when it is not one.
     std::shared_ptr<KTTask> ownTask(const KTTask& task) const;
-    // The task's next occurrence by its id alone: none for a dangling id and for the task itself.
+    // The task's next occurrence by its id alone: none for a dangling id and for the task's own id.
     std::shared_ptr<KTTask> linkedNextTask(const KTTask& task) const;
     void makeNextOccurrence(const std::shared_ptr<KTTask>& task);
     TasksArray tasksMatching(const std::function<bool(const KTTask&)>& keep) const;

@@ -164,7 +164,8 @@ void KTTasksContainer::pasteAfterCheck(std::function<std::size_t(const KTTasksCo
 
 void KTTasksContainer::moveTasksToTaskAboveFlag(const std::shared_ptr<KTTask>& task,
                                                 const std::shared_ptr<KTTask>& target, bool above) {
-    if (!task || task == target) return;
+    // A task removed while it was dragged stays removed.
+    if (!task || task == target || task->parent() != this) return;
     beginLoading();
     task->deleteFromParent();
     const std::size_t position = totalPositionOf(target.get());

@@ -108,9 +108,9 @@ void KTTasksContainer::updateNextRepeatingTaskForTaskItemEvent(KTTask& task, con
 // ---- The chain ----------------------------------------------------------------------------------------
 
 std::shared_ptr<KTTask> KTTasksContainer::linkedNextTask(const KTTask& task) const {
-    if (!hasText(task.nextRepeatTaskID())) return nullptr;
-    auto next = taskByID(*task.nextRepeatTaskID());
-    return next.get() == &task ? nullptr : next;
+    // Its own id names no next occurrence, also when a twin with that id would answer the lookup.
+    if (!hasText(task.nextRepeatTaskID()) || *task.nextRepeatTaskID() == task.ID()) return nullptr;
+    return taskByID(*task.nextRepeatTaskID());
 }
 
 std::shared_ptr<KTTask> KTTasksContainer::nextRepeatTaskForTask(const KTTask& task) const {
@@ -252,8 +252,13 @@ void KTTasksContainer::relinkMoveToUrgentTriggerTask(KTTask& task) {
 }
 
 void KTTasksContainer::taskWasAutomaticallyMovedToUrgent(KTTask& task) {
-    automaticallyMovedToUrgentTasksArray_.push_back(
-        std::static_pointer_cast<KTTask>(task.shared_from_this()));
+    // Moved again before the report: named once.
+    const bool listed = std::any_of(automaticallyMovedToUrgentTasksArray_.begin(),
+                                    automaticallyMovedToUrgentTasksArray_.end(),
+                                    [&](const auto& moved) { return moved.lock().get() == &task; });
+    if (!listed)
+        automaticallyMovedToUrgentTasksArray_.push_back(
+            std::static_pointer_cast<KTTask>(task.shared_from_this()));
     pendingMovedToUrgentReport_.cancel();
     std::weak_ptr<ZKTreeItem> weakSelf = weak_from_this();
     pendingMovedToUrgentReport_ = Scheduler::main().postDelayed(movedToUrgentReportDelay, [weakSelf] {

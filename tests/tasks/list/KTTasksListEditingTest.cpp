@@ -242,6 +242,16 @@ TEST_F(TasksEditingTest, DraggingPlacesTheTaskAboveOrBelowTheTarget) {
     EXPECT_EQ(order(), "A C B Other");
 }
 
+// A drop that arrives after the dragged task was removed (by sync, meanwhile) put it back.
+TEST_F(TasksEditingTest, DroppingATaskNoLongerInTheListChangesNothing) {
+    auto a = add("A");
+    auto b = add("B");
+    b->deleteFromParent();
+    list->moveTasksToTaskAboveFlag(b, a, true);
+    EXPECT_EQ(order(), "A Other");
+    EXPECT_EQ(b->parent(), nullptr);
+}
+
 // Positions used to be visible positions inserted among all children: every task hidden before the
 // anchor moved new and moved tasks that many places up.
 TEST_F(TasksEditingTest, TasksHiddenBeforeTheAnchorDoNotShiftNewOrMovedTasks) {
@@ -395,6 +405,23 @@ TEST_F(TasksEditingTest, ATaskIsNeverItsOwnNextOccurrence) {
     EXPECT_EQ(a->nextRepeatTaskID(), std::nullopt);
 }
 
+// Synced data can hold two tasks with one id. A task naming that id as its next occurrence is its
+// own next occurrence, but the lookup found its twin, which its reopening then deleted.
+TEST_F(TasksEditingTest, ATaskNamingItsOwnIdNeverDeletesATwinWithThatId) {
+    auto a = dailyTask("A", true, "2024-06-01 18:00:00");
+    auto b = dailyTask("B", true, "2024-06-01 18:00:00");
+    a->setCompletionState(3);
+    b->setCompletionState(3);
+    add(a);
+    add(b);
+    a->setID(b->ID());
+    const auto found = container().taskByID(b->ID());
+    const auto& other = found == a ? b : a;
+    other->setNextRepeatTaskID(other->ID());
+    other->setCompletionState(0);
+    EXPECT_EQ(order(), "A B Other");
+}
+
 TEST_F(TasksEditingTest, DeferredWorkOfAGoneTaskOrListMakesNothing) {
     auto gone = daily("Gone", false);
     auto kept = daily("Kept", false);
@@ -430,6 +457,22 @@ TEST_F(TasksEditingTest, TasksWaitingForACompletionTurnUrgentAtOnceAndAreReporte
     EXPECT_EQ(reports, std::vector<std::string>{"W1 W2"});
     scheduler.advance(5);
     EXPECT_EQ(reports.size(), 1u);
+}
+
+// A task made urgent, put back by the user and made urgent again within the delay (its trigger
+// reopened and done again) was named twice in the one report.
+TEST_F(TasksEditingTest, ATaskMovedToUrgentTwiceBeforeTheReportIsNamedOnce) {
+    auto trigger = add("T");
+    auto waiting = add("W");
+    waiting->setType(1);
+    waiting->setMoveToUrgentOnCompletionTaskID(trigger->ID());
+    trigger->setCompletionState(3);
+    waiting->setType(1);
+    trigger->setCompletionState(0);
+    trigger->setCompletionState(3);
+    ASSERT_TRUE(waiting->isUrgent());
+    scheduler.advance(1);
+    EXPECT_EQ(reports, std::vector<std::string>{"W"});
 }
 
 TEST_F(TasksEditingTest, ANewOccurrenceWaitsForTheNewestOccurrenceOfItsTrigger) {
