@@ -289,6 +289,8 @@ void KTPomodorosContainer::sortPomodorosAndCutCrosses() {
             ZKLog::log("WARNING::Pomodoro %s removed: it overlaps pomodoro %s", pomodoro->ID().c_str(),
                        kept->ID().c_str());
             crossed.push_back(totalChildAtIndex(i));
+            // The kept record stands for the time of the one it replaces.
+            if (lastRecordedPomodoroID_ == pomodoro->ID()) setLastRecordedPomodoroID(kept->ID());
             continue;
         }
         kept = pomodoro;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,19 +45,29 @@ Option mirrored(Option option) {
     }
 }
 
-// Of the local and the version's record named by id, the one that starts later; either when only
-// one is a counted record, none when neither is. Asked before the merge moves records around.
-std::optional<std::string> laterRecordOf(const KTPomodorosContainer& local,
-                                         const std::optional<std::string>& a,
-                                         const KTPomodorosContainer& version,
-                                         const std::optional<std::string>& b) {
+// The ids of the local and the version's record named by id that are counted records, the one that
+// starts later first. Asked before the merge moves records around.
+std::vector<std::string> laterRecordsFirst(const KTPomodorosContainer& local,
+                                           const std::optional<std::string>& a,
+                                           const KTPomodorosContainer& version,
+                                           const std::optional<std::string>& b) {
     auto counted = [](const KTPomodorosContainer& container, const std::optional<std::string>& id) {
         auto record = id ? std::dynamic_pointer_cast<KTPomodoro>(container.childWithId(*id)) : nullptr;
         return record && record->hasPossibleTimes() ? record : nullptr;
     };
     const auto first = counted(local, a), second = counted(version, b);
-    if (!first || !second) return first ? a : second ? b : std::nullopt;
-    return second->startTimeStamp() > first->startTimeStamp() ? b : a;
+    if (!first || !second)
+        return first ? std::vector{*a} : second ? std::vector{*b} : std::vector<std::string>();
+    return second->startTimeStamp() > first->startTimeStamp() ? std::vector{*b, *a} : std::vector{*a, *b};
+}
+
+// The first of the ids that the merged child list holds: a record the merge dropped is no last record.
+std::optional<std::string> firstListed(const KTPomodorosContainer& container,
+                                       const std::vector<std::string>& ids) {
+    const auto& listed = container.childIdsArray();
+    for (const auto& id : ids)
+        if (listed && std::find(listed->begin(), listed->end(), id) != listed->end()) return id;
+    return std::nullopt;
 }
 
 // The records of the container with those records' ids.
@@ -222,9 +233,9 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
     const bool bothRecorded = version.lastRecordedPomodoroID() != baseLast &&
                               local.lastRecordedPomodoroID() != baseLast &&
                               version.lastRecordedPomodoroID() != local.lastRecordedPomodoroID();
-    const auto lastRecorded = bothRecorded ? laterRecordOf(local, local.lastRecordedPomodoroID(), version,
-                                                           version.lastRecordedPomodoroID())
-                                           : std::nullopt;
+    const auto lastRecorded = bothRecorded ? laterRecordsFirst(local, local.lastRecordedPomodoroID(), version,
+                                                               version.lastRecordedPomodoroID())
+                                           : std::vector<std::string>();
     KTPomodorosMerge merge(base, version, local);
     merge.applyDeletionsOfTheOtherDevice();
     merge.mergeBranches();
@@ -234,7 +245,7 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
     local.configureChildsIdsArray();
     const bool merged = base.ZKTreeItem::mergeWithTo(&version, &local, option);
     merge.readdDetached();
-    if (lastRecorded) local.setLastRecordedPomodoroID(lastRecorded);
+    if (auto kept = firstListed(local, lastRecorded)) local.setLastRecordedPomodoroID(std::move(kept));
     const KTPomodoroTimer& timer = *local.timer();
     if (isPaused(timer) && timer.startTimeStamp() > timer.pauseTimeStamp())
         ZKLog::log("ERROR::branchMergeOption %zd", static_cast<ssize_t>(merge.lastOption_));

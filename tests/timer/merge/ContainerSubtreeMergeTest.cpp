@@ -24,3 +24,58 @@ TEST_F(ContainerSubtreeMerge, RecordsCutForOverlappingAfterTheMergeAreLogged) {
 }
 
 } // namespace
+
+namespace {
+
+// Both devices recorded after the clock went back, below a record dated later ("f0"). The merge
+// once named the later of the two new records as the record made last even where it dropped that
+// record (its chain lost, or the rebuild cut it for overlapping the other): the next round then
+// followed "f0", the record dated latest, as if the clock had never gone back.
+struct BothRecorded {
+    const char* name;
+    Rec mine, theirs;
+    const char* kept; // the record the merged container follows
+};
+
+void PrintTo(const BothRecorded& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LastRecordAfterTheMerge : public ChainMergeFixture,
+                                public ::testing::WithParamInterface<std::tuple<BothRecorded, bool>> {};
+
+TEST_P(LastRecordAfterTheMerge, NamesARecordTheMergeKept) {
+    const auto& [c, mergedThere] = GetParam();
+    for (auto* container : {&base, &version, &local}) {
+        fill(*container, {{"f0", "K", 5000}});
+        container->setLastRecordedPomodoroID("f0");
+    }
+    // Merged on either device: the result must not depend on which one merges.
+    auto& mine = mergedThere ? version : local;
+    auto& theirs = mergedThere ? local : version;
+    fill(mine, {c.mine});
+    mine.setLastRecordedPomodoroID(c.mine.id);
+    fill(theirs, {c.theirs});
+    theirs.setLastRecordedPomodoroID(c.theirs.id);
+    ASSERT_TRUE(localList->configureTreeItemWithVersionUsingBase(*versionList, baseList.get(),
+                                                                 ZKTreeItem::mergeOption()));
+    const auto merged = localList->container();
+    ASSERT_TRUE(merged->childWithId(c.kept));
+    EXPECT_EQ(merged->lastRecordedPomodoroID(), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , LastRecordAfterTheMerge,
+    ::testing::Combine(
+        ::testing::Values(
+            // One chain: the chain decision drops the later record.
+            BothRecorded{"OneChain", {"a1", "T", 1100, 'B', 300}, {"b1", "T", 1000, 'B', 300}, "b1"},
+            // Chains of their own: the rebuild cuts the later of two overlapping records.
+            BothRecorded{"OwnChains", {"a1", "A", 1000, 'B', 300}, {"b1", "B", 1100, 'B', 300}, "a1"}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "MergedThere" : "MergedHere");
+    });
+
+} // namespace
