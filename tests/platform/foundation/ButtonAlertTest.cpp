@@ -9,12 +9,12 @@
 namespace {
 
 // What pressing each button of the alert reports: "dismiss <index>" or "cancel".
-std::vector<std::string> pressEach(const ButtonAlert& spec) {
+std::vector<std::string> pressEach(const ButtonAlert& request) {
     FakeAlertPort port;
     std::vector<std::string> reports;
-    const std::size_t count = spec.alert().buttons.size();
+    const std::size_t count = request.alert().buttons.size();
     for (std::size_t i = 0; i < count; ++i) {
-        spec.show([&](int index) { reports.push_back("dismiss " + std::to_string(index)); },
+        request.show([&](int index) { reports.push_back("dismiss " + std::to_string(index)); },
                   [&] { reports.push_back("cancel"); });
         port.answer(int(i));
     }
@@ -34,12 +34,12 @@ TEST(ButtonAlert, ButtonsReportTheirIndexOrCancel) {
         {std::nullopt, {}, {"OK"}, {"dismiss 0"}},
     };
     for (const auto& c : cases) {
-        ButtonAlert spec;
-        spec.message = "Message";
-        spec.cancelButtonTitle = c.cancel;
-        spec.otherButtonTitles = c.others;
-        EXPECT_EQ(spec.alert().buttons, c.buttons);
-        EXPECT_EQ(pressEach(spec), c.reports);
+        ButtonAlert request;
+        request.message = "Message";
+        request.cancelButtonTitle = c.cancel;
+        request.otherButtonTitles = c.others;
+        EXPECT_EQ(request.alert().buttons, c.buttons);
+        EXPECT_EQ(pressEach(request), c.reports);
     }
 }
 
