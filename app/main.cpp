@@ -3,9 +3,9 @@
 #include "DBusDesktopNotifier.h"
 #include "InstanceChannel.h"
 #include "InterimModel.h"
+#include "KTAppScreens.h"
 #include "KTAudioPlayerAdapter.h"
 #include "KTNavigationController.h"
-#include "KTPlaceholderScreens.h"
 #include "ModelFactories.h"
 #include "Paths.h"
 #include "QtAlertPort.h"
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     Pasteboard::setShared(&pasteboard);
 
     AppDelegate* delegate = nullptr;
-    KTPlaceholderScreens screens([&delegate] { delegate->requestQuit(AppDelegate::QuitRequest::Ask); });
+    KTAppScreens screens;
     DBusDesktopNotifier notifier;
     UserNotificationCenter notifications(notifier);
     QtStatusItem status(screens, UserDefaults::standard());
@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
                 KTRootController::Services{audioPort, neighbours, neighbours, neighbours, applicationPort});
             controller->setNavigationDataSource(&status);
             controller->setNavigationDelegate(&status);
+            controller->setQuitRequest([&delegate] { delegate->requestQuit(AppDelegate::QuitRequest::Ask); });
             status.setNavigationController(controller.get());
             return controller;
         });

@@ -61,7 +61,6 @@ class LocalDataRootModel::TasksList final : public KTTasksListModel {
     std::vector<KTLocalPushNotificationConfigurator> localPushNotificationsArray() const override {
         return list().pomodorosContainer()->localPushNotificationsArray();
     }
-    std::string csvText() const override { return list().csvText(); }
 
     std::optional<TaskProgress> taskProgress(const std::string& id) const override {
         auto task = list().taskByID(id);

@@ -59,8 +59,6 @@ class KTTasksListModel {
     virtual bool isFilterEnabled() const = 0;
     // Turns the due-date rule off and drops the excluded tags.
     virtual void resetFilters() = 0;
-    // The completed work intervals as comma-separated text.
-    virtual std::string csvText() const = 0;
 
     // ---- What the timer screen reads besides the list (defaults: a list without them) ----------
     struct TaskProgress {

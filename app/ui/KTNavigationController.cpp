@@ -2,7 +2,6 @@
 
 #include "AlertPort.h"
 #include "AppDelegate.h"
-#include "AtomicFile.h"
 #include "Bundle.h"
 #include "CalendarHelpers.h"
 #include "HVLinkForTag.h"
@@ -200,13 +199,6 @@ void KTNavigationController::tasksViewControllerShouldReorderTasks(std::function
 
 QWidget* KTNavigationController::attachmentWindow() {
     return dataSource_ ? dataSource_->attachmentWindow() : nullptr;
-}
-
-void KTNavigationController::exportToCSVAtPath(const std::string& path) {
-    auto* list = tasksList();
-    if (!list) return;
-    if (auto error = AtomicFile::write(path, list->csvText()))
-        showAlertWithTitle(localized("Export to CSV"), error->message);
 }
 
 // ---- Commands ---------------------------------------------------------------------------------

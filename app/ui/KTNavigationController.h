@@ -2,6 +2,7 @@
 
 #include "KTRootController.h"
 #include "KTScreens.h"
+#include "KTTimerViewControllerDelegate.h"
 #include "UserNotificationCenter.h"
 #include "ZKNavigationController.h"
 
@@ -46,7 +47,9 @@ class KTNavigationControllerDelegate : public ZKNavigationControllerDelegate {
 // Main thread only.
 class KTNavigationController : public ZKNavigationController,
                                public KTRootController,
-                               public KTBaseViewControllerDataSource {
+                               public KTBaseViewControllerDataSource,
+                               public KTTimerViewControllerDataSource,
+                               public KTTimerViewControllerDelegate {
   public:
     KTNavigationController(KTScreenFactory& screens, UserNotificationCenter& notifications,
                            Factories factories, Services services);
@@ -55,6 +58,8 @@ class KTNavigationController : public ZKNavigationController,
     // Both held weakly; cleared by their owner before it goes.
     void setNavigationDataSource(KTNavigationControllerDataSource* dataSource) { dataSource_ = dataSource; }
     void setNavigationDelegate(KTNavigationControllerDelegate* delegate);
+    // What the timer screen's Quit asks for: the application's quit request.
+    void setQuitRequest(std::function<void()> quit) { quit_ = std::move(quit); }
 
     KTBaseViewController* filterController() const;
     KTTasksScreen* tasksViewController() const { return tasksViewController_.get(); }
@@ -87,14 +92,40 @@ class KTNavigationController : public ZKNavigationController,
     void tasksViewControllerUpdateDetails();
     // Answers at once without a due-date or tag filter; otherwise asks to disable the filters.
     void tasksViewControllerShouldReorderTasks(std::function<void(bool)> answer);
-    void timerViewControllerTasksListButtonDidPressed() { popViewController(); }
     void filterControllerBackButtonDidPress() { pushTasksViewControllerAnimated(true); }
     QWidget* attachmentWindow();
-    // Writes the export; a failure is shown with its error.
-    void exportToCSVAtPath(const std::string& path);
 
     KTTasksListModel* tasksList() const override { return KTRootController::tasksList(); }
     KTAppSettings* appSettings() const override { return settings(); }
+    std::uint64_t timerViewControllerTodayCompletedPomodoros() const override {
+        return KTRootController::timerViewControllerTodayCompletedPomodoros();
+    }
+
+    // ---- The timer screen's actions -----------------------------------------------------------
+    void timerViewControllerSetSelectedTaskID(const std::string& id) override {
+        KTRootController::timerViewControllerSetSelectedTaskID(id);
+    }
+    void timerViewControllerStartStopTimerButtonPressed() override {
+        KTRootController::timerViewControllerStartStopTimerButtonPressed();
+    }
+    void timerViewControllerSkipButtonPressed() override { skipCurrentPomodoro(); }
+    void timerViewControllerAddTaskWithTitle(const std::string& title,
+                                             std::function<void(bool)> completion) override {
+        KTRootController::timerViewControllerAddTaskWithTitle(title, std::move(completion));
+    }
+    void timerViewControllerTasksListButtonDidPressed() override { popViewController(); }
+    void timerViewControllerTimerSchedule() override {}
+    void timerViewControllerShowReports() override { screens_.showWindow(KTScreenFactory::Window::Reports); }
+    void timerViewControllerShowSettings() override {
+        screens_.showWindow(KTScreenFactory::Window::Settings);
+    }
+    void timerViewControllerShowAbout() override { screens_.showWindow(KTScreenFactory::Window::About); }
+    void timerViewControllerQuit() override {
+        if (quit_) quit_();
+    }
+    // No news yet.
+    bool timerViewControllerNeedShowNewsBadge() const override { return false; }
+    void timerViewControllerOpenNews() override {}
 
     // ---- Commands -----------------------------------------------------------------------------
     // The one-button action; while the main window is hidden the notifications are planned again.
@@ -132,6 +163,7 @@ class KTNavigationController : public ZKNavigationController,
     KTNavigationControllerDataSource* dataSource_ = nullptr;
     KTNavigationControllerDelegate* delegate_ = nullptr;
     std::shared_ptr<KTTasksScreen> tasksViewController_;
+    std::function<void()> quit_;
     bool becameActiveBefore_ = false;
     std::vector<NotificationCenter::Token> observers_;
 };

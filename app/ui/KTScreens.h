@@ -60,10 +60,15 @@ class KTDetailsWindow {
 
 class KTScreenFactory {
   public:
+    // The windows the timer screen's options menu opens.
+    enum class Window { Reports, Settings, About };
+
     virtual ~KTScreenFactory() = default;
     // The filter panel, the stack's root.
     virtual std::shared_ptr<KTBaseViewController> makeFilterController(KTNavigationController& owner) = 0;
     virtual std::shared_ptr<KTTasksScreen> makeTasksViewController(KTNavigationController& owner) = 0;
     virtual std::shared_ptr<KTTimerScreen> makeTimerViewController(KTNavigationController& owner) = 0;
     virtual std::unique_ptr<KTDetailsWindow> makeCommentsViewController(KTNavigationController& owner) = 0;
+    // Shows the window, one of each kind: an open one comes forward.
+    virtual void showWindow(Window window) = 0;
 };

@@ -28,7 +28,8 @@ constexpr int kTrayChecks = 12;
 constexpr double kClickAfterResignHide = 0.3;
 constexpr double kHelpTipDelay = 1;
 constexpr double kCardButtonDelay = 0.4;
-constexpr QSize kMainWindowSize(320, 440);
+// The timer screen lays itself out for this size.
+constexpr QSize kMainWindowSize(320, 480);
 
 const char* const kHelpTipKey = "ht_right_click";
 const char* const kHideDetailsKey = "HideDetailsWnd";

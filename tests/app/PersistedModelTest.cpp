@@ -1,6 +1,7 @@
 #include "Calendar.h"
 #include "FakeAlertPort.h"
 #include "FakeScheduler.h"
+#include "FileBytes.h"
 #include "KTAppSettings.h"
 #include "KTLocalDataTreeItem.h"
 #include "KTPomodoroTimer.h"
@@ -133,6 +134,27 @@ TEST_F(PersistedModelTest, TheTimerScreenAddsATaskThroughTheListsFilterCheck) {
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0]->title(), "Call the bank");
     EXPECT_EQ(controller->timerViewControllerSelectedTaskID(), all[0]->ID());
+}
+
+TEST_F(PersistedModelTest, TheExportIsWrittenAndAFailedWriteGivesItsError) {
+    controller = start();
+    std::vector<std::optional<std::string>> results;
+    const auto save = [&](const std::string& path) {
+        controller->tasksList()->saveInCSVAtPath(
+            path, [&](std::optional<std::string> error) { results.push_back(std::move(error)); });
+    };
+    const std::string written = home.path() + "/Trellune.csv";
+    save(written);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], std::nullopt);
+    EXPECT_EQ(readBytes(written), list().csvText());
+
+    // The export used to fail without a word.
+    const std::string unwritable = home.path() + "/missing/Trellune.csv";
+    save(unwritable);
+    ASSERT_EQ(results.size(), 2u);
+    ASSERT_TRUE(results[1].has_value());
+    EXPECT_NE(results[1]->find(unwritable), std::string::npos) << *results[1];
 }
 
 TEST_F(PersistedModelTest, ARequestedSyncWhileLoggedOutEndsFailedWithoutStarting) {

@@ -1,12 +1,16 @@
 #include "AppDelegate.h"
-#include "FileBytes.h"
 #include "HVLinkForTag.h"
+#include "KTAppScreens.h"
 #include "KTAppSettings.h"
 #include "KTPomodoro.h"
 #include "KTPomodoroTimer.h"
 #include "KTTask.h"
+#include "KTTimerButton.h"
+#include "KTTimerViewController.h"
 #include "NavigationFixture.h"
 
+#include <QPointer>
+#include <QTest>
 #include <algorithm>
 #include <functional>
 
@@ -283,19 +287,36 @@ TEST_F(KTNavigationControllerTest, ASyncEndStopsTheLoaderAndEndsTheQuitWait) {
     EXPECT_EQ(finished, 1);
 }
 
-TEST_F(KTNavigationControllerTest, AFailedExportShowsItsError) {
+TEST_F(KTNavigationControllerTest, TheRealTimerScreenIsPushedAndItsButtonStartsTheTimer) {
+    KTAppScreens app;
+    screens.timerMaker = &app;
     makeNavigation();
-    list().csv = "Start,Minutes\r";
-    const std::string written = folder.path() + "/Trellune.csv";
-    navigation->exportToCSVAtPath(written);
-    EXPECT_EQ(readBytes(written), "Start,Minutes\r");
-    EXPECT_TRUE(alerts.shown().empty());
+    navigation->didBecomeActive();
+    ASSERT_EQ(stack(), "filter,tasks,timer");
+    auto* screen = dynamic_cast<KTTimerViewController*>(navigation->timerViewController()->view());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->dataSource(), navigation.get());
+    EXPECT_EQ(screen->delegate(), navigation.get());
 
-    // The export used to fail without a word.
-    const std::string unwritable = folder.path() + "/missing/Trellune.csv";
-    navigation->exportToCSVAtPath(unwritable);
-    ASSERT_EQ(alerts.shown().size(), 1u);
-    EXPECT_NE(alerts.shown()[0].message.find(unwritable), std::string::npos) << alerts.shown()[0].message;
+    ASSERT_NE(timer().completionState(), ZKTimerState::Running);
+    QTest::mouseClick(screen->timerButton(), Qt::LeftButton, {}, screen->timerButton()->rect().center());
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Running);
+
+    // Its options reach the windows and the quit request through the navigation controller.
+    int quits = 0;
+    navigation->setQuitRequest([&quits] { ++quits; });
+    screen->reportsButtonDidPressed();
+    screen->infoButtonDidPressed();
+    screen->quitButtonDidPressed();
+    EXPECT_EQ(screens.windows, (std::vector<KTScreenFactory::Window>{KTScreenFactory::Window::Reports,
+                                                                     KTScreenFactory::Window::About}));
+    EXPECT_EQ(quits, 1);
+
+    // Leaving the stack releases the screen, its widget and its refresh with it.
+    QPointer<KTTimerViewController> widget = screen;
+    screen->tasksListButtonDidPressed();
+    EXPECT_EQ(stack(), "filter,tasks");
+    EXPECT_TRUE(widget.isNull());
 }
 
 } // namespace

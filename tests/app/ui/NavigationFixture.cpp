@@ -32,9 +32,9 @@ std::string NavigationFixture::stack() const {
     std::string names;
     for (const auto& screen : navigation->controllersArray()) {
         if (!names.empty()) names += ",";
-        if (dynamic_cast<RecordingTimerScreen*>(screen.get()))
+        if (dynamic_cast<KTTimerScreen*>(screen.get()))
             names += "timer";
-        else if (dynamic_cast<RecordingTasksScreen*>(screen.get()))
+        else if (dynamic_cast<KTTasksScreen*>(screen.get()))
             names += "tasks";
         else
             names += "filter";

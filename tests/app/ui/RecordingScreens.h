@@ -94,7 +94,8 @@ class RecordingScreens : public KTScreenFactory {
         tasks = made.get();
         return made;
     }
-    std::shared_ptr<KTTimerScreen> makeTimerViewController(KTNavigationController&) override {
+    std::shared_ptr<KTTimerScreen> makeTimerViewController(KTNavigationController& owner) override {
+        if (timerMaker) return timerMaker->makeTimerViewController(owner);
         auto made = std::make_shared<RecordingTimerScreen>(log);
         lastTimer = made;
         ++timersMade;
@@ -105,8 +106,12 @@ class RecordingScreens : public KTScreenFactory {
         details = made.get();
         return made;
     }
+    void showWindow(Window window) override { windows.push_back(window); }
 
     ScreenLog log;
+    std::vector<Window> windows;
+    // Makes the timer screens instead when set.
+    KTScreenFactory* timerMaker = nullptr;
     RecordingTasksScreen* tasks = nullptr;
     RecordingDetailsWindow* details = nullptr;
     std::weak_ptr<RecordingTimerScreen> lastTimer;

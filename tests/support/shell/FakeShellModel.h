@@ -31,7 +31,6 @@ class FakeTaskListModel : public ZKTreeItem, public KTPomodorosContainerDataSour
     int selectionUpdates = 0;
     bool refusesNewTasks = false;
     int updates = 0;
-    std::string csv;
     // Replaces the interval container's plan of notifications when set.
     std::optional<std::vector<KTLocalPushNotificationConfigurator>> plan;
 
@@ -49,7 +48,6 @@ class FakeTaskListModel : public ZKTreeItem, public KTPomodorosContainerDataSour
     void updateSelectedTaskIDOnUserAction() override { ++selectionUpdates; }
     void update() override { ++updates; }
     std::vector<KTLocalPushNotificationConfigurator> localPushNotificationsArray() const override;
-    std::string csvText() const override { return csv; }
     std::optional<TaskProgress> taskProgress(const std::string& id) const override;
     bool isFilterEnabled() const override { return filterEnabled; }
     void resetFilters() override { filterEnabled = false; }

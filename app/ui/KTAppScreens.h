@@ -2,20 +2,24 @@
 
 #include "KTScreens.h"
 
-#include <functional>
+#include <QPointer>
+#include <map>
 
-// Plain stand-ins for the screens until their own builds land: each shows its name and the
-// buttons that move between screens; the timer stand-in also shows the time left, starts and
-// pauses, exports and quits.
-class KTPlaceholderScreens : public KTScreenFactory {
+class QLabel;
+
+// The running application's screens: the real timer screen; plain stand-ins for the rest until
+// their own builds land (each shows its name and the buttons that move between screens).
+class KTAppScreens : public KTScreenFactory {
   public:
-    explicit KTPlaceholderScreens(std::function<void()> quit) : quit_(std::move(quit)) {}
+    KTAppScreens() = default;
+    ~KTAppScreens() override;
 
     std::shared_ptr<KTBaseViewController> makeFilterController(KTNavigationController& owner) override;
     std::shared_ptr<KTTasksScreen> makeTasksViewController(KTNavigationController& owner) override;
     std::shared_ptr<KTTimerScreen> makeTimerViewController(KTNavigationController& owner) override;
     std::unique_ptr<KTDetailsWindow> makeCommentsViewController(KTNavigationController& owner) override;
+    void showWindow(Window window) override;
 
   private:
-    std::function<void()> quit_;
+    std::map<Window, QPointer<QLabel>> windows_;
 };

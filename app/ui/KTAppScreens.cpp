@@ -1,10 +1,9 @@
-#include "KTPlaceholderScreens.h"
+#include "KTAppScreens.h"
 
 #include "KTNavigationController.h"
-#include "KTPomodoroTimer.h"
+#include "KTTimerViewController.h"
 #include "Localized.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -84,78 +83,41 @@ class TasksPlaceholder : public KTTasksScreen {
     KTNavigationController& owner_;
 };
 
-class TimerPlaceholder : public KTTimerScreen {
+// The timer screen in the stack: the screen widget is its view, made on first use, answered and
+// driven by the navigation controller.
+class TimerScreen : public KTTimerScreen {
   public:
-    TimerPlaceholder(KTNavigationController& owner, std::function<void()> quit)
-        : owner_(owner), quit_(std::move(quit)) {
-        // Refreshes while the screen lives: it is released when it leaves the stack.
-        Scheduler::main().repeat(0.5, alive_, [this] { update(); });
-    }
-    ~TimerPlaceholder() override { delete window_; }
+    explicit TimerScreen(KTNavigationController& owner) : owner_(owner) {}
 
     void update() override {
-        if (!time_) return;
-        auto timer = owner_.currentTimer();
-        const long long left = timer ? std::max(0LL, static_cast<long long>(timer->timeIntervalToEnd())) : 0;
-        time_->setText(QString::asprintf("%02lld:%02lld", left / 60, left % 60));
+        // The owner clears the data source before it goes: the widget lets go of it too.
+        if (!dataSource()) {
+            screen().setDelegate(nullptr);
+            screen().setDataSource(nullptr);
+            return;
+        }
+        screen().updateContent();
     }
-    void reportsButtonDidPressed() override { openWindow("Reports"); }
-    void settingsButtonDidPressed() override { openWindow("Settings"); }
-    void createNewTask() override {}
-    void doneButtonDidPressed() override {}
+    void zkViewControllerWillAppear() override { screen().zkViewControllerWillAppear(); }
+    void zkViewControllerDidAppear() override { screen().zkViewControllerDidAppear(); }
+    void zkViewControllerWillDesappear() override { screen().zkViewControllerWillDesappear(); }
+    void reportsButtonDidPressed() override { screen().reportsButtonDidPressed(); }
+    void settingsButtonDidPressed() override { screen().settingsButtonDidPressed(); }
+    void createNewTask() override { screen().createNewTask(); }
+    void doneButtonDidPressed() override { screen().doneButtonDidPressed(); }
 
   protected:
     QWidget* loadView() override {
-        QVBoxLayout* layout = nullptr;
-        QWidget* page = makePage(localized("Timer"), layout);
-        time_ = new QLabel(page);
-        time_->setAlignment(Qt::AlignCenter);
-        QFont font = time_->font();
-        font.setPixelSize(40);
-        time_->setFont(font);
-        layout->addWidget(time_);
-        addButton(page, layout, "Start / Pause", [this] {
-            owner_.timerViewControllerStartStopTimerButtonPressed();
-            update();
-        });
-        addButton(page, layout, "Task list",
-                  [this] { owner_.timerViewControllerTasksListButtonDidPressed(); });
-        addButton(page, layout, "Reports", [this] { reportsButtonDidPressed(); });
-        addButton(page, layout, "Export to CSV", [this] { exportToCSV(); });
-        addButton(page, layout, "Settings", [this] { settingsButtonDidPressed(); });
-        addButton(page, layout, "About", [this] { openWindow("About"); });
-        addButton(page, layout, "Quit", [this] { quit_(); });
-        update();
-        return page;
+        auto* screen = new KTTimerViewController;
+        screen->setDelegate(&owner_);
+        screen->setDataSource(&owner_);
+        return screen;
     }
 
   private:
-    void openWindow(const char* title) {
-        delete window_;
-        window_ = new QLabel(localized(title));
-        window_->setWindowTitle(localized(title));
-        window_->setAlignment(Qt::AlignCenter);
-        window_->resize(360, 240);
-        window_->show();
-    }
-    void exportToCSV() {
-        auto* dialog =
-            new QFileDialog(view(), localized("Export to CSV"), QString(), QStringLiteral("*.csv"));
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->selectFile(QStringLiteral("Trellune.csv"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        std::weak_ptr<char> alive = alive_;
-        QObject::connect(dialog, &QFileDialog::fileSelected, [this, alive](const QString& path) {
-            if (alive.lock()) owner_.exportToCSVAtPath(path.toStdString());
-        });
-        dialog->open();
-    }
+    KTTimerViewController& screen() { return static_cast<KTTimerViewController&>(*view()); }
 
     KTNavigationController& owner_;
-    std::function<void()> quit_;
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
-    QPointer<QLabel> time_;
-    QPointer<QLabel> window_;
 };
 
 class DetailsPlaceholder : public KTDetailsWindow {
@@ -185,19 +147,38 @@ class DetailsPlaceholder : public KTDetailsWindow {
 
 } // namespace
 
-std::shared_ptr<KTBaseViewController>
-KTPlaceholderScreens::makeFilterController(KTNavigationController& owner) {
+std::shared_ptr<KTBaseViewController> KTAppScreens::makeFilterController(KTNavigationController& owner) {
     return std::make_shared<FilterPlaceholder>(owner);
 }
 
-std::shared_ptr<KTTasksScreen> KTPlaceholderScreens::makeTasksViewController(KTNavigationController& owner) {
+std::shared_ptr<KTTasksScreen> KTAppScreens::makeTasksViewController(KTNavigationController& owner) {
     return std::make_shared<TasksPlaceholder>(owner);
 }
 
-std::shared_ptr<KTTimerScreen> KTPlaceholderScreens::makeTimerViewController(KTNavigationController& owner) {
-    return std::make_shared<TimerPlaceholder>(owner, quit_);
+std::shared_ptr<KTTimerScreen> KTAppScreens::makeTimerViewController(KTNavigationController& owner) {
+    return std::make_shared<TimerScreen>(owner);
 }
 
-std::unique_ptr<KTDetailsWindow> KTPlaceholderScreens::makeCommentsViewController(KTNavigationController&) {
+std::unique_ptr<KTDetailsWindow> KTAppScreens::makeCommentsViewController(KTNavigationController&) {
     return std::make_unique<DetailsPlaceholder>();
+}
+
+KTAppScreens::~KTAppScreens() {
+    for (auto& [kind, window] : windows_)
+        delete window;
+}
+
+void KTAppScreens::showWindow(Window window) {
+    static const std::map<Window, const char*> titles{
+        {Window::Reports, "Reports"}, {Window::Settings, "Settings"}, {Window::About, "About"}};
+    auto& shown = windows_[window];
+    if (!shown) {
+        const QString title = localized(titles.at(window));
+        shown = new QLabel(title);
+        shown->setWindowTitle(title);
+        shown->setAlignment(Qt::AlignCenter);
+        shown->resize(360, 240);
+    }
+    shown->show();
+    shown->raise();
 }
