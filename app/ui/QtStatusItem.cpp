@@ -123,11 +123,11 @@ void QtStatusItem::installTray() {
     fallback_.reset();
     tray_ = new QSystemTrayIcon(this);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger &&
-            !(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier))
+        // A second press soon after the first arrives as a double click: it is still a click.
+        const bool press = reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick;
+        if (press && !(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier))
             leftClick();
-        else if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context ||
-                 reason == QSystemTrayIcon::MiddleClick)
+        else if (press || reason == QSystemTrayIcon::Context || reason == QSystemTrayIcon::MiddleClick)
             rightClick();
     });
     iconShown_ = false;
