@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <ranges>
+#include <utility>
 
 namespace {
 
@@ -127,10 +128,21 @@ void KTPomodorosContainer::tick() {
         ZKLog::log("WARNING::Timer with impossible times read as idle: %s", timer.shortDescription().c_str());
         timer.resetTimer();
     }
+    restartTimerAheadOfClock();
     if (timer.completionState() == ZKTimerState::Completed)
         timerCompletedAtTime(timer, timer.startTimeStamp() + timer.duration());
     timer.tick();
     updateTimerSkipRestIfWaitTooLong(true);
+}
+
+void KTPomodorosContainer::restartTimerAheadOfClock() {
+    KTPomodoroTimer& timer = *timerObject_;
+    const double now = ZKDate::date();
+    // Left alone, the time left would exceed the interval by as much as the clock went back.
+    if (timer.completionState() != ZKTimerState::Running || !(timer.startTimeStamp() > now)) return;
+    ZKLog::log("WARNING::Clock behind the running timer's start, restarted now: %s",
+               timer.shortDescription().c_str());
+    timer.setStartTimeStamp(now);
 }
 
 void KTPomodorosContainer::updateTimerSkipRestIfWaitTooLong(bool skipRestIfWaitTooLong) {
@@ -382,8 +394,26 @@ void KTPomodorosContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(
     ZKTreeItem::treeItemPropertyValueDidChangeForKeyOldValueNewValue(item, key, oldValue, newValue);
 }
 
+void KTPomodorosContainer::itemChildsArrayWillBeModificatedWithType(
+    ZKObjectWithIDsCollectionModificationType type) {
+    ZKTreeItem::itemChildsArrayWillBeModificatedWithType(type);
+    using Type = ZKObjectWithIDsCollectionModificationType;
+    lastRecordedStartBeforeRemoval_.reset();
+    if (isMerging_ || (type != Type::Removed && type != Type::ArrayRemoved) || !lastRecordedPomodoroID_)
+        return;
+    const auto recorded = std::dynamic_pointer_cast<KTPomodoro>(childWithId(*lastRecordedPomodoroID_));
+    if (recorded && recorded->hasPossibleTimes())
+        lastRecordedStartBeforeRemoval_ = recorded->startTimeStamp();
+}
+
 void KTPomodorosContainer::itemChildsArrayWasModificatedWithType(
     ZKObjectWithIDsCollectionModificationType type) {
     ZKTreeItem::itemChildsArrayWasModificatedWithType(type);
     update();
+    const std::optional<double> start = std::exchange(lastRecordedStartBeforeRemoval_, std::nullopt);
+    if (!start || childWithId(*lastRecordedPomodoroID_)) return;
+    // The record made before the deleted one is not kept: the one before it in start order stands in.
+    const std::size_t index = indexOfFirstPomodoroStartingAt(*start);
+    const KTPomodoro* before = index > 0 ? countedPomodoroAt(index - 1) : nullptr;
+    setLastRecordedPomodoroID(before ? std::optional<std::string>(before->ID()) : std::nullopt);
 }

@@ -37,6 +37,8 @@ class ZKTimeInterval;
 // restart and a merge keep it): after the clock was set back that is not the one that starts
 // last. A record placed or moved by hand that starts after it becomes the last record; files
 // without the key, and a key naming no counted record, fall back to the record that starts last.
+// When a local deletion removes the last record, the record before it in start order takes its
+// place (the one made before it is not kept); a merge's removals leave the key to the merge.
 //
 // Stored values no run can have made are read safely: a running, paused or completed timer with
 // times before 2001 or not finite is read as idle, rounds outside [0, 2^31 - 1] read as 0.
@@ -170,6 +172,7 @@ class KTPomodorosContainer : public ZKTreeItem,
                                                               const Value& newValue) override;
 
   protected:
+    void itemChildsArrayWillBeModificatedWithType(ZKObjectWithIDsCollectionModificationType type) override;
     void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType type) override;
 
   private:
@@ -194,10 +197,16 @@ class KTPomodorosContainer : public ZKTreeItem,
     void stopRun(KTPomodoroTimer& timer);
     bool isDailyGoalReachedBy(const KTPomodoro& pomodoro) const;
     void restoreOrderAfterLoading();
+    // A running timer whose start lies ahead of the clock (set back) starts again now.
+    void restartTimerAheadOfClock();
 
     std::shared_ptr<KTPomodoroTimer> timerObject_;
     std::shared_ptr<KTRoundManager> roundManager_;
     mutable std::optional<PomodorosByTaskId> byTaskId_;
     std::optional<std::string> lastRecordedPomodoroID_;
     bool isCatchingUp_ = false;
+    // Set while a merge removes and re-adds records: it decides the last record itself.
+    bool isMerging_ = false;
+    // The start of the last record while a removal that may take it out is under way.
+    std::optional<double> lastRecordedStartBeforeRemoval_;
 };

@@ -2,6 +2,8 @@
 #include "KTPomodorosContainer.h"
 #include "KTPomodorosMerge.h"
 
+#include <array>
+
 // The container's part in the three-way merge; the algorithms are in KTPomodorosMerge and
 // KTPomodorosBranches.
 
@@ -9,7 +11,13 @@ bool KTPomodorosContainer::mergeWithTo(ZKTreeItem* version, ZKTreeItem* local, Z
     auto* versionContainer = dynamic_cast<KTPomodorosContainer*>(version);
     auto* localContainer = dynamic_cast<KTPomodorosContainer*>(local);
     if (!versionContainer || !localContainer) return ZKTreeItem::mergeWithTo(version, local, option);
-    return KTPomodorosMerge::merge(*this, *versionContainer, *localContainer, option);
+    const std::array<KTPomodorosContainer*, 3> merged{this, versionContainer, localContainer};
+    for (KTPomodorosContainer* container : merged)
+        container->isMerging_ = true;
+    const bool result = KTPomodorosMerge::merge(*this, *versionContainer, *localContainer, option);
+    for (KTPomodorosContainer* container : merged)
+        container->isMerging_ = false;
+    return result;
 }
 
 bool KTPomodorosContainer::hasUserActionAfterBaseVersion(const ZKTreeItem* base) const {

@@ -128,6 +128,26 @@ TEST_F(ClockSetBack, RestartFollowsTheRecordMadeLast) {
     }
 }
 
+// A running break saved, and the clock set back 3 h before the restart: the time left once
+// exceeded the break's length by those 3 h.
+TEST_F(ClockSetBack, RestartedRunningTimerNeverHasMoreTimeLeftThanItsLength) {
+    settings.setIsAutorepeatEnabled(true);
+    clockAt(t0);
+    timer.setIsRest(true);
+    timer.setDuration(900);
+    timer.start();
+    clockAt(t0 + 60);
+    const Value stored = storedForm(container);
+
+    Clock::setFixedNow(t0 - 3 * 3600);
+    const auto restarted = restartedWith(stored, list->settings);
+    const auto reloaded = restarted->container();
+    reloaded->tick();
+    EXPECT_EQ(reloaded->timer()->completionState(), 1);
+    EXPECT_EQ(reloaded->timer()->timeIntervalToEnd(), 900);
+    EXPECT_EQ(storedForm(*reloaded)["timerObject"]["startTimeStamp"], Value(t0 - 3 * 3600));
+}
+
 TEST(KTPomodoroTimer, FirstStorageVersionReadsItsOldKeys) {
     const Value stored = Value::Dictionary{{"className", "KTPomodoro"},          {"id", "old"},
                                            {"completionState", std::int64_t(2)}, {"isRest", true},

@@ -192,6 +192,73 @@ TEST_F(IntervalContainer, AfterTheClockWentBackTheNextRoundFollowsTheRecordMadeL
     }
 }
 
+// The record made last is not always the one dated latest; once it was deleted, the next round
+// followed the record dated latest again and offered the break just recorded.
+TEST_F(IntervalContainer, DeletingTheRecordMadeLastHandsItsPlaceToTheRecordBeforeIt) {
+    struct Case {
+        const char* name;
+        bool deleteAsArray;
+        bool deleteRecordMadeLast;
+        std::int64_t round;
+    };
+    const Case cases[] = {
+        {"DeletedAlone", false, true, 2},
+        {"DeletedInAList", true, true, 2},
+        {"OtherRecordDeleted", false, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        container.deleteAllChilds();
+        container.setLastRecordedPomodoroID(std::nullopt);
+        clockAt(t0);
+        timer.start();
+        clockAt(t0 + 1500.1);
+        const double back = t0 - 7200;
+        clockAt(back);
+        timer.start();
+        clockAt(back + 301);
+        timer.start();
+        clockAt(back + 1801.1);
+        ASSERT_EQ(records(), "B1@-7200 W2@-6899 W0@0");
+        ASSERT_EQ(timer.roundIndex(), 3);
+
+        const auto deleted = container.totalChildAtIndex(c.deleteRecordMadeLast ? 1 : 2);
+        if (c.deleteAsArray)
+            container.deleteChildsArray({deleted});
+        else
+            container.deleteChild(deleted.get());
+        clockAt(back + 1802);
+        EXPECT_EQ(timer.roundIndex(), c.round);
+    }
+}
+
+// A running timer whose start the clock fell behind showed more time left than the interval's
+// length (11400 s for a 15-minute break after the clock went back 3 h). It runs its full length
+// from the moment that is seen; a paused timer keeps the time already worked.
+TEST_F(IntervalContainer, ClockSetBackBehindARunningTimerRestartsItNow) {
+    settings.setIsAutorepeatEnabled(true);
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "Paused" : "Running");
+        container.deleteAllChilds();
+        timer.resetTimer();
+        clockAt(t0);
+        timer.setIsRest(true);
+        timer.setRoundIndex(7);
+        timer.setDuration(900);
+        timer.start();
+        clockAt(t0 + 300);
+        if (paused) timer.pause();
+
+        const double back = t0 - 3 * 3600;
+        clockAt(back);
+        EXPECT_EQ(timer.timeIntervalToEnd(), paused ? 600 : 900);
+        EXPECT_EQ(timer.completionState(), paused ? 2 : 1);
+        if (paused) timer.resume();
+        clockAt(back + (paused ? 600.1 : 900.1));
+        EXPECT_EQ(records().substr(0, 9), paused ? "B7@-11100" : "B7@-10800");
+    }
+}
+
 // A work record dated an hour ahead of the clock and a break left running through two days of
 // sleep: the catch-up once recorded a break after every break, 575 of them in one tick.
 TEST_F(IntervalContainer, CatchUpAfterTheClockWentBackFollowsTheRecordsItMakes) {

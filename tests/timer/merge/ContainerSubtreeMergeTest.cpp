@@ -79,3 +79,26 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+namespace {
+
+using LastRecordThroughAMerge = ChainMergeFixture;
+
+// A merge takes records out and adds them back; the record made last that it keeps stays the last
+// record, as a deletion by the user would not leave it.
+TEST_F(LastRecordThroughAMerge, RecordTakenOutAndAddedBackStaysTheLastRecord) {
+    for (auto* container : {&base, &version, &local}) {
+        fill(*container, {{"f0", "K", 5000}});
+        container->setLastRecordedPomodoroID("f0");
+    }
+    fill(local, {{"a1", "T", 2000, 'B', 300}});
+    local.setLastRecordedPomodoroID("a1");
+    fill(version, {{"b1", "T", 1000, 'B', 300}});
+    ASSERT_TRUE(localList->configureTreeItemWithVersionUsingBase(*versionList, baseList.get(),
+                                                                 ZKTreeItem::mergeOption()));
+    const auto merged = localList->container();
+    EXPECT_EQ(children(*merged), "b1 a1 f0");
+    EXPECT_EQ(merged->lastRecordedPomodoroID(), "a1");
+}
+
+} // namespace
