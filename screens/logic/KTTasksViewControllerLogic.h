@@ -8,9 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+class KTAppSettings;
 class KTTask;
+class KTTasksList;
 
 // One row of the table as of the last reload.
 struct KTTasksRow {
@@ -108,7 +111,8 @@ class KTTasksViewControllerLogic {
     // The user selected a row (none: cleared); a row that cannot be selected changes nothing.
     void selectRow(std::optional<std::size_t> row);
     void doubleClickRow(std::size_t row);
-    // Space on the table; false leaves the key to the usual handling.
+    // Space on the table toggles the selected task; false (no selected row) leaves the key to the
+    // usual handling.
     bool spacePressedForRow(std::size_t row);
     bool canChangeSegment() const { return !isEditing(); }
     void segmentSelected(int index);
@@ -154,6 +158,33 @@ class KTTasksViewControllerLogic {
     void countEditorDidClose();
 
   private:
+    KTTasksList* tasksList() const;
+    KTAppSettings* appSettings() const;
+    std::shared_ptr<KTTask> taskByID(const std::string& taskId) const;
+    // Reads the rows again; the selection stays on its row when that is still a task row.
+    void reloadTable();
+    void setState(int state);
+    // Selects the row (none: deselects) unless it is selected already.
+    void select(std::optional<std::size_t> row);
+    void selectionDidChange();
+    void selectTaskNearRow(std::size_t row);
+    // Resets the expanded-row bookkeeping.
+    void breakAdjustParametrs();
+    // Asks the view to end any editing; false while a title is still being edited.
+    bool endEditing();
+    // Ends editing, closes a settings window opened here and stops the sync control's turning;
+    // false while a title is still being edited.
+    bool prepareToLeave();
+    void deleteTaskWithIndex(std::size_t row);
+    void runSearch();
+    // The expanded row's height: its title measured, or the editor's live text.
+    double expandedRowHeight() const;
+    // From the table's top to the row's bottom edge.
+    double rowBottom(std::size_t row) const;
+    // Where a drop above row t moves the task of row s (from the rows as shown): the target and
+    // whether above it; no target when the drop changes nothing.
+    std::pair<std::shared_ptr<KTTask>, bool> dropTarget(std::size_t s, std::size_t t) const;
+
     KTTasksView& view_;
     const KTTextMeasurer& measurer_;
     KTSettingsWindowOpener& settingsOpener_;
@@ -171,5 +202,7 @@ class KTTasksViewControllerLogic {
     std::string searchText_;
     bool animateLoader_ = false;
     CancelHandle pendingSearch_;
+    CancelHandle pendingReselect_;
+    mutable std::optional<double> expandedHeight_;
     std::uint64_t searchResultObserver_ = 0;
 };
