@@ -34,8 +34,8 @@ class FakeSettingsWindowOpener : public KTSettingsWindowOpener {
     int closeCount = 0;
 };
 
-// The navigation controller's side: records each call by name; the reorder answer is given at
-// once (reorderAllowed) unless the test holds it (holdReorderAnswer) to answer later.
+// The navigation controller's side: records each call by name and answers the reorder question
+// at once.
 class FakeTasksViewDelegate : public KTTasksViewControllerDelegate {
   public:
     void taskViewStartPomodoroForTask(const std::string& taskId) override {
@@ -52,10 +52,7 @@ class FakeTasksViewDelegate : public KTTasksViewControllerDelegate {
     bool tasksViewControllerIsShowDetails() override { return detailsShown; }
     void tasksViewControllerUpdateDetails() override { ++updateDetailsCount; }
     void tasksViewControllerShouldReorderTasks(std::function<void(bool)> answer) override {
-        if (holdReorderAnswer)
-            heldReorderAnswer = std::move(answer);
-        else
-            answer(reorderAllowed);
+        answer(reorderAllowed);
     }
 
     FakeUserSession session;
@@ -63,6 +60,4 @@ class FakeTasksViewDelegate : public KTTasksViewControllerDelegate {
     int updateDetailsCount = 0;
     bool detailsShown = false;
     bool reorderAllowed = true;
-    bool holdReorderAnswer = false;
-    std::function<void(bool)> heldReorderAnswer;
 };

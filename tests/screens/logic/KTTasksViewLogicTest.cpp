@@ -224,6 +224,17 @@ TEST_F(TasksViewLogicTest, OnlyTheExpandedRowIsMeasuredAndGrowsWithItsTitle) {
     EXPECT_EQ(logic.rowHeight(1), 40);
 }
 
+TEST_F(TasksViewLogicTest, AfterAColumnResizeTheSelectedTaskIsSelectedAgain0Point05SecondsLater) {
+    select("C");
+    logic.columnDidResize();
+    add("New", 0);
+    log.clear();
+    scheduler.advance(0.04);
+    EXPECT_TRUE(log.empty());
+    scheduler.advance(0.02);
+    EXPECT_EQ(log, (std::vector<std::string>{"reload", "select 3", "row 2", "row 3"}));
+}
+
 TEST_F(TasksViewLogicTest, TypingRemeasuresTheRowAndScrollsItOrItsBottomStripIntoView) {
     select("C");
     logic.doubleClickRow(2);
