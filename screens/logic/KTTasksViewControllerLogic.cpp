@@ -119,26 +119,23 @@ void KTTasksViewControllerLogic::reloadTable() {
     rows_.clear();
     expandedHeight_.reset();
     if (KTTasksList* list = tasksList()) {
+        using Kind = KTTasksRow::Kind;
         KTTasksContainer& container = *list->tasksContainer();
-        auto taskRow = [](const std::shared_ptr<KTTask>& task) {
-            return KTTasksRow{KTTasksRow::Kind::Task, task, task->ID(), 0};
+        auto addTasks = [this](const KTTasksContainer::TasksArray& tasks) {
+            for (const auto& task : tasks)
+                rows_.push_back({Kind::Task, task, task->ID(), 0});
         };
         if (state_ == ToDo) {
-            for (const auto& task : container.filteredActiveTasksArray())
-                rows_.push_back(taskRow(task));
+            addTasks(container.filteredActiveTasksArray());
         } else {
             for (const auto& section : container.completedTasksSectionsArray()) {
-                if (section.timeInterval)
-                    rows_.push_back(
-                        {KTTasksRow::Kind::DayHeader,
-                         nullptr,
-                         {},
-                         (section.timeInterval->startTimeStamp() + section.timeInterval->endTimeStamp()) /
-                             2});
-                else
-                    rows_.push_back({KTTasksRow::Kind::OtherHeader, nullptr, {}, 0});
-                for (const auto& task : section.tasks)
-                    rows_.push_back(taskRow(task));
+                const auto& day = section.timeInterval;
+                rows_.push_back(day ? KTTasksRow{Kind::DayHeader,
+                                                 nullptr,
+                                                 {},
+                                                 (day->startTimeStamp() + day->endTimeStamp()) / 2}
+                                    : KTTasksRow{Kind::OtherHeader, nullptr, {}, 0});
+                addTasks(section.tasks);
             }
         }
     }
@@ -151,8 +148,8 @@ void KTTasksViewControllerLogic::reloadTable() {
 
 bool KTTasksViewControllerLogic::isFilterEnabled() const {
     KTTasksList* list = tasksList();
-    const auto& filter = list ? list->tasksContainer()->filterObject() : nullptr;
-    return filter && filter->isFilterEnabled();
+    if (!list || !list->tasksContainer()->filterObject()) return false;
+    return list->tasksContainer()->filterObject()->isFilterEnabled();
 }
 
 bool KTTasksViewControllerLogic::isDetailsShown() const {
@@ -256,8 +253,8 @@ void KTTasksViewControllerLogic::selectTaskNearRow(std::size_t row) {
 
 void KTTasksViewControllerLogic::selectTaskWithID(const std::string& taskId) {
     if (taskId.empty() || state_ != ToDo) return;
-    select(std::nullopt);
     const auto row = rowOfTask(taskId);
+    select(std::nullopt);
     if (!row) return;
     view_.tasksViewScrollToRow(*row);
     select(row);

@@ -40,7 +40,6 @@ struct KTTasksMenuItem {
     KTTasksMenuAction action;
     std::string title; // empty for a separator
     bool enabled = true;
-    bool operator==(const KTTasksMenuItem&) const = default;
 };
 struct KTTasksMenu {
     // The task row under the pointer when the menu opened; the actions act on this id.
