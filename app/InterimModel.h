@@ -8,8 +8,7 @@
 
 // The neighbours that are not built yet: they do nothing (the widget reload only remembers when
 // it was asked for).
-struct InterimNeighbours : KTWebsiteBlockerPort, KTGroupSharePort, KTWidgetReloadPort, KTMakerServicesPort {
-    void setBlockingEnabled(bool) override {}
+struct InterimNeighbours : KTGroupSharePort, KTWidgetReloadPort, KTMakerServicesPort {
     void syncLocalDataStorage(const std::shared_ptr<ZKTreeItem>&) override {}
     void syncLocalDataStorageNow(const std::shared_ptr<ZKTreeItem>&) override {}
     void dataLoadedFromServer(const std::shared_ptr<ZKTreeItem>&) override {}

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "BrowserBridge.h"
 #include "Bundle.h"
 #include "DBusDesktopNotifier.h"
 #include "InstanceChannel.h"
@@ -6,6 +7,7 @@
 #include "KTAppScreens.h"
 #include "KTAudioPlayerAdapter.h"
 #include "KTNavigationController.h"
+#include "KTWebsiteBlockerAdapter.h"
 #include "ModelFactories.h"
 #include "Paths.h"
 #include "QtAlertPort.h"
@@ -15,13 +17,16 @@
 #include "QtScheduler.h"
 #include "QtStatusItem.h"
 #include "QtWorkspace.h"
+#include "RunningApplications.h"
 #include "ShellUrl.h"
 #include "SignalPipe.h"
 #include "UserDefaults.h"
 #include "XdgAutostart.h"
+#include "ZKAppWebsiteBlocker.h"
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QUrl>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -81,15 +86,33 @@ int main(int argc, char** argv) {
     QtAudioOutput audioOutput;
     // An installed tree carries the generated sounds among its resources; a build tree beside them.
     const bool bundledSounds = Bundle::main().pathForResource("M4A.zip").has_value();
+    const std::string soundsFolder = bundledSounds ? Bundle::main().resourcesPath() : TRELLUNE_SOUNDS_DIR;
     KTAudioPlayer audioPlayer(audioOutput, scheduler,
-                              {bundledSounds ? Bundle::main().resourcesPath() : TRELLUNE_SOUNDS_DIR,
-                               KTAudioPlayer::soundsDirectoryPath(Paths::library())});
+                              {soundsFolder, KTAudioPlayer::soundsDirectoryPath(Paths::library())});
     KTAudioPlayerAdapter audioPort(audioPlayer);
+
+    // The browsers start our host beside this executable for our extension.
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    for (const ZKError& error : NativeHost::installManifests(
+             Paths::configHome(),
+             (executableFolder + QStringLiteral("/trellune-blocker-host")).toStdString()))
+        std::fprintf(stderr, "trellune-pro: %s\n", error.message.c_str());
+    NullRunningApplications runningApplications(
+        Bundle::main().localizedString("Hiding applications is not available on this desktop"));
+    NativeHostBridge browserBridge(Paths::runtime());
+    const QString extensionFolder =
+        QString::fromStdString(Bundle::main().pathForResource("extension").value_or(std::string()));
+    ZKAppWebsiteBlocker blocker({UserDefaults::standard(), scheduler, runningApplications, notifier,
+                                 audioOutput, browserBridge, soundsFolder + "/blocked.wav",
+                                 QCoreApplication::applicationFilePath().toStdString(),
+                                 QUrl::fromLocalFile(extensionFolder).toString().toStdString()});
+    ZKAppWebsiteBlocker::setShared(&blocker);
+    KTWebsiteBlockerAdapter blockerPort(blocker);
     AppDelegate appDelegate(
         {status, channel, autostart, keyValueStore, applicationPort, neighbours, neighbours}, [&] {
             auto controller = std::make_shared<KTNavigationController>(
                 screens, notifications, makeModelFactories(Paths::documents(), UserDefaults::standard()),
-                KTRootController::Services{audioPort, neighbours, neighbours, neighbours, applicationPort});
+                KTRootController::Services{audioPort, blockerPort, neighbours, neighbours, applicationPort});
             controller->setNavigationDataSource(&status);
             controller->setNavigationDelegate(&status);
             controller->setQuitRequest([&delegate] { delegate->requestQuit(AppDelegate::QuitRequest::Ask); });

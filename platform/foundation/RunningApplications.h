@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+// The applications running on the user's desktop, as the blocker needs them: list them, learn
+// when one comes to the front, hide one. An application is a process that owns at least one
+// top-level window, named by its executable's absolute path (as /proc/<pid>/exe resolves it).
+// The X11 form lists the _NET_WM_PIDs of _NET_CLIENT_LIST and hides by iconifying; desktops it
+// cannot serve (Wayland, no X connection, no EWMH window manager) report unsupported with a
+// reason for the user. Tests use a recording fake. Main thread only.
+class RunningApplications {
+  public:
+    struct Application {
+        pid_t processId = 0;
+        std::string executablePath; // empty when the system does not tell (another user's process)
+        bool isActive = false;      // owns the active window
+    };
+
+    virtual ~RunningApplications() = default;
+
+    // False where the desktop cannot list or hide applications; every other call then does
+    // nothing and lists nothing.
+    virtual bool isSupported() const = 0;
+    // Why not, in words for the user; empty when supported.
+    virtual std::string unsupportedReason() const = 0;
+
+    // The running applications, each process once, in the window manager's order.
+    virtual std::vector<Application> runningApplications() const = 0;
+    // Hides every top-level window of the process (never quits it); nothing for an unknown one.
+    virtual void hide(pid_t processId) = 0;
+    // Calls the handler on the main thread each time the active application changes to another
+    // one; an empty handler stops observing. One handler at a time: a new one replaces the old.
+    virtual void observeActivation(std::function<void()> handler) = 0;
+};
+
+// The form for desktops without a way to list applications: unsupported, lists nothing.
+class NullRunningApplications : public RunningApplications {
+  public:
+    explicit NullRunningApplications(std::string reason) : reason_(std::move(reason)) {}
+    bool isSupported() const override { return false; }
+    std::string unsupportedReason() const override { return reason_; }
+    std::vector<Application> runningApplications() const override { return {}; }
+    void hide(pid_t) override {}
+    void observeActivation(std::function<void()>) override {}
+
+  private:
+    std::string reason_;
+};
