@@ -1,0 +1,152 @@
+#include "../TaskListScreenFixture.h"
+#include "KTCountPopoverStandIn.h"
+#include "Tetherpane.h"
+#include "XServer.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Real input through the X server. The whole gesture goes to one xdotool run while the event loop
+// keeps turning, since a drag runs a loop of its own until the button comes up.
+void xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_EQ(process.exitCode(), 0);
+    QTest::qWait(0);
+}
+
+QStringList moveTo(QPoint global) {
+    return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())};
+}
+
+// Press at `from`, move to `to` in 4-pixel steps (one jump starts no drag), release.
+void drag(QPoint from, QPoint to) {
+    QStringList gesture = moveTo(from);
+    gesture << QStringLiteral("mousedown") << QStringLiteral("1");
+    const QPoint delta = to - from;
+    const int steps = std::max(4, std::max(std::abs(delta.x()), std::abs(delta.y())) / 4);
+    for (int step = 1; step <= steps; ++step)
+        gesture << moveTo(from + delta * step / steps);
+    gesture << QStringLiteral("mouseup") << QStringLiteral("1");
+    xdotool(gesture);
+}
+
+void click(QPoint global, int button = 1, bool control = false) {
+    QStringList gesture = moveTo(global);
+    if (control) gesture << QStringLiteral("keydown") << QStringLiteral("ctrl");
+    gesture << QStringLiteral("click") << QString::number(button);
+    if (control) gesture << QStringLiteral("keyup") << QStringLiteral("ctrl");
+    xdotool(gesture);
+}
+
+class TaskListX11Test : public ::testing::Test, public TaskListScreenFixture {
+  protected:
+    void SetUp() override {
+        if (!haveXServer()) GTEST_SKIP() << "Xvfb is missing";
+        screen->setGeometry(100, 100, 320, 480);
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    }
+    void TearDown() override {
+        if (QMenu* menu = screen->contextMenu()) menu->close();
+    }
+
+    KTTasksTableView& table() { return *screen->tableView(); }
+    QRect rowRect(int row) { return table().visualRect(table().model()->index(row, 0)); }
+    QPoint global(QPoint inViewport) { return table().viewport()->mapToGlobal(inViewport); }
+    QMenu* openMenuOn(int row, int button, bool control) {
+        click(global(rowRect(row).center()), button, control);
+        QTest::qWaitFor([&] { return screen->contextMenu() && screen->contextMenu()->isVisible(); });
+        return screen->contextMenu();
+    }
+    // The enabled state of each titled item of the menu, as "title:1" or "title:0".
+    static std::string items(QMenu* menu) {
+        std::string shown;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                shown += (shown.empty() ? "" : ",") + action->text().toStdString() + ":" +
+                         (action->isEnabled() ? "1" : "0");
+        return shown;
+    }
+};
+
+TEST_F(TaskListX11Test, DraggingTheThirdTaskAboveTheFirstPutsItFirst) {
+    addTask("A");
+    addTask("B");
+    addTask("C");
+    screen->update();
+    ASSERT_EQ(shownTitles(), "A,B,C");
+    drag(global(rowRect(2).center()), global(rowRect(0).topLeft() + QPoint(60, 3)));
+    EXPECT_EQ(shownTitles(), "C,A,B");
+}
+
+TEST_F(TaskListX11Test, ADragBelowAShownOtherChangesNothing) {
+    showOther();
+    addTask("A");
+    addTask("B");
+    screen->update();
+    ASSERT_EQ(shownTitles(), "A,B,Other");
+    drag(global(rowRect(0).center()), global(rowRect(2).bottomLeft() + QPoint(60, 20)));
+    EXPECT_EQ(shownTitles(), "A,B,Other");
+}
+
+TEST_F(TaskListX11Test, MenuOnOtherDisablesDoneAndDeleteByRightClickAndControlClick) {
+    showOther();
+    addTask("A");
+    screen->update();
+    const int otherRow = rowOf("Other");
+    for (const bool control : {false, true}) {
+        SCOPED_TRACE(control ? "Control+click" : "right click");
+        QMenu* menu = openMenuOn(otherRow, control ? 1 : 3, control);
+        ASSERT_NE(menu, nullptr);
+        const std::string shown = items(menu);
+        EXPECT_EQ(shown.rfind("Start:1,Done:0,Paste:1,Delete:0,", 0), 0u) << shown;
+        menu->close();
+    }
+}
+
+TEST_F(TaskListX11Test, DeleteFromTheMenuConfirmedRemovesThatTask) {
+    addTask("A");
+    addTask("B");
+    addTask("C");
+    screen->update();
+    QMenu* menu = openMenuOn(rowOf("B"), 3, false);
+    ASSERT_NE(menu, nullptr);
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Delete")) remove = action;
+    ASSERT_NE(remove, nullptr);
+    click(menu->mapToGlobal(menu->actionGeometry(remove).center()));
+    ASSERT_EQ(alerts.pendingCount(), 1u);
+    // A task arrives above while the question is open: the one the user pointed at still goes.
+    list->tasksContainer()->addChild(ZKTreeItem::create<KTTask>(), 0);
+    alerts.answer(0);
+    EXPECT_EQ(rowOf("B"), -1);
+    EXPECT_NE(rowOf("A"), -1);
+    EXPECT_NE(rowOf("C"), -1);
+}
+
+TEST_F(TaskListX11Test, ThePopoverClosesOnAnOutsideClickAndCollapsesTheRow) {
+    addTask("A");
+    addTask("B");
+    screen->setCountPopoverContentFactory(
+        KTCountPopoverStandIn::factory([](const std::string&) { return std::optional<std::string>("0"); }));
+    screen->update();
+    click(global(rowRect(1).center()));
+    ASSERT_EQ(screen->logic().expandedRow(), std::optional<std::size_t>(1));
+    click(global(KTTaskCell().countRect(rowRect(0)).center()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->countPopover() && screen->countPopover()->isVisible(); }));
+    click(screen->mapToGlobal(QPoint(160, 460)));
+    EXPECT_EQ(screen->countPopover(), nullptr);
+    EXPECT_FALSE(screen->logic().expandedRow().has_value());
+}
+
+} // namespace
