@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 
 KTTasksTableView::KTTasksTableView(QWidget* parent) : QListView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -66,10 +67,13 @@ void KTTasksTableView::startDrag(Qt::DropActions) {
     if (rows.isEmpty() || !tableDelegate_) return;
     QMimeData* data = tableDelegate_->tableViewWriteRow(rows.first().row());
     if (!data) return;
-    auto* drag = new QDrag(this);
+    QPointer<QDrag> drag = new QDrag(this);
     drag->setMimeData(data);
+    dragging_ = true;
     // Inside the application a drop moves; another program gets a copy.
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    dragging_ = false;
+    if (drag) drag->deleteLater();
 }
 
 void KTTasksTableView::dragEnterEvent(QDragEnterEvent* event) {

@@ -38,6 +38,8 @@ class KTTasksTableView : public QListView {
         bool onRow = false;
     };
     DropTarget dropTargetAt(QPoint position) const;
+    // Whether a drag started here is running.
+    bool isDragging() const { return dragging_; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -56,4 +58,5 @@ class KTTasksTableView : public QListView {
 
     KTTasksTableViewDelegate* tableDelegate_ = nullptr;
     int dropGap_ = -1;
+    bool dragging_ = false;
 };

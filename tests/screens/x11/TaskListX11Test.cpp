@@ -1,42 +1,86 @@
 #include "../TaskListScreenFixture.h"
 #include "KTCountPopoverStandIn.h"
+#include "KTTaskCell.h"
 #include "Tetherpane.h"
 #include "XServer.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Real input through the X server. The whole gesture goes to one xdotool run while the event loop
-// keeps turning, since a drag runs a loop of its own until the button comes up.
+// Real input through the X server, one xdotool run per step.
 void xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(process.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
-    ASSERT_EQ(process.exitCode(), 0);
-    QTest::qWait(0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
 }
 
 QStringList moveTo(QPoint global) {
     return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())};
 }
 
-// Press at `from`, move to `to` in 4-pixel steps (one jump starts no drag), release.
-void drag(QPoint from, QPoint to) {
-    QStringList gesture = moveTo(from);
-    gesture << QStringLiteral("mousedown") << QStringLiteral("1");
-    const QPoint delta = to - from;
-    const int steps = std::max(4, std::max(std::abs(delta.x()), std::abs(delta.y())) / 4);
-    for (int step = 1; step <= steps; ++step)
-        gesture << moveTo(from + delta * step / steps);
-    gesture << QStringLiteral("mouseup") << QStringLiteral("1");
-    xdotool(gesture);
-}
+// A drag as a hand makes it: press at `from`, move to `to` in 4-pixel steps (one jump starts no
+// drag), release. Steps run from the event loop, also inside the drag's own loop, and each move
+// waits until Qt has seen the pointer there.
+class Drag : public QObject {
+  public:
+    Drag(QPoint from, QPoint to) {
+        steps_.push_back({moveTo(from), from});
+        steps_.push_back({{QStringLiteral("mousedown"), QStringLiteral("1")}, std::nullopt});
+        const QPoint delta = to - from;
+        const int count = std::max(4, std::max(std::abs(delta.x()), std::abs(delta.y())) / 4);
+        for (int step = 1; step <= count; ++step) {
+            const QPoint at = from + delta * step / count;
+            steps_.push_back({moveTo(at), at});
+        }
+        steps_.push_back({{QStringLiteral("mouseup"), QStringLiteral("1")}, std::nullopt});
+        qApp->installEventFilter(this);
+        connect(&timer_, &QTimer::timeout, this, [this] { next(); });
+        timer_.start(5);
+    }
+    ~Drag() override { qApp->removeEventFilter(this); }
+    bool done() const { return steps_.empty() && !waitingFor_; }
+    bool dragEntered() const { return dragEntered_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove)
+            seen_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+            dragEntered_ = true;
+            // While dragging, Qt tells of the pointer through the drag's own events.
+            seen_ = widget->mapToGlobal(static_cast<QDragMoveEvent*>(event)->position().toPoint());
+        }
+        return false;
+    }
+
+  private:
+    struct Step {
+        QStringList arguments;
+        std::optional<QPoint> waitFor;
+    };
+    void next() {
+        if (waitingFor_ && seen_ != *waitingFor_) return;
+        waitingFor_.reset();
+        if (steps_.empty()) return timer_.stop();
+        const Step step = steps_.front();
+        steps_.erase(steps_.begin());
+        QProcess::execute(QStringLiteral("xdotool"), step.arguments);
+        waitingFor_ = step.waitFor;
+    }
+
+    std::vector<Step> steps_;
+    std::optional<QPoint> waitingFor_;
+    QPoint seen_;
+    bool dragEntered_ = false;
+    QTimer timer_;
+};
 
 void click(QPoint global, int button = 1, bool control = false) {
     QStringList gesture = moveTo(global);
@@ -53,6 +97,12 @@ class TaskListX11Test : public ::testing::Test, public TaskListScreenFixture {
         screen->setGeometry(100, 100, 320, 480);
         screen->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    }
+    // Runs the drag to its end, the drop included.
+    bool dragged(QPoint from, QPoint to) {
+        Drag drag(from, to);
+        return QTest::qWaitFor([&] { return drag.done() && !table().isDragging(); }, 10000) &&
+               drag.dragEntered();
     }
     void TearDown() override {
         if (QMenu* menu = screen->contextMenu()) menu->close();
@@ -83,7 +133,7 @@ TEST_F(TaskListX11Test, DraggingTheThirdTaskAboveTheFirstPutsItFirst) {
     addTask("C");
     screen->update();
     ASSERT_EQ(shownTitles(), "A,B,C");
-    drag(global(rowRect(2).center()), global(rowRect(0).topLeft() + QPoint(60, 3)));
+    ASSERT_TRUE(dragged(global(rowRect(2).center()), global(rowRect(0).topLeft() + QPoint(60, 3))));
     EXPECT_EQ(shownTitles(), "C,A,B");
 }
 
@@ -93,7 +143,7 @@ TEST_F(TaskListX11Test, ADragBelowAShownOtherChangesNothing) {
     addTask("B");
     screen->update();
     ASSERT_EQ(shownTitles(), "A,B,Other");
-    drag(global(rowRect(0).center()), global(rowRect(2).bottomLeft() + QPoint(60, 20)));
+    ASSERT_TRUE(dragged(global(rowRect(0).center()), global(rowRect(2).bottomLeft() + QPoint(60, 20))));
     EXPECT_EQ(shownTitles(), "A,B,Other");
 }
 
@@ -124,7 +174,7 @@ TEST_F(TaskListX11Test, DeleteFromTheMenuConfirmedRemovesThatTask) {
         if (action->text() == QStringLiteral("Delete")) remove = action;
     ASSERT_NE(remove, nullptr);
     click(menu->mapToGlobal(menu->actionGeometry(remove).center()));
-    ASSERT_EQ(alerts.pendingCount(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.pendingCount() == 1; }));
     // A task arrives above while the question is open: the one the user pointed at still goes.
     list->tasksContainer()->addChild(ZKTreeItem::create<KTTask>(), 0);
     alerts.answer(0);
@@ -140,12 +190,13 @@ TEST_F(TaskListX11Test, ThePopoverClosesOnAnOutsideClickAndCollapsesTheRow) {
         KTCountPopoverStandIn::factory([](const std::string&) { return std::optional<std::string>("0"); }));
     screen->update();
     click(global(rowRect(1).center()));
-    ASSERT_EQ(screen->logic().expandedRow(), std::optional<std::size_t>(1));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->logic().expandedRow() == std::optional<std::size_t>(1); }));
     click(global(KTTaskCell().countRect(rowRect(0)).center()));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return screen->countPopover() && screen->countPopover()->isVisible(); }));
     click(screen->mapToGlobal(QPoint(160, 460)));
-    EXPECT_EQ(screen->countPopover(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->countPopover() == nullptr; }));
     EXPECT_FALSE(screen->logic().expandedRow().has_value());
 }
 
