@@ -1,11 +1,14 @@
 #include "KTTaskListDelegate.h"
 
 #include "KTTasksViewControllerLogic.h"
+#include "PlainToolTip.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QToolTip>
 
 namespace {
 
@@ -131,4 +134,16 @@ bool KTTaskListDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const Q
         return true;
     }
     return false;
+}
+
+bool KTTaskListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip && index.isValid() && !isHeader(index)) {
+        const KTTaskCell cell = cellFor(index, option.state & QStyle::State_Selected);
+        if (cell.showsCount() && cell.countRect(option.rect).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), plainToolTip(cell.countText()), view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

@@ -54,6 +54,9 @@ class KTTaskListDelegate : public QStyledItemDelegate {
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
     bool eventFilter(QObject* object, QEvent* event) override;
+    // The count's tool tip is the count; elsewhere the row's (its title).
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
   private:
     const KTTasksViewControllerLogic& logic_;
