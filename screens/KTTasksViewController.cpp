@@ -373,6 +373,10 @@ bool KTTasksViewController::tableViewAcceptDrop(const QMimeData& data, int row) 
     return row >= 0 && logic_.acceptDrop(KTTaskDrag::taskIds(data), static_cast<std::size_t>(row));
 }
 
+QMenu* KTTasksViewController::contextMenu() const {
+    return contextMenu_;
+}
+
 void KTTasksViewController::tableViewShowContextMenu(QPoint position) {
     const QModelIndex index = table_->indexAt(position);
     const auto menu =

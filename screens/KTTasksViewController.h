@@ -69,7 +69,7 @@ class KTTasksViewController : public QWidget,
     QToolButton* filtersButton() const { return filtersButton_; }
     QToolButton* taskCardButton() const { return taskCardButton_; }
     // The context menu while it is open (or last opened), and the count popover while it shows.
-    QMenu* contextMenu() const { return contextMenu_; }
+    QMenu* contextMenu() const;
     Tetherpane* countPopover() const { return countPopover_.get(); }
     // The task the open count popover shows.
     const std::optional<std::string>& countPopoverTaskId() const { return countPopoverTaskId_; }
