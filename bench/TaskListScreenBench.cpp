@@ -129,9 +129,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            const auto slash = name.find('/');
-            times_[name.substr(0, slash)][std::stoi(name.substr(slash + 1))] = run.GetAdjustedRealTime();
+            // With repetitions, the mean stands for them.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+            times_[run.run_name.function_name][std::stoi(run.run_name.args)] = run.GetAdjustedRealTime();
         }
     }
     void Finalize() override {
