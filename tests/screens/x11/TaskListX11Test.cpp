@@ -111,10 +111,12 @@ class TaskListX11Test : public ::testing::Test, public TaskListScreenFixture {
     KTTasksTableView& table() { return *screen->tableView(); }
     QRect rowRect(int row) { return table().visualRect(table().model()->index(row, 0)); }
     QPoint global(QPoint inViewport) { return table().viewport()->mapToGlobal(inViewport); }
+    // The menu once it shows; nullptr when none came.
     QMenu* openMenuOn(int row, int button, bool control) {
         click(global(rowRect(row).center()), button, control);
-        QTest::qWaitFor([&] { return screen->contextMenu() && screen->contextMenu()->isVisible(); });
-        return screen->contextMenu();
+        const bool shown =
+            QTest::qWaitFor([&] { return screen->contextMenu() && screen->contextMenu()->isVisible(); });
+        return shown ? screen->contextMenu() : nullptr;
     }
     // The enabled state of each titled item of the menu, as "title:1" or "title:0".
     static std::string items(QMenu* menu) {
