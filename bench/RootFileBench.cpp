@@ -1,10 +1,10 @@
-// Saving and loading the real persisted root at the scale to design for (10,000 tasks, 200,000
-// recorded intervals, seeded), the way the application does, beside Python's plistlib reading and
-// writing the same file in the same run. The plistlib figures are plistlib's own time, measured by
-// the Python process (its start-up left out) and reported as manual time.
+// Saving and loading the real persisted root at the scale to design for (the seeded design-scale
+// tree: 10,000 tasks, 200,000 recorded intervals) and at 1/8, 1/4 and 1/2 of it, the way the
+// application does, beside the codec alone on the same file and Python's plistlib reading and
+// writing it in the same run. The plistlib figures are plistlib's own time, measured by the Python
+// process (its start-up left out) and reported as manual time.
 
-#include "HVAppSettings.h"
-#include "KTLocalDataTreeItem.h"
+#include "DesignScaleRoot.h"
 #include "KTTasksList.h"
 #include "Paths.h"
 #include "PlistFile.h"
@@ -14,61 +14,20 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
+#include <map>
 #include <string>
 
 namespace {
 
-constexpr int kTasks = 10'000;
-constexpr int kRecords = 200'000;
-constexpr std::uint32_t kSeed = 20261214;
-constexpr const char* kFileName = "bench-root";
-
-std::shared_ptr<KTLocalDataTreeItem> makeRoot() {
-    std::mt19937 random(kSeed);
-    auto uniform = [&random](int below) { return int(random() % std::uint32_t(below)); };
-    auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
-    const auto list = root->tasksList();
-    const auto& tasks = list->tasksContainer();
-    ZKTreeItemArray taskItems;
-    std::vector<std::size_t> taskPositions;
-    const double start = 1.6e9;
-    for (int t = 0; t < kTasks; ++t) {
-        auto task = ZKTreeItem::create<KTTask>();
-        task->setNeedsReloading(false);
-        task->setTitle("Task " + std::to_string(t) + " of project " + std::to_string(uniform(200)));
-        if (uniform(3) == 0) task->setNote("Notes on task " + std::to_string(t));
-        task->setIsSyncingWithPomodoro(true);
-        task->setType(uniform(5));
-        if (uniform(2) == 0) task->setDueDate(start + uniform(3 * 365) * 86400.0);
-        if (uniform(4) == 0) task->setCompletionState(3);
-        task->setExpectedIntervals(uniform(10));
-        taskItems.push_back(task);
-        taskPositions.push_back(std::size_t(t));
-    }
-    tasks->addChildsArrayAtIndexesArray(taskItems, taskPositions);
-
-    ZKTreeItemArray records;
-    std::vector<std::size_t> recordPositions;
-    double time = start;
-    std::string chain;
-    for (int r = 0; r < kRecords; ++r) {
-        const double length = 1500 + uniform(300);
-        auto record =
-            KTPomodorosContainer::pomodoroWith(length, taskItems[std::size_t(uniform(kTasks))]->ID(), time);
-        record->setCompletionState(uniform(8) == 0 ? 4 : 3);
-        if (chain.empty() || uniform(4) == 0) chain = record->ID();
-        record->setParentPomodoroID(chain);
-        time += length + 60 + uniform(7200);
-        records.push_back(record);
-        recordPositions.push_back(std::size_t(r));
-    }
-    list->pomodorosContainer()->addChildsArrayAtIndexesArray(records, recordPositions);
-    return root;
+// Each bench's argument divides the full scale.
+DesignScale scaleOf(const benchmark::State& state) {
+    return DesignScale::fraction(int(state.range(0)));
 }
 
-const std::shared_ptr<KTLocalDataTreeItem>& sharedRoot() {
-    static const std::shared_ptr<KTLocalDataTreeItem> root = makeRoot();
+const std::shared_ptr<KTLocalDataTreeItem>& sharedRoot(const DesignScale& scale) {
+    static std::map<int, std::shared_ptr<KTLocalDataTreeItem>> roots;
+    auto& root = roots[scale.records];
+    if (!root) root = makeDesignScaleRoot(scale);
     return root;
 }
 
@@ -76,18 +35,32 @@ std::string folder() {
     return Paths::temporary();
 }
 
-std::string filePath() {
-    return PlistFile::plistFullPathWithPath(folder(), kFileName);
+std::string fileName(const DesignScale& scale) {
+    return "bench-root-" + std::to_string(scale.records);
 }
 
-void ensureFile() {
-    static const bool saved = !ZKTreeItemPlistFile::saveToFile(*sharedRoot(), kFileName, folder());
-    if (!saved) std::abort();
+std::string filePath(const DesignScale& scale) {
+    return PlistFile::plistFullPathWithPath(folder(), fileName(scale));
 }
 
-// plistlib's own seconds for one load of the file, or for one binary dump of what it loaded; negative
-// when Python failed.
-double plistlibSeconds(bool dump) {
+// The tree's file, written once per scale.
+void ensureFile(const DesignScale& scale) {
+    static std::map<int, bool> saved;
+    if (saved[scale.records]) return;
+    if (ZKTreeItemPlistFile::saveToFile(*sharedRoot(scale), fileName(scale), folder())) std::abort();
+    saved[scale.records] = true;
+}
+
+Value readDictionary(const DesignScale& scale) {
+    ensureFile(scale);
+    PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(fileName(scale), folder());
+    if (!read.value) std::abort();
+    return std::move(*read.value);
+}
+
+// plistlib's own seconds for one load of the file, or for one binary dump of what it loaded;
+// negative when Python failed.
+double plistlibSeconds(const DesignScale& scale, bool dump) {
     const std::string script =
         "import plistlib, sys, time\n"
         "path, dump = sys.argv[1], sys.argv[2] == 'dump'\n"
@@ -103,7 +76,7 @@ double plistlibSeconds(bool dump) {
         std::fclose(file);
     }
     const std::string command =
-        "python3 '" + scriptPath + "' '" + filePath() + "' " + (dump ? "dump" : "load");
+        "python3 '" + scriptPath + "' '" + filePath(scale) + "' " + (dump ? "dump" : "load");
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     double seconds = -1;
@@ -111,8 +84,9 @@ double plistlibSeconds(bool dump) {
     return pclose(pipe) == 0 ? seconds : -1;
 }
 
-void reportFileSize(benchmark::State& state) {
-    if (std::FILE* file = std::fopen(filePath().c_str(), "rb")) {
+void finish(benchmark::State& state, const DesignScale& scale) {
+    state.SetComplexityN(scale.records);
+    if (std::FILE* file = std::fopen(filePath(scale).c_str(), "rb")) {
         std::fseek(file, 0, SEEK_END);
         state.counters["MB"] = double(std::ftell(file)) / 1e6;
         std::fclose(file);
@@ -120,18 +94,20 @@ void reportFileSize(benchmark::State& state) {
 }
 
 void BM_SaveRoot(benchmark::State& state) {
-    sharedRoot(); // built once, outside the timing
+    const DesignScale scale = scaleOf(state);
+    const auto& root = sharedRoot(scale); // built once, outside the timing
     for (auto _ : state)
-        if (ZKTreeItemPlistFile::saveToFile(*sharedRoot(), kFileName, folder()))
+        if (ZKTreeItemPlistFile::saveToFile(*root, fileName(scale), folder()))
             state.SkipWithError("write failed");
-    reportFileSize(state);
+    finish(state, scale);
 }
 
 // As the local cache loads it: the file's dictionary, then a new root of the application's class.
 void BM_LoadRoot(benchmark::State& state) {
-    ensureFile();
+    const DesignScale scale = scaleOf(state);
+    ensureFile(scale);
     for (auto _ : state) {
-        PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(kFileName, folder());
+        PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(fileName(scale), folder());
         if (!read.value) {
             state.SkipWithError("read failed");
             break;
@@ -140,40 +116,70 @@ void BM_LoadRoot(benchmark::State& state) {
             *read.value, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
             KTLocalDataTreeItem::treeItemClass());
         auto loaded = std::dynamic_pointer_cast<KTLocalDataTreeItem>(root);
-        if (!loaded || loaded->tasksList()->pomodorosContainer()->totalChildsCount() != kRecords)
+        if (!loaded ||
+            loaded->tasksList()->pomodorosContainer()->totalChildsCount() != std::size_t(scale.records))
             state.SkipWithError("bad tree");
     }
-    reportFileSize(state);
+    finish(state, scale);
 }
 
-// The two halves of each figure: the tree to its dictionary, and a parsed dictionary to a new root.
-void BM_RootToDictionary(benchmark::State& state) {
-    sharedRoot();
+// The codec alone on the same file: its bytes to a dictionary, and that dictionary to bytes.
+void BM_CodecParse(benchmark::State& state) {
+    const DesignScale scale = scaleOf(state);
+    ensureFile(scale);
+    std::FILE* file = std::fopen(filePath(scale).c_str(), "rb");
+    std::string bytes;
+    if (file) {
+        std::fseek(file, 0, SEEK_END);
+        bytes.resize(std::size_t(std::ftell(file)));
+        std::fseek(file, 0, SEEK_SET);
+        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
+        std::fclose(file);
+    }
     for (auto _ : state)
-        benchmark::DoNotOptimize(ZKTreeItemDictionary::toDictionary(*sharedRoot()));
+        if (!PropertyList::parse(bytes).value) state.SkipWithError("parse failed");
+    finish(state, scale);
+}
+
+void BM_CodecEncode(benchmark::State& state) {
+    const DesignScale scale = scaleOf(state);
+    const Value dictionary = readDictionary(scale);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PropertyList::encodeBinary(dictionary));
+    finish(state, scale);
+}
+
+// The two halves of the tree's own share: the tree to its dictionary, a parsed dictionary to a root.
+void BM_RootToDictionary(benchmark::State& state) {
+    const DesignScale scale = scaleOf(state);
+    const auto& root = sharedRoot(scale);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ZKTreeItemDictionary::toDictionary(*root));
+    finish(state, scale);
 }
 
 void BM_RootFromDictionary(benchmark::State& state) {
-    ensureFile();
-    const PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(kFileName, folder());
-    if (!read.value) state.SkipWithError("read failed");
+    const DesignScale scale = scaleOf(state);
+    const Value dictionary = readDictionary(scale);
     for (auto _ : state)
-        if (read.value)
-            benchmark::DoNotOptimize(ZKTreeItemDictionary::itemWithDictionary(
-                *read.value, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
-                KTLocalDataTreeItem::treeItemClass()));
+        benchmark::DoNotOptimize(ZKTreeItemDictionary::itemWithDictionary(
+            dictionary, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+            KTLocalDataTreeItem::treeItemClass()));
+    finish(state, scale);
 }
 
 void runPlistlib(benchmark::State& state, bool dump) {
-    ensureFile();
+    const DesignScale scale = scaleOf(state);
+    ensureFile(scale);
     for (auto _ : state) {
-        const double seconds = plistlibSeconds(dump);
+        const double seconds = plistlibSeconds(scale, dump);
         if (seconds < 0) {
             state.SkipWithError("python3 with plistlib failed");
             break;
         }
         state.SetIterationTime(seconds);
     }
+    finish(state, scale);
 }
 
 void BM_PlistlibLoad(benchmark::State& state) {
@@ -184,11 +190,18 @@ void BM_PlistlibSave(benchmark::State& state) {
     runPlistlib(state, true);
 }
 
+// 1/8, 1/4, 1/2 and the full scale, with the fitted complexity in the number of records.
+void scales(benchmark::internal::Benchmark* bench) {
+    bench->Arg(8)->Arg(4)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity();
+}
+
 } // namespace
 
-BENCHMARK(BM_SaveRoot)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlistlibSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_LoadRoot)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlistlibLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_RootToDictionary)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RootFromDictionary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CodecEncode)->Apply(scales);
+BENCHMARK(BM_SaveRoot)->Apply(scales);
+BENCHMARK(BM_RootToDictionary)->Apply(scales);
+BENCHMARK(BM_PlistlibSave)->Apply(scales)->UseManualTime();
+BENCHMARK(BM_CodecParse)->Apply(scales);
+BENCHMARK(BM_LoadRoot)->Apply(scales);
+BENCHMARK(BM_RootFromDictionary)->Apply(scales);
+BENCHMARK(BM_PlistlibLoad)->Apply(scales)->UseManualTime();

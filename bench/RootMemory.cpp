@@ -1,0 +1,64 @@
+// The resident memory of the loaded design-scale tree, in a process that loads only it:
+//   trellune_bench_root_memory --write <file>   writes the seeded design-scale tree there;
+//   trellune_bench_root_memory <file>           loads it and prints what the loaded tree holds
+// (resident size after the load with the parsed dictionary freed, and the bytes still allocated),
+// per record, and the peak.
+
+#include "DesignScaleRoot.h"
+#include "KTPomodorosContainer.h"
+#include "KTTasksList.h"
+#include "PropertyList.h"
+#include "ZKTreeItemDictionary.h"
+
+#include <cstdio>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+
+namespace {
+
+// Current and peak resident size in bytes, from /proc.
+std::pair<double, double> residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    double current = 0, peak = 0;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) current = std::stod(line.substr(6)) * 1024;
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::stod(line.substr(6)) * 1024;
+    }
+    return {current, peak};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--write")
+        return PropertyList::writeBinaryFile(argv[2],
+                                             ZKTreeItemDictionary::toDictionary(*makeDesignScaleRoot()))
+                   ? 1
+                   : 0;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s [--write] <file>\n", argv[0]);
+        return 2;
+    }
+    const double before = residentBytes().first;
+    const double inUseBefore = double(mallinfo2().uordblks);
+    std::shared_ptr<ZKTreeItem> root;
+    {
+        PropertyList::ReadResult read = PropertyList::readFile(argv[1]);
+        if (!read.value) return 1;
+        root = ZKTreeItemDictionary::itemWithDictionary(
+            *read.value, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+            KTLocalDataTreeItem::treeItemClass());
+    }
+    const auto loaded = std::dynamic_pointer_cast<KTLocalDataTreeItem>(root);
+    if (!loaded) return 1;
+    const auto [held, peak] = residentBytes();
+    const double records = double(loaded->tasksList()->pomodorosContainer()->totalChildsCount());
+    const double inUse = double(mallinfo2().uordblks) - inUseBefore;
+    std::printf("records %.0f  resident %.1f MB (%.0f bytes a record)  allocated %.1f MB (%.0f bytes a "
+                "record)  peak %.1f MB\n",
+                records, (held - before) / 1e6, (held - before) / records, inUse / 1e6, inUse / records,
+                peak / 1e6);
+    return 0;
+}

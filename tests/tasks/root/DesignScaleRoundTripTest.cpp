@@ -1,0 +1,62 @@
+#include "DesignScaleRoot.h"
+#include "FakeScheduler.h"
+#include "FileBytes.h"
+#include "KTPomodorosContainer.h"
+#include "KTTasksList.h"
+#include "PlistFile.h"
+#include "SeededRandom.h"
+#include "TemporaryFolder.h"
+#include "ZKTreeItemDictionary.h"
+#include "ZKTreeItemPlistFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DesignScaleRoundTrip : public ::testing::Test {
+  protected:
+    // Saves the tree under `name` and answers the file's bytes.
+    std::string save(const ZKTreeItem& root, const std::string& name) {
+        EXPECT_FALSE(ZKTreeItemPlistFile::saveToFile(root, name, home.path()));
+        return readBytes(PlistFile::plistFullPathWithPath(home.path(), name));
+    }
+
+    std::shared_ptr<KTLocalDataTreeItem> load(const std::string& name) {
+        PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(name, home.path());
+        if (!read.value) return nullptr;
+        return std::dynamic_pointer_cast<KTLocalDataTreeItem>(ZKTreeItemDictionary::itemWithDictionary(
+            *read.value, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+            KTLocalDataTreeItem::treeItemClass()));
+    }
+
+    TemporaryFolder home;
+    ScopedEnvironment homeVariable{"TRELLUNE_HOME", home.path()};
+    FakeScheduler scheduler;
+};
+
+// Generated trees survive save, load and save again: the reloaded tree equals the original and
+// its file is the same, byte for byte.
+TEST_F(DesignScaleRoundTrip, SavedTreesReloadEqualAndSaveToTheSameBytes) {
+    SeededRandom random("design-scale round trip");
+    for (int round = 0; round < 4; ++round) {
+        DesignScale scale{int(5 + random.below(60)), int(random.below(500)),
+                          random.seed() + std::uint64_t(round)};
+        SCOPED_TRACE("tasks " + std::to_string(scale.tasks) + ", records " + std::to_string(scale.records));
+        const auto root = makeDesignScaleRoot(scale);
+        const std::string first = save(*root, "first");
+        const auto reloaded = load("first");
+        ASSERT_TRUE(reloaded);
+        EXPECT_TRUE(reloaded->isEqual(*root));
+        EXPECT_EQ(reloaded->tasksList()->pomodorosContainer()->totalChildsCount(),
+                  std::size_t(scale.records));
+        EXPECT_EQ(save(*reloaded, "second"), first);
+    }
+}
+
+// The benches compare runs: one seed gives one tree, up to the ids the tags container draws.
+TEST_F(DesignScaleRoundTrip, OneSeedGivesOneTree) {
+    const DesignScale scale{30, 200, 7};
+    EXPECT_TRUE(makeDesignScaleRoot(scale)->isEqual(*makeDesignScaleRoot(scale), true, false));
+}
+
+} // namespace
