@@ -38,6 +38,7 @@ class ZKUserTracker {
     void unsubscribe();
     // Sends the queue's head unless a request is in flight.
     void performRequestsFromQueue();
+    bool performingRequest() const { return performingRequest_; }
 
     std::optional<std::string> publicInfoRequestURL() const;
     std::optional<std::string> lastUsedRequestURL() const;

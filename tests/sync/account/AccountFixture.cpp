@@ -90,10 +90,11 @@ std::shared_ptr<ZKAWSStorage> AccountTest::makeStorage(ClientConfiguration cloud
     return storage;
 }
 
-std::optional<ZKError> AccountTest::await(const std::function<void(ZKAWSStorage::Completion)>& operation) {
+std::optional<ZKError> AccountTest::await(const std::function<void(ZKAWSStorage::Completion)>& operation,
+                                          std::chrono::seconds limit) {
     CaughtError caught;
     operation(caught.callback());
-    EXPECT_TRUE(loop.runUntil([&] { return caught.done(); })) << "the completion was not called";
+    EXPECT_TRUE(loop.runUntil([&] { return caught.done(); }, limit)) << "the completion was not called";
     EXPECT_EQ(caught.calls, 1);
     return caught.done() ? std::get<0>(*caught.values) : std::optional(ZKError{"test", -99, "no completion"});
 }

@@ -34,7 +34,8 @@ class MainLoop : public FakeScheduler {
 
 // One completion's values, and the thread it ran on.
 template <typename... Args> struct Caught {
-    std::optional<std::tuple<std::decay_t<Args>...>> values;
+    using Values = std::tuple<std::decay_t<Args>...>;
+    std::optional<Values> values;
     std::thread::id thread;
     int calls = 0;
 
@@ -68,7 +69,8 @@ class AccountTest : public ::testing::Test {
     // Makes the client (again) on the same secret store.
     std::shared_ptr<ZKAWSStorage> makeStorage(ClientConfiguration cloud = {}, long timeoutSeconds = 5);
     // Runs one operation to its completion on the main loop.
-    std::optional<ZKError> await(const std::function<void(ZKAWSStorage::Completion)>& operation);
+    std::optional<ZKError> await(const std::function<void(ZKAWSStorage::Completion)>& operation,
+                                 std::chrono::seconds limit = std::chrono::seconds(30));
     std::optional<ZKError> login(const std::string& email = kEmail, const std::string& password = kPassword);
     // Waits until everything queued on the transfer queue so far has run.
     void drainTransferQueue();
