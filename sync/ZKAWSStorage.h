@@ -103,8 +103,22 @@ class ZKAWSStorage : public AWSS3CPPTransferUtilityDelegate,
                                              InfoCompletion completion,
                                              std::function<void()> noChangesBlock = {});
 
+    // ----- Public store: objects under "public/" of a second bucket; the app never sets it up, so
+    // every operation whose arguments pass ends with error 15 -----
+    void initPublicWithIdentityPoolIdBucket(std::string publicIdentityPoolId, std::string publicBucket);
+    void uploadPublicFileToWithCompletion(const std::string& path, const std::string& name,
+                                          Completion completion);
+    void downloadPublicFileToWithCompletion(const std::string& name, const std::string& path,
+                                            Completion completion);
+    void deletePublicFileWithCompletion(const std::string& name, Completion completion);
+    using BoolCompletion = std::function<void(const std::optional<ZKError>& error, bool exists)>;
+    void publicFileExistsWithCompletion(const std::string& name, BoolCompletion completion);
+
   private:
     ZKAWSStorage(ZKAWSConfiguration configuration, std::shared_ptr<SecretStore> secrets);
+
+    // The public utility and bucket when both are set up.
+    std::optional<std::pair<std::shared_ptr<AWSS3CPPTransferUtility>, std::string>> publicStore() const;
 
     // Credentials, under mutex_.
     std::optional<ZKAWSCredentials> currentCredentialsLocked();
@@ -145,5 +159,8 @@ class ZKAWSStorage : public AWSS3CPPTransferUtilityDelegate,
     mutable std::mutex mutex_;
     std::optional<std::string> productName_;
     std::optional<ZKAWSCredentials> credentialsCache_;
+    std::string publicIdentityPoolId_;
+    std::string publicBucket_;
+    std::shared_ptr<AWSS3CPPTransferUtility> publicTransferUtility_;
     Completion loginCompletionBlock_;
 };
