@@ -1,0 +1,32 @@
+#include "ZKAWSConfiguration.h"
+
+#include "PropertyList.h"
+
+ZKAWSConfigurationReadResult readZKAWSConfiguration(const std::string& path) {
+    PropertyList::ReadResult read = PropertyList::readFile(path);
+    if (read.missing)
+        return {std::nullopt, ZKError{"ZKAWSConfiguration", 1, "Missing account settings: " + path}};
+    if (read.error) return {std::nullopt, read.error};
+    if (!read.value->isDictionary())
+        return {std::nullopt,
+                ZKError{"ZKAWSConfiguration", 2, "Account settings are not a dictionary: " + path}};
+    const Value& values = *read.value;
+    ZKAWSConfiguration configuration;
+    const std::pair<const char*, std::string*> required[] = {
+        {"AccountHost", &configuration.accountHost},
+        {"AccountToken", &configuration.accountToken},
+        {"ChangePasswordToken", &configuration.changePasswordToken},
+        {"DeleteAccountToken", &configuration.deleteAccountToken},
+        {"ProductID", &configuration.productID},
+        {"IdentityPoolId", &configuration.identityPoolId},
+        {"ProviderName", &configuration.providerName},
+        {"Bucket", &configuration.bucket}};
+    for (const auto& [key, field] : required) {
+        if (!values[key].isText() || values[key].text().empty())
+            return {std::nullopt, ZKError{"ZKAWSConfiguration", 2,
+                                          std::string("Account setting \"") + key + "\" missing in " + path}};
+        *field = values[key].text();
+    }
+    configuration.caFile = values["CAFile"].text();
+    return {configuration, std::nullopt};
+}

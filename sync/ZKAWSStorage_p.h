@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Scheduler.h"
+#include "ZKAWSErrorDomain.h"
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// Details the account client's source files share.
+
+// The account client's errors: the code with its first message text; codes with a second text
+// take it from the caller.
+inline ZKError accountError(long code) {
+    static const char* const texts[] = {
+        "Unable to connect to auth server.",
+        "No internet connection. Please check your internet connection and try again.",
+        "The email address you have entered is already registered.",
+        "Error during registration, registration failed.",
+        "You are already logged in.",
+        "You are not logged in.",
+        "Invalid Email.",
+        "Invalid Password.",
+        "Unable to refresh access token.",
+        "Error during login, login failed.",
+        "No such account is registered. Please check your email address.",
+        "Unable to delete account. Please try again later.",
+        "Unable to restore password. Please try again later.",
+        "Invalid operation parameters.",
+        "No data exists on the server side at the specified location.",
+        "Not configured access to the public storage.",
+        "Need Update.",
+        "Unable to configure S3 client",
+        "Failed to open file for writing.",
+        "Failed to write data to file.",
+    };
+    return makeZKAWSError(code, texts[code]);
+}
+
+inline constexpr char kDeletingAccountText[] =
+    "No such account is registered. Maybe account is in process of deleting.";
+// The secret store refused the credentials: nothing of the login is kept.
+inline constexpr char kCredentialsNotStoredText[] = "Unable to keep the login: the secret store refused it.";
+
+// Queues a completion's call onto the main thread: it never runs inside the call that asked.
+template <typename Completion, typename... Values>
+void deliver(const Completion& completion, Values... values) {
+    if (completion) Scheduler::main().post([completion, values...] { completion(values...); });
+}
