@@ -5,6 +5,7 @@
 #include "InterimModel.h"
 #include "KTAppScreens.h"
 #include "KTAudioPlayerAdapter.h"
+#include "KTMenuCommands.h"
 #include "KTNavigationController.h"
 #include "ModelFactories.h"
 #include "Paths.h"
@@ -17,7 +18,9 @@
 #include "QtWorkspace.h"
 #include "ShellUrl.h"
 #include "SignalPipe.h"
+#include "StatusItemMenuHost.h"
 #include "UserDefaults.h"
+#include "XcbHotKeyBinder.h"
 #include "XdgAutostart.h"
 
 #include <QApplication>
@@ -76,17 +79,21 @@ int main(int argc, char** argv) {
     QtStatusItem status(screens, UserDefaults::standard());
     XdgAutostart autostart(QCoreApplication::applicationFilePath().toStdString());
     NullKeyValueStore keyValueStore;
-    QtApplicationPort applicationPort(notifications);
     InterimNeighbours neighbours;
     QtAudioOutput audioOutput;
     // An installed tree carries the generated sounds among its resources; a build tree beside them.
     const bool bundledSounds = Bundle::main().pathForResource("M4A.zip").has_value();
+    const std::string soundsFolder = bundledSounds ? Bundle::main().resourcesPath() : TRELLUNE_SOUNDS_DIR;
+    QtApplicationPort applicationPort(notifications, audioOutput, soundsFolder);
     KTAudioPlayer audioPlayer(audioOutput, scheduler,
-                              {bundledSounds ? Bundle::main().resourcesPath() : TRELLUNE_SOUNDS_DIR,
-                               KTAudioPlayer::soundsDirectoryPath(Paths::library())});
+                              {soundsFolder, KTAudioPlayer::soundsDirectoryPath(Paths::library())});
     KTAudioPlayerAdapter audioPort(audioPlayer);
+    const auto shortcuts = XcbHotKeyBinder::make(UserDefaults::standard());
+    StatusItemMenuHost menuHost(status);
+    std::unique_ptr<KTMenuCommands> menu;
     AppDelegate appDelegate(
-        {status, channel, autostart, keyValueStore, applicationPort, neighbours, neighbours}, [&] {
+        {status, channel, autostart, keyValueStore, applicationPort, neighbours, neighbours, *shortcuts},
+        [&] {
             auto controller = std::make_shared<KTNavigationController>(
                 screens, notifications, makeModelFactories(Paths::documents(), UserDefaults::standard()),
                 KTRootController::Services{audioPort, neighbours, neighbours, neighbours, applicationPort});
@@ -94,9 +101,13 @@ int main(int argc, char** argv) {
             controller->setNavigationDelegate(&status);
             controller->setQuitRequest([&delegate] { delegate->requestQuit(AppDelegate::QuitRequest::Ask); });
             status.setNavigationController(controller.get());
+            menu = std::make_unique<KTMenuCommands>(*controller, menuHost);
             return controller;
         });
     delegate = &appDelegate;
+    appDelegate.setSyncShortcut([&menu] {
+        if (menu) menu->syncShortcut();
+    });
 
     // SIGTERM and the session's end must not wait for the user; Ctrl+C asks like the tray's Quit.
     SignalPipe signalPipe({SIGTERM, SIGINT}, [&appDelegate](int number) {
@@ -124,6 +135,7 @@ int main(int argc, char** argv) {
     appDelegate.applicationDidFinishLaunching(options);
     const int result = QApplication::exec();
     appDelegate.applicationWillTerminate();
+    menu.reset();
     status.setNavigationController(nullptr);
     AlertPort::setShared(nullptr);
     UrlOpener::setShared(nullptr);

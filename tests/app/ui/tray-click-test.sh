@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the in-process tray test on this X server beside a window manager and a real tray.
+# Runs an in-process test on this X server beside a window manager and a real tray.
 set -euo pipefail
 tests="$1"
 pids=()
