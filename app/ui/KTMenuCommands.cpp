@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QWidget>
 
 namespace {
@@ -51,6 +52,7 @@ bool KTMenuCommands::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void KTMenuCommands::takeActions(QWidget* window) {
+    if (qobject_cast<QMenu*>(window)) return; // a menu would list the actions as its items
     for (QAction* action : actions_)
         if (!window->actions().contains(action)) window->addAction(action);
     const bool panelKey = host_.isMainWindowKey() || host_.isDetailsWindowKey();

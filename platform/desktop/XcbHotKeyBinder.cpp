@@ -123,7 +123,7 @@ void XcbHotKeyBinder::grab(const std::string& defaultsKey, Binding& binding, con
     std::vector<xcb_void_cookie_t> cookies;
     for (xcb_keycode_t code : wanted.keycodes)
         for (std::uint16_t locks : lockVariants())
-            cookies.push_back(xcb_grab_key_checked(connection_, 1, root_, wanted.modifiers | locks, code,
+            cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, wanted.modifiers | locks, code,
                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     bool held = true;
     for (auto cookie : cookies)

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QWidget>
 #include <X11/keysym.h>
 #include <cstdlib>
 #include <xcb/xcb_keysyms.h>
@@ -125,6 +126,16 @@ TEST_F(GlobalShortcutTest, TheStartKeyWorksWithNumLockOnWhileAnotherWindowHasThe
     EXPECT_EQ(count("app.removeDelivered"), 1);
     EXPECT_EQ(timer().completionState(), ZKTimerState::Running);
     xdotool({"key", "Num_Lock"});
+}
+
+TEST_F(GlobalShortcutTest, TheStartKeyWorksWhileAWindowOfOursHasTheFocus) {
+    launch();
+    QWidget ours;
+    ours.show();
+    xdotool({"windowactivate", "--sync", QString::number(ours.winId())});
+    xdotool({"key", "ctrl+alt+p"});
+    ASSERT_TRUE(waitFor([this] { return count("app.removeDelivered") > 0; }));
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Running);
 }
 
 TEST_F(GlobalShortcutTest, AShortcutAnotherProgramHoldsIsReportedUnbound) {
