@@ -7,6 +7,7 @@
 #include "KTAppModel.h"
 #include "KTAppScreens.h"
 #include "KTAudioPlayerAdapter.h"
+#include "KTMenuCommands.h"
 #include "KTNavigationController.h"
 #include "KTWebsiteBlockerAdapter.h"
 #include "ModelFactories.h"
@@ -21,7 +22,9 @@
 #include "RunningApplications.h"
 #include "ShellUrl.h"
 #include "SignalPipe.h"
+#include "StatusItemMenuHost.h"
 #include "UserDefaults.h"
+#include "XcbHotKeyBinder.h"
 #include "XdgAutostart.h"
 #include "ZKAppWebsiteBlocker.h"
 
@@ -84,15 +87,18 @@ int main(int argc, char** argv) {
     QtStatusItem status(screens, UserDefaults::standard());
     XdgAutostart autostart(QCoreApplication::applicationFilePath().toStdString());
     NullKeyValueStore keyValueStore;
-    QtApplicationPort applicationPort(notifications);
     InterimNeighbours neighbours;
     QtAudioOutput audioOutput;
     // An installed tree carries the generated sounds among its resources; a build tree beside them.
     const bool bundledSounds = Bundle::main().pathForResource("M4A.zip").has_value();
     const std::string soundsFolder = bundledSounds ? Bundle::main().resourcesPath() : TRELLUNE_SOUNDS_DIR;
+    QtApplicationPort applicationPort(notifications, audioOutput, soundsFolder);
     KTAudioPlayer audioPlayer(audioOutput, scheduler,
                               {soundsFolder, KTAudioPlayer::soundsDirectoryPath(Paths::library())});
     KTAudioPlayerAdapter audioPort(audioPlayer);
+    const auto shortcuts = XcbHotKeyBinder::make(UserDefaults::standard());
+    StatusItemMenuHost menuHost(status);
+    std::unique_ptr<KTMenuCommands> menu;
 
     // The browsers start our host beside this executable for our extension.
     const QString executableFolder = QCoreApplication::applicationDirPath();
@@ -112,7 +118,8 @@ int main(int argc, char** argv) {
     ZKAppWebsiteBlocker::setShared(&blocker);
     KTWebsiteBlockerAdapter blockerPort(blocker);
     AppDelegate appDelegate(
-        {status, channel, autostart, keyValueStore, applicationPort, neighbours, neighbours}, [&] {
+        {status, channel, autostart, keyValueStore, applicationPort, neighbours, neighbours, *shortcuts},
+        [&] {
             auto controller = std::make_shared<KTNavigationController>(
                 screens, notifications, makeModelFactories(Paths::documents(), UserDefaults::standard()),
                 KTRootController::Services{audioPort, blockerPort, neighbours, neighbours, applicationPort});
@@ -121,9 +128,13 @@ int main(int argc, char** argv) {
             model.setController(controller);
             controller->setQuitRequest([&delegate] { delegate->requestQuit(AppDelegate::QuitRequest::Ask); });
             status.setNavigationController(controller.get());
+            menu = std::make_unique<KTMenuCommands>(*controller, menuHost);
             return controller;
         });
     delegate = &appDelegate;
+    appDelegate.setSyncShortcut([&menu] {
+        if (menu) menu->syncShortcut();
+    });
 
     // SIGTERM and the session's end must not wait for the user; Ctrl+C asks like the tray's Quit.
     SignalPipe signalPipe({SIGTERM, SIGINT}, [&appDelegate](int number) {
@@ -151,6 +162,7 @@ int main(int argc, char** argv) {
     appDelegate.applicationDidFinishLaunching(options);
     const int result = QApplication::exec();
     appDelegate.applicationWillTerminate();
+    menu.reset();
     status.setNavigationController(nullptr);
     AlertPort::setShared(nullptr);
     KTApplicationContext::setShared(nullptr);

@@ -20,6 +20,7 @@ class NetworkSyncStorage final : public KTSyncStorage,
 
     void setDelegate(KTSyncStorageDelegate* delegate) override { delegate_ = delegate; }
     void setDataSource(KTSyncStorageDataSource* dataSource) override;
+    bool isLogin() const override { return engine_.isLogin(); }
     bool didLoadFromLocalStorage() const override { return engine_.didLoadFromLocalStorage(); }
     void loadFromSandbox() override { engine_.loadFromSandbox(); }
     void synchronize() override { engine_.synchronize(); }

@@ -38,6 +38,10 @@ void AppDelegate::stopObserving() {
     for (auto token : observers_)
         NotificationCenter::defaultCenter().removeObserver(token);
     observers_.clear();
+    for (auto token : defaultsObservers_)
+        defaults_.removeObserver(token);
+    defaultsObservers_.clear();
+    setCustomShortcutEnabled(false);
     subscribeToiCloudPrefsChanges(false);
 }
 
@@ -115,7 +119,8 @@ void AppDelegate::subscribeToiCloudPrefsChanges(bool subscribe) {
     if (subscribe == subscribedToiCloudPrefsChanges_) return;
     subscribedToiCloudPrefsChanges_ = subscribe;
     if (subscribe)
-        ports_.keyValueStore.observeExternalChanges([this] { iCloudPreferencesChanged(); });
+        ports_.keyValueStore.observeExternalChanges(
+            [this](const KeyValueStore::Change& change) { iCloudPreferencesChanged(change); });
     else
         ports_.keyValueStore.observeExternalChanges(nullptr);
 }

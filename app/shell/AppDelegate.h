@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The application's top object: the launch sequence, the activation callbacks, the links that
@@ -34,6 +35,7 @@ class AppDelegate : public KTRootControllerEventsNotifier {
         ApplicationPort& application;
         KTWidgetReloadPort& widgetReload;
         KTMakerServicesPort& makerServices;
+        GlobalShortcutBinder& shortcuts;
     };
     struct LaunchOptions {
         bool autostart = false;        // started at login ("--autostart")
@@ -83,6 +85,24 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     // ---- Run at login -------------------------------------------------------------------------
     void runOnStartOptionDidChangeTo(bool enabled) override;
 
+    // ---- Global shortcuts and the shared-store nudge -------------------------------------------
+    // Registers "customShortcutEnabled" and "hardcodedShortcutEnabled" (both on) and follows the
+    // first, binding the two shortcuts at once when it is on. The second switches nothing: no
+    // built-in shortcut exists here for it to release.
+    void registerShortCuts();
+    // Binds "startShortcut" and "stopShortcut" to their actions, or releases both.
+    void setCustomShortcutEnabled(bool enabled);
+    // The start/pause shortcut: the timer's one button, feedback, then a sync.
+    void startShortcutPressed();
+    // The stop/skip shortcut: a break is skipped at once, work asks first.
+    void stopShortcutPressed();
+    // "Ping" at the notifications volume, when "soundOnShortcut" is on.
+    void playShortcutFeedback();
+    // The menu's Synchronize command, which a newer shared time stamp runs.
+    void setSyncShortcut(std::function<void()> command) { syncShortcut_ = std::move(command); }
+    // A change of the shared store from another device; any thread (it moves to the main one).
+    void iCloudPreferencesChanged(const KeyValueStore::Change& change);
+
     // ---- Quit ---------------------------------------------------------------------------------
     void requestQuit(QuitRequest request);
     // The sync ended (or the fallback fired): terminate after the widget-reload grace.
@@ -90,9 +110,7 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     bool isWaitingForSync() const { return waitingForSync_; }
 
   protected:
-    // Filled in by the desktop layer: global shortcuts, the shared-store nudge, appearance.
-    virtual void registerShortCuts() {}
-    virtual void iCloudPreferencesChanged() {}
+    // Filled in by the desktop layer.
     virtual void observeAppearance() {}
 
   private:
@@ -109,6 +127,9 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     std::shared_ptr<char> alive_ = std::make_shared<char>();
     std::shared_ptr<KTRootController> navigationController_;
     std::vector<NotificationCenter::Token> observers_;
+    std::vector<UserDefaults::ObserverToken> defaultsObservers_;
+    std::function<void()> syncShortcut_;
+    const std::thread::id mainThread_ = std::this_thread::get_id();
     std::optional<double> latestWidgetActionDate_;
     bool subscribedToiCloudPrefsChanges_ = false;
     bool appActivatedFromPush_ = false;

@@ -113,6 +113,8 @@ class KTRootController : public ZKTreeItemEventsNotifier,
     void timerViewControllerAddTaskWithTitle(const std::string& title, std::function<void(bool)> completion);
     // Start from the task list: select, tick, start work (skipping a pending break).
     void taskViewStartPomodoroForTask(const std::string& taskId);
+    // The timer's one button, as the global shortcut presses it.
+    virtual void startTimer();
     // Skips a break at once; asks before skipping work (pausing running work meanwhile).
     virtual void skipCurrentPomodoro();
     void startNewPomodoroForTask();

@@ -87,6 +87,10 @@ void KTRootController::timerViewControllerStartStopTimerButtonPressed() {
         after(kRateOfferDelay, [this] { services_.makerServices.offerToRateAtPoint(0); });
 }
 
+void KTRootController::startTimer() {
+    if (auto timer = currentTimer()) timer->timerButtonSelector();
+}
+
 void KTRootController::timerViewControllerAddTaskWithTitle(const std::string& title,
                                                            std::function<void(bool)> completion) {
     auto* list = tasksList();

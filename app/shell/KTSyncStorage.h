@@ -34,6 +34,8 @@ class KTSyncStorage {
     // sync of its own.
     virtual void setDelegate(KTSyncStorageDelegate* delegate) = 0;
     virtual void setDataSource(KTSyncStorageDataSource* dataSource) = 0;
+    // Whether an account is logged in.
+    virtual bool isLogin() const = 0;
     // Whether the tree was filled from the local copy.
     virtual bool didLoadFromLocalStorage() const = 0;
     // Fills the tree from the local copy and reports an update.

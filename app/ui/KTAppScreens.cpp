@@ -161,6 +161,7 @@ class DetailsPlaceholder : public KTDetailsWindow {
     ~DetailsPlaceholder() override { delete window_; }
 
     bool isVisible() const override { return window_ && window_->isVisible(); }
+    bool isKeyWindow() const override { return window_ && window_->isActiveWindow(); }
     void show() override { window_->show(); }
     void hide() override { window_->hide(); }
     void setTask(const std::optional<std::string>& taskId) override {

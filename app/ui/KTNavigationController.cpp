@@ -204,7 +204,7 @@ QWidget* KTNavigationController::attachmentWindow() {
 // ---- Commands ---------------------------------------------------------------------------------
 
 void KTNavigationController::startTimer() {
-    if (auto timer = currentTimer()) timer->timerButtonSelector();
+    KTRootController::startTimer();
     replanNotificationsIfHidden();
 }
 

@@ -129,7 +129,7 @@ class KTNavigationController : public ZKNavigationController,
 
     // ---- Commands -----------------------------------------------------------------------------
     // The one-button action; while the main window is hidden the notifications are planned again.
-    void startTimer();
+    void startTimer() override;
     void skipCurrentPomodoro() override;
     void deleteButtonPressed();
     void pasteFromBuffer();

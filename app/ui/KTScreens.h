@@ -49,6 +49,8 @@ class KTDetailsWindow {
   public:
     virtual ~KTDetailsWindow() = default;
     virtual bool isVisible() const = 0;
+    // Whether it is the active window, the one taking the keys.
+    virtual bool isKeyWindow() const = 0;
     virtual void show() = 0;
     virtual void hide() = 0;
     // The task it shows; nullopt shows none.

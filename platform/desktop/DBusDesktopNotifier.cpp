@@ -5,8 +5,20 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QStringList>
 #include <QVariantMap>
+
+namespace {
+
+QDBusMessage serviceCall(const char* method) {
+    return QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QString::fromLatin1(method));
+}
+
+} // namespace
 
 void DBusDesktopNotifier::notify(const std::string& title, const std::string& text) {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -15,14 +27,35 @@ void DBusDesktopNotifier::notify(const std::string& title, const std::string& te
         reportedMissing_ = true;
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    QDBusMessage call = serviceCall("Notify");
     // Servers read the body as markup: the text is data, so its markup characters are escaped.
     const QString body = QString::fromStdString(text).toHtmlEscaped();
     QVariantMap hints;
     hints.insert(QStringLiteral("suppress-sound"), true);
     call << QStringLiteral("Trellune Pro") << 0u << QString() << QString::fromStdString(title) << body
          << QStringList() << hints << -1;
-    bus.asyncCall(call);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), &replies_);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &replies_,
+                     [this, closings = closings_](QDBusPendingCallWatcher* finished) {
+                         finished->deleteLater();
+                         QDBusPendingReply<std::uint32_t> reply = *finished;
+                         if (reply.isError()) return;
+                         if (closings == closings_)
+                             shown_.push_back(reply.value());
+                         else
+                             close(reply.value());
+                     });
+}
+
+void DBusDesktopNotifier::closeAll() {
+    ++closings_;
+    for (std::uint32_t id : shown_)
+        close(id);
+    shown_.clear();
+}
+
+void DBusDesktopNotifier::close(std::uint32_t id) {
+    QDBusMessage call = serviceCall("CloseNotification");
+    call << id;
+    QDBusConnection::sessionBus().asyncCall(call);
 }

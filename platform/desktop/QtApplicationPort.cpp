@@ -2,6 +2,7 @@
 
 #include "QtWorkspace.h"
 #include "UserNotificationCenter.h"
+#include "ZKLog.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -20,4 +21,19 @@ void QtApplicationPort::openExternalUrl(const std::string& url) {
 
 void QtApplicationPort::removeScheduledNotifications() {
     notifications_.removeAllScheduledNotifications();
+}
+
+void QtApplicationPort::removeDeliveredNotifications() {
+    notifications_.removeAllDeliveredNotifications();
+}
+
+void QtApplicationPort::playSystemSound(const std::string& name, double volume) {
+    const std::string path = soundsFolder_ + "/" + name + ".wav";
+    systemSound_ = audio_.makeSound(path);
+    if (!systemSound_) {
+        ZKLog::log("WARNING::Cannot open the sound %s", path.c_str());
+        return;
+    }
+    systemSound_->setVolume(volume);
+    systemSound_->play(false);
 }

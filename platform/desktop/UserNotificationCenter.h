@@ -30,6 +30,8 @@ class UserNotificationCenter {
     void setPresentationCheck(PresentationCheck check) { check_ = std::move(check); }
     void scheduleNotification(const Notification& notification);
     void removeAllScheduledNotifications();
+    // Takes the shown ones off the desktop.
+    void removeAllDeliveredNotifications() { notifier_.closeAll(); }
     std::size_t scheduledCount() const { return scheduled_.size(); }
 
   private:

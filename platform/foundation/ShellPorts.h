@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 // The desktop services the application shell drives. Real forms live in platform/desktop; tests
 // use recording fakes. All main thread.
@@ -41,9 +44,31 @@ class Autostart {
 // shell observes it through this port and the real form never reports a change.
 class KeyValueStore {
   public:
+    // One change from outside.
+    struct Change {
+        // Why: 0 a change on the server, 1 the first sync, 2 over quota, 3 another account.
+        std::optional<std::int64_t> reason;
+        std::vector<std::string> changedKeys;
+    };
     virtual ~KeyValueStore() = default;
-    // Calls the handler on each change from another device; an empty handler stops observing.
-    virtual void observeExternalChanges(std::function<void()> handler) = 0;
+    // Calls the handler, on any thread, on each change from another device; an empty handler stops
+    // observing.
+    virtual void observeExternalChanges(std::function<void(const Change&)> handler) = 0;
+    // The text stored under the key; nullopt when there is none.
+    virtual std::optional<std::string> stringForKey(const std::string& key) const = 0;
+};
+
+// System-wide keyboard shortcuts. Each is stored in a user-defaults key as {"keyCode": a Qt key,
+// "modifierFlags": Qt keyboard modifiers}; the binder reads it there and follows later changes of
+// the key. A shortcut it cannot take (another program holds it, or the desktop has no such keys)
+// stays unbound and is logged. Main thread.
+class GlobalShortcutBinder {
+  public:
+    virtual ~GlobalShortcutBinder() = default;
+    // Binds the shortcut under the key to the action; binding the key again replaces the action.
+    virtual void bind(const std::string& defaultsKey, std::function<void()> action) = 0;
+    // Releases the key's shortcut; nothing when it is not bound.
+    virtual void unbind(const std::string& defaultsKey) = 0;
 };
 
 // The application process and the desktop around it.
@@ -58,10 +83,15 @@ class ApplicationPort {
     virtual void openExternalUrl(const std::string& url) = 0;
     // Removes the scheduled end-of-interval notifications (delivered ones stay).
     virtual void removeScheduledNotifications() = 0;
+    // Takes this application's shown notifications off the desktop.
+    virtual void removeDeliveredNotifications() = 0;
+    // Plays one of the application's short sounds ("Ping") at a volume of 0 to 1.
+    virtual void playSystemSound(const std::string& name, double volume) = 0;
 };
 
 // The key-value store of this desktop: there is none, so nothing ever changes from outside.
 class NullKeyValueStore : public KeyValueStore {
   public:
-    void observeExternalChanges(std::function<void()>) override {}
+    void observeExternalChanges(std::function<void(const Change&)>) override {}
+    std::optional<std::string> stringForKey(const std::string&) const override { return std::nullopt; }
 };

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -120,7 +121,14 @@ UserDefaults& UserDefaults::suite(const std::string& name) {
 
 Value UserDefaults::objectForKey(std::string_view key) const {
     std::lock_guard lock(mutex_);
-    return values_[key];
+    return answerFor(key);
+}
+
+Value UserDefaults::answerFor(std::string_view key) const {
+    const Value& stored = values_[key];
+    if (!stored.isNone()) return stored;
+    auto it = registered_.find(key);
+    return it == registered_.end() ? Value() : it->second;
 }
 
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
@@ -174,24 +182,91 @@ void UserDefaults::removeObjectForKey(std::string_view key) {
 }
 
 std::optional<ZKError> UserDefaults::synchronize() {
-    std::lock_guard lock(mutex_);
-    if (!pending_.empty()) return save();
-    StoredDomain stored = readDomain(path_);
-    if (stored.error) return stored.error;
-    values_ = std::move(stored.values);
-    return std::nullopt;
+    const Answers before = observedAnswers();
+    std::optional<ZKError> error;
+    {
+        std::lock_guard lock(mutex_);
+        if (!pending_.empty()) {
+            error = save();
+        } else {
+            StoredDomain stored = readDomain(path_);
+            if (stored.error)
+                error = stored.error;
+            else
+                values_ = std::move(stored.values);
+        }
+    }
+    notifyChanges(before);
+    return error;
 }
 
 bool UserDefaults::change(std::string_view key, Value value) {
     // An entry the file cannot hold would make every later save fail and lose all later changes.
     if (!value.isNone() && !storable(key, value)) return false;
-    std::lock_guard lock(mutex_);
-    Value::Dictionary& values = values_.mutableDictionary();
-    if (auto it = values.find(key); it != values.end()) values.erase(it);
-    if (!value.isNone()) values.emplace(std::string(key), value);
-    pending_.insert_or_assign(std::string(key), std::move(value));
-    save(); // a failure keeps the change pending; synchronize reports it
+    const Answers before = observedAnswers();
+    {
+        std::lock_guard lock(mutex_);
+        Value::Dictionary& values = values_.mutableDictionary();
+        if (auto it = values.find(key); it != values.end()) values.erase(it);
+        if (!value.isNone()) values.emplace(std::string(key), value);
+        pending_.insert_or_assign(std::string(key), std::move(value));
+        save(); // a failure keeps the change pending; synchronize reports it
+    }
+    notifyChanges(before);
     return true;
+}
+
+// ---- Registered defaults and observation ------------------------------------------------------
+
+void UserDefaults::registerDefaults(const Value::Dictionary& defaults) {
+    const Answers before = observedAnswers();
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [key, value] : defaults)
+            registered_.insert_or_assign(key, value);
+    }
+    notifyChanges(before);
+}
+
+UserDefaults::ObserverToken UserDefaults::addObserver(std::string key, Observer handler, bool initial) {
+    ObserverToken token;
+    Value answer;
+    {
+        std::lock_guard lock(mutex_);
+        token = ++lastToken_;
+        answer = answerFor(key);
+        observers_.emplace(token, Observation{std::move(key), handler});
+    }
+    if (initial) handler(answer);
+    return token;
+}
+
+void UserDefaults::removeObserver(ObserverToken token) {
+    std::lock_guard lock(mutex_);
+    observers_.erase(token);
+}
+
+UserDefaults::Answers UserDefaults::observedAnswers() const {
+    std::lock_guard lock(mutex_);
+    Answers answers;
+    for (const auto& [token, observation] : observers_)
+        answers.try_emplace(observation.key, answerFor(observation.key));
+    return answers;
+}
+
+void UserDefaults::notifyChanges(const Answers& before) {
+    std::vector<std::pair<Observer, Value>> calls;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [token, observation] : observers_) {
+            auto old = before.find(observation.key);
+            if (old == before.end()) continue; // added meanwhile: it saw the answer it started with
+            Value now = answerFor(observation.key);
+            if (!(now == old->second)) calls.emplace_back(observation.handler, std::move(now));
+        }
+    }
+    for (const auto& [handler, value] : calls)
+        handler(value);
 }
 
 // Requires mutex_.

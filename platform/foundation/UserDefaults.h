@@ -4,6 +4,7 @@
 #include "ZKError.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,9 @@
 // ("<file>.lock"), so instances in several threads or processes on one file lose no key; keys this
 // instance changed win over what the file held. `synchronize` also reads in what others wrote.
 // Reading between saves never blocks on the lock: files are replaced atomically. Thread-safe.
+//
+// Registered defaults answer for keys the domain does not hold; they are never saved. Observers of
+// a key hear each change of its answer, made through this instance or read in by `synchronize`.
 class UserDefaults {
   public:
     // A domain on any file; its folder must exist.
@@ -27,7 +31,8 @@ class UserDefaults {
     static UserDefaults& standard();
     static UserDefaults& suite(const std::string& name);
 
-    // Getters answer none / nullopt / 0 / false when the key is missing or holds another kind.
+    // Getters answer the registered default when the key is missing, then none / nullopt / 0 /
+    // false when there is none or the value is of another kind.
     Value objectForKey(std::string_view key) const;
     std::optional<std::string> stringForKey(std::string_view key) const;
     bool boolForKey(std::string_view key) const; // any number
@@ -51,12 +56,39 @@ class UserDefaults {
 
     const std::string& path() const { return path_; }
 
+    // ---- Registered defaults and observation --------------------------------------------------
+    // Adds to the registered defaults; a key registered again takes the newer value. Observers of
+    // a key whose answer this changes are told.
+    void registerDefaults(const Value::Dictionary& defaults);
+
+    using Observer = std::function<void(const Value& newValue)>;
+    using ObserverToken = std::uint64_t;
+    // Calls the handler with the key's new answer whenever the answer changes; with `initial`, also
+    // once before returning. Handlers run on the changing thread, outside the lock, and may call
+    // back into this instance.
+    ObserverToken addObserver(std::string key, Observer handler, bool initial = false);
+    void removeObserver(ObserverToken token);
+
   private:
+    struct Observation {
+        std::string key;
+        Observer handler;
+    };
+    using Answers = std::map<std::string, Value, std::less<>>;
+
     bool change(std::string_view key, Value value);
     std::optional<ZKError> save();
+    // Requires mutex_.
+    Value answerFor(std::string_view key) const;
+    Answers observedAnswers() const;
+    // Tells the observers of each key whose answer differs from `before`. Without mutex_.
+    void notifyChanges(const Answers& before);
 
     const std::string path_;
     mutable std::mutex mutex_;
     Value values_; // a dictionary: the file as last read, with this instance's changes
     std::map<std::string, Value, std::less<>> pending_; // keys changed since the last save; none: removed
+    Answers registered_;
+    std::map<ObserverToken, Observation> observers_;
+    ObserverToken lastToken_ = 0;
 };

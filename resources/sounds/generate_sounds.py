@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Synthesises the application's sounds (all 16-bit mono WAV) into a folder.
 
-Writes the looped ticking, the single click, the bell, the blocked notice, the archive "M4A.zip"
+Writes the looped ticking, the single click, the bell, the blocked notice, the shortcut's "Ping", the archive "M4A.zip"
 (M4A/Level 1..5/<key>.wav, louder by level) and sounds.json, which lists every key with its
 duration and the peak of each level for the tests. Deterministic and offline.
 """
@@ -91,6 +91,7 @@ def main():
     write("kitchen_timer_bell_ring.wav",
           tone(1.5, [(880, 1.0), (2430, 0.5), (4400, 0.25), (5870, 0.1)], 3.0), 0.8)
     write("blocked.wav", tone(0.2, [(660, 1.0)], 8.0) + tone(0.3, [(440, 1.0)], 8.0), 0.7)
+    write("Ping.wav", tone(0.35, [(1568, 1.0), (3136, 0.2)], 12.0), 0.7)
 
     durations = {}
     archive_path = os.path.join(folder, "M4A.zip")

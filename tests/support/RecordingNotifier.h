@@ -11,5 +11,7 @@ class RecordingNotifier : public DesktopNotifier {
     void notify(const std::string& title, const std::string& text) override {
         shown.push_back(title + "|" + text);
     }
+    void closeAll() override { ++closings; }
     std::vector<std::string> shown;
+    int closings = 0;
 };

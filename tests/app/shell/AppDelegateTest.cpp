@@ -32,8 +32,10 @@ class AppDelegateTest : public ShellFixture {
     FakeAutostart autostart{journal};
     FakeKeyValueStore keyValueStore{journal};
     FakeWidgetReload widgets{journal};
+    ShellJournal bindings;
+    FakeShortcutBinder shortcuts{bindings};
     UserDefaults defaults{folder.path() + "/defaults.plist"};
-    AppDelegate delegate{{status, links, autostart, keyValueStore, application, widgets, maker},
+    AppDelegate delegate{{status, links, autostart, keyValueStore, application, widgets, maker, shortcuts},
                          [this] {
                              controller = std::make_shared<KTRootController>(factories(), services());
                              return controller;
@@ -156,7 +158,7 @@ TEST_F(AppDelegateTest, TheReloadGraceIsClampedBetweenZeroAndOneAndAHalfSeconds)
          {Case{std::nullopt, 0}, Case{0, 1.5}, Case{0.5, 1.0}, Case{1.5, 0}, Case{9, 0}, Case{-3, 1.5}}) {
         SCOPED_TRACE(c.reloadAgo.value_or(-1));
         AppDelegate fresh(
-            {status, links, autostart, keyValueStore, application, widgets, maker},
+            {status, links, autostart, keyValueStore, application, widgets, maker, shortcuts},
             [this] { return std::make_shared<KTRootController>(factories(), services()); }, defaults);
         application.terminations = 0;
         fresh.requestQuit(AppDelegate::QuitRequest::Ask);

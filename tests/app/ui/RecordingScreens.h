@@ -34,14 +34,19 @@ class RecordingTasksScreen : public KTTasksScreen {
     std::optional<std::string> selectedTaskId() const override { return selected; }
     void updateTaskCardButton() override { log_.push_back("tasks.cardButton"); }
     void setFocusToTable() override { log_.push_back("tasks.focusTable"); }
-    bool checkUncheckSelectedTask() override { return false; }
-    void addButtonDidPressed() override {}
-    void selectTaskWithID(const std::string&) override {}
-    void setFocusToSearchField() override {}
-    void syncButtonDidPressed() override {}
+    bool checkUncheckSelectedTask() override {
+        log_.push_back("tasks.check");
+        return hasSelection;
+    }
+    void addButtonDidPressed() override { log_.push_back("tasks.add"); }
+    void selectTaskWithID(const std::string& id) override { log_.push_back("tasks.select:" + id); }
+    void setFocusToSearchField() override { log_.push_back("tasks.search"); }
+    void syncButtonDidPressed() override { log_.push_back("tasks.sync"); }
 
     std::string search;
     std::optional<std::string> selected;
+    // What checkUncheckSelectedTask answers.
+    bool hasSelection = true;
 
   protected:
     QWidget* loadView() override { return new QWidget; }
@@ -56,8 +61,8 @@ class RecordingTimerScreen : public KTTimerScreen {
     void update() override { log_.push_back("timer.update"); }
     void reportsButtonDidPressed() override { log_.push_back("timer.reports"); }
     void settingsButtonDidPressed() override { log_.push_back("timer.settings"); }
-    void createNewTask() override {}
-    void doneButtonDidPressed() override {}
+    void createNewTask() override { log_.push_back("timer.newTask"); }
+    void doneButtonDidPressed() override { log_.push_back("timer.done"); }
 
   protected:
     QWidget* loadView() override { return new QWidget; }
@@ -70,6 +75,7 @@ class RecordingDetailsWindow : public KTDetailsWindow {
   public:
     explicit RecordingDetailsWindow(ScreenLog& log) : log_(log) {}
     bool isVisible() const override { return visible; }
+    bool isKeyWindow() const override { return key; }
     void show() override { visible = true; }
     void hide() override { visible = false; }
     void setTask(const std::optional<std::string>& taskId) override {
@@ -79,6 +85,7 @@ class RecordingDetailsWindow : public KTDetailsWindow {
     void deleteButtonPressed() override {}
 
     bool visible = false;
+    bool key = false;
 
   private:
     ScreenLog& log_;

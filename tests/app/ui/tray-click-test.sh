@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the in-process status item tests on this X server beside a window manager and, unless the
-# first argument is --no-tray, a real tray. The remaining arguments go to the tests.
+# Runs an in-process test on this X server beside a window manager and, unless the first argument
+# is --no-tray, a real tray. The remaining arguments go to the test program.
 set -euo pipefail
 tray=1
 if [ "${1:-}" = "--no-tray" ]; then

@@ -3,6 +3,7 @@
 #include "FakeScheduler.h"
 #include "UserNotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QProcess>
@@ -52,6 +53,23 @@ TEST_F(DBusDesktopNotifierTest, EachPlannedNotificationReachesTheServiceOnceWhen
     scheduler.advance(600);
     EXPECT_EQ(received(), (QStringList{"Trellune Pro|Trellune|Time to work!|True",
                                        "Trellune Pro|Congratulations!|Tags &lt;b&gt; &amp; co.|True"}));
+}
+
+TEST_F(DBusDesktopNotifierTest, ClosingAllTakesBackEveryShownMessageOnce) {
+    ASSERT_TRUE(ready) << service.readAllStandardError().toStdString();
+    DBusDesktopNotifier notifier;
+    notifier.notify("Trellune", "one");
+    notifier.notify("Trellune", "two");
+    received(); // both ids are back once the service answered this
+    QCoreApplication::processEvents();
+    notifier.notify("Trellune", "three");
+    notifier.closeAll(); // before the third id came back
+    notifier.closeAll();
+    received();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received(),
+              (QStringList{"Trellune Pro|Trellune|one|True", "Trellune Pro|Trellune|two|True",
+                           "Trellune Pro|Trellune|three|True", "closed 1", "closed 2", "closed 3"}));
 }
 
 } // namespace

@@ -220,3 +220,54 @@ TEST_F(UserDefaultsTest, StandardAndSuiteDomainsLiveWherePathsSays) {
     UserDefaults::standard().setIntegerForKey(1, "as_app_appearance");
     EXPECT_EQ(UserDefaults(Paths::userDefaultsFile()).integerForKey("as_app_appearance"), 1);
 }
+
+TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerForMissingKeysAndAreNeverSaved) {
+    {
+        UserDefaults defaults(path);
+        defaults.registerDefaults({{"enabled", true}, {"name", "registered"}});
+        defaults.setObjectForKey("stored", "name");
+        EXPECT_TRUE(defaults.boolForKey("enabled"));
+        EXPECT_EQ(defaults.stringForKey("name"), "stored");
+        defaults.setBoolForKey(false, "enabled");
+        EXPECT_FALSE(defaults.boolForKey("enabled"));
+        defaults.removeObjectForKey("enabled");
+        EXPECT_TRUE(defaults.boolForKey("enabled"));
+    }
+    UserDefaults reread(path);
+    EXPECT_TRUE(reread.objectForKey("enabled").isNone());
+    EXPECT_EQ(reread.stringForKey("name"), "stored");
+}
+
+TEST_F(UserDefaultsTest, ObserversHearEachChangeOfTheAnswerFromAnyRoute) {
+    UserDefaults defaults(path);
+    UserDefaults other(path);
+    std::vector<std::string> heard;
+    const auto token = defaults.addObserver(
+        "key", [&](const Value& value) { heard.push_back(value.isNone() ? "none" : value.text()); }, true);
+    defaults.addObserver("elsewhere", [&](const Value&) { heard.push_back("elsewhere"); });
+
+    defaults.registerDefaults({{"key", "registered"}});
+    defaults.setObjectForKey("set", "key");
+    defaults.setObjectForKey("set", "key"); // the same answer: not a change
+    defaults.removeObjectForKey("key");     // back to the registered one
+    other.setObjectForKey("from another instance", "key");
+    EXPECT_EQ(heard.size(), 4u); // read in only by synchronize
+    EXPECT_FALSE(defaults.synchronize());
+    defaults.removeObserver(token);
+    defaults.setObjectForKey("unheard", "key");
+
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"none", "registered", "set", "registered", "from another instance"}));
+}
+
+TEST_F(UserDefaultsTest, AnObserverMayChangeTheDefaultsItObserves) {
+    UserDefaults defaults(path);
+    int calls = 0;
+    defaults.addObserver("count", [&](const Value& value) {
+        ++calls;
+        if (value.toInt64() < 3) defaults.setIntegerForKey(value.toInt64() + 1, "count");
+    });
+    defaults.setIntegerForKey(1, "count");
+    EXPECT_EQ(defaults.integerForKey("count"), 3);
+    EXPECT_EQ(calls, 3);
+}

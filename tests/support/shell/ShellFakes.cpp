@@ -15,9 +15,36 @@ bool FakeAutostart::setEnabled(bool value) {
     return true;
 }
 
-void FakeKeyValueStore::observeExternalChanges(std::function<void()> handler) {
+void FakeKeyValueStore::observeExternalChanges(std::function<void(const Change&)> handler) {
     journal_.push_back(handler ? "kvstore.observe" : "kvstore.stop");
     handler_ = std::move(handler);
+}
+
+std::optional<std::string> FakeKeyValueStore::stringForKey(const std::string& key) const {
+    auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+}
+
+void FakeKeyValueStore::change(const Change& change) const {
+    if (handler_) handler_(change);
+}
+
+void FakeShortcutBinder::bind(const std::string& defaultsKey, std::function<void()> action) {
+    journal_.push_back("bind " + defaultsKey);
+    bound_[defaultsKey] = std::move(action);
+}
+
+void FakeShortcutBinder::unbind(const std::string& defaultsKey) {
+    journal_.push_back("unbind " + defaultsKey);
+    bound_.erase(defaultsKey);
+}
+
+bool FakeShortcutBinder::press(const std::string& defaultsKey) {
+    auto it = bound_.find(defaultsKey);
+    if (it == bound_.end()) return false;
+    it->second();
+    return true;
 }
 
 void FakeWidgetReload::reloadAllWidgets() {

@@ -4,6 +4,8 @@
 #include "KTSyncStorage.h"
 #include "ShellPorts.h"
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,15 +51,34 @@ class FakeAutostart : public Autostart {
     ShellJournal& journal_;
 };
 
+// Holds its values in `values`; `change` reports a change from outside to the observer.
 class FakeKeyValueStore : public KeyValueStore {
   public:
     explicit FakeKeyValueStore(ShellJournal& journal) : journal_(journal) {}
-    void observeExternalChanges(std::function<void()> handler) override;
+    void observeExternalChanges(std::function<void(const Change&)> handler) override;
+    std::optional<std::string> stringForKey(const std::string& key) const override;
     bool isObserved() const { return static_cast<bool>(handler_); }
+    void change(const Change& change) const;
+
+    std::map<std::string, std::string> values;
 
   private:
     ShellJournal& journal_;
-    std::function<void()> handler_;
+    std::function<void(const Change&)> handler_;
+};
+
+// Records bindings as "bind <key>" / "unbind <key>"; `press` runs a bound key's action.
+class FakeShortcutBinder : public GlobalShortcutBinder {
+  public:
+    explicit FakeShortcutBinder(ShellJournal& journal) : journal_(journal) {}
+    void bind(const std::string& defaultsKey, std::function<void()> action) override;
+    void unbind(const std::string& defaultsKey) override;
+    // False when the key is not bound.
+    bool press(const std::string& defaultsKey);
+
+  private:
+    ShellJournal& journal_;
+    std::map<std::string, std::function<void()>> bound_;
 };
 
 class FakeApplication : public ApplicationPort {
@@ -70,6 +91,10 @@ class FakeApplication : public ApplicationPort {
     }
     void openExternalUrl(const std::string& url) override { openedUrls.push_back(url); }
     void removeScheduledNotifications() override { journal_.push_back("app.removeNotifications"); }
+    void removeDeliveredNotifications() override { journal_.push_back("app.removeDelivered"); }
+    void playSystemSound(const std::string& name, double volume) override {
+        journal_.push_back("app.sound " + name + " " + std::to_string(volume).substr(0, 4));
+    }
 
     int activations = 0;
     int terminations = 0;
@@ -152,6 +177,7 @@ class FakeSyncStorage : public KTSyncStorage {
     explicit FakeSyncStorage(ShellJournal& journal) : journal_(journal) {}
     void setDelegate(KTSyncStorageDelegate* delegate) override { delegate_ = delegate; }
     void setDataSource(KTSyncStorageDataSource* dataSource) override;
+    bool isLogin() const override { return loggedIn; }
     bool didLoadFromLocalStorage() const override { return loaded_; }
     void loadFromSandbox() override { journal_.push_back("storage.loadFromSandbox"); }
     void synchronize() override { journal_.push_back("storage.synchronize"); }
@@ -162,6 +188,8 @@ class FakeSyncStorage : public KTSyncStorage {
     void reportUpdate();
     void finishSync();
     void failSync();
+
+    bool loggedIn = false;
 
   private:
     ShellJournal& journal_;
