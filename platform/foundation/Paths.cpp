@@ -92,6 +92,24 @@ std::string suiteDefaultsFile(const std::string& suiteName) {
     return group() + "/" + suiteName + ".plist";
 }
 
+std::string runtime() {
+    const std::string root = environment("TRELLUNE_HOME");
+    const std::string base = environment("XDG_RUNTIME_DIR");
+    std::string path = !root.empty()                          ? root + "/runtime"
+                       : !base.empty() && base.front() == '/' ? base + "/" + appFolder
+                                                              : caches() + "/runtime";
+    makeFolders(path);
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return "";
+    if ((info.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return "";
+    return path;
+}
+
+std::string configHome() {
+    const std::string root = environment("TRELLUNE_HOME");
+    return root.empty() ? xdgBase("XDG_CONFIG_HOME", ".config") : root + "/config";
+}
+
 std::string temporary() {
     static std::once_flag once;
     std::call_once(once, [] {

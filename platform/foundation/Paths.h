@@ -13,6 +13,13 @@ std::string caches();
 std::string group();            // app-group container and its suite defaults
 std::string userDefaultsFile(); // the standard user-defaults file (its folder exists)
 std::string suiteDefaultsFile(const std::string& suiteName); // inside group()
+// Files that live only while the user is logged in (the blocker's list for its browser host):
+// $XDG_RUNTIME_DIR/trellune-pro, or a folder among the caches without one. Empty when the folder
+// is not ours alone (another owner, or open to others and not ours to close).
+std::string runtime();
+// The XDG configuration folder that other programs (the browsers) read; "config" under
+// TRELLUNE_HOME when that is set, so tests never touch the user's.
+std::string configHome();
 // A private folder (mkdtemp, mode 0700) for this process's temporary files, made on the first call
 // and removed with its contents when the process exits; empty when it cannot be made.
 std::string temporary();

@@ -108,6 +108,16 @@ bool stringContainsIgnoringCase(std::string_view text, std::string_view part) {
     return searchForm(text).indexOf(searchForm(part)) >= 0;
 }
 
+bool stringsCanonicallyEqual(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return false;
+    const auto ua = icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), int32_t(a.size())));
+    const auto ub = icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), int32_t(b.size())));
+    return nfc->normalize(ua, status) == nfc->normalize(ub, status) && U_SUCCESS(status);
+}
+
 std::string safeString(const std::optional<std::string>& text) {
     return text.value_or(std::string());
 }

@@ -15,6 +15,8 @@ bool stringsEqual(std::string_view a, std::string_view b, bool caseSensitive);
 // normal form, so canonically equivalent texts match ("é" as one character or as "e" and an
 // accent). Every text contains the empty part.
 bool stringContainsIgnoringCase(std::string_view text, std::string_view part);
+// Equal once both are in one normal form (canonically equivalent); case and blanks count.
+bool stringsCanonicallyEqual(std::string_view a, std::string_view b);
 std::string safeString(const std::optional<std::string>& text);
 // Nil equals only nil; otherwise equal when less than 0.01 s apart.
 bool datesEqual(std::optional<double> a, std::optional<double> b);

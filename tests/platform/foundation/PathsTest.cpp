@@ -55,6 +55,30 @@ TEST(Paths, FollowsXdgFoldersAndIgnoresRelativeOnes) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
+TEST(Paths, RuntimeFolderIsPrivate) {
+    TemporaryHome root;
+    const std::string r = root.path();
+    ScopedEnvironment noHome("TRELLUNE_HOME", std::nullopt);
+    ScopedEnvironment home("HOME", r + "/home");
+    ScopedEnvironment cache("XDG_CACHE_HOME", std::nullopt);
+    ScopedEnvironment config("XDG_CONFIG_HOME", r + "/config");
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", r + "/run");
+    fs::create_directories(r + "/run/trellune-pro");
+    fs::permissions(r + "/run/trellune-pro", fs::perms::all); // opened to others by someone
+
+    EXPECT_EQ(Paths::runtime(), r + "/run/trellune-pro");
+    struct stat info {};
+    ASSERT_EQ(stat((r + "/run/trellune-pro").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(Paths::configHome(), r + "/config");
+
+    ScopedEnvironment relative("XDG_RUNTIME_DIR", "run");
+    EXPECT_EQ(Paths::runtime(), r + "/home/.cache/trellune-pro/runtime");
+    fs::remove(r + "/home/.cache/trellune-pro/runtime");
+    fs::create_directory_symlink(r + "/run", r + "/home/.cache/trellune-pro/runtime");
+    EXPECT_EQ(Paths::runtime(), ""); // not a folder of ours
+}
+
 TEST(Paths, TemporaryFolderIsPrivateAndStable) {
     const std::string tmp = Paths::temporary();
     ASSERT_FALSE(tmp.empty());

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// The native-messaging host's work, apart from its process: forwards the blocker's website list to
+// the extension, framed, whenever it changes (an expired, missing or damaged list is empty), and
+// keeps its presence file fresh. Messages from the extension are read, bounded, and dropped.
+struct NativeHostLoop {
+    std::string runtimeFolder;
+    std::string presenceName; // the presence file's name in that folder
+    int pollMilliseconds = 1000;
+
+    // Runs until the browser closes `input`: 0 then, 1 when a stream breaks or a message from the
+    // extension is longer than the bound (the stream cannot be followed past it).
+    int run(int input, int output) const;
+};

@@ -1,0 +1,100 @@
+#include "WebsiteList.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace WebsiteList {
+
+namespace {
+
+std::string dump(const nlohmann::json& json) {
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Reads exactly `size` bytes; false on an error or the end of the stream first.
+bool readExactly(int fd, char* buffer, std::size_t size, bool* endAtStart) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t count = ::read(fd, buffer + done, size - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            if (endAtStart) *endAtStart = count == 0 && done == 0;
+            return false;
+        }
+        done += std::size_t(count);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string encodeFile(const std::vector<std::string>& websites, double expires) {
+    return dump({{"websites", websites}, {"expires", expires}});
+}
+
+std::vector<std::string> decodeFile(std::string_view text, double now) {
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (!json.is_object()) return {};
+    const auto expires = json.find("expires");
+    const auto websites = json.find("websites");
+    if (expires == json.end() || !expires->is_number() || expires->get<double>() <= now) return {};
+    if (websites == json.end() || !websites->is_array()) return {};
+    std::vector<std::string> entries;
+    for (const auto& entry : *websites) {
+        if (!entry.is_string()) return {};
+        entries.push_back(entry.get<std::string>());
+    }
+    return entries;
+}
+
+std::string encodeMessage(const std::vector<std::string>& websites) {
+    return dump({{"websites", websites}});
+}
+
+std::string frame(std::string_view message) {
+    const auto length = std::uint32_t(message.size());
+    std::string framed(sizeof length, '\0');
+    std::memcpy(framed.data(), &length, sizeof length);
+    framed.append(message);
+    return framed;
+}
+
+Read readFrame(int fd, std::size_t limit) {
+    std::uint32_t length = 0;
+    bool end = false;
+    if (!readExactly(fd, reinterpret_cast<char*>(&length), sizeof length, &end))
+        return {end ? ReadStatus::End : ReadStatus::Failed, {}};
+    if (length > limit) return {ReadStatus::TooLong, {}};
+    std::string message(length, '\0');
+    if (!readExactly(fd, message.data(), length, nullptr)) return {ReadStatus::Failed, {}};
+    return {ReadStatus::Message, std::move(message)};
+}
+
+std::optional<std::string> readFile(const std::string& path, std::size_t limit) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<std::string> text;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::size_t(info.st_size) <= limit) {
+        std::string bytes(std::size_t(info.st_size), '\0');
+        // A file that grew since fstat is cut at its old size; the writer replaces it whole anyway.
+        if (readExactly(fd, bytes.data(), bytes.size(), nullptr)) text = std::move(bytes);
+    }
+    ::close(fd);
+    return text;
+}
+
+std::string presenceFileName(std::string_view executableName) {
+    std::string name = "host-";
+    for (char c : executableName)
+        name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
+    return name;
+}
+
+} // namespace WebsiteList

@@ -1,0 +1,240 @@
+#include "BrowserBridge.h"
+#include "Clock.h"
+#include "NativeHostLoop.h"
+#include "TemporaryFolder.h"
+#include "WebsiteList.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Both ends of a pipe, closed when the test is done with them.
+struct Pipe {
+    Pipe() { EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0); }
+    ~Pipe() {
+        closeRead();
+        closeWrite();
+    }
+    void closeRead() { close(0); }
+    void closeWrite() { close(1); }
+    void write(std::string_view bytes) const {
+        ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    int fds[2] = {-1, -1};
+
+  private:
+    void close(int end) {
+        if (fds[end] >= 0) ::close(fds[end]);
+        fds[end] = -1;
+    }
+};
+
+Strings websitesOf(const WebsiteList::Read& read) {
+    EXPECT_EQ(read.status, WebsiteList::ReadStatus::Message);
+    const auto json = nlohmann::json::parse(read.message);
+    return json.at("websites").get<Strings>();
+}
+
+std::string lengthPrefix(std::uint32_t length) {
+    std::string bytes(sizeof length, '\0');
+    std::memcpy(bytes.data(), &length, sizeof length);
+    return bytes;
+}
+
+TEST(WebsiteListTest, FramesAreReadWithinTheirBound) {
+    struct Case {
+        const char* name;
+        std::string stream;
+        WebsiteList::ReadStatus status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a message", WebsiteList::frame("{\"a\":1}"), WebsiteList::ReadStatus::Message, "{\"a\":1}"},
+        {"an empty message", WebsiteList::frame(""), WebsiteList::ReadStatus::Message, ""},
+        {"nothing more", "", WebsiteList::ReadStatus::End, ""},
+        {"a cut length", std::string("\x05\x00", 2), WebsiteList::ReadStatus::Failed, ""},
+        {"a cut body", lengthPrefix(10) + "abc", WebsiteList::ReadStatus::Failed, ""},
+        {"longer than the bound, refused before its body", lengthPrefix(17), WebsiteList::ReadStatus::TooLong,
+         ""},
+        {"a length near 4 GiB", lengthPrefix(0xFFFFFFFF), WebsiteList::ReadStatus::TooLong, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pipe pipe;
+        pipe.write(c.stream);
+        pipe.closeWrite();
+        const auto read = WebsiteList::readFrame(pipe.fds[0], 16);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.message, c.message);
+    }
+}
+
+TEST(WebsiteListTest, FileDecoding) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Strings websites;
+    };
+    const std::vector<Case> cases = {
+        {"current", WebsiteList::encodeFile({"a", "b"}, 101), {"a", "b"}},
+        {"expired", WebsiteList::encodeFile({"a"}, 100), {}},
+        {"no expiry", R"({"websites":["a"]})", {}},
+        {"an entry that is no text", R"({"websites":["a",1],"expires":200})", {}},
+        {"damaged", R"({"websites":["a")", {}},
+        {"not an object", R"(["a"])", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WebsiteList::decodeFile(c.text, 100), c.websites);
+    }
+}
+
+TEST(WebsiteListTest, FilesAreReadOnlyWhenRegularAndWithinTheBound) {
+    TemporaryFolder folder;
+    const std::string file = folder.path() + "/list", link = folder.path() + "/link";
+    std::ofstream(file) << "12345";
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    EXPECT_EQ(WebsiteList::readFile(file, 5), "12345");
+    EXPECT_EQ(WebsiteList::readFile(file, 4), std::nullopt);
+    EXPECT_EQ(WebsiteList::readFile(link, 5), std::nullopt);
+    EXPECT_EQ(WebsiteList::readFile(folder.path(), 5), std::nullopt);
+    EXPECT_EQ(WebsiteList::readFile(folder.path() + "/missing", 5), std::nullopt);
+}
+
+class HostTest : public testing::Test {
+  protected:
+    HostTest() : bridge(folder.path()) { Clock::setFixedNow(1000); }
+    ~HostTest() override {
+        toHost.closeWrite();
+        if (host.joinable()) host.join();
+        Clock::setFixedNow(std::nullopt);
+    }
+    void start() {
+        host = std::thread([this] {
+            result = NativeHostLoop{folder.path(), "host-chromium", 5}.run(toHost.fds[0], fromHost.fds[1]);
+        });
+    }
+    WebsiteList::Read next() { return WebsiteList::readFrame(fromHost.fds[0]); }
+
+    TemporaryFolder folder;
+    NativeHostBridge bridge;
+    Pipe toHost, fromHost;
+    std::thread host;
+    int result = -1;
+};
+
+TEST_F(HostTest, EntriesReachTheExtensionByteExact) {
+    const Strings entries = {"news",
+                             "\"]);x(\\",
+                             "{\"websites\":[]}",
+                             "two\nlines",
+                             "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC",
+                             "tab\there",
+                             "\\u0041",
+                             ""};
+    ASSERT_EQ(bridge.publish(entries, 1010), std::nullopt);
+    start();
+    EXPECT_EQ(websitesOf(next()), entries);
+}
+
+TEST_F(HostTest, ForwardsEachChangeAndTreatsAMissingOrExpiredListAsEmpty) {
+    start();
+    EXPECT_EQ(websitesOf(next()), Strings{}); // no list yet
+    ASSERT_EQ(bridge.publish({"news"}, 1001), std::nullopt);
+    EXPECT_EQ(websitesOf(next()), Strings{"news"});
+    Clock::setFixedNow(1001); // the application stopped writing
+    EXPECT_EQ(websitesOf(next()), Strings{});
+    ASSERT_EQ(bridge.publish({"mail"}, 1010), std::nullopt);
+    EXPECT_EQ(websitesOf(next()), Strings{"mail"});
+    toHost.closeWrite();
+    host.join();
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(HostTest, AnOverlongMessageFromTheExtensionEndsTheHost) {
+    start();
+    next();
+    toHost.write(lengthPrefix(std::uint32_t(WebsiteList::kMaxBytes + 1)));
+    host.join();
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(HostTest, TheHostRecordsItsPresenceForItsBrowser) {
+    const BlockerBrowser chromium{"Chromium", "", {"/usr/lib/chromium/chromium"}, "chromium"};
+    EXPECT_FALSE(bridge.isHostPresent(chromium));
+    Clock::setFixedNow(std::nullopt); // the presence file's time is the system's
+    start();
+    next();
+    EXPECT_TRUE(bridge.isHostPresent(chromium));
+    EXPECT_FALSE(bridge.isHostPresent({"Brave Browser", "", {"/opt/brave.com/brave/brave"}, "x"}));
+    Clock::setFixedNow(::time(nullptr) + NativeHost::kPresenceSeconds + 2); // a host that ended long ago
+    EXPECT_FALSE(bridge.isHostPresent(chromium));
+}
+
+TEST(NativeHostBridgeTest, TheListFileIsPrivateAndBounded) {
+    TemporaryFolder folder;
+    NativeHostBridge bridge(folder.path());
+    ASSERT_EQ(bridge.publish({"news"}, 5), std::nullopt);
+    struct stat info {};
+    ASSERT_EQ(::stat((folder.path() + "/" + WebsiteList::kFileName).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(bridge.publish({std::string(WebsiteList::kMaxBytes, 'a')}, 5).has_value());
+    EXPECT_EQ(
+        WebsiteList::decodeFile(*WebsiteList::readFile(folder.path() + "/" + WebsiteList::kFileName), 1),
+        Strings{"news"});
+    EXPECT_TRUE(NativeHostBridge("").publish({}, 5).has_value());
+}
+
+TEST(NativeHostManifestTest, InstalledOnlyForBrowsersPresentAndAdmittingOnlyOurExtension) {
+    TemporaryFolder config;
+    std::filesystem::create_directories(config.path() + "/chromium");
+    std::filesystem::create_directories(config.path() + "/BraveSoftware/Brave-Browser");
+    EXPECT_TRUE(NativeHost::installManifests(config.path(), "/opt/trellune/trellune-blocker-host").empty());
+    const std::string name = std::string("/NativeMessagingHosts/") + NativeHost::kName + ".json";
+    for (const char* browser : {"/chromium", "/BraveSoftware/Brave-Browser"}) {
+        SCOPED_TRACE(browser);
+        const auto text = WebsiteList::readFile(config.path() + browser + name);
+        ASSERT_TRUE(text);
+        const auto manifest = nlohmann::json::parse(*text);
+        EXPECT_EQ(manifest.at("name"), NativeHost::kName);
+        EXPECT_EQ(manifest.at("path"), "/opt/trellune/trellune-blocker-host");
+        EXPECT_EQ(manifest.at("type"), "stdio");
+        EXPECT_EQ(manifest.at("allowed_origins"), nlohmann::json::array({NativeHost::kExtensionOrigin}));
+    }
+    EXPECT_FALSE(std::filesystem::exists(config.path() + "/google-chrome"));
+}
+
+// The id browsers give our extension comes from the key in its manifest.
+TEST(NativeHostManifestTest, TheExtensionKeyGivesOurExtensionId) {
+    std::ifstream file(std::string(TRELLUNE_RESOURCES_DIR) + "/extension/manifest.json");
+    const auto manifest = nlohmann::json::parse(file);
+    const std::string key = manifest.at("key").get<std::string>();
+    std::string der(key.size(), '\0');
+    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(der.data()),
+                                       reinterpret_cast<const unsigned char*>(key.data()), int(key.size()));
+    ASSERT_GT(length, 0);
+    der.resize(std::size_t(length) - std::count(key.end() - 2, key.end(), '='));
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(der.data()), der.size(), digest);
+    std::string id;
+    for (int i = 0; i < 16; ++i) {
+        id += char('a' + (digest[i] >> 4));
+        id += char('a' + (digest[i] & 15));
+    }
+    EXPECT_EQ(id, NativeHost::kExtensionId);
+    EXPECT_EQ(std::string(NativeHost::kExtensionOrigin), "chrome-extension://" + id + "/");
+}
+
+} // namespace
