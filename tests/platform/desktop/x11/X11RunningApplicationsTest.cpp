@@ -1,8 +1,14 @@
 #include "X11RunningApplications.h"
 
+#include "BrowserBridge.h"
+#include "FakeAudioOutput.h"
+#include "QtScheduler.h"
+#include "RecordingNotifier.h"
 #include "TemporaryFolder.h"
+#include "UserDefaults.h"
 #include "X11Display.h"
 #include "XServer.h"
+#include "ZKAppWebsiteBlocker.h"
 
 #include <QProcess>
 #include <QTest>
@@ -181,6 +187,45 @@ TEST_F(X11RunningApplicationsTest, WithoutAWindowManagerIsUnsupportedAndSaysWhy)
     applications.hide(other.processId());
     QCoreApplication::processEvents();
     EXPECT_EQ(windowState(other.window), 0u);
+}
+
+TEST_F(X11RunningApplicationsTest, TheBlockerHidesListedApplicationsAndTellsOfTheOneBroughtToTheFront) {
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    const std::string unlistedPath = folder_.path() + "/unlisted";
+    std::filesystem::copy_file(TRELLUNE_X11_TEST_WINDOW, unlistedPath);
+    const TestWindow listed, unlisted(unlistedPath);
+    ASSERT_NO_FATAL_FAILURE(waitUntilListed(listed));
+    ASSERT_NO_FATAL_FAILURE(waitUntilListed(unlisted));
+    QWidget ours;
+    ours.show();
+    const auto ourWindow = static_cast<xcb_window_t>(ours.winId());
+    activate(ourWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(*applications_, getpid())->isActive; }, patience));
+
+    UserDefaults defaults(folder_.path() + "/defaults.plist");
+    QtScheduler scheduler;
+    RecordingNotifier notifier;
+    FakeAudioOutput audio;
+    NativeHostBridge browsers(folder_.path());
+    ZKAppWebsiteBlocker blocker({defaults, scheduler, *applications_, notifier, audio, browsers,
+                                 "blocked.wav", std::filesystem::canonical("/proc/self/exe").string(),
+                                 "file:///extension"});
+    blocker.setApps({std::filesystem::canonical(TRELLUNE_X11_TEST_WINDOW).string()});
+
+    // In the background: hidden without a notice.
+    blocker.setBlockingEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowState(listed.window) == iconicState; }, patience));
+    EXPECT_TRUE(notifier.shown.empty());
+
+    // Brought to the front: hidden again about 100 ms later, with a notice.
+    activate(listed.window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier.shown.empty(); }, patience));
+    EXPECT_EQ(notifier.shown[0].substr(0, notifier.shown[0].find('|')), "x11_test_window is blocked");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowState(listed.window) == iconicState; }, patience));
+    EXPECT_EQ(windowState(unlisted.window), normalState);
+    EXPECT_EQ(windowState(ourWindow), normalState);
+    EXPECT_EQ(notifier.shown.size(), 1u);
+    blocker.setBlockingEnabled(false);
 }
 
 } // namespace
