@@ -25,6 +25,7 @@
 #include "StatusItemMenuHost.h"
 #include "UserDefaults.h"
 #include "XcbHotKeyBinder.h"
+#include "X11RunningApplications.h"
 #include "XdgAutostart.h"
 #include "ZKAppWebsiteBlocker.h"
 
@@ -106,8 +107,7 @@ int main(int argc, char** argv) {
              Paths::configHome(),
              (executableFolder + QStringLiteral("/trellune-blocker-host")).toStdString()))
         std::fprintf(stderr, "trellune-pro: %s\n", error.message.c_str());
-    NullRunningApplications runningApplications(
-        Bundle::main().localizedString("Hiding applications is not available on this desktop"));
+    X11RunningApplications runningApplications;
     NativeHostBridge browserBridge(Paths::runtime());
     const QString extensionFolder =
         QString::fromStdString(Bundle::main().pathForResource("extension").value_or(std::string()));

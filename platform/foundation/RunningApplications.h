@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
-#include <utility>
 #include <vector>
 
 // The applications running on the user's desktop, as the blocker needs them: list them, learn
@@ -35,18 +34,4 @@ class RunningApplications {
     // Calls the handler on the main thread each time the active application changes to another
     // one; an empty handler stops observing. One handler at a time: a new one replaces the old.
     virtual void observeActivation(std::function<void()> handler) = 0;
-};
-
-// The form for desktops without a way to list applications: unsupported, lists nothing.
-class NullRunningApplications : public RunningApplications {
-  public:
-    explicit NullRunningApplications(std::string reason) : reason_(std::move(reason)) {}
-    bool isSupported() const override { return false; }
-    std::string unsupportedReason() const override { return reason_; }
-    std::vector<Application> runningApplications() const override { return {}; }
-    void hide(pid_t) override {}
-    void observeActivation(std::function<void()>) override {}
-
-  private:
-    std::string reason_;
 };
