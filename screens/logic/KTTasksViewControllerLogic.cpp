@@ -169,10 +169,9 @@ std::string KTTasksViewControllerLogic::titleForTaskWithID(const std::string& ta
 
 void KTTasksViewControllerLogic::update() {
     if (isEditing()) return;
-    const auto row = selectedRow_;
     const auto taskId = selectedTaskId();
     reloadTable();
-    if (taskId && row && *row < rows_.size())
+    if (taskId)
         if (auto found = rowOfTask(*taskId)) select(found);
     view_.tasksViewReloadCountEditor();
     view_.tasksViewButtonsChanged();
@@ -266,7 +265,8 @@ void KTTasksViewControllerLogic::columnDidResize() {
     pendingReselect_.cancel();
     std::weak_ptr<char> alive = alive_;
     pendingReselect_ = Scheduler::main().postDelayed(0.05, [this, alive, taskId] {
-        if (!alive.lock()) return;
+        // Reloading under an open title editor would close it.
+        if (!alive.lock() || isEditing()) return;
         reloadTable();
         if (auto row = rowOfTask(*taskId)) select(row);
     });
@@ -474,6 +474,7 @@ void KTTasksViewControllerLogic::runSearch() {
 }
 
 void KTTasksViewControllerLogic::clearSearch() {
+    pendingSearch_.cancel();
     searchText_.clear();
     view_.tasksViewSetSearchText(searchText_);
     if (KTTasksList* list = tasksList()) list->setFilteredString("");
