@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -168,7 +169,10 @@ std::string KTTasksViewControllerLogic::titleForTaskWithID(const std::string& ta
 // ---- Life cycle -----------------------------------------------------------------------------------
 
 void KTTasksViewControllerLogic::update() {
-    if (isEditing()) return;
+    if (isEditing()) {
+        reloadSkipped_ = true;
+        return;
+    }
     const auto taskId = selectedTaskId();
     reloadTable();
     if (taskId)
@@ -287,11 +291,19 @@ void KTTasksViewControllerLogic::doubleClickRow(std::size_t row) {
 }
 
 void KTTasksViewControllerLogic::taskCellChangeEditingMode(const std::string& taskId, bool editing) {
-    if (editing)
-        editingTaskId_ = taskId;
-    else
-        editingTaskId_.reset();
     editingText_.reset();
+    if (editing) {
+        editingTaskId_ = taskId;
+        return;
+    }
+    editingTaskId_.reset();
+    if (std::exchange(reloadSkipped_, false)) {
+        // Made up for on the next turn, once the editor has closed.
+        std::weak_ptr<char> alive = alive_;
+        Scheduler::main().post([this, alive] {
+            if (alive.lock()) update();
+        });
+    }
 }
 
 void KTTasksViewControllerLogic::taskCellChangedTitle(const std::string& text, double fieldWidth,

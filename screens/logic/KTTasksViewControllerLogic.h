@@ -200,6 +200,8 @@ class KTTasksViewControllerLogic {
     std::optional<std::string> editingText_;
     std::string searchText_;
     bool animateLoader_ = false;
+    // An update came while a title was being edited.
+    bool reloadSkipped_ = false;
     CancelHandle pendingSearch_;
     CancelHandle pendingReselect_;
     mutable std::optional<double> expandedHeight_;

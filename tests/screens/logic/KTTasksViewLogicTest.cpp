@@ -782,4 +782,19 @@ TEST_F(TasksViewLogicTest, MenuDoneOnATaskCompletedMeanwhileLeavesItDone) {
     EXPECT_FALSE(task("C")->isCompleted());
 }
 
+// A reload skipped while a title was edited (a sync removing and adding tasks) was never made up
+// for: after the editor closed, the rows still showed the removed task and missed the new one.
+TEST_F(TasksViewLogicTest, AReloadSkippedWhileATitleWasEditedRunsOnceTheEditorCloses) {
+    select("B");
+    logic.doubleClickRow(1);
+    task("D")->deleteFromParent();
+    add("New", 0);
+    logic.update();
+    ASSERT_EQ(rows(), "A B C D E Other");
+    logic.taskCellDidEndEditing(logic.row(1).taskId, "B");
+    scheduler.runPending();
+    EXPECT_EQ(rows(), "New A B C E Other");
+    EXPECT_EQ(selectedTitle(), "B");
+}
+
 } // namespace
