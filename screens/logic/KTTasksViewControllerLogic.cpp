@@ -168,11 +168,13 @@ std::string KTTasksViewControllerLogic::titleForTaskWithID(const std::string& ta
 
 // ---- Life cycle -----------------------------------------------------------------------------------
 
+bool KTTasksViewControllerLogic::deferReloadWhileEditing() {
+    if (isEditing()) reloadSkipped_ = true;
+    return isEditing();
+}
+
 void KTTasksViewControllerLogic::update() {
-    if (isEditing()) {
-        reloadSkipped_ = true;
-        return;
-    }
+    if (deferReloadWhileEditing()) return;
     const auto taskId = selectedTaskId();
     reloadTable();
     if (taskId)
@@ -255,7 +257,7 @@ void KTTasksViewControllerLogic::selectTaskNearRow(std::size_t row) {
 }
 
 void KTTasksViewControllerLogic::selectTaskWithID(const std::string& taskId) {
-    if (taskId.empty() || state_ != ToDo) return;
+    if (taskId.empty() || state_ != ToDo || !endEditing()) return;
     const auto row = rowOfTask(taskId);
     select(std::nullopt);
     if (!row) return;
@@ -269,8 +271,7 @@ void KTTasksViewControllerLogic::columnDidResize() {
     pendingReselect_.cancel();
     std::weak_ptr<char> alive = alive_;
     pendingReselect_ = Scheduler::main().postDelayed(0.05, [this, alive, taskId] {
-        // Reloading under an open title editor would close it.
-        if (!alive.lock() || isEditing()) return;
+        if (!alive.lock() || deferReloadWhileEditing()) return;
         reloadTable();
         if (auto row = rowOfTask(*taskId)) select(row);
     });

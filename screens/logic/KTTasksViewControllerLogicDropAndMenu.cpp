@@ -125,10 +125,11 @@ void KTTasksViewControllerLogic::performMenuAction(KTTasksMenuAction action,
 }
 
 void KTTasksViewControllerLogic::countEditorDidChange() {
-    reloadTable();
+    if (!deferReloadWhileEditing()) reloadTable();
 }
 
 void KTTasksViewControllerLogic::countEditorDidClose() {
+    if (deferReloadWhileEditing()) return;
     breakAdjustParametrs();
     reloadTable();
 }

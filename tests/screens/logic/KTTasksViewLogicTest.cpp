@@ -797,4 +797,30 @@ TEST_F(TasksViewLogicTest, AReloadSkippedWhileATitleWasEditedRunsOnceTheEditorCl
     EXPECT_EQ(selectedTitle(), "B");
 }
 
+// Selecting a task by id (details shortcut) while a title was edited moved the selection under the
+// open editor; the view dropped the editor without its text, and the screen stayed in editing mode.
+TEST_F(TasksViewLogicTest, SelectingATaskByIDEndsTheTitleEditingFirst) {
+    logic.doubleClickRow(1);
+    editorText = "Bee";
+    logic.selectTaskWithID(task("D")->ID());
+    EXPECT_FALSE(logic.isEditing());
+    EXPECT_EQ(task("Bee")->ID(), logic.row(1).taskId);
+    EXPECT_EQ(selectedTitle(), "D");
+}
+
+// The interval-count popover, changed or closed while a title was edited (opened before, then a
+// new task added by shortcut), reloaded the rows under the open editor.
+TEST_F(TasksViewLogicTest, TheCountEditorReloadsNothingUnderAnOpenTitleEditor) {
+    select("B");
+    logic.doubleClickRow(1);
+    log.clear();
+    logic.countEditorDidChange();
+    logic.countEditorDidClose();
+    EXPECT_FALSE(logged("reload"));
+    EXPECT_EQ(logic.expandedRow(), 1u);
+    logic.taskCellDidEndEditing(logic.row(1).taskId, "B");
+    scheduler.runPending();
+    EXPECT_TRUE(logged("reload"));
+}
+
 } // namespace
