@@ -804,7 +804,7 @@ TEST_F(TasksViewLogicTest, SelectingATaskByIDEndsTheTitleEditingFirst) {
     editorText = "Bee";
     logic.selectTaskWithID(task("D")->ID());
     EXPECT_FALSE(logic.isEditing());
-    EXPECT_EQ(task("Bee")->ID(), logic.row(1).taskId);
+    EXPECT_EQ(logic.titleForTaskWithID(logic.row(1).taskId), "Bee");
     EXPECT_EQ(selectedTitle(), "D");
 }
 
