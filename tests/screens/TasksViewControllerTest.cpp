@@ -1,0 +1,189 @@
+#include "Appearance.h"
+#include "GoldenImage.h"
+#include "KTCountPopoverStandIn.h"
+#include "KTTaskListDelegate.h"
+#include "KTTasksTableModel.h"
+#include "PlainToolTip.h"
+#include "TaskListScreenFixture.h"
+#include "Tetherpane.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TasksViewControllerTest : public ::testing::Test, public TaskListScreenFixture {
+  protected:
+    void SetUp() override {
+        screen->resize(320, 480);
+        screen->show();
+    }
+
+    KTTasksTableView& table() { return *screen->tableView(); }
+    // The open title editor (a closed one lingers hidden until deleted).
+    QPlainTextEdit* editor() {
+        for (auto* open : table().findChildren<QPlainTextEdit*>())
+            if (!open->isHidden()) return open;
+        return nullptr;
+    }
+    QPoint centreOf(int row) { return table().visualRect(table().model()->index(row, 0)).center(); }
+    // QTest sends only the second press of a double click: the first one comes before.
+    void doubleClickRow(int row) {
+        QTest::mouseClick(table().viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(row));
+        QTest::mouseDClick(table().viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(row));
+    }
+    void clickAt(QPoint point) {
+        QTest::mouseClick(table().viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    }
+    // Opens the editor on a row by double click and types `text` over the title.
+    void typeIntoTitle(int row, const QString& text) {
+        doubleClickRow(row);
+        ASSERT_NE(editor(), nullptr);
+        editor()->selectAll();
+        QTest::keyClicks(editor(), text);
+    }
+    // The row's drawing, as the delegate paints it.
+    QImage rowImage(int row) {
+        const QRect rect = table().visualRect(table().model()->index(row, 0));
+        return table().viewport()->grab(rect).toImage();
+    }
+};
+
+TEST_F(TasksViewControllerTest, ModelStaysConsistentThroughAddDeleteCompleteAndSearch) {
+    addTask("Alpha");
+    addTask("Beta");
+    addTask("Gamma");
+    screen->update();
+    QAbstractItemModelTester tester(screen->tableModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(shownTitles(), "Alpha,Beta,Gamma");
+
+    screen->addTaskButton()->click();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_TRUE(editor()->toPlainText().isEmpty());
+    QTest::keyClicks(editor(), QStringLiteral("Delta"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_EQ(shownTitles(), "Delta,Alpha,Beta,Gamma");
+
+    table().setCurrentIndex(indexOf("Beta"));
+    screen->logic().deleteButtonPressed();
+    ASSERT_EQ(alerts.pendingCount(), 1u);
+    alerts.answer(0);
+    EXPECT_EQ(shownTitles(), "Delta,Alpha,Gamma");
+
+    table().setCurrentIndex(indexOf("Alpha"));
+    table().setFocus();
+    QTest::keyClick(&table(), Qt::Key_Space);
+    EXPECT_EQ(shownTitles(), "Delta,Gamma");
+
+    QTest::keyClicks(screen->searchField(), QStringLiteral("Gam"));
+    scheduler.advance(0.3);
+    EXPECT_EQ(shownTitles(), "Gamma");
+    screen->searchField()->clear();
+    screen->logic().searchTextChanged("");
+    scheduler.advance(0.3);
+    EXPECT_EQ(shownTitles(), "Delta,Gamma");
+}
+
+TEST_F(TasksViewControllerTest, ReturnEscapeAndTabEachEndEditingKeepingTheText) {
+    const auto task = addTask("Draft");
+    screen->update();
+    for (const auto key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab}) {
+        SCOPED_TRACE(key);
+        const QString title = QStringLiteral("Title %1").arg(key);
+        typeIntoTitle(rowOf(task->title()), title);
+        QTest::keyClick(editor(), key);
+        EXPECT_EQ(editor(), nullptr);
+        EXPECT_FALSE(screen->logic().isEditing());
+        EXPECT_EQ(task->title(), title.toStdString());
+    }
+}
+
+TEST_F(TasksViewControllerTest, OtherRowHasNoCheckBoxAndNoRename) {
+    showOther();
+    addTask("Plain");
+    screen->update();
+    const int otherRow = rowOf("Other");
+    ASSERT_GE(otherRow, 0);
+    EXPECT_FALSE(screen->rowDelegate()->cellFor(table().model()->index(otherRow, 0), false).showsCheckBox());
+    EXPECT_TRUE(screen->rowDelegate()->cellFor(indexOf("Plain"), false).showsCheckBox());
+    doubleClickRow(otherRow);
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_FALSE(screen->logic().isEditing());
+
+    // A click where a check box would be completes nothing.
+    const QRect rect = table().visualRect(table().model()->index(otherRow, 0));
+    clickAt(KTTaskCell().checkBoxRect(rect).center());
+    EXPECT_EQ(other()->completionState(), 0);
+}
+
+TEST_F(TasksViewControllerTest, MarkupInATitleShowsItsBracketsInRowAndToolTip) {
+    addTask("<b>x</b>");
+    addTask("x");
+    screen->update();
+    const QString tip = indexOf("<b>x</b>").data(Qt::ToolTipRole).toString();
+    QTextDocument shown;
+    shown.setHtml(tip);
+    EXPECT_EQ(shown.toPlainText().toStdString(), "<b>x</b>");
+
+    // Drawn as text, the brackets take room that a bold "x" would not.
+    const auto inkColumns = [&](int row) {
+        const QImage image = rowImage(row);
+        const QRect title = KTTaskCell().titleRect(image.rect());
+        int columns = 0;
+        for (int x = title.left(); x <= title.right(); ++x)
+            for (int y = title.top(); y <= title.bottom(); ++y)
+                if (qGray(image.pixel(x, y)) < 160) {
+                    ++columns;
+                    break;
+                }
+        return columns;
+    };
+    EXPECT_GT(inkColumns(rowOf("<b>x</b>")), 4 * inkColumns(rowOf("x")));
+}
+
+TEST_F(TasksViewControllerTest, ClickOnTheCountOpensThePopoverAndAnOutsideClickClosesIt) {
+    const auto task = addTask("Counted");
+    screen->setCountPopoverContentFactory(
+        KTCountPopoverStandIn::factory([this](const std::string& id) -> std::optional<std::string> {
+            const auto row = screen->logic().rowOfTask(id);
+            if (!row) return std::nullopt;
+            return screen->logic().content(*row).countText;
+        }));
+    screen->update();
+    const QRect rect = table().visualRect(indexOf("Counted"));
+    clickAt(KTTaskCell().countRect(rect).center());
+    ASSERT_NE(screen->countPopover(), nullptr);
+    EXPECT_EQ(screen->countPopoverTaskId(), task->ID());
+
+    QTest::mouseClick(screen->searchField(), Qt::LeftButton);
+    EXPECT_EQ(screen->countPopover(), nullptr);
+    EXPECT_FALSE(screen->logic().expandedRow().has_value());
+}
+
+TEST_F(TasksViewControllerTest, GoldenScreenWithAnExpandedRowLightAndDark) {
+    for (int i = 1; i <= 20; ++i)
+        addTask(i == 3 ? "Plan the release notes and check every link in them twice"
+                       : "Task " + std::to_string(i));
+    screen->update();
+    table().setCurrentIndex(table().model()->index(2, 0));
+    EXPECT_EQ(screen->logic().expandedRow(), std::optional<std::size_t>(2));
+    EXPECT_TRUE(matchesGolden(screen->grab().toImage(), "task-list-screen"));
+    Appearance::instance().setMode(Appearance::Mode::Dark);
+    EXPECT_TRUE(matchesGolden(screen->grab().toImage(), "task-list-screen-dark"));
+    Appearance::instance().setMode(Appearance::Mode::Light);
+}
+
+TEST_F(TasksViewControllerTest, ToolTipsSayCtrlAndAreMadeOfPlainText) {
+    EXPECT_EQ(screen->addTaskButton()->toolTip().toStdString(), "Add task (Ctrl+N)");
+    EXPECT_EQ(screen->taskCardButton()->toolTip().toStdString(), "Task details (Shift+Ctrl+D)");
+}
+
+} // namespace

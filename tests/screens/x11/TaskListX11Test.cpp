@@ -1,0 +1,205 @@
+#include "../TaskListScreenFixture.h"
+#include "KTCountPopoverStandIn.h"
+#include "KTTaskCell.h"
+#include "Tetherpane.h"
+#include "XServer.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Real input through the X server, one xdotool run per step.
+void xdotool(const QStringList& arguments) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
+}
+
+QStringList moveTo(QPoint global) {
+    return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())};
+}
+
+// A drag as a hand makes it: press at `from`, move to `to` in 4-pixel steps (one jump starts no
+// drag), release. Steps run from the event loop, also inside the drag's own loop, and each move
+// waits until Qt has seen the pointer there.
+class Drag : public QObject {
+  public:
+    Drag(QPoint from, QPoint to) {
+        steps_.push_back({moveTo(from), from});
+        steps_.push_back({{QStringLiteral("mousedown"), QStringLiteral("1")}, std::nullopt});
+        const QPoint delta = to - from;
+        const int count = std::max(4, std::max(std::abs(delta.x()), std::abs(delta.y())) / 4);
+        for (int step = 1; step <= count; ++step) {
+            const QPoint at = from + delta * step / count;
+            steps_.push_back({moveTo(at), at});
+        }
+        steps_.push_back({{QStringLiteral("mouseup"), QStringLiteral("1")}, std::nullopt});
+        qApp->installEventFilter(this);
+        connect(&timer_, &QTimer::timeout, this, [this] { next(); });
+        timer_.start(5);
+    }
+    ~Drag() override { qApp->removeEventFilter(this); }
+    bool done() const { return steps_.empty() && !waitingFor_; }
+    bool dragEntered() const { return dragEntered_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove)
+            seen_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+            dragEntered_ = true;
+            // While dragging, Qt tells of the pointer through the drag's own events.
+            seen_ = widget->mapToGlobal(static_cast<QDragMoveEvent*>(event)->position().toPoint());
+        }
+        return false;
+    }
+
+  private:
+    struct Step {
+        QStringList arguments;
+        std::optional<QPoint> waitFor;
+    };
+    void next() {
+        if (waitingFor_ && seen_ != *waitingFor_) return;
+        waitingFor_.reset();
+        if (steps_.empty()) return timer_.stop();
+        const Step step = steps_.front();
+        steps_.erase(steps_.begin());
+        QProcess::execute(QStringLiteral("xdotool"), step.arguments);
+        waitingFor_ = step.waitFor;
+    }
+
+    std::vector<Step> steps_;
+    std::optional<QPoint> waitingFor_;
+    QPoint seen_;
+    bool dragEntered_ = false;
+    QTimer timer_;
+};
+
+void click(QPoint global, int button = 1, bool control = false) {
+    QStringList gesture = moveTo(global);
+    if (control) gesture << QStringLiteral("keydown") << QStringLiteral("ctrl");
+    gesture << QStringLiteral("click") << QString::number(button);
+    if (control) gesture << QStringLiteral("keyup") << QStringLiteral("ctrl");
+    xdotool(gesture);
+}
+
+class TaskListX11Test : public ::testing::Test, public TaskListScreenFixture {
+  protected:
+    void SetUp() override {
+        if (!haveXServer()) GTEST_SKIP() << "Xvfb is missing";
+        screen->setGeometry(100, 100, 320, 480);
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    }
+    // Runs the drag to its end, the drop included.
+    bool dragged(QPoint from, QPoint to) {
+        Drag drag(from, to);
+        return QTest::qWaitFor([&] { return drag.done() && !table().isDragging(); }, 10000) &&
+               drag.dragEntered();
+    }
+    void TearDown() override {
+        if (QMenu* menu = screen->contextMenu()) menu->close();
+    }
+
+    KTTasksTableView& table() { return *screen->tableView(); }
+    QRect rowRect(int row) { return table().visualRect(table().model()->index(row, 0)); }
+    QPoint global(QPoint inViewport) { return table().viewport()->mapToGlobal(inViewport); }
+    // The menu once it shows; nullptr when none came.
+    QMenu* openMenuOn(int row, int button, bool control) {
+        click(global(rowRect(row).center()), button, control);
+        const bool shown =
+            QTest::qWaitFor([&] { return screen->contextMenu() && screen->contextMenu()->isVisible(); });
+        return shown ? screen->contextMenu() : nullptr;
+    }
+    // The enabled state of each titled item of the menu, as "title:1" or "title:0".
+    static std::string items(QMenu* menu) {
+        std::string shown;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                shown += (shown.empty() ? "" : ",") + action->text().toStdString() + ":" +
+                         (action->isEnabled() ? "1" : "0");
+        return shown;
+    }
+};
+
+TEST_F(TaskListX11Test, DraggingTheThirdTaskAboveTheFirstPutsItFirst) {
+    addTask("A");
+    addTask("B");
+    addTask("C");
+    screen->update();
+    ASSERT_EQ(shownTitles(), "A,B,C");
+    ASSERT_TRUE(dragged(global(rowRect(2).center()), global(rowRect(0).topLeft() + QPoint(60, 3))));
+    EXPECT_EQ(shownTitles(), "C,A,B");
+}
+
+TEST_F(TaskListX11Test, ADragBelowAShownOtherChangesNothing) {
+    showOther();
+    addTask("A");
+    addTask("B");
+    screen->update();
+    ASSERT_EQ(shownTitles(), "A,B,Other");
+    ASSERT_TRUE(dragged(global(rowRect(0).center()), global(rowRect(2).bottomLeft() + QPoint(60, 20))));
+    EXPECT_EQ(shownTitles(), "A,B,Other");
+}
+
+TEST_F(TaskListX11Test, MenuOnOtherDisablesDoneAndDeleteByRightClickAndControlClick) {
+    showOther();
+    addTask("A");
+    screen->update();
+    const int otherRow = rowOf("Other");
+    for (const bool control : {false, true}) {
+        SCOPED_TRACE(control ? "Control+click" : "right click");
+        QMenu* menu = openMenuOn(otherRow, control ? 1 : 3, control);
+        ASSERT_NE(menu, nullptr);
+        const std::string shown = items(menu);
+        EXPECT_EQ(shown.rfind("Start:1,Done:0,Paste:1,Delete:0,", 0), 0u) << shown;
+        menu->close();
+    }
+}
+
+TEST_F(TaskListX11Test, DeleteFromTheMenuConfirmedRemovesThatTask) {
+    addTask("A");
+    addTask("B");
+    addTask("C");
+    screen->update();
+    QMenu* menu = openMenuOn(rowOf("B"), 3, false);
+    ASSERT_NE(menu, nullptr);
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Delete")) remove = action;
+    ASSERT_NE(remove, nullptr);
+    click(menu->mapToGlobal(menu->actionGeometry(remove).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.pendingCount() == 1; }));
+    // A task arrives above while the question is open: the one the user pointed at still goes.
+    list->tasksContainer()->addChild(ZKTreeItem::create<KTTask>(), 0);
+    alerts.answer(0);
+    EXPECT_EQ(rowOf("B"), -1);
+    EXPECT_NE(rowOf("A"), -1);
+    EXPECT_NE(rowOf("C"), -1);
+}
+
+TEST_F(TaskListX11Test, ThePopoverClosesOnAnOutsideClickAndCollapsesTheRow) {
+    addTask("A");
+    addTask("B");
+    screen->setCountPopoverContentFactory(
+        KTCountPopoverStandIn::factory([](const std::string&) { return std::optional<std::string>("0"); }));
+    screen->update();
+    click(global(rowRect(1).center()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->logic().expandedRow() == std::optional<std::size_t>(1); }));
+    click(global(KTTaskCell().countRect(rowRect(0)).center()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->countPopover() && screen->countPopover()->isVisible(); }));
+    click(screen->mapToGlobal(QPoint(160, 460)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->countPopover() == nullptr; }));
+    EXPECT_FALSE(screen->logic().expandedRow().has_value());
+}
+
+} // namespace
