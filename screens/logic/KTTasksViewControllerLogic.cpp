@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -167,12 +168,16 @@ std::string KTTasksViewControllerLogic::titleForTaskWithID(const std::string& ta
 
 // ---- Life cycle -----------------------------------------------------------------------------------
 
+bool KTTasksViewControllerLogic::deferReloadWhileEditing() {
+    if (isEditing()) reloadSkipped_ = true;
+    return isEditing();
+}
+
 void KTTasksViewControllerLogic::update() {
-    if (isEditing()) return;
-    const auto row = selectedRow_;
+    if (deferReloadWhileEditing()) return;
     const auto taskId = selectedTaskId();
     reloadTable();
-    if (taskId && row && *row < rows_.size())
+    if (taskId)
         if (auto found = rowOfTask(*taskId)) select(found);
     view_.tasksViewReloadCountEditor();
     view_.tasksViewButtonsChanged();
@@ -252,7 +257,7 @@ void KTTasksViewControllerLogic::selectTaskNearRow(std::size_t row) {
 }
 
 void KTTasksViewControllerLogic::selectTaskWithID(const std::string& taskId) {
-    if (taskId.empty() || state_ != ToDo) return;
+    if (taskId.empty() || state_ != ToDo || !endEditing()) return;
     const auto row = rowOfTask(taskId);
     select(std::nullopt);
     if (!row) return;
@@ -266,7 +271,7 @@ void KTTasksViewControllerLogic::columnDidResize() {
     pendingReselect_.cancel();
     std::weak_ptr<char> alive = alive_;
     pendingReselect_ = Scheduler::main().postDelayed(0.05, [this, alive, taskId] {
-        if (!alive.lock()) return;
+        if (!alive.lock() || deferReloadWhileEditing()) return;
         reloadTable();
         if (auto row = rowOfTask(*taskId)) select(row);
     });
@@ -287,11 +292,19 @@ void KTTasksViewControllerLogic::doubleClickRow(std::size_t row) {
 }
 
 void KTTasksViewControllerLogic::taskCellChangeEditingMode(const std::string& taskId, bool editing) {
-    if (editing)
-        editingTaskId_ = taskId;
-    else
-        editingTaskId_.reset();
     editingText_.reset();
+    if (editing) {
+        editingTaskId_ = taskId;
+        return;
+    }
+    editingTaskId_.reset();
+    if (std::exchange(reloadSkipped_, false)) {
+        // Made up for on the next turn, once the editor has closed.
+        std::weak_ptr<char> alive = alive_;
+        Scheduler::main().post([this, alive] {
+            if (alive.lock()) update();
+        });
+    }
 }
 
 void KTTasksViewControllerLogic::taskCellChangedTitle(const std::string& text, double fieldWidth,
@@ -474,6 +487,7 @@ void KTTasksViewControllerLogic::runSearch() {
 }
 
 void KTTasksViewControllerLogic::clearSearch() {
+    pendingSearch_.cancel();
     searchText_.clear();
     view_.tasksViewSetSearchText(searchText_);
     if (KTTasksList* list = tasksList()) list->setFilteredString("");

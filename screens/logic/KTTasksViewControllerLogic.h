@@ -162,6 +162,9 @@ class KTTasksViewControllerLogic {
     std::shared_ptr<KTTask> taskByID(const std::string& taskId) const;
     // Reads the rows again; the selection stays on its row when that is still a task row.
     void reloadTable();
+    // While a title is being edited a reload would pull the rows from under its editor: it is
+    // put off until the editor closes. True when put off.
+    bool deferReloadWhileEditing();
     void setState(int state);
     // Selects the row (none: deselects) unless it is selected already.
     void select(std::optional<std::size_t> row);
@@ -200,6 +203,8 @@ class KTTasksViewControllerLogic {
     std::optional<std::string> editingText_;
     std::string searchText_;
     bool animateLoader_ = false;
+    // An update came while a title was being edited.
+    bool reloadSkipped_ = false;
     CancelHandle pendingSearch_;
     CancelHandle pendingReselect_;
     mutable std::optional<double> expandedHeight_;

@@ -46,8 +46,10 @@ bool KTTasksViewControllerLogic::acceptDrop(const std::optional<std::vector<std:
         // A task no longer in the rows shown (done meanwhile, or Done shown) moves nothing.
         const auto s = state_ == ToDo ? rowOfTask(id) : std::nullopt;
         if (s) {
-            moved = rows_[*s].task;
+            // By id: the rows may hold tasks of a list replaced or changed since they were read.
+            moved = list->taskByID(id);
             target = dropTarget(*s, row);
+            if (target.first) target.first = list->taskByID(target.first->ID());
         }
         break;
     }
@@ -96,7 +98,9 @@ void KTTasksViewControllerLogic::performMenuAction(KTTasksMenuAction action,
         if (taskId) taskCellStartAction(*taskId);
         break;
     case A::Done:
-        if (taskId) taskCellDoneAction(*taskId);
+        // Only the toggle the menu offered: a task done or reopened meanwhile is left as it is.
+        if (auto task = taskId ? taskByID(*taskId) : nullptr; task && task->isCompleted() == (state_ == Done))
+            taskCellDoneAction(*taskId);
         break;
     case A::Paste:
         taskCellPasteAction(taskId);
@@ -121,10 +125,11 @@ void KTTasksViewControllerLogic::performMenuAction(KTTasksMenuAction action,
 }
 
 void KTTasksViewControllerLogic::countEditorDidChange() {
-    reloadTable();
+    if (!deferReloadWhileEditing()) reloadTable();
 }
 
 void KTTasksViewControllerLogic::countEditorDidClose() {
+    if (deferReloadWhileEditing()) return;
     breakAdjustParametrs();
     reloadTable();
 }

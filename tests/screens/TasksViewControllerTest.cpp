@@ -186,4 +186,19 @@ TEST_F(TasksViewControllerTest, ToolTipsSayCtrlAndAreMadeOfPlainText) {
     EXPECT_EQ(screen->taskCardButton()->toolTip().toStdString(), "Task details (Shift+Ctrl+D)");
 }
 
+// A window resize while a title was typed reloaded the rows 0.05 s later: the model reset dropped
+// the editor with its text, and the screen stayed in editing mode (no reload, no segment change).
+TEST_F(TasksViewControllerTest, AResizeWhileTypingKeepsTheEditorAndItsText) {
+    const auto task = addTask("Draft");
+    screen->update();
+    table().setCurrentIndex(indexOf("Draft"));
+    typeIntoTitle(rowOf("Draft"), QStringLiteral("Typed"));
+    screen->resize(360, 480);
+    scheduler.advance(0.1);
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_EQ(task->title(), "Typed");
+    EXPECT_FALSE(screen->logic().isEditing());
+}
+
 } // namespace

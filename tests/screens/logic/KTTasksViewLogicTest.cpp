@@ -701,4 +701,126 @@ TEST_F(TasksViewLogicTest, ClosingTheCountEditorCollapsesTheRow) {
     EXPECT_EQ(log.back(), "reload");
 }
 
+// ---- Work arriving while the user acts ----------------------------------------------------------
+
+// The selection was dropped when tasks above the selected one went away and its old row fell past
+// the end of the list, although the task was still shown.
+TEST_F(TasksViewLogicTest, UpdateKeepsTheSelectionOnItsTaskWhenTheListShrinksBelowItsRow) {
+    select("Other");
+    task("A")->deleteFromParent();
+    task("B")->deleteFromParent();
+    logic.update();
+    EXPECT_EQ(rows(), "C D E Other");
+    EXPECT_EQ(selectedTitle(), "Other");
+}
+
+// A search still pending when Add cleared it ran later and collapsed the new task's row under its
+// editor, so a long title no longer grew the row.
+TEST_F(TasksViewLogicTest, ASearchPendingWhenAddClearsItDoesNotRunLater) {
+    logic.searchTextChanged("C");
+    logic.addButtonDidPressed();
+    ASSERT_TRUE(logic.isEditing());
+    scheduler.advance(1);
+    EXPECT_EQ(logic.expandedRow(), 0u);
+    logic.taskCellChangedTitle(std::string(45, 'x'), 172, 400);
+    EXPECT_EQ(logic.rowHeight(0), 75);
+}
+
+// A column resize while a title was being edited reloaded the rows under the open editor 0.05 s
+// later; the view's reset closes the editor and the typing is lost.
+TEST_F(TasksViewLogicTest, AResizeWhileATitleIsEditedReloadsNothingUnderTheEditor) {
+    select("B");
+    logic.doubleClickRow(1);
+    ASSERT_TRUE(logic.isEditing());
+    logic.columnDidResize();
+    log.clear();
+    scheduler.advance(0.1);
+    EXPECT_FALSE(logged("reload"));
+    EXPECT_EQ(selectedTitle(), "B");
+}
+
+// A drop whose target task was removed meanwhile (before the rows were read again) appended the
+// dragged task below "Other".
+TEST_F(TasksViewLogicTest, ADropAboveATaskRemovedMeanwhileMovesNothing) {
+    const std::string dragged = task("C")->ID();
+    task("A")->deleteFromParent();
+    EXPECT_TRUE(logic.acceptDrop(std::vector<std::string>{dragged}, 0));
+    EXPECT_EQ(order(), "BCDE");
+    EXPECT_TRUE(container().childItems().back()->ID() == KTTask::defaultTaskID());
+}
+
+// A drop made when the list was replaced (sync) before the rows were read again moved nothing: the
+// rows' task objects were no longer in the list. It moves the same tasks of the new list by id.
+TEST_F(TasksViewLogicTest, ADropAfterTheListWasReplacedMovesTheSameTasksByID) {
+    std::vector<std::shared_ptr<ZKTreeItem>> copies;
+    for (const auto& child : container().childItems())
+        if (!std::static_pointer_cast<KTTask>(child)->isDefaultTask()) copies.push_back(child);
+    for (const auto& child : copies) {
+        auto copy = countedTask(child->title());
+        copy->setID(child->ID());
+        child->deleteFromParent();
+        container().addChild(copy, container().totalChildsCount() - 1);
+    }
+    ASSERT_EQ(order(), "ABCDE");
+    EXPECT_TRUE(logic.acceptDrop(std::vector<std::string>{task("C")->ID()}, 0));
+    EXPECT_EQ(order(), "CABDE");
+}
+
+// "Done" chosen in the menu of a to-do task that a timer completed while the menu was open reopened
+// the task: the toggle acted on a state the user never saw.
+TEST_F(TasksViewLogicTest, MenuDoneOnATaskCompletedMeanwhileLeavesItDone) {
+    const auto menu = logic.contextMenu(1); // B
+    task("B")->setCompletionState(3);
+    logic.performMenuAction(Action::Done, menu->taskId);
+    EXPECT_TRUE(task("B")->isCompleted());
+
+    complete("C", "2024-05-06 08:00:00");
+    logic.segmentSelected(KTTasksViewControllerLogic::Done);
+    const auto doneMenu = logic.contextMenu(logic.rowOfTask(task("C")->ID()).value());
+    task("C")->setCompletionState(0);
+    logic.performMenuAction(Action::Done, doneMenu->taskId);
+    EXPECT_FALSE(task("C")->isCompleted());
+}
+
+// A reload skipped while a title was edited (a sync removing and adding tasks) was never made up
+// for: after the editor closed, the rows still showed the removed task and missed the new one.
+TEST_F(TasksViewLogicTest, AReloadSkippedWhileATitleWasEditedRunsOnceTheEditorCloses) {
+    select("B");
+    logic.doubleClickRow(1);
+    task("D")->deleteFromParent();
+    add("New", 0);
+    logic.update();
+    ASSERT_EQ(rows(), "A B C D E Other");
+    logic.taskCellDidEndEditing(logic.row(1).taskId, "B");
+    scheduler.runPending();
+    EXPECT_EQ(rows(), "New A B C E Other");
+    EXPECT_EQ(selectedTitle(), "B");
+}
+
+// Selecting a task by id (details shortcut) while a title was edited moved the selection under the
+// open editor; the view dropped the editor without its text, and the screen stayed in editing mode.
+TEST_F(TasksViewLogicTest, SelectingATaskByIDEndsTheTitleEditingFirst) {
+    logic.doubleClickRow(1);
+    editorText = "Bee";
+    logic.selectTaskWithID(task("D")->ID());
+    EXPECT_FALSE(logic.isEditing());
+    EXPECT_EQ(logic.titleForTaskWithID(logic.row(1).taskId), "Bee");
+    EXPECT_EQ(selectedTitle(), "D");
+}
+
+// The interval-count popover, changed or closed while a title was edited (opened before, then a
+// new task added by shortcut), reloaded the rows under the open editor.
+TEST_F(TasksViewLogicTest, TheCountEditorReloadsNothingUnderAnOpenTitleEditor) {
+    select("B");
+    logic.doubleClickRow(1);
+    log.clear();
+    logic.countEditorDidChange();
+    logic.countEditorDidClose();
+    EXPECT_FALSE(logged("reload"));
+    EXPECT_EQ(logic.expandedRow(), 1u);
+    logic.taskCellDidEndEditing(logic.row(1).taskId, "B");
+    scheduler.runPending();
+    EXPECT_TRUE(logged("reload"));
+}
+
 } // namespace
