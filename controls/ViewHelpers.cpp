@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <cstring>
 
 namespace ViewFrame {
 
@@ -109,4 +111,105 @@ void setExpanded(QComboBox* comboBox, bool expanded) {
 double userSpaceScaleFactor() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+QWidget* rootView(QWidget* view) {
+    QWidget* root = nullptr;
+    for (QWidget* parent = view->parentWidget(); parent; parent = parent->parentWidget())
+        root = parent;
+    return root;
+}
+
+namespace {
+
+QList<QWidget*> childWidgets(QWidget* view) {
+    return view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+}
+
+void collectSubviews(QWidget* view, const std::function<bool(const QWidget*)>& match, QList<QWidget*>& found,
+                     bool firstOnly) {
+    if (match(view)) {
+        found.append(view);
+        if (firstOnly) return;
+    }
+    for (QWidget* child : childWidgets(view)) {
+        collectSubviews(child, match, found, firstOnly);
+        if (firstOnly && !found.isEmpty()) return;
+    }
+}
+
+} // namespace
+
+QWidget* findSubview(QWidget* view, const std::function<bool(const QWidget*)>& match) {
+    QList<QWidget*> found;
+    collectSubviews(view, match, found, true);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QList<QWidget*> findSubviews(QWidget* view, const std::function<bool(const QWidget*)>& match) {
+    QList<QWidget*> found;
+    collectSubviews(view, match, found, false);
+    return found;
+}
+
+bool isObjectClassContainString(const QWidget* view, const char* text) {
+    return std::strstr(view->metaObject()->className(), text) != nullptr;
+}
+
+QWidget* subviewWithClassName(QWidget* view, const char* text) {
+    return findSubview(view, [text](const QWidget* v) { return isObjectClassContainString(v, text); });
+}
+
+QWidget* superViewWithClassName(QWidget* view, const char* name) {
+    for (QWidget* parent = view->parentWidget(); parent; parent = parent->parentWidget())
+        if (std::strcmp(parent->metaObject()->className(), name) == 0) return parent;
+    return nullptr;
+}
+
+bool isFirstResponder(const QWidget* view) {
+    return view->window()->focusWidget() == view;
+}
+
+bool isFirstResponderNew(const QWidget* view) {
+    const QWidget* focus = view->window()->focusWidget();
+    if (!focus) return false;
+    for (const QWidget* editor = view; editor; editor = editor->focusProxy())
+        if (editor == focus) return true;
+    return false;
+}
+
+QWidget* findFirstResponder(QWidget* view) {
+    return findSubview(view, [](const QWidget* v) { return isFirstResponder(v); });
+}
+
+void setBackgroundColor(QWidget* view, const std::optional<QColor>& color) {
+    if (!color) return;
+    setPaletteColor(view, QPalette::Window, *color);
+    view->setAutoFillBackground(true);
+}
+
+void removeAllSubViews(QWidget* view) {
+    for (QWidget* child : childWidgets(view)) {
+        child->hide();
+        child->setParent(nullptr);
+        // Later: the child may be the one whose event asked for this.
+        child->deleteLater();
+    }
+}
+
+void addSubview(QWidget* view, QWidget* subview, SubviewAlignment alignment) {
+    subview->setParent(view);
+    subview->show();
+    if (alignment == SubviewAlignment::None) return;
+    auto* box = qobject_cast<QVBoxLayout*>(view->layout());
+    if (!box) {
+        box = new QVBoxLayout(view);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        // Keeps subviews that fit the width at the top, each at its own height.
+        box->addStretch(1);
+    }
+    // Before the closing stretch; a subview that fits the size takes the spare height instead.
+    box->insertWidget(box->count() - 1, subview, alignment == SubviewAlignment::FitToSize ? 1 : 0);
+    if (alignment == SubviewAlignment::FitToSize) box->setStretch(box->count() - 1, 0);
 }

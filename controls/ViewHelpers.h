@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class QAbstractButton;
-class QColor;
 class QComboBox;
-class QWidget;
 
 // Frame geometry by single values, in the y-up coordinates of the widget's parent (for a window:
 // the desktop's), as the drawings' code speaks of frames. Setting one value keeps the other three,
@@ -70,3 +72,55 @@ void setExpanded(QComboBox* comboBox, bool expanded);
 
 // The device pixel ratio of the primary screen (1 without a screen).
 double userSpaceScaleFactor();
+
+// ---------------------------------------------------------------------------------------------
+// The view hierarchy: a view's subviews are its child widgets in their order; its superview is
+// its parent widget; a window's first responder is the window's focus widget.
+
+// The topmost ancestor; none for a view without a parent (a window).
+QWidget* rootView(QWidget* view);
+
+// The first view of the subtree, the view itself first and then each child's subtree in order,
+// that matches; none when nothing does.
+QWidget* findSubview(QWidget* view, const std::function<bool(const QWidget*)>& match);
+// Every view of the subtree that matches, in the same order.
+QList<QWidget*> findSubviews(QWidget* view, const std::function<bool(const QWidget*)>& match);
+
+// Whether the view's class name contains the text.
+bool isObjectClassContainString(const QWidget* view, const char* text);
+// The first view of the subtree whose class name contains the text.
+QWidget* subviewWithClassName(QWidget* view, const char* text);
+// The first view of the subtree that is a T (or a subclass); every such view.
+template <typename T> T* subviewWithClass(QWidget* view) {
+    return static_cast<T*>(findSubview(view, [](const QWidget* v) { return qobject_cast<const T*>(v); }));
+}
+template <typename T> QList<T*> subviewsWithClass(QWidget* view) {
+    QList<T*> found;
+    for (QWidget* v : findSubviews(view, [](const QWidget* v) { return qobject_cast<const T*>(v); }))
+        found.append(static_cast<T*>(v));
+    return found;
+}
+// The nearest ancestor whose class name is exactly `name`; none when no ancestor has it.
+QWidget* superViewWithClassName(QWidget* view, const char* name);
+
+// Whether the view is its window's focus widget.
+bool isFirstResponder(const QWidget* view);
+// Also when the view edits through another widget that holds the focus (its focus proxy, as a
+// spin box edits through its line edit).
+bool isFirstResponderNew(const QWidget* view);
+// The first view of the subtree that is its window's focus widget.
+QWidget* findFirstResponder(QWidget* view);
+
+// With a colour, the view fills its background with it; none changes nothing.
+void setBackgroundColor(QWidget* view, const std::optional<QColor>& color);
+
+// Removes every child widget from the view; they are deleted once control returns to the event loop.
+void removeAllSubViews(QWidget* view);
+
+// How `addSubview` places a subview in the view's layout (a vertical box made on first use).
+enum class SubviewAlignment {
+    FitToSize,  // fills the view
+    FitToWidth, // the view's width at its own height, below the subview added before it
+    None,       // only added: no layout
+};
+void addSubview(QWidget* view, QWidget* subview, SubviewAlignment alignment);

@@ -1,0 +1,231 @@
+#include "X11RunningApplications.h"
+
+#include "BrowserBridge.h"
+#include "FakeAudioOutput.h"
+#include "QtScheduler.h"
+#include "RecordingNotifier.h"
+#include "TemporaryFolder.h"
+#include "UserDefaults.h"
+#include "X11Display.h"
+#include "XServer.h"
+#include "ZKAppWebsiteBlocker.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr int patience = 10000; // ms for the X server and the window manager to act
+
+// Another application: a process of its own (tests/.../TestWindow.cpp) with one top-level window.
+class TestWindow {
+  public:
+    explicit TestWindow(const std::string& executable = TRELLUNE_X11_TEST_WINDOW) {
+        process_.start(QString::fromStdString(executable), {});
+        if (process_.waitForReadyRead(patience)) window = process_.readLine().trimmed().toUInt();
+    }
+    ~TestWindow() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    pid_t processId() const { return static_cast<pid_t>(process_.processId()); }
+    xcb_window_t window = XCB_NONE;
+
+  private:
+    QProcess process_;
+};
+
+// ICCCM's WM_STATE as the window manager keeps it: 1 normal, 3 iconic, 0 when unmanaged.
+std::uint32_t windowState(xcb_window_t window) {
+    const auto display = X11Display::fromQt();
+    const xcb_atom_t state = display->atom("WM_STATE");
+    const auto values = display->property32(window, state, state);
+    return values.empty() ? 0 : values[0];
+}
+constexpr std::uint32_t normalState = 1;
+constexpr std::uint32_t iconicState = 3;
+
+void xdotool(const QStringList& arguments) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
+}
+
+void activate(xcb_window_t window) {
+    xdotool({QStringLiteral("windowactivate"), QString::number(window)});
+}
+
+std::optional<RunningApplications::Application> find(const RunningApplications& applications,
+                                                     pid_t processId) {
+    for (const auto& application : applications.runningApplications())
+        if (application.processId == processId) return application;
+    return std::nullopt;
+}
+
+class X11RunningApplicationsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!haveXServer()) GTEST_SKIP() << "Xvfb is missing";
+    }
+    void TearDown() override {
+        if (windowManager_.state() == QProcess::NotRunning) return;
+        windowManager_.terminate();
+        windowManager_.waitForFinished();
+    }
+
+    // Starts openbox and waits until it has taken the screen and its existing windows: a window
+    // mapped before then may stay unmanaged.
+    void startWindowManager() {
+        const std::string ready = folder_.path() + "/ready";
+        windowManager_.setProgram(QStringLiteral("openbox"));
+        windowManager_.setArguments({QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                                     QString::fromStdString("touch " + ready)});
+        windowManager_.start();
+        ASSERT_TRUE(windowManager_.waitForStarted(patience)) << "openbox is missing";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(ready); }, patience));
+        applications_ = std::make_unique<X11RunningApplications>();
+        ASSERT_TRUE(applications_->isSupported());
+    }
+    // Waits until the window manager lists the process.
+    void waitUntilListed(const TestWindow& other) {
+        ASSERT_NE(other.window, XCB_NONE);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return find(*applications_, other.processId()).has_value(); }, patience));
+    }
+
+    TemporaryFolder folder_;
+    QProcess windowManager_;
+    std::unique_ptr<X11RunningApplications> applications_;
+};
+
+TEST_F(X11RunningApplicationsTest, ListsEachProcessOnceWithItsExecutable) {
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    QWidget first, second;
+    first.show();
+    second.show();
+    const TestWindow other;
+    ASSERT_NO_FATAL_FAILURE(waitUntilListed(other));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(*applications_, getpid()).has_value(); }, patience));
+
+    const auto applications = applications_->runningApplications();
+    int ours = 0;
+    for (const auto& application : applications)
+        ours += application.processId == getpid();
+    EXPECT_EQ(ours, 1);
+    EXPECT_EQ(find(*applications_, other.processId())->executablePath,
+              std::filesystem::canonical(TRELLUNE_X11_TEST_WINDOW).string());
+    EXPECT_EQ(find(*applications_, getpid())->executablePath,
+              std::filesystem::canonical("/proc/self/exe").string());
+}
+
+TEST_F(X11RunningApplicationsTest, ReportsActivationOfAnotherProcessAndHidesItsWindows) {
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    const TestWindow other;
+    ASSERT_NO_FATAL_FAILURE(waitUntilListed(other));
+    QWidget ours;
+    ours.show();
+    activate(static_cast<xcb_window_t>(ours.winId()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(*applications_, getpid())->isActive; }, patience));
+    // The process active at each activation (the window manager may hand the focus back to ours
+    // when the other becomes an icon).
+    std::vector<pid_t> activations;
+    applications_->observeActivation([&] {
+        for (const auto& application : applications_->runningApplications())
+            if (application.isActive) activations.push_back(application.processId);
+    });
+    const auto activatedOther = [&](std::size_t before) {
+        return activations.size() > before && activations.back() == other.processId();
+    };
+
+    activate(other.window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activatedOther(0); }, patience));
+    EXPECT_EQ(activations.size(), 1u);
+
+    applications_->hide(other.processId());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowState(other.window) == iconicState; }, patience));
+
+    // Bringing the icon back is a new activation, even when no other application came between.
+    const std::size_t hidden = activations.size();
+    activate(other.window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activatedOther(hidden); }, patience));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowState(other.window) == normalState; }, patience));
+
+    applications_->observeActivation(nullptr);
+    const std::size_t stopped = activations.size();
+    activate(static_cast<xcb_window_t>(ours.winId()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(*applications_, getpid())->isActive; }, patience));
+    EXPECT_EQ(activations.size(), stopped);
+}
+
+TEST_F(X11RunningApplicationsTest, NeverHidesOurOwnWindows) {
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    QWidget ours;
+    ours.show();
+    const TestWindow other;
+    ASSERT_NO_FATAL_FAILURE(waitUntilListed(other));
+    const auto ourWindow = static_cast<xcb_window_t>(ours.winId());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowState(ourWindow) == normalState; }, patience));
+
+    applications_->hide(getpid());
+    applications_->hide(other.processId());
+    // The window manager answers requests in order: once the other is an icon, ours was refused.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowState(other.window) == iconicState; }, patience));
+    EXPECT_EQ(windowState(ourWindow), normalState);
+    EXPECT_FALSE(ours.isMinimized());
+}
+
+TEST_F(X11RunningApplicationsTest, WithoutAWindowManagerIsUnsupportedAndSaysWhy) {
+    X11RunningApplications applications;
+    const TestWindow other;
+    ASSERT_NE(other.window, XCB_NONE);
+    EXPECT_FALSE(applications.isSupported());
+    EXPECT_NE(applications.unsupportedReason().find("window manager"), std::string::npos);
+    EXPECT_TRUE(applications.runningApplications().empty());
+    applications.hide(other.processId());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windowState(other.window), 0u);
+}
+
+TEST_F(X11RunningApplicationsTest, TheBlockerHidesListedApplicationsAndTellsOfTheOneBroughtToTheFront) {
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    const std::string unlistedPath = folder_.path() + "/unlisted";
+    std::filesystem::copy_file(TRELLUNE_X11_TEST_WINDOW, unlistedPath);
+    const TestWindow listed, unlisted(unlistedPath);
+    ASSERT_NO_FATAL_FAILURE(waitUntilListed(listed));
+    ASSERT_NO_FATAL_FAILURE(waitUntilListed(unlisted));
+    QWidget ours;
+    ours.show();
+    const auto ourWindow = static_cast<xcb_window_t>(ours.winId());
+    activate(ourWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(*applications_, getpid())->isActive; }, patience));
+
+    UserDefaults defaults(folder_.path() + "/defaults.plist");
+    QtScheduler scheduler;
+    RecordingNotifier notifier;
+    FakeAudioOutput audio;
+    NativeHostBridge browsers(folder_.path());
+    ZKAppWebsiteBlocker blocker({defaults, scheduler, *applications_, notifier, audio, browsers,
+                                 "blocked.wav", std::filesystem::canonical("/proc/self/exe").string(),
+                                 "file:///extension"});
+    blocker.setApps({std::filesystem::canonical(TRELLUNE_X11_TEST_WINDOW).string()});
+
+    // In the background: hidden without a notice.
+    blocker.setBlockingEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowState(listed.window) == iconicState; }, patience));
+    EXPECT_TRUE(notifier.shown.empty());
+
+    // Brought to the front: hidden again about 100 ms later, with a notice.
+    activate(listed.window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier.shown.empty(); }, patience));
+    EXPECT_EQ(notifier.shown[0].substr(0, notifier.shown[0].find('|')), "x11_test_window is blocked");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowState(listed.window) == iconicState; }, patience));
+    EXPECT_EQ(windowState(unlisted.window), normalState);
+    EXPECT_EQ(windowState(ourWindow), normalState);
+    EXPECT_EQ(notifier.shown.size(), 1u);
+    blocker.setBlockingEnabled(false);
+}
+
+} // namespace
