@@ -26,7 +26,8 @@ bool writeAll(int fd, const std::string& bytes) {
 }
 
 void touch(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Non-blocking: a FIFO in its place would otherwise wait for a reader for good.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) return;
     ::futimens(fd, nullptr);
     ::close(fd);
@@ -51,7 +52,10 @@ int NativeHostLoop::run(int input, int output) const {
         const int ready = ::poll(&waiting, 1, pollMilliseconds);
         if (ready < 0 && errno != EINTR) return 1;
         if (ready <= 0) continue;
-        const WebsiteList::Read read = WebsiteList::readFrame(input);
+        // A message cut short must not stall the list forever: it ends the host, so the extension
+        // forgets the list and starts a new one.
+        const WebsiteList::Read read =
+            WebsiteList::readFrame(input, WebsiteList::kMaxBytes, pollMilliseconds);
         if (read.status == WebsiteList::ReadStatus::End) return 0;
         if (read.status != WebsiteList::ReadStatus::Message) {
             std::fprintf(stderr, "trellune blocker host: %s\n",

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +18,17 @@ std::string dump(const nlohmann::json& json) {
     return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Reads exactly `size` bytes; false on an error or the end of the stream first.
-bool readExactly(int fd, char* buffer, std::size_t size, bool* endAtStart) {
+// Reads exactly `size` bytes; false on an error, the end of the stream or a wait for more longer
+// than `waitMilliseconds` (when not negative) first.
+bool readExactly(int fd, char* buffer, std::size_t size, bool* endAtStart, int waitMilliseconds = -1) {
     std::size_t done = 0;
     while (done < size) {
+        if (waitMilliseconds >= 0) {
+            pollfd waiting{fd, POLLIN, 0};
+            const int ready = ::poll(&waiting, 1, waitMilliseconds);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return false;
+        }
         const ssize_t count = ::read(fd, buffer + done, size - done);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) {
@@ -65,14 +73,14 @@ std::string frame(std::string_view message) {
     return framed;
 }
 
-Read readFrame(int fd, std::size_t limit) {
+Read readFrame(int fd, std::size_t limit, int waitMilliseconds) {
     std::uint32_t length = 0;
     bool end = false;
-    if (!readExactly(fd, reinterpret_cast<char*>(&length), sizeof length, &end))
+    if (!readExactly(fd, reinterpret_cast<char*>(&length), sizeof length, &end, waitMilliseconds))
         return {end ? ReadStatus::End : ReadStatus::Failed, {}};
     if (length > limit) return {ReadStatus::TooLong, {}};
     std::string message(length, '\0');
-    if (!readExactly(fd, message.data(), length, nullptr)) return {ReadStatus::Failed, {}};
+    if (!readExactly(fd, message.data(), length, nullptr, waitMilliseconds)) return {ReadStatus::Failed, {}};
     return {ReadStatus::Message, std::move(message)};
 }
 

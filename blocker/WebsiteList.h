@@ -32,8 +32,9 @@ struct Read {
     std::string message; // with Message
 };
 // Reads one framed message from the descriptor, refusing a length above `limit` before reading
-// its body. End: the stream closed before a new message began.
-Read readFrame(int fd, std::size_t limit = kMaxBytes);
+// its body. End: the stream closed before a new message began. With `waitMilliseconds` at 0 or
+// more, a message whose next bytes take longer than that to come is Failed.
+Read readFrame(int fd, std::size_t limit = kMaxBytes, int waitMilliseconds = -1);
 
 // The whole file when it is a regular file (not a link) of at most `limit` bytes.
 std::optional<std::string> readFile(const std::string& path, std::size_t limit = kMaxBytes);

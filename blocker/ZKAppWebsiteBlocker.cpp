@@ -218,7 +218,10 @@ void ZKAppWebsiteBlocker::hideBlockedApps() {
     if (blocked.empty()) return;
     std::vector<std::string> active;
     for (const auto& application : ports_.applications.runningApplications()) {
-        if (application.executablePath.empty() || !listed(blocked, application.executablePath)) continue;
+        // The stored list may name us though addApp refuses to: we never hide ourselves.
+        if (application.executablePath.empty() || application.executablePath == ports_.ownExecutablePath ||
+            !listed(blocked, application.executablePath))
+            continue;
         if (application.isActive) active.push_back(application.executablePath);
         ports_.applications.hide(application.processId);
     }

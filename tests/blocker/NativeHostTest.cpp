@@ -171,6 +171,24 @@ TEST_F(HostTest, AnOverlongMessageFromTheExtensionEndsTheHost) {
     EXPECT_EQ(result, 1);
 }
 
+// A message from the browser cut short after its first bytes kept the host waiting for the rest
+// for good: the list was never forwarded again, so pages stayed blocked after blocking stopped.
+TEST_F(HostTest, AMessageCutShortEndsTheHostInsteadOfStallingTheList) {
+    start();
+    next();
+    toHost.write(std::string("\x05\x00", 2));
+    host.join();
+    EXPECT_EQ(result, 1);
+}
+
+// A FIFO in place of the presence file kept the host waiting for a reader before its first message.
+TEST_F(HostTest, AFifoInPlaceOfThePresenceFileDoesNotStopTheList) {
+    ASSERT_EQ(::mkfifo((folder.path() + "/host-chromium").c_str(), 0600), 0);
+    ASSERT_EQ(bridge.publish({"news"}, 1010), std::nullopt);
+    start();
+    EXPECT_EQ(websitesOf(next()), Strings{"news"});
+}
+
 TEST_F(HostTest, TheHostRecordsItsPresenceForItsBrowser) {
     const BlockerBrowser chromium{"Chromium", "", {"/usr/lib/chromium/chromium"}, "chromium"};
     EXPECT_FALSE(bridge.isHostPresent(chromium));

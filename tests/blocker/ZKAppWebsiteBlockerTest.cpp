@@ -246,6 +246,18 @@ TEST_F(BlockerTest, ListedBackgroundAppIsHiddenSilentlyAndAgainWithANoticeWhenAc
     EXPECT_EQ(notifier.shown.size(), 1u);
 }
 
+// A stored list holding our own executable (addApp refuses it, the defaults file need not) had us
+// hidden, and with the real port, which never hides us, a notice that we were blocked.
+TEST_F(BlockerTest, OurOwnExecutableIsNeverHiddenNorReportedEvenWhenStored) {
+    auto& b = make();
+    b.setApps({kOwnPath});
+    applications.activate(applications.launch(kOwnPath));
+    b.setBlockingEnabled(true);
+    advance(0.2);
+    EXPECT_TRUE(applications.hidden.empty());
+    EXPECT_TRUE(notifier.shown.empty());
+}
+
 TEST_F(BlockerTest, NoticeFollowsItsTwoSwitches) {
     struct Case {
         const char* name;
