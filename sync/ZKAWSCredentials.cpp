@@ -32,8 +32,8 @@ ZKAWSCredentials ZKAWSCredentials::fromDictionary(const Value::Dictionary& store
     credentials.email = textOf(stored, "email");
     if (stored.count("pswdHash"))
         credentials.pswdHash = textOf(stored, "pswdHash");
-    else if (stored.count("password"))
-        credentials.pswdHash = MD5Digest(textOf(stored, "password"));
+    else if (std::string password = textOf(stored, "password"); !password.empty())
+        credentials.pswdHash = MD5Digest(password); // an empty or unreadable one is no password
     credentials.identityId = textOf(stored, "identityId");
     credentials.token = textOf(stored, "token");
     auto expiration = stored.find("tokenExpiration");

@@ -19,6 +19,12 @@ namespace {
 
 constexpr double kTokenLifetime = 82800;
 
+// Past, unreadable (NaN), or further ahead than a token lives (the clock was set back since): renew.
+bool tokenNeedsRenewal(const std::optional<double>& expiration) {
+    const double now = Clock::now();
+    return !expiration || !(*expiration > now && *expiration <= now + kTokenLifetime);
+}
+
 bool isOneOf(const std::optional<ZKError>& error, std::initializer_list<long> codes) {
     return error && std::find(codes.begin(), codes.end(), error->code) != codes.end();
 }
@@ -272,24 +278,26 @@ std::optional<ZKError> ZKAWSStorage::updateToken() {
 
 void ZKAWSStorage::refreshIdentityIdAndToken(IdentityCompletion completion) {
     std::optional<ZKError> error;
-    auto credentials = currnetCredentials();
-    if (!credentials || !credentials->tokenExpiration || *credentials->tokenExpiration <= Clock::now())
-        error = updateToken();
+    std::optional<ZKAWSCredentials> credentials;
+    Completion pending;
+    {
+        // Taken with the credentials it belongs to: a refresh queued before a login must not answer it.
+        std::lock_guard lock(mutex_);
+        credentials = currentCredentialsLocked();
+        pending = std::move(loginCompletionBlock_);
+        loginCompletionBlock_ = nullptr;
+    }
+    if (!credentials || tokenNeedsRenewal(credentials->tokenExpiration)) error = updateToken();
     credentials = currnetCredentials();
     if (error || !credentials)
         completion({}, {});
     else
         completion(credentials->identityId, credentials->token);
-    callLoginCompletionBlock(error);
+    if (pending && !error && !credentials) error = accountError(9); // logged out before it ran
+    callLoginCompletionBlock(std::move(pending), error);
 }
 
-void ZKAWSStorage::callLoginCompletionBlock(std::optional<ZKError> error) {
-    Completion pending;
-    {
-        std::lock_guard lock(mutex_);
-        pending = std::move(loginCompletionBlock_);
-        loginCompletionBlock_ = nullptr;
-    }
+void ZKAWSStorage::callLoginCompletionBlock(Completion pending, std::optional<ZKError> error) {
     if (!pending) {
         endFailedRenewal(error);
         return;

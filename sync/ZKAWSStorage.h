@@ -140,7 +140,7 @@ class ZKAWSStorage : public AWSS3CPPTransferUtilityDelegate,
 
     // The login state machine.
     std::optional<ZKError> updateToken();
-    void callLoginCompletionBlock(std::optional<ZKError> error);
+    void callLoginCompletionBlock(Completion pending, std::optional<ZKError> error);
     // A failed renewal outside a login: 6, 7 and 16 log out, 16 also posts "ZKAWSNeedUpdate".
     void endFailedRenewal(const std::optional<ZKError>& error);
     void refreshTransferUtility();

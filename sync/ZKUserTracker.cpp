@@ -179,9 +179,15 @@ void ZKUserTracker::addUrlToQueue(const std::string& url) {
     ZKLog::log("UT::Request added to queue: %s", logged(url).c_str());
 }
 
-std::optional<std::string> ZKUserTracker::nextUrlFromQueue() const {
+std::optional<std::string> ZKUserTracker::nextUrlFromQueue() {
     std::optional<Value::Array> queue = defaults_.arrayForKey(kQueueKey);
-    if (!queue || queue->empty()) return std::nullopt;
+    if (!queue) return std::nullopt;
+    // A damaged defaults file's entry that is no address would stay first and hold the queue for good.
+    if (std::erase_if(*queue, [](const Value& entry) { return !entry.isText() || entry.text().empty(); })) {
+        defaults_.setObjectForKey(Value(*queue), kQueueKey);
+        defaults_.synchronize();
+    }
+    if (queue->empty()) return std::nullopt;
     return queue->front().text();
 }
 

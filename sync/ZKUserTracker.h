@@ -54,7 +54,7 @@ class ZKUserTracker {
     std::optional<std::string> startURL(const char* path) const;
     void performRequest(const std::string& url);
     void addUrlToQueue(const std::string& url);
-    std::optional<std::string> nextUrlFromQueue() const;
+    std::optional<std::string> nextUrlFromQueue();
     bool isUrlAlreadySent(const std::string& url) const;
     void urlSent(const std::string& url);
 

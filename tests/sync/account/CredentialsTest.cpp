@@ -117,6 +117,15 @@ TEST_F(StoredCredentialsTest, LegacyPasswordIsHashedAndRemovedInOneWrite) {
     EXPECT_EQ(raw["pswdHash"], Value(MD5Digest("old secret")));
 }
 
+// A legacy password of another type than text, or empty, became the hash of the empty password: an
+// account no one chose was presented to the service.
+TEST_F(StoredCredentialsTest, ALegacyPasswordThatIsNoTextOrEmptyGivesNoCredentials) {
+    for (const Value& password : {Value(42), Value(""), Value(Value::Array{})}) {
+        storeRaw({{"email", "a@b.c"}, {"password", password}, {"identityId", "id"}});
+        EXPECT_EQ(storage->currnetCredentials(), std::nullopt);
+    }
+}
+
 // The Part ignored a refused write and reported the login as a success.
 TEST_F(StoredCredentialsTest, RefusedWriteFailsTheLoginAndKeepsNothing) {
     service.addAccount(kEmail, MD5Digest(kPassword));

@@ -1,6 +1,10 @@
+#include "AWSS3CPPTransferUtility.h"
 #include "AccountFixture.h"
 #include "LogCapture.h"
 #include "NotificationCenter.h"
+
+#include <future>
+#include <limits>
 
 namespace {
 
@@ -104,6 +108,47 @@ TEST_F(LoginTest, RenewalForAnAccountTheServiceNoLongerKnowsLogsOut) {
     service.script(kIdentity, Answer::text("Invalid email"));
     handOver();
     EXPECT_FALSE(storage->isLoggedIn());
+}
+
+// A refresh that found no login took the completion of a login begun while it ran (the refresh a
+// start or a logout queues) and answered it with success: a wrong password passed.
+TEST_F(LoginTest, ALoginBegunDuringARefreshIsAnsweredByItsOwnRequest) {
+    CaughtError caught;
+    storage->refreshIdentityIdAndToken([&](const std::string&, const std::string&) {
+        storage->loginWithUserInfo(ZKAWSUserInfo::uiWithEmailPwd(kEmail, "wrong"), caught.callback());
+    });
+    ASSERT_TRUE(loop.runUntil([&] { return caught.done(); }));
+    EXPECT_EQ(codeOf(std::get<0>(*caught.values)), 7);
+    EXPECT_EQ(secrets->count(), 0u);
+}
+
+// A logout before the login's identity request ran ended the login as a success.
+TEST_F(LoginTest, ALoginLoggedOutBeforeItsRequestRanFails) {
+    std::promise<void> release;
+    AWSS3CPPTransferUtility::syncQueue().async([future = release.get_future().share()] { future.wait(); });
+    CaughtError caught;
+    storage->loginWithUserInfo(ZKAWSUserInfo::uiWithEmailPwd(kEmail, kPassword), caught.callback());
+    storage->logout();
+    release.set_value();
+    ASSERT_TRUE(loop.runUntil([&] { return caught.done(); }));
+    EXPECT_EQ(codeOf(std::get<0>(*caught.values)), 9);
+    EXPECT_FALSE(storage->isLoggedIn());
+}
+
+// An expiry further ahead than a token lives (the clock set back after the login, or a stored 1e308)
+// or at NaN compared as never reached: the token was served and never renewed.
+TEST_F(LoginTest, ATokenExpiringBeyondItsLifetimeOrAtNaNIsRenewed) {
+    ASSERT_EQ(codeOf(login()), -1);
+    for (double expiration : {loop.now() + 82800 + 3600, std::numeric_limits<double>::quiet_NaN(), 1e308}) {
+        SCOPED_TRACE(expiration);
+        ZKAWSCredentials credentials = *storage->currnetCredentials();
+        credentials.tokenExpiration = expiration;
+        ASSERT_TRUE(storage->setCurrnetCredentials(credentials));
+        service.clearLines();
+        EXPECT_EQ(handOver().first, FakeAccountService::identityIdFor(kEmail));
+        EXPECT_EQ(identityRequests(), 1);
+        EXPECT_EQ(storage->currnetCredentials()->tokenExpiration, loop.now() + 82800);
+    }
 }
 
 struct ResumeCase {

@@ -64,6 +64,18 @@ TEST_F(TrackerTest, AnUnprocessedReportStaysQueuedAcrossARestartUntilProcessed) 
     EXPECT_EQ(remembered(), 1u);
 }
 
+// An entry of a damaged defaults file that was no address stayed first in the queue, failed each
+// time and held every later report back for good.
+TEST_F(TrackerTest, EntriesThatAreNoAddressLeaveTheQueue) {
+    defaults->setObjectForKey(Value(Value::Array{Value(42.0), Value(""), Value(Value::Array{})}),
+                              "sendqueue");
+    tracker->trackDeviceToken("\x01\x02");
+    settle();
+    ASSERT_EQ(service.lines().size(), 1u);
+    EXPECT_EQ(service.lines()[0].field("tkn"), "0102");
+    EXPECT_EQ(queued(), 0u);
+}
+
 TEST_F(TrackerTest, AReportIsNotQueuedTwice) {
     tracker->trackDeviceToken("\x0a\x0b");
     settle();
