@@ -255,18 +255,32 @@ UserDefaults::Answers UserDefaults::observedAnswers() const {
 }
 
 void UserDefaults::notifyChanges(const Answers& before) {
-    std::vector<std::pair<Observer, Value>> calls;
+    struct Call {
+        ObserverToken token;
+        std::string key;
+        Observer handler;
+        Value value;
+    };
+    std::vector<Call> calls;
     {
         std::lock_guard lock(mutex_);
         for (const auto& [token, observation] : observers_) {
             auto old = before.find(observation.key);
             if (old == before.end()) continue; // added meanwhile: it saw the answer it started with
             Value now = answerFor(observation.key);
-            if (!(now == old->second)) calls.emplace_back(observation.handler, std::move(now));
+            if (!(now == old->second))
+                calls.push_back({token, observation.key, observation.handler, std::move(now)});
         }
     }
-    for (const auto& [handler, value] : calls)
-        handler(value);
+    for (const auto& call : calls) {
+        {
+            // An earlier handler may have removed this observer, or changed the answer again: the
+            // change that did so tells of the newer answer, so this older one is not told at all.
+            std::lock_guard lock(mutex_);
+            if (!observers_.contains(call.token) || !(answerFor(call.key) == call.value)) continue;
+        }
+        call.handler(call.value);
+    }
 }
 
 // Requires mutex_.

@@ -271,3 +271,33 @@ TEST_F(UserDefaultsTest, AnObserverMayChangeTheDefaultsItObserves) {
     EXPECT_EQ(defaults.integerForKey("count"), 3);
     EXPECT_EQ(calls, 3);
 }
+
+TEST_F(UserDefaultsTest, AnObserverRemovedDuringANotificationIsNotCalledAfterwards) {
+    // A handler removed by an earlier handler of the same change was still called, so an owner
+    // that had just removed its observer (and gone) was called back.
+    UserDefaults defaults(path);
+    std::vector<std::string> heard;
+    UserDefaults::ObserverToken second = 0;
+    defaults.addObserver("key", [&](const Value&) {
+        heard.push_back("first");
+        defaults.removeObserver(second);
+    });
+    second = defaults.addObserver("key", [&](const Value&) { heard.push_back("second"); });
+    defaults.setObjectForKey("changed", "key");
+    EXPECT_EQ(heard, std::vector<std::string>{"first"});
+}
+
+TEST_F(UserDefaultsTest, AChangeMadeByAnObserverIsTheLastAnswerEveryObserverHears) {
+    // When the first observer changed the key again, the second heard the newer answer and then
+    // the older one, and was left holding a value the defaults no longer had.
+    UserDefaults defaults(path);
+    std::vector<std::int64_t> heard;
+    defaults.addObserver("key", [&](const Value& value) {
+        if (value.toInt64() == 1) defaults.setIntegerForKey(2, "key");
+    });
+    defaults.addObserver("key", [&](const Value& value) { heard.push_back(value.toInt64()); });
+    defaults.setIntegerForKey(1, "key");
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), 2);
+    EXPECT_EQ(heard, std::vector<std::int64_t>{2});
+}
