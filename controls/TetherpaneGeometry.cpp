@@ -198,9 +198,11 @@ bool TetherpaneGeometry::update(QPointF anchor, std::optional<QRectF> fitScreen)
 
     float offset = 0;
     if (fitScreen) {
-        const double right = fitScreen->x() + fitScreen->width();
-        if (x + W > right) {
-            x = right - W - d;
+        const double left = fitScreen->x();
+        const double right = left + fitScreen->width();
+        const double fitted = x + W > right ? right - W - d : x < left ? left + d : x;
+        if (fitted != x) {
+            x = fitted;
             offset = static_cast<float>(px - (x + W * 0.5));
         }
     }

@@ -62,8 +62,8 @@ class TetherpaneGeometry {
     float arrowInset() const;
 
     // Places the window for the anchor point P (screen). `fitScreen` is the full frame of the
-    // anchor's screen when the window has no parent window: a window reaching past its right
-    // edge is pushed back and the top arrow shifted to keep pointing at P. Returns whether the
+    // anchor's screen when the window has no parent window: a window reaching past its left or
+    // right edge is pushed back and the top arrow shifted to keep pointing at P. Returns whether the
     // arrow x offset changed (the background must then be drawn again).
     bool update(QPointF anchor, std::optional<QRectF> fitScreen);
     QRectF windowFrame() const { return windowFrame_; }

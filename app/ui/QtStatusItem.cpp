@@ -26,6 +26,8 @@ constexpr double kRefreshInterval = 0.5;
 constexpr double kTrayCheckInterval = 5;
 constexpr int kTrayChecks = 12;
 constexpr double kClickAfterResignHide = 0.3;
+constexpr double kPlacementCheckInterval = 0.1;
+constexpr int kPlacementChecks = 30;
 constexpr double kHelpTipDelay = 1;
 constexpr double kCardButtonDelay = 0.4;
 // The timer screen lays itself out for this size.
@@ -178,14 +180,20 @@ void QtStatusItem::updateTimer() {
 }
 
 QRect QtStatusItem::itemGeometry() const {
+    if (iconGeometrySource_) return iconGeometrySource_();
     if (tray_) return tray_->geometry();
     if (fallback_) return fallback_->frameGeometry();
     return {};
 }
 
+bool QtStatusItem::isOnScreen(QRect item) {
+    // An icon the tray has not taken in yet reports its own unmapped window's place: the origin.
+    return !item.isEmpty() && item.topLeft() != QPoint(0, 0) && QGuiApplication::screenAt(item.center());
+}
+
 std::pair<QPointF, TetherpaneSide> QtStatusItem::attachmentWindowPosition() const {
     const QRect item = itemGeometry();
-    const bool known = item.isValid() && !item.isEmpty();
+    const bool known = isOnScreen(item);
     const QRectF frame = known ? QRectF(item) : QRectF(QCursor::pos(), QSizeF(0, 0));
     const QPointF centre = frame.center();
     const bool upperHalf = centre.y() < QRectF(screenAt(centre)->geometry()).center().y();
@@ -212,7 +220,19 @@ void QtStatusItem::rightClick() {
 }
 
 void QtStatusItem::showWindow() {
+    showWindowWhenPlaced(kPlacementChecks, QRect());
+}
+
+void QtStatusItem::showWindowWhenPlaced(int checksLeft, QRect seen) {
     if (appIsActive()) return;
+    // Our own fallback window is placed at once; a tray moves its icon into place, so the place
+    // counts once two checks agree.
+    const QRect item = itemGeometry();
+    if (!attachedWindow_ && !fallback_ && checksLeft > 0 && !(isOnScreen(item) && item == seen)) {
+        postDelayedWhileAlive(alive_, kPlacementCheckInterval,
+                              [this, checksLeft, item] { showWindowWhenPlaced(checksLeft - 1, item); });
+        return;
+    }
     const auto [point, side] = attachmentWindowPosition();
     toggleAttachedWindowAtPoint(point, side);
 }

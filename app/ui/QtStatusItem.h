@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,7 +26,9 @@ class UserDefaults;
 //
 // The main window is a Tetherpane holding the navigation controller's view, made at its first
 // opening and kept. It hangs below the icon when the icon is in the screen's upper half, above it
-// otherwise, at the cursor when the tray does not tell where the icon is. Clicking the icon while
+// otherwise, at the cursor when the tray does not tell where the icon is. At launch a tray may not
+// have taken the icon in yet: the first opening waits (a few seconds at most) for the icon's place
+// on the screen to settle. Clicking the icon while
 // the window is open first takes the focus from the window, which hides it (the application
 // resigned active): a click under 300 ms after such a hide is therefore the click that closed it.
 //
@@ -51,6 +54,9 @@ class QtStatusItem : public QObject,
     void showWindow() override;
     // On resigning active.
     void hideWindow() override;
+
+    // Where the tray icon is, in place of asking the tray (tests).
+    void setIconGeometrySource(std::function<QRect()> source) { iconGeometrySource_ = std::move(source); }
 
     // The clicks, as the tray or the fallback window report them.
     void leftClick();
@@ -86,6 +92,9 @@ class QtStatusItem : public QObject,
     void installTray();
     void checkForTray(int checksLeft);
     void showFallback();
+    // Opens the main window once the item's place has settled or after `checksLeft` checks;
+    // `seen` is the place at the previous check.
+    void showWindowWhenPlaced(int checksLeft, QRect seen);
     void createAttachedWindow(QPointF point, TetherpaneSide side);
     void applyColours();
     void endEditing();
@@ -94,12 +103,15 @@ class QtStatusItem : public QObject,
     QPoint helpTipPosition(QSize tip) const;
     void closeHelpTip();
     QRect itemGeometry() const;
+    // Whether the item's geometry is a real place on a screen.
+    static bool isOnScreen(QRect item);
 
     KTScreenFactory& screens_;
     UserDefaults& defaults_;
     KTNavigationController* controller_ = nullptr;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
     QPointer<QSystemTrayIcon> tray_;
+    std::function<QRect()> iconGeometrySource_;
     std::unique_ptr<StatusItemView> fallback_;
     StatusItemState state_;
     bool iconShown_ = false;

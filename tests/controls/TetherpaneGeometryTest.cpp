@@ -62,19 +62,27 @@ TEST(TetherpaneGeometry, OriginPerSideAndArrowTipAtTheGap) {
     EXPECT_EQ(above.viewFrame(), QRectF(0, 16, 100, 60));
 }
 
-TEST(TetherpaneGeometry, RightEdgeFitKeepsTheArrowTipAtThePoint) {
+TEST(TetherpaneGeometry, EdgeFitKeepsTheArrowTipAtThePoint) {
     const QRectF screen(0, 0, 1000, 800);
-    const QPointF point(980, 700);
-    TetherpaneGeometry geometry = makeGeometry(1, 4);
-    EXPECT_TRUE(geometry.update(point, screen));
-    EXPECT_EQ(geometry.windowFrame(), QRectF(896, 620, 100, 76));
-    EXPECT_FLOAT_EQ(geometry.arrowXOffset(), 34);
-    const QPointF tip = furthest(geometry.path(TetherpaneGeometry::Part::Outline), {0, 1});
-    EXPECT_DOUBLE_EQ(geometry.windowFrame().x() + tip.x(), point.x());
+    struct Case {
+        const char* name;
+        QPointF point;
+        double x;
+        float offset;
+    };
+    for (const Case& c : {Case{"right edge", {980, 700}, 896, 34}, Case{"left edge", {10, 700}, 4, -44}}) {
+        SCOPED_TRACE(c.name);
+        TetherpaneGeometry geometry = makeGeometry(1, 4);
+        EXPECT_TRUE(geometry.update(c.point, screen));
+        EXPECT_EQ(geometry.windowFrame(), QRectF(c.x, 620, 100, 76));
+        EXPECT_FLOAT_EQ(geometry.arrowXOffset(), c.offset);
+        const QPointF tip = furthest(geometry.path(TetherpaneGeometry::Part::Outline), {0, 1});
+        EXPECT_DOUBLE_EQ(geometry.windowFrame().x() + tip.x(), c.point.x());
 
-    // Moving back inside the screen puts the arrow back in the middle.
-    EXPECT_TRUE(geometry.update({500, 700}, screen));
-    EXPECT_FLOAT_EQ(geometry.arrowXOffset(), 0);
+        // Moving back inside the screen puts the arrow back in the middle.
+        EXPECT_TRUE(geometry.update({500, 700}, screen));
+        EXPECT_FLOAT_EQ(geometry.arrowXOffset(), 0);
+    }
 }
 
 TEST(TetherpaneGeometry, NoFitWithAParentWindow) {

@@ -242,4 +242,66 @@ TEST_F(StatusItemTest, TheDetailsWindowFollowsTheListsSelection) {
     EXPECT_NE(std::find(screens.log.begin(), screens.log.end(), "details.task:t2"), screens.log.end());
 }
 
+// The first opening at launch, beside a tray that reports the icon's place as the fake says.
+class FirstOpeningTest : public NavigationFixture {
+  protected:
+    FirstOpeningTest() {
+        makeNavigation();
+        makeStatusItem();
+        status->setIconGeometrySource([this] { return icon; });
+    }
+
+    QWidget* window() const { return status->attachmentWindow(); }
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QRect icon;
+};
+
+TEST_F(FirstOpeningTest, WaitsUntilTheTrayHasPlacedTheIcon) {
+    status->showWindow();
+    scheduler.advance(0.5);
+    EXPECT_EQ(window(), nullptr);
+    icon = QRect(0, 0, 22, 22); // not taken in yet: its own window's place
+    scheduler.advance(0.5);
+    EXPECT_EQ(window(), nullptr);
+
+    icon = QRect(screen.center().x(), screen.top(), 22, 24);
+    scheduler.advance(0.25);
+    ASSERT_NE(window(), nullptr);
+    ASSERT_TRUE(window()->isVisible());
+    const QRect frame = window()->frameGeometry();
+    EXPECT_NEAR(frame.center().x(), icon.center().x(), 1);
+    EXPECT_GE(frame.top(), icon.bottom());
+
+    // Opened once: no later check closes it again.
+    scheduler.advance(5);
+    EXPECT_TRUE(window()->isVisible());
+}
+
+TEST_F(FirstOpeningTest, FallsBackToTheCursorWhenTheIconIsNeverPlaced) {
+    icon = QRect(0, 0, 22, 22);
+    status->showWindow();
+    scheduler.advance(2.9);
+    EXPECT_EQ(window(), nullptr);
+    scheduler.advance(0.2);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_TRUE(screen.contains(window()->frameGeometry()));
+}
+
+TEST_F(FirstOpeningTest, KeepsTheWindowOnTheScreenBesideAnEdge) {
+    for (const QRect place :
+         {QRect(screen.left() + 2, screen.top(), 22, 24), QRect(screen.right() - 24, screen.top(), 22, 24)}) {
+        SCOPED_TRACE(place.x());
+        icon = place;
+        status->showWindow();
+        scheduler.advance(0.25);
+        ASSERT_NE(window(), nullptr);
+        const QRect frame = window()->frameGeometry();
+        EXPECT_GE(frame.left(), screen.left());
+        EXPECT_LE(frame.right(), screen.right());
+        status->hideWindow();
+    }
+}
+
 } // namespace
