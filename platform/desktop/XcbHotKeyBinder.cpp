@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <xcb/xcb_keysyms.h>
 
 namespace {
@@ -104,7 +106,10 @@ bool XcbHotKeyBinder::isBound(const std::string& defaultsKey) const {
 
 void XcbHotKeyBinder::grab(const std::string& defaultsKey, Binding& binding, const Value& shortcut) {
     if (!shortcut.isDictionary()) return; // none set: nothing to bind
-    const auto keysym = keysymForQtKey(static_cast<int>(shortcut["keyCode"].toInt64()));
+    // A code past int is no Qt key: cut down, it would name some other key.
+    const std::int64_t keyCode = shortcut["keyCode"].toInt64();
+    const auto keysym =
+        std::in_range<int>(keyCode) ? keysymForQtKey(static_cast<int>(keyCode)) : std::nullopt;
     Grab wanted{{}, modifierMaskForQt(static_cast<int>(shortcut["modifierFlags"].toInt64()))};
     if (keysym) {
         xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
@@ -141,9 +146,18 @@ void XcbHotKeyBinder::grab(const std::string& defaultsKey, Binding& binding, con
 
 void XcbHotKeyBinder::release(Binding& binding) {
     if (!binding.grab) return;
+    // X keeps one grab per key and modifiers: a key another binding of ours shares stays grabbed.
+    const auto shared = [&](xcb_keycode_t code) {
+        for (const auto& [key, other] : bindings_)
+            if (&other != &binding && other.grab && other.grab->modifiers == binding.grab->modifiers &&
+                std::ranges::find(other.grab->keycodes, code) != other.grab->keycodes.end())
+                return true;
+        return false;
+    };
     for (xcb_keycode_t code : binding.grab->keycodes)
-        for (std::uint16_t locks : lockVariants())
-            xcb_ungrab_key(connection_, code, root_, binding.grab->modifiers | locks);
+        if (!shared(code))
+            for (std::uint16_t locks : lockVariants())
+                xcb_ungrab_key(connection_, code, root_, binding.grab->modifiers | locks);
     xcb_flush(connection_);
     binding.grab.reset();
 }

@@ -159,9 +159,31 @@ TEST_F(GlobalShortcutTest, AShortcutAnotherProgramHoldsIsReportedUnbound) {
                line.find("held by another program") != std::string::npos;
     }));
 
+    // A key code past int named the key its low bits happen to spell (here P): it binds nothing.
+    defaults.setObjectForKey(shortcut(Qt::Key_F5, kCtrlAlt), "stopShortcut");
+    defaults.setObjectForKey(shortcut(Qt::Key_P, kCtrlAlt), "startShortcut");
+    defaults.setObjectForKey(Value(Value::Dictionary{{"keyCode", (std::int64_t(1) << 32) + Qt::Key_P},
+                                                     {"modifierFlags", kCtrlAlt}}),
+                             "startShortcut");
+    EXPECT_FALSE(binder->isBound("startShortcut"));
+
     // A new key for it binds at once.
     defaults.setObjectForKey(shortcut(Qt::Key_F5, kCtrlAlt), "stopShortcut");
     EXPECT_TRUE(binder->isBound("stopShortcut"));
+}
+
+TEST_F(GlobalShortcutTest, StopTakingTheStartKeyAndLeavingItAgainKeepsTheStartKeyGrabbed) {
+    // Moving the stop shortcut off a key the start shortcut shared ungrabbed that key for both:
+    // the start key went to the focused window while the binder still called it bound.
+    launch();
+    defaults.setObjectForKey(shortcut(Qt::Key_P, kCtrlAlt), "stopShortcut");
+    defaults.setObjectForKey(shortcut(Qt::Key_F5, kCtrlAlt), "stopShortcut");
+    ASSERT_TRUE(binder->isBound("startShortcut"));
+    focusPlainWindow();
+
+    xdotool({"key", "ctrl+alt+p"});
+    ASSERT_TRUE(waitFor([this] { return count("app.removeDelivered") > 0; }));
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Running);
 }
 
 } // namespace
