@@ -4,6 +4,7 @@
 #include "DBusDesktopNotifier.h"
 #include "InstanceChannel.h"
 #include "InterimModel.h"
+#include "KTAppModel.h"
 #include "KTAppScreens.h"
 #include "KTAudioPlayerAdapter.h"
 #include "KTNavigationController.h"
@@ -75,7 +76,9 @@ int main(int argc, char** argv) {
     Pasteboard::setShared(&pasteboard);
 
     AppDelegate* delegate = nullptr;
-    KTAppScreens screens;
+    KTAppModel model;
+    KTApplicationContext::setShared(&model);
+    KTAppScreens screens(model);
     DBusDesktopNotifier notifier;
     UserNotificationCenter notifications(notifier);
     QtStatusItem status(screens, UserDefaults::standard());
@@ -115,6 +118,7 @@ int main(int argc, char** argv) {
                 KTRootController::Services{audioPort, blockerPort, neighbours, neighbours, applicationPort});
             controller->setNavigationDataSource(&status);
             controller->setNavigationDelegate(&status);
+            model.setController(controller);
             controller->setQuitRequest([&delegate] { delegate->requestQuit(AppDelegate::QuitRequest::Ask); });
             status.setNavigationController(controller.get());
             return controller;
@@ -149,6 +153,7 @@ int main(int argc, char** argv) {
     appDelegate.applicationWillTerminate();
     status.setNavigationController(nullptr);
     AlertPort::setShared(nullptr);
+    KTApplicationContext::setShared(nullptr);
     UrlOpener::setShared(nullptr);
     ReachabilityMonitor::setShared(nullptr);
     Pasteboard::setShared(nullptr);

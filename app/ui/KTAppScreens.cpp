@@ -1,5 +1,10 @@
 #include "KTAppScreens.h"
 
+#include "HVFilterController.h"
+#include "HVFilterControllerDataSource.h"
+#include "HVFilterControllerDelegate.h"
+#include "HVFilterObject.h"
+#include "KTAppModel.h"
 #include "KTNavigationController.h"
 #include "KTTimerViewController.h"
 #include "Localized.h"
@@ -33,20 +38,46 @@ void addButton(QWidget* page, QVBoxLayout* layout, const char* title, Action act
     layout->addWidget(button);
 }
 
-class FilterPlaceholder : public KTBaseViewController {
+// The filter panel as the stack's root. It edits the real task list's filter, looked up afresh on
+// every call, but only while the navigation controller is its data source: the panel is made while
+// the controller is still being built, and the controller clears its data source before it goes.
+class FilterScreen : public KTBaseViewController,
+                     private HVFilterControllerDataSource,
+                     private HVFilterControllerDelegate {
   public:
-    explicit FilterPlaceholder(KTNavigationController& owner) : owner_(owner) {}
+    FilterScreen(KTNavigationController& owner, KTAppModel& model) : owner_(owner), model_(model) {}
+    ~FilterScreen() override {
+        if (panel_) {
+            panel_->setDataSource(nullptr);
+            panel_->setDelegate(nullptr);
+        }
+    }
+
+    void update() override {
+        auto& panel = static_cast<HVFilterController&>(*view());
+        HVFilterControllerDataSource* wanted = dataSource() ? this : nullptr;
+        if (panel.dataSource() != wanted) panel.setDataSource(wanted);
+        panel.update();
+    }
 
   protected:
     QWidget* loadView() override {
-        QVBoxLayout* layout = nullptr;
-        QWidget* page = makePage(localized("Filters"), layout);
-        addButton(page, layout, "Back", [this] { owner_.filterControllerBackButtonDidPress(); });
-        return page;
+        panel_ = new HVFilterController;
+        panel_->setDelegate(this);
+        return panel_;
     }
 
   private:
+    std::shared_ptr<HVMutableTagsContainerProtocol> filterControllerGetFilter() override {
+        return model_.filterObject();
+    }
+    void filterControllerBackButtonDidPress(HVFilterController&) override {
+        owner_.filterControllerBackButtonDidPress();
+    }
+
     KTNavigationController& owner_;
+    KTAppModel& model_;
+    QPointer<HVFilterController> panel_;
 };
 
 class TasksPlaceholder : public KTTasksScreen {
@@ -148,7 +179,7 @@ class DetailsPlaceholder : public KTDetailsWindow {
 } // namespace
 
 std::shared_ptr<KTBaseViewController> KTAppScreens::makeFilterController(KTNavigationController& owner) {
-    return std::make_shared<FilterPlaceholder>(owner);
+    return std::make_shared<FilterScreen>(owner, model_);
 }
 
 std::shared_ptr<KTTasksScreen> KTAppScreens::makeTasksViewController(KTNavigationController& owner) {

@@ -311,15 +311,30 @@ void QtStatusItem::showHelpTips() {
     defaults_.synchronize();
     closeHelpTip();
     helpTip_ = new HelpTip;
+    helpTip_->move(helpTipPosition(helpTip_->size()));
+    helpTip_->show();
+}
+
+QPoint QtStatusItem::helpTipPosition(QSize tip) const {
+    constexpr int kGap = 6;
     const auto [point, side] = attachmentWindowPosition();
     const QPointF anchor = YUpGeometry::screenToQt(point);
-    const int y = side == 1 ? int(anchor.y()) + 6 : int(anchor.y()) - helpTip_->height() - 6;
-    // Centred under the icon, but kept on its screen: trays often sit at a screen's edge.
     const QRect screen = screenAt(anchor)->availableGeometry();
-    const int x = std::clamp(int(anchor.x()) - helpTip_->width() / 2, screen.left(),
-                             std::max(screen.left(), screen.right() + 1 - helpTip_->width()));
-    helpTip_->move(x, y);
-    helpTip_->show();
+    const auto onScreen = [&screen, tip](int x, int y) {
+        return QPoint(
+            std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - tip.width())),
+            std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - tip.height())));
+    };
+    if (!attachedWindow_ || !attachedWindow_->isVisible()) {
+        const int y = side == 1 ? int(anchor.y()) + kGap : int(anchor.y()) - tip.height() - kGap;
+        return onScreen(int(anchor.x()) - tip.width() / 2, y);
+    }
+    // Under the icon it would cover the top of the main window and its buttons: beside the
+    // window instead, level with its end at the icon, on the side with room.
+    const QRect window = attachedWindow_->frameGeometry();
+    const int y = side == 1 ? window.top() : window.bottom() + 1 - tip.height();
+    const int left = window.left() - kGap - tip.width();
+    return onScreen(left >= screen.left() ? left : window.right() + 1 + kGap, y);
 }
 
 void QtStatusItem::closeHelpTip() {

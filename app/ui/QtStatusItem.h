@@ -90,6 +90,8 @@ class QtStatusItem : public QObject,
     void applyColours();
     void endEditing();
     void showHelpTips();
+    // Where a help tip of that size goes on the desktop.
+    QPoint helpTipPosition(QSize tip) const;
     void closeHelpTip();
     QRect itemGeometry() const;
 

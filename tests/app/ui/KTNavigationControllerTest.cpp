@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "HVLinkForTag.h"
+#include "KTAppModel.h"
 #include "KTAppScreens.h"
 #include "KTAppSettings.h"
 #include "KTPomodoro.h"
@@ -288,7 +289,8 @@ TEST_F(KTNavigationControllerTest, ASyncEndStopsTheLoaderAndEndsTheQuitWait) {
 }
 
 TEST_F(KTNavigationControllerTest, TheRealTimerScreenIsPushedAndItsButtonStartsTheTimer) {
-    KTAppScreens app;
+    KTAppModel model;
+    KTAppScreens app(model);
     screens.timerMaker = &app;
     makeNavigation();
     navigation->didBecomeActive();

@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QUrl>
 #include <cstdlib>
 
@@ -195,6 +197,11 @@ TEST_F(StatusItemTest, TheHelpTipShowsOnceOverTwoRuns) {
     scheduler.advance(0.2);
     ASSERT_NE(status->helpTip(), nullptr);
     EXPECT_TRUE(status->helpTip()->isVisible());
+    const QRect tip = status->helpTip()->geometry();
+    EXPECT_FALSE(tip.intersects(status->attachmentWindow()->frameGeometry()))
+        << "the tip covered the main window's top and its buttons";
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(tip));
+    EXPECT_EQ(tip.top(), status->attachmentWindow()->frameGeometry().top()) << "level with the window's top";
     EXPECT_EQ(status->helpTip()->text(),
               QStringLiteral(
                   "\"Right click\" or \"Ctrl+Click\" the icon \nto quickly start, pause or skip interval"));

@@ -1,21 +1,24 @@
 #include "AppDelegate.h"
 #include "KTPomodoroTimer.h"
 #include "NavigationFixture.h"
+#include "StatusItemView.h"
 #include "Tetherpane.h"
 #include "YUpGeometry.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 namespace {
 
-// On a real X server with a window manager (openbox) and a tray (trayer), both started by the
-// test's script: the icon is clicked with xdotool as a user would.
-class TrayClickTest : public NavigationFixture {
+// On a real X server with a window manager (openbox) and, as the test's script chooses, a tray
+// (trayer): the item is clicked with xdotool as a user would.
+class XvfbStatusItemTest : public NavigationFixture {
   protected:
-    TrayClickTest() {
+    XvfbStatusItemTest() {
         makeNavigation();
         makeStatusItem();
         // As the application wires the activation: resigning hides the window first.
@@ -44,10 +47,13 @@ class TrayClickTest : public NavigationFixture {
     static void xdotool(const QStringList& arguments) {
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
     }
-    void clickIcon(int button) {
-        const QPoint centre = status->trayIcon()->geometry().center();
-        xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+    static void clickAt(QPoint point, int button) {
+        xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
                  QStringLiteral("click"), QString::number(button)});
+    }
+    void clickIcon(int button) { clickAt(status->trayIcon()->geometry().center(), button); }
+    bool isOpenAndActive() const {
+        return status->appIsActive() && QGuiApplication::applicationState() == Qt::ApplicationActive;
     }
     // The arrow's tip on the desktop: the outline's highest point (y-up window coordinates).
     QPointF arrowTip() const {
@@ -60,6 +66,9 @@ class TrayClickTest : public NavigationFixture {
         return window->geometry().topLeft() + inWindow;
     }
 };
+
+using TrayClickTest = XvfbStatusItemTest;
+using NoTrayTest = XvfbStatusItemTest;
 
 TEST_F(TrayClickTest, ClicksOnTheTrayIconOpenCloseAndRunTheTimer) {
     ASSERT_NE(status->trayIcon(), nullptr) << "no tray";
@@ -76,9 +85,7 @@ TEST_F(TrayClickTest, ClicksOnTheTrayIconOpenCloseAndRunTheTimer) {
         return placed.x() > 0 && still.hasExpired();
     }));
 
-    const auto isOpenAndActive = [this] {
-        return status->appIsActive() && QGuiApplication::applicationState() == Qt::ApplicationActive;
-    };
+    const auto isOpenAndActive = [this] { return this->isOpenAndActive(); };
     clickIcon(1);
     ASSERT_TRUE(waitFor(isOpenAndActive));
     EXPECT_NE(navigation->timerViewController(), nullptr) << "the window opens on the timer screen";
@@ -109,6 +116,46 @@ TEST_F(TrayClickTest, ClicksOnTheTrayIconOpenCloseAndRunTheTimer) {
     EXPECT_TRUE(waitFor([this] { return !status->appIsActive(); })) << "activating another window hides it";
     other.kill();
     other.waitForFinished();
+}
+
+// Run by the script without a tray.
+TEST_F(NoTrayTest, TheFallbackWindowSitsTopRightAboveOthersDrawnAsTheItemAndOpensThePanel) {
+    ASSERT_EQ(status->trayIcon(), nullptr) << "a tray answered";
+    StatusItemView* view = status->fallbackView();
+    ASSERT_NE(view, nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(waitFor([view, screen] {
+        return view->isVisible() && view->windowHandle()->isExposed() &&
+               view->frameGeometry().topRight() == screen.topRight();
+    })) << "placed at "
+        << view->frameGeometry().x() << "," << view->frameGeometry().y();
+    EXPECT_EQ(view->frameGeometry(), view->geometry()) << "the window manager framed it";
+    EXPECT_EQ(view->width(), StatusItemState::kIdleWidth);
+
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(view->winId()), QStringLiteral("_NET_WM_STATE")});
+    ASSERT_TRUE(xprop.waitForFinished());
+    EXPECT_TRUE(xprop.readAllStandardOutput().contains("_NET_WM_STATE_ABOVE")) << "not kept above others";
+
+    // What the X server shows there is the item's own drawing.
+    const QRect placed = view->geometry();
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, placed.x(), placed.y(), placed.width(), placed.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, view->grab().toImage().convertToFormat(QImage::Format_RGB32));
+
+    clickAt(placed.center(), 1);
+    ASSERT_TRUE(waitFor([this] { return isOpenAndActive(); }));
+    EXPECT_NE(navigation->timerViewController(), nullptr) << "the window opens on the timer screen";
+    EXPECT_TRUE(view->isClicked());
+    const QRect window = status->attachmentWindow()->frameGeometry();
+    EXPECT_NEAR(window.top(), placed.bottom() + 1, 1) << "the main window hangs below the item";
+    EXPECT_TRUE(screen.contains(window));
+
+    clickAt(placed.center(), 1);
+    EXPECT_TRUE(waitFor([this] { return !status->appIsActive(); })) << "a second click closes it";
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#include "KTAppModel.h"
+
+#include "KTLocalDataTreeItem.h"
+#include "KTRootController.h"
+#include "KTTasksList.h"
+
+std::shared_ptr<KTLocalDataTreeItem> KTAppModel::root() const {
+    auto controller = controller_.lock();
+    auto* model = controller ? controller->mainItem() : nullptr;
+    return model ? std::dynamic_pointer_cast<KTLocalDataTreeItem>(model->item()) : nullptr;
+}
+
+std::shared_ptr<KTTasksList> KTAppModel::tasksList() const {
+    auto item = root();
+    return item ? item->tasksList() : nullptr;
+}
+
+std::shared_ptr<HVFilterObject> KTAppModel::filterObject() const {
+    auto list = tasksList();
+    return list ? list->tasksContainer()->filterObject() : nullptr;
+}
+
+std::shared_ptr<HVAppSettings> KTAppModel::hvSettings() const {
+    auto item = root();
+    return item ? item->hvSettings() : nullptr;
+}
+
+std::shared_ptr<HVTagsContainer> KTAppModel::tagsContainer() const {
+    auto list = tasksList();
+    return list ? list->tagsContainer() : nullptr;
+}

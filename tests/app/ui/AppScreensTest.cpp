@@ -1,0 +1,179 @@
+#include "Calendar.h"
+#include "FakeAlertPort.h"
+#include "FakeScheduler.h"
+#include "HVFilterController.h"
+#include "HVFilterObject.h"
+#include "HVFilterTable.h"
+#include "HVTitleButton.h"
+#include "KTAppModel.h"
+#include "KTAppScreens.h"
+#include "KTLocalDataTreeItem.h"
+#include "KTNavigationController.h"
+#include "KTTasksList.h"
+#include "KTTimerViewController.h"
+#include "ModelFactories.h"
+#include "Paths.h"
+#include "RecordingNotifier.h"
+#include "ShellFakes.h"
+#include "TemporaryFolder.h"
+#include "UserDefaults.h"
+#include "UserNotificationCenter.h"
+#include "ZKNavigationController.h"
+#include "ZKPopUpView.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The application's screens over its persisted model on a private home, offscreen, on virtual
+// time from 09:00 UTC: tasks "Plan" (tag Home), "Call" (tag Work) and "Read" (untagged).
+class AppScreensTest : public ::testing::Test, public ShellNeighbourFakes {
+  protected:
+    static constexpr double t0 = 1'700'006'400 + 9 * 3600;
+
+    AppScreensTest() {
+        Calendar::setTimeZoneOverride("UTC");
+        ZKNavigationController::setTransitionDuration(0);
+        KTApplicationContext::setShared(&model);
+        navigation = std::make_shared<KTNavigationController>(
+            screens, notifications, makeModelFactories(Paths::documents(), defaults),
+            KTRootController::Services{audio, blocker, share, maker, application});
+        model.setController(navigation);
+        navigation->firstConfigure();
+        scheduler.runPending();
+        addTask(*model.tasksList(), "Plan", "Home");
+        addTask(*model.tasksList(), "Call", "Work");
+        addTask(*model.tasksList(), "Read", "");
+        navigation->view()->resize(320, 480);
+    }
+    ~AppScreensTest() override {
+        navigation.reset();
+        KTApplicationContext::setShared(nullptr);
+        ZKNavigationController::setTransitionDuration(250);
+        Calendar::setTimeZoneOverride(std::nullopt);
+    }
+
+    static void addTask(KTTasksList& list, const std::string& title, const std::string& tag) {
+        auto task = ZKTreeItem::create<KTTask>();
+        task->setTitle(title);
+        task->setIsSyncingWithPomodoro(true);
+        list.tasksContainer()->addChild(task, 0);
+        if (!tag.empty()) task->addTag(tag);
+    }
+    HVFilterController& panel() const {
+        return static_cast<HVFilterController&>(*navigation->filterController()->view());
+    }
+    // The panel's rows as shown: "[x]No tags,[ ]Home,...".
+    std::string rows() const {
+        std::string shown;
+        auto* table = panel().tableView();
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QModelIndex index = table->model()->index(row, 0);
+            if (!shown.empty()) shown += ",";
+            shown += index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? "[x]" : "[ ]";
+            shown += index.data().toString().toStdString();
+        }
+        return shown;
+    }
+    // A click on a tag's row, as the user makes it.
+    void clickTag(const QString& title) {
+        auto* table = panel().tableView();
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QModelIndex index = table->model()->index(row, 0);
+            if (index.data().toString() != title) continue;
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
+            return;
+        }
+        ADD_FAILURE() << "no row " << title.toStdString();
+    }
+    // From the filter panel through the task list to the timer screen: the titles its pop-up lists.
+    std::string popUpTitles() {
+        panel().backButton()->click();
+        navigation->tasksViewControllerTimerButtonDidPressed();
+        auto* timer = navigation->timerViewController();
+        if (!timer) return "no timer screen";
+        auto& screen = static_cast<KTTimerViewController&>(*timer->view());
+        std::string titles;
+        for (qint64 i = 0; i < screen.numberElementsforPopUpView(screen.popUpView()); ++i)
+            titles += (titles.empty() ? "" : ",") +
+                      screen.popUpViewElementWithIndex(screen.popUpView(), i).toStdString();
+        navigation->popToRootViewController();
+        return titles;
+    }
+
+    TemporaryHome home;
+    FakeScheduler scheduler{t0};
+    FakeAlertPort alerts;
+    UserDefaults defaults{home.path() + "/defaults.plist"};
+    RecordingNotifier notifier;
+    UserNotificationCenter notifications{notifier};
+    KTAppModel model;
+    KTAppScreens screens{model};
+    std::shared_ptr<KTNavigationController> navigation;
+};
+
+TEST_F(AppScreensTest, TheFilterPanelIsTheStacksRootAndItsBackShowsTheTaskList) {
+    navigation->popToRootViewController();
+    ASSERT_EQ(navigation->currentController(), navigation->filterController());
+    EXPECT_EQ(rows(), "[x]No tags,[x]Home,[x]Work");
+    panel().backButton()->click();
+    EXPECT_EQ(navigation->currentController(), navigation->tasksViewController());
+}
+
+TEST_F(AppScreensTest, TogglingTagsInThePanelChangesTheTimerScreensList) {
+    navigation->popToRootViewController();
+    EXPECT_EQ(popUpTitles(), "Read,Call,Plan,Other");
+
+    clickTag(QStringLiteral("Home"));
+    EXPECT_EQ(rows(), "[x]No tags,[ ]Home,[x]Work");
+    EXPECT_TRUE(model.filterObject()->containsTag("Home"));
+    EXPECT_EQ(popUpTitles(), "Read,Call,Other");
+
+    clickTag(QStringLiteral("No tags"));
+    EXPECT_EQ(popUpTitles(), "Other,Call") << "the selected task heads the list though hidden";
+    clickTag(QStringLiteral("Home"));
+    EXPECT_EQ(popUpTitles(), "Other,Call,Plan");
+}
+
+TEST_F(AppScreensTest, ALoadThatReplacesTheTaskListIsPickedUpByThePanel) {
+    navigation->popToRootViewController();
+    clickTag(QStringLiteral("Home"));
+
+    // Loads as the sync engine makes them: data without a task list, then data with one, which the
+    // root takes as a new item.
+    const KTTasksList* before = model.tasksList().get();
+    auto empty = ZKTreeItem::create<KTLocalDataTreeItem>();
+    empty->tasksList()->deleteFromParent();
+    model.root()->configureWithItem(*empty);
+    navigation->treeItemNetworkStorageDidUpdate();
+    EXPECT_EQ(model.filterObject(), nullptr);
+    EXPECT_EQ(rows(), "") << "no list, no tags";
+    panel().deselectAllBtn()->click();
+
+    auto stored = ZKTreeItem::create<KTLocalDataTreeItem>();
+    addTask(*stored->tasksList(), "Walk", "Home");
+    addTask(*stored->tasksList(), "Mail", "Errands");
+    addTask(*stored->tasksList(), "Nap", "");
+    model.root()->configureWithItem(*stored);
+    ASSERT_NE(model.tasksList().get(), before) << "the load was to replace the list";
+    navigation->treeItemNetworkStorageDidUpdate();
+
+    EXPECT_EQ(rows(), "[x]No tags,[x]Errands,[ ]Home") << "the new list's tags, the stored filter";
+    clickTag(QStringLiteral("Errands"));
+    EXPECT_TRUE(model.filterObject()->containsTag("Errands")) << "the new list's filter is edited";
+    EXPECT_EQ(popUpTitles(), "Nap,Other");
+}
+
+TEST_F(AppScreensTest, TheModelIsGoneWithItsController) {
+    ASSERT_TRUE(model.root());
+    ASSERT_EQ(model.tagsContainer(), model.tasksList()->tagsContainer());
+    ASSERT_EQ(model.hvSettings(), model.root()->hvSettings());
+    navigation.reset();
+    EXPECT_FALSE(model.root());
+    EXPECT_FALSE(model.tasksList());
+    EXPECT_FALSE(model.filterObject());
+    EXPECT_FALSE(model.tagsContainer());
+}
+
+} // namespace
