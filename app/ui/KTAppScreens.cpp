@@ -5,38 +5,17 @@
 #include "HVFilterControllerDelegate.h"
 #include "HVFilterObject.h"
 #include "KTAppModel.h"
+#include "KTCountPopoverStandIn.h"
 #include "KTNavigationController.h"
+#include "KTTasksViewController.h"
 #include "KTTimerViewController.h"
 #include "Localized.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
-
-constexpr QSize kScreenSize(320, 420);
-
-QWidget* makePage(const QString& title, QVBoxLayout*& layout) {
-    auto* page = new QWidget;
-    page->resize(kScreenSize);
-    page->setAutoFillBackground(true);
-    layout = new QVBoxLayout(page);
-    auto* label = new QLabel(title, page);
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText);
-    layout->addWidget(label);
-    return page;
-}
-
-template <typename Action>
-void addButton(QWidget* page, QVBoxLayout* layout, const char* title, Action action) {
-    auto* button = new QPushButton(localized(title), page);
-    QObject::connect(button, &QPushButton::clicked, page, action);
-    layout->addWidget(button);
-}
 
 // The filter panel as the stack's root. It edits the real task list's filter, looked up afresh on
 // every call, but only while the navigation controller is its data source: the panel is made while
@@ -80,38 +59,92 @@ class FilterScreen : public KTBaseViewController,
     QPointer<HVFilterController> panel_;
 };
 
-class TasksPlaceholder : public KTTasksScreen {
+// The task list screen in the stack: the widget is its view, reading the persisted task list
+// through the model seam (afresh on every call, since a load replaces it) and answered by the
+// navigation controller. No account client yet: the session is always logged out.
+class TasksScreen : public KTTasksScreen,
+                    private KTTasksViewDataSource,
+                    private KTTasksViewControllerDelegate {
   public:
-    explicit TasksPlaceholder(KTNavigationController& owner) : owner_(owner) {}
+    TasksScreen(KTNavigationController& owner, KTAppModel& model, KTSettingsWindowOpener& settingsOpener)
+        : owner_(owner), model_(model), settingsOpener_(settingsOpener) {}
+    ~TasksScreen() override { letGo(); }
 
-    void setAnimateLoader(bool) override {}
-    std::string searchString() const override { return {}; }
-    void deleteButtonPressed() override {}
-    void pasteFromBuffer() override {}
-    std::optional<std::string> selectedTaskId() const override {
-        auto* list = tasksList();
-        return list ? std::optional(list->selectedTaskId()) : std::nullopt;
+    void update() override {
+        // The owner clears the data source before it goes: the widget lets go of us too.
+        if (!dataSource()) return letGo();
+        screen().update();
     }
-    void updateTaskCardButton() override {}
-    void setFocusToTable() override {}
-    bool checkUncheckSelectedTask() override { return false; }
-    void addButtonDidPressed() override {}
-    void selectTaskWithID(const std::string&) override {}
-    void setFocusToSearchField() override {}
-    void syncButtonDidPressed() override { owner_.tasksViewControllerNeedSync(); }
+    void zkViewControllerDidAppear() override { screen().zkViewControllerDidAppear(); }
+    void zkViewControllerWillDesappear() override { screen().zkViewControllerWillDesappear(); }
+    void setAnimateLoader(bool animate) override { screen().logic().setAnimateLoader(animate); }
+    std::string searchString() const override {
+        return screen_ ? screen_->logic().searchString() : std::string();
+    }
+    void deleteButtonPressed() override { screen().logic().deleteButtonPressed(); }
+    void pasteFromBuffer() override { screen().logic().pasteFromBuffer(); }
+    std::optional<std::string> selectedTaskId() const override {
+        return screen_ ? screen_->logic().selectedTaskId() : std::nullopt;
+    }
+    void updateTaskCardButton() override { screen().tasksViewButtonsChanged(); }
+    void setFocusToTable() override { screen().setFocusToTable(); }
+    bool checkUncheckSelectedTask() override { return screen().logic().checkUncheckSelectedTask(); }
+    void addButtonDidPressed() override { screen().logic().addButtonDidPressed(); }
+    void selectTaskWithID(const std::string& id) override { screen().logic().selectTaskWithID(id); }
+    void setFocusToSearchField() override { screen().setFocusToSearchField(); }
+    void syncButtonDidPressed() override { screen().logic().syncButtonDidPressed(); }
 
   protected:
     QWidget* loadView() override {
-        QVBoxLayout* layout = nullptr;
-        QWidget* page = makePage(localized("Task list"), layout);
-        addButton(page, layout, "Filters", [this] { owner_.tasksViewControllerFilterButtonDidPressed(); });
-        addButton(page, layout, "Timer", [this] { owner_.tasksViewControllerTimerButtonDidPressed(); });
-        addButton(page, layout, "Details", [this] { owner_.tasksViewControllerShowHideDetails(); });
-        return page;
+        auto* screen = new KTTasksViewController(settingsOpener_);
+        screen->setDataSource(this);
+        screen->setDelegate(this);
+        QPointer<KTTasksViewController> shown(screen);
+        screen->setCountPopoverContentFactory(
+            KTCountPopoverStandIn::factory([shown](const std::string& id) -> std::optional<std::string> {
+                const auto row = shown ? shown->logic().rowOfTask(id) : std::nullopt;
+                if (!row) return std::nullopt;
+                return shown->logic().content(*row).countText;
+            }));
+        screen_ = screen;
+        return screen;
     }
 
   private:
+    KTTasksViewController& screen() { return static_cast<KTTasksViewController&>(*view()); }
+    void letGo() {
+        if (!screen_) return;
+        screen_->setDataSource(nullptr);
+        screen_->setDelegate(nullptr);
+    }
+
+    // KTTasksViewDataSource
+    KTTasksList* tasksList() override { return model_.tasksList().get(); }
+    KTAppSettings* appSettings() override { return owner_.appSettings(); }
+
+    // KTTasksViewControllerDelegate
+    void taskViewStartPomodoroForTask(const std::string& taskId) override {
+        owner_.taskViewStartPomodoroForTask(taskId);
+    }
+    KTUserSession* getUserSessionProtocol() override { return nullptr; }
+    void tasksViewControllerNeedSync() override { owner_.tasksViewControllerNeedSync(); }
+    void tasksViewControllerTimerButtonDidPressed() override {
+        owner_.tasksViewControllerTimerButtonDidPressed();
+    }
+    void tasksViewControllerFilterButtonDidPressed() override {
+        owner_.tasksViewControllerFilterButtonDidPressed();
+    }
+    void tasksViewControllerShowHideDetails() override { owner_.tasksViewControllerShowHideDetails(); }
+    bool tasksViewControllerIsShowDetails() override { return owner_.tasksViewControllerIsShowDetails(); }
+    void tasksViewControllerUpdateDetails() override { owner_.tasksViewControllerUpdateDetails(); }
+    void tasksViewControllerShouldReorderTasks(std::function<void(bool)> answer) override {
+        owner_.tasksViewControllerShouldReorderTasks(std::move(answer));
+    }
+
     KTNavigationController& owner_;
+    KTAppModel& model_;
+    KTSettingsWindowOpener& settingsOpener_;
+    QPointer<KTTasksViewController> screen_;
 };
 
 // The timer screen in the stack: the screen widget is its view, made on first use, answered and
@@ -184,7 +217,7 @@ std::shared_ptr<KTBaseViewController> KTAppScreens::makeFilterController(KTNavig
 }
 
 std::shared_ptr<KTTasksScreen> KTAppScreens::makeTasksViewController(KTNavigationController& owner) {
-    return std::make_shared<TasksPlaceholder>(owner);
+    return std::make_shared<TasksScreen>(owner, model_, *this);
 }
 
 std::shared_ptr<KTTimerScreen> KTAppScreens::makeTimerViewController(KTNavigationController& owner) {
@@ -198,6 +231,17 @@ std::unique_ptr<KTDetailsWindow> KTAppScreens::makeCommentsViewController(KTNavi
 KTAppScreens::~KTAppScreens() {
     for (auto& [kind, window] : windows_)
         delete window;
+}
+
+void KTAppScreens::openSettingsWithLaunchAction(int action) {
+    settingsLaunchAction_ = action;
+    showWindow(Window::Settings);
+}
+
+void KTAppScreens::closeSettingsWindow() {
+    if (!settingsLaunchAction_) return;
+    settingsLaunchAction_.reset();
+    if (auto* window = windows_[Window::Settings].data()) window->close();
 }
 
 void KTAppScreens::showWindow(Window window) {

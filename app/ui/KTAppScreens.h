@@ -1,18 +1,20 @@
 #pragma once
 
 #include "KTScreens.h"
+#include "KTTasksViewPorts.h"
 
 #include <QPointer>
 #include <map>
+#include <optional>
 
 class KTAppModel;
 class QLabel;
 
-// The running application's screens: the real filter panel and timer screen; plain stand-ins for
-// the rest until their own builds land (each shows its name and the buttons that move between
-// screens). The real screens that edit the model beyond the shell's task list model reach it
-// through `model` (the filter panel: the task list's filter and the global tags).
-class KTAppScreens : public KTScreenFactory {
+// The running application's screens: the real filter panel, task list and timer screen; plain
+// stand-ins for the details window and the timer menu's windows until their own builds land. The
+// real screens reach the persisted model through `model`. It also opens the settings window for the
+// task list's log-in question, keeping the launch action for the real window (the stand-in has none).
+class KTAppScreens : public KTScreenFactory, public KTSettingsWindowOpener {
   public:
     // The model must outlive the screens made.
     explicit KTAppScreens(KTAppModel& model) : model_(model) {}
@@ -24,7 +26,14 @@ class KTAppScreens : public KTScreenFactory {
     std::unique_ptr<KTDetailsWindow> makeCommentsViewController(KTNavigationController& owner) override;
     void showWindow(Window window) override;
 
+    // KTSettingsWindowOpener
+    void openSettingsWithLaunchAction(int action) override;
+    void closeSettingsWindow() override;
+    // The launch action of the settings window opened for the log-in question while it is open.
+    std::optional<int> settingsLaunchAction() const { return settingsLaunchAction_; }
+
   private:
     KTAppModel& model_;
     std::map<Window, QPointer<QLabel>> windows_;
+    std::optional<int> settingsLaunchAction_;
 };

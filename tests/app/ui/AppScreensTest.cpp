@@ -10,6 +10,8 @@
 #include "KTLocalDataTreeItem.h"
 #include "KTNavigationController.h"
 #include "KTTasksList.h"
+#include "KTTasksTableView.h"
+#include "KTTasksViewController.h"
 #include "KTTimerViewController.h"
 #include "ModelFactories.h"
 #include "Paths.h"
@@ -21,7 +23,10 @@
 #include "ZKNavigationController.h"
 #include "ZKPopUpView.h"
 
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +107,33 @@ class AppScreensTest : public ::testing::Test, public ShellNeighbourFakes {
         return titles;
     }
 
+    // The task list screen, shown from the filter panel.
+    KTTasksViewController& taskList() {
+        navigation->popToRootViewController();
+        panel().backButton()->click();
+        EXPECT_EQ(navigation->currentController(), navigation->tasksViewController());
+        return static_cast<KTTasksViewController&>(*navigation->tasksViewController()->view());
+    }
+    // Its rows as shown: "Read,Call,Plan,Other".
+    static std::string listed(KTTasksViewController& list) {
+        std::string shown;
+        auto* rows = list.tableView()->model();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            shown += (row ? "," : "") + rows->index(row, 0).data().toString().toStdString();
+        return shown;
+    }
+    static QPlainTextEdit* titleEditor(KTTasksViewController& list) {
+        for (auto* open : list.tableView()->findChildren<QPlainTextEdit*>())
+            if (!open->isHidden()) return open;
+        return nullptr;
+    }
+    // The persisted task of that title; null when there is none.
+    std::shared_ptr<KTTask> task(const std::string& title) {
+        for (const auto& candidate : model.tasksList()->tasksContainer()->allTasksArrayWithoutOther())
+            if (candidate->title() == title) return candidate;
+        return nullptr;
+    }
+
     TemporaryHome home;
     FakeScheduler scheduler{t0};
     FakeAlertPort alerts;
@@ -163,6 +195,77 @@ TEST_F(AppScreensTest, ALoadThatReplacesTheTaskListIsPickedUpByThePanel) {
     clickTag(QStringLiteral("Errands"));
     EXPECT_TRUE(model.filterObject()->containsTag("Errands")) << "the new list's filter is edited";
     EXPECT_EQ(popUpTitles(), "Nap,Other");
+}
+
+TEST_F(AppScreensTest, TheTaskListEditsThePersistedTasksTheTimerScreenThenLists) {
+    navigation->view()->show();
+    auto& list = taskList();
+    ASSERT_EQ(listed(list), "Read,Call,Plan,Other");
+
+    list.addTaskButton()->click();
+    ASSERT_NE(titleEditor(list), nullptr);
+    QTest::keyClicks(titleEditor(list), QStringLiteral("Write"));
+    QTest::keyClick(titleEditor(list), Qt::Key_Return);
+    ASSERT_EQ(listed(list), "Write,Read,Call,Plan,Other");
+    ASSERT_TRUE(task("Write"));
+
+    const QModelIndex written = list.tableView()->model()->index(0, 0);
+    const QPoint centre = list.tableView()->visualRect(written).center();
+    QTest::mouseClick(list.tableView()->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list.tableView()->viewport(), Qt::LeftButton, {}, centre);
+    ASSERT_NE(titleEditor(list), nullptr);
+    titleEditor(list)->selectAll();
+    QTest::keyClicks(titleEditor(list), QStringLiteral("Write notes"));
+    QTest::keyClick(titleEditor(list), Qt::Key_Return);
+    EXPECT_EQ(listed(list), "Write notes,Read,Call,Plan,Other");
+    EXPECT_FALSE(task("Write"));
+
+    // Done through the shell's call, on the task the list shows selected.
+    navigation->tasksViewController()->selectTaskWithID(task("Call")->ID());
+    EXPECT_EQ(navigation->tasksViewController()->selectedTaskId(), task("Call")->ID());
+    EXPECT_TRUE(navigation->tasksViewController()->checkUncheckSelectedTask());
+    EXPECT_TRUE(task("Call")->isCompleted());
+    EXPECT_EQ(listed(list), "Write notes,Read,Plan,Other");
+
+    EXPECT_EQ(popUpTitles(), "Write notes,Read,Plan,Other");
+}
+
+TEST_F(AppScreensTest, ALoadThatReplacesTheTaskListShowsTheNewTasks) {
+    auto& list = taskList();
+    ASSERT_EQ(listed(list), "Read,Call,Plan,Other");
+
+    auto stored = ZKTreeItem::create<KTLocalDataTreeItem>();
+    addTask(*stored->tasksList(), "Walk", "");
+    addTask(*stored->tasksList(), "Nap", "");
+    model.root()->configureWithItem(*stored);
+    navigation->treeItemNetworkStorageDidUpdate();
+
+    EXPECT_EQ(listed(list), "Nap,Walk,Other");
+    navigation->tasksViewController()->addButtonDidPressed();
+    QTest::keyClick(titleEditor(list), Qt::Key_Return);
+    EXPECT_EQ(model.tasksList()->tasksContainer()->allTasksArrayWithoutOther().size(), 3u)
+        << "added to the loaded list";
+}
+
+TEST_F(AppScreensTest, SyncWhileLoggedOutAsksToLogInAndOpensTheSettingsWindow) {
+    taskList();
+    for (const auto& [button, action] :
+         std::vector<std::pair<int, std::optional<int>>>{{2, std::nullopt},
+                                                         {1, KTSettingsWindowOpener::Registration},
+                                                         {0, KTSettingsWindowOpener::Login}}) {
+        SCOPED_TRACE(button);
+        navigation->tasksViewController()->syncButtonDidPressed();
+        ASSERT_EQ(alerts.pendingCount(), 1u);
+        EXPECT_EQ(alerts.shown().back().message, "Please log in first to enable the sync feature");
+        alerts.answer(button);
+        EXPECT_EQ(screens.settingsLaunchAction(), action);
+    }
+    bool shown = false;
+    for (auto* window : QApplication::topLevelWidgets())
+        shown |= window->isVisible() && window->windowTitle() == QStringLiteral("Settings");
+    EXPECT_TRUE(shown);
+    screens.closeSettingsWindow();
+    EXPECT_EQ(screens.settingsLaunchAction(), std::nullopt);
 }
 
 TEST_F(AppScreensTest, TheModelIsGoneWithItsController) {
