@@ -1,14 +1,13 @@
-#include "AppDelegate.h"
+#include "AppDelegateFixture.h"
 #include "KTAppSettings.h"
 #include "KTPomodoroTimer.h"
-#include "ShellFixture.h"
 
 #include <thread>
 
 namespace {
 
 // The global shortcuts and the shared-store nudge of a launched application delegate.
-class AppDelegateShortcutsTest : public ShellFixture {
+class AppDelegateShortcutsTest : public AppDelegateFixture {
   protected:
     AppDelegateShortcutsTest() {
         delegate.setSyncShortcut([this] { journal.push_back("menu.sync"); });
@@ -31,21 +30,6 @@ class AppDelegateShortcutsTest : public ShellFixture {
         keyValueStore.values["md_ts"] = stamp;
         keyValueStore.change({reason, {"other", "md_ts"}});
     }
-
-    RecordingStatusPresenter status{journal};
-    FakeDeepLinkEntry links;
-    FakeAutostart autostart{journal};
-    FakeKeyValueStore keyValueStore{journal};
-    FakeWidgetReload widgets{journal};
-    ShellJournal bindings;
-    FakeShortcutBinder shortcuts{bindings};
-    UserDefaults defaults{folder.path() + "/defaults.plist"};
-    AppDelegate delegate{{status, links, autostart, keyValueStore, application, widgets, maker, shortcuts},
-                         [this] {
-                             controller = std::make_shared<KTRootController>(factories(), services());
-                             return controller;
-                         },
-                         defaults};
 };
 
 TEST_F(AppDelegateShortcutsTest, TheShortcutsAreBoundAtLaunchAndFollowTheirSwitch) {

@@ -1,15 +1,13 @@
-#include "AppDelegate.h"
-
+#include "AppDelegateFixture.h"
 #include "DYTerminateAlert.h"
 #include "KTAppSettings.h"
 #include "KTPomodoroTimer.h"
 #include "RunOnce.h"
-#include "ShellFixture.h"
 #include "ZKLog.h"
 
 namespace {
 
-class AppDelegateTest : public ShellFixture {
+class AppDelegateTest : public AppDelegateFixture {
   protected:
     AppDelegateTest() {
         wantsTerminate = NotificationCenter::defaultCenter().addObserver(
@@ -27,20 +25,6 @@ class AppDelegateTest : public ShellFixture {
     void syncEnded() { NotificationCenter::defaultCenter().post(AppDelegate::kFinishSyncNotification); }
     bool terminated() const { return application.terminations > 0; }
 
-    RecordingStatusPresenter status{journal};
-    FakeDeepLinkEntry links;
-    FakeAutostart autostart{journal};
-    FakeKeyValueStore keyValueStore{journal};
-    FakeWidgetReload widgets{journal};
-    ShellJournal bindings;
-    FakeShortcutBinder shortcuts{bindings};
-    UserDefaults defaults{folder.path() + "/defaults.plist"};
-    AppDelegate delegate{{status, links, autostart, keyValueStore, application, widgets, maker, shortcuts},
-                         [this] {
-                             controller = std::make_shared<KTRootController>(factories(), services());
-                             return controller;
-                         },
-                         defaults};
     int terminateRequests = 0;
     NotificationCenter::Token wantsTerminate = 0;
 };

@@ -2,6 +2,7 @@
 #include "KTPomodoroTimer.h"
 #include "LogCapture.h"
 #include "ShellFixture.h"
+#include "XInput.h"
 #include "XcbHotKeyBinder.h"
 
 #include <QDeadlineTimer>
@@ -74,18 +75,6 @@ class GlobalShortcutTest : public ShellFixture {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         return false;
-    }
-    static bool waitFor(const std::function<bool()>& condition) {
-        QDeadlineTimer deadline(10000);
-        while (!condition()) {
-            if (deadline.hasExpired()) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        return true;
-    }
-    static void xdotool(const QStringList& arguments) {
-        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0)
-            << arguments.join(' ').toStdString();
     }
     // Whether NumLock is on now, as the server's modifier state tells.
     bool numLockOn() {

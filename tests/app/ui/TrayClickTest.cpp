@@ -3,6 +3,7 @@
 #include "NavigationFixture.h"
 #include "StatusItemView.h"
 #include "Tetherpane.h"
+#include "XInput.h"
 #include "YUpGeometry.h"
 
 #include <QDeadlineTimer>
@@ -35,18 +36,6 @@ class XvfbStatusItemTest : public NavigationFixture {
         status->install();
     }
 
-    // Handles window-system events until the condition holds or 10 s passed.
-    static bool waitFor(const std::function<bool()>& condition) {
-        QDeadlineTimer deadline(10000);
-        while (!condition()) {
-            if (deadline.hasExpired()) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        return true;
-    }
-    static void xdotool(const QStringList& arguments) {
-        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
-    }
     static void clickAt(QPoint point, int button) {
         xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
                  QStringLiteral("click"), QString::number(button)});
