@@ -1,5 +1,6 @@
 #include "QtStatusItem.h"
 
+#include "AppDelegate.h"
 #include "Appearance.h"
 #include "Clock.h"
 #include "DelayedCall.h"
@@ -74,9 +75,13 @@ QtStatusItem::QtStatusItem(KTScreenFactory& screens, UserDefaults& defaults, QOb
         iconShown_ = false;
         updateTimer();
     });
+    terminateObserver_ = NotificationCenter::defaultCenter().addObserver(
+        AppDelegate::kWantsTerminateNotification, nullptr,
+        [this](const Notification&) { placementWait_.reset(); });
 }
 
 QtStatusItem::~QtStatusItem() {
+    NotificationCenter::defaultCenter().removeObserver(terminateObserver_);
     closeHelpTip();
     delete tray_;
     releaseControllerView();
@@ -204,6 +209,7 @@ std::pair<QPointF, TetherpaneSide> QtStatusItem::attachmentWindowPosition() cons
 // ---- Clicks -----------------------------------------------------------------------------------
 
 void QtStatusItem::leftClick() {
+    placementWait_.reset();
     const bool closedByThisClick =
         !appIsActive() && lastResignHide_ && Clock::now() - *lastResignHide_ < kClickAfterResignHide;
     lastResignHide_.reset();
@@ -220,6 +226,7 @@ void QtStatusItem::rightClick() {
 }
 
 void QtStatusItem::showWindow() {
+    placementWait_ = std::make_shared<char>();
     showWindowWhenPlaced(kPlacementChecks, QRect());
 }
 
@@ -229,7 +236,7 @@ void QtStatusItem::showWindowWhenPlaced(int checksLeft, QRect seen) {
     // counts once two checks agree.
     const QRect item = itemGeometry();
     if (!attachedWindow_ && !fallback_ && checksLeft > 0 && !(isOnScreen(item) && item == seen)) {
-        postDelayedWhileAlive(alive_, kPlacementCheckInterval,
+        postDelayedWhileAlive(placementWait_, kPlacementCheckInterval,
                               [this, checksLeft, item] { showWindowWhenPlaced(checksLeft - 1, item); });
         return;
     }

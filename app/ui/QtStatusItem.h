@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,7 +29,7 @@ class UserDefaults;
 // opening and kept. It hangs below the icon when the icon is in the screen's upper half, above it
 // otherwise, at the cursor when the tray does not tell where the icon is. At launch a tray may not
 // have taken the icon in yet: the first opening waits (a few seconds at most) for the icon's place
-// on the screen to settle. Clicking the icon while
+// on the screen to settle; a click or a quit meanwhile ends the wait. Clicking the icon while
 // the window is open first takes the focus from the window, which hides it (the application
 // resigned active): a click under 300 ms after such a hide is therefore the click that closed it.
 //
@@ -93,7 +94,7 @@ class QtStatusItem : public QObject,
     void checkForTray(int checksLeft);
     void showFallback();
     // Opens the main window once the item's place has settled or after `checksLeft` checks;
-    // `seen` is the place at the previous check.
+    // `seen` is the place at the previous check. The checks run while `placementWait_` lives.
     void showWindowWhenPlaced(int checksLeft, QRect seen);
     void createAttachedWindow(QPointF point, TetherpaneSide side);
     void applyColours();
@@ -110,6 +111,9 @@ class QtStatusItem : public QObject,
     UserDefaults& defaults_;
     KTNavigationController* controller_ = nullptr;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
+    // A click takes the window over from the first opening's wait, and a quit ends it.
+    std::shared_ptr<char> placementWait_;
+    std::uint64_t terminateObserver_ = 0;
     QPointer<QSystemTrayIcon> tray_;
     std::function<QRect()> iconGeometrySource_;
     std::unique_ptr<StatusItemView> fallback_;

@@ -1,3 +1,4 @@
+#include "AppDelegate.h"
 #include "KTAppSettings.h"
 #include "KTPomodoroTimer.h"
 #include "NavigationFixture.h"
@@ -287,6 +288,30 @@ TEST_F(FirstOpeningTest, FallsBackToTheCursorWhenTheIconIsNeverPlaced) {
     ASSERT_NE(window(), nullptr);
     EXPECT_TRUE(window()->isVisible());
     EXPECT_TRUE(screen.contains(window()->frameGeometry()));
+}
+
+TEST_F(FirstOpeningTest, AWindowClickedOpenAndShutDuringTheWaitStaysShut) {
+    status->showWindow();
+    scheduler.advance(0.05);
+    status->leftClick();
+    ASSERT_NE(window(), nullptr);
+    ASSERT_TRUE(window()->isVisible());
+    status->leftClick();
+    ASSERT_FALSE(window()->isVisible());
+
+    icon = QRect(screen.center().x(), screen.top(), 22, 24);
+    scheduler.advance(3.5);
+    EXPECT_FALSE(window()->isVisible()) << "the wait's next check opened it again";
+}
+
+TEST_F(FirstOpeningTest, QuittingDuringTheWaitOpensNothing) {
+    status->showWindow();
+    scheduler.advance(0.5);
+    // The quit waits for a last sync with the event loop running.
+    NotificationCenter::defaultCenter().post(AppDelegate::kWantsTerminateNotification);
+    icon = QRect(screen.center().x(), screen.top(), 22, 24);
+    scheduler.advance(3.5);
+    EXPECT_EQ(window(), nullptr);
 }
 
 TEST_F(FirstOpeningTest, KeepsTheWindowOnTheScreenBesideAnEdge) {
