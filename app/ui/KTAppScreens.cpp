@@ -234,14 +234,20 @@ KTAppScreens::~KTAppScreens() {
 }
 
 void KTAppScreens::openSettingsWithLaunchAction(int action) {
-    settingsLaunchAction_ = action;
     showWindow(Window::Settings);
+    settingsLaunchAction_ = action;
+}
+
+std::optional<int> KTAppScreens::settingsLaunchAction() const {
+    const auto window = windows_.find(Window::Settings);
+    const bool open = window != windows_.end() && window->second && window->second->isVisible();
+    return open ? settingsLaunchAction_ : std::nullopt;
 }
 
 void KTAppScreens::closeSettingsWindow() {
-    if (!settingsLaunchAction_) return;
+    const bool openedHere = settingsLaunchAction().has_value();
     settingsLaunchAction_.reset();
-    if (auto* window = windows_[Window::Settings].data()) window->close();
+    if (openedHere) windows_[Window::Settings]->close();
 }
 
 void KTAppScreens::showWindow(Window window) {
@@ -255,6 +261,8 @@ void KTAppScreens::showWindow(Window window) {
         shown->setAlignment(Qt::AlignCenter);
         shown->resize(360, 240);
     }
+    // Opened afresh, it is no longer the window the log-in question opened.
+    if (window == Window::Settings && !shown->isVisible()) settingsLaunchAction_.reset();
     shown->show();
     shown->raise();
 }

@@ -30,7 +30,7 @@ class KTAppScreens : public KTScreenFactory, public KTSettingsWindowOpener {
     void openSettingsWithLaunchAction(int action) override;
     void closeSettingsWindow() override;
     // The launch action of the settings window opened for the log-in question while it is open.
-    std::optional<int> settingsLaunchAction() const { return settingsLaunchAction_; }
+    std::optional<int> settingsLaunchAction() const;
 
   private:
     KTAppModel& model_;

@@ -529,6 +529,9 @@ void KTTasksViewControllerLogic::showHideDetailsButtonDidPress() {
 bool KTTasksViewControllerLogic::prepareToLeave() {
     if (!endEditing()) return false;
     settingsOpener_.closeSettingsWindow();
+    // The sync's end may come while the list is out of the stack, where it is not told: the next
+    // sync must find the control stopped.
+    animateLoader_ = false;
     view_.tasksViewSetSyncing(false);
     return true;
 }

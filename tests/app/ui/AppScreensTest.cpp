@@ -22,6 +22,7 @@
 #include "UserNotificationCenter.h"
 #include "ZKNavigationController.h"
 #include "ZKPopUpView.h"
+#include "ZKSyncControl.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -266,6 +267,38 @@ TEST_F(AppScreensTest, SyncWhileLoggedOutAsksToLogInAndOpensTheSettingsWindow) {
     EXPECT_TRUE(shown);
     screens.closeSettingsWindow();
     EXPECT_EQ(screens.settingsLaunchAction(), std::nullopt);
+}
+
+TEST_F(AppScreensTest, ASettingsWindowTheUserClosedIsNotClosedOrDrivenByTheLogInQuestionLater) {
+    taskList();
+    navigation->tasksViewController()->syncButtonDidPressed();
+    alerts.answer(0);
+    ASSERT_EQ(screens.settingsLaunchAction(), KTSettingsWindowOpener::Login);
+    QWidget* settings = nullptr;
+    for (auto* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowTitle() == QStringLiteral("Settings")) settings = window;
+    ASSERT_NE(settings, nullptr);
+
+    settings->close();
+    EXPECT_EQ(screens.settingsLaunchAction(), std::nullopt);
+    // Opened again from the timer screen's menu, then the user leaves the list.
+    screens.showWindow(KTScreenFactory::Window::Settings);
+    EXPECT_EQ(screens.settingsLaunchAction(), std::nullopt);
+    screens.closeSettingsWindow();
+    EXPECT_TRUE(settings->isVisible());
+}
+
+TEST_F(AppScreensTest, ASyncThatEndsAfterTheListWasLeftLetsTheNextSyncTurnItsControl) {
+    auto& list = taskList();
+    navigation->treeItemStartSync();
+    ASSERT_TRUE(list.syncControl()->synking());
+    list.filtersButton()->click();
+    ASSERT_EQ(navigation->currentController(), navigation->filterController());
+    navigation->treeItemFinishSync();
+
+    EXPECT_EQ(&taskList(), &list);
+    navigation->treeItemStartSync();
+    EXPECT_TRUE(list.syncControl()->synking());
 }
 
 TEST_F(AppScreensTest, TheModelIsGoneWithItsController) {
