@@ -128,8 +128,9 @@ class KTTasksList : public ZKTreeItemWithTitle,
     // check logs and changes nothing.
     void moveTasksArrayToTypeUnderItemWithFilter(const IDsArray& ids, std::int64_t type,
                                                  const ZKTreeItem* item, const ZKFilterProtocol& filter);
-    // Whether dropping the tasks, the item among them, below the item keeps a filtered sibling
-    // between it and the next moved task of that type.
+    // True when the item is not among the moved tasks or is hidden; false when it alone moves.
+    // Otherwise whether, below the item among its visible siblings, a task passing the filter
+    // comes before the moved task of that type that follows the item by position.
     bool canMoveTasksArrayToTypeUnderItemWithFilter(const IDsArray& ids, std::int64_t type,
                                                     const ZKTreeItem* item,
                                                     const ZKFilterProtocol& filter) const;
