@@ -160,6 +160,8 @@ class KTTasksContainer : public ZKTreeItem,
     // The child named by the task's nextRepeatTaskID; none for a dangling id, for the task itself
     // and for a task an edit is being copied from right now (so a copy never goes round a cycle).
     std::shared_ptr<KTTask> nextRepeatTaskForTask(const KTTask& task) const;
+    // The task's next occurrence by its id alone: none for a dangling id and for the task's own id.
+    std::shared_ptr<KTTask> linkedNextTask(const KTTask& task) const;
     // Deletes the next occurrence while it is hidden and unlinks it; a dangling or own id is cleared.
     void deleteNextTaskIfHidden(KTTask& task);
     // Makes the next occurrence, right below the task, now or after nextTaskCreationDelay.
@@ -224,8 +226,6 @@ class KTTasksContainer : public ZKTreeItem,
                          std::function<void(bool)> completion);
     // The child by identity as a shared pointer; null when it is not one.
     std::shared_ptr<KTTask> ownTask(const KTTask& task) const;
-    // The task's next occurrence by its id alone: none for a dangling id and for the task's own id.
-    std::shared_ptr<KTTask> linkedNextTask(const KTTask& task) const;
     void makeNextOccurrence(const std::shared_ptr<KTTask>& task);
     TasksArray tasksMatching(const std::function<bool(const KTTask&)>& keep) const;
 

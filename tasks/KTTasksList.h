@@ -95,6 +95,46 @@ class KTTasksList : public ZKTreeItemWithTitle,
     // Seconds of a work interval of the task: its work type's length, else the settings'.
     std::uint64_t pomodoroLenghtForTaskWithID(const std::optional<std::string>& taskID);
 
+    // ---- Batch operations (KTTasksListBatch.cpp) ------------------------------------------------
+    // Several tasks at once, on the task container's direct children. Nothing in the application
+    // calls them: the screens edit one task at a time. Every position is among all children and
+    // every anchor is found by identity, so tasks the filter hides never shift them.
+    using TasksArray = KTTasksContainer::TasksArray;
+    using IDsArray = std::vector<std::string>;
+
+    // One position per task (else std::invalid_argument, before anything changes).
+    void addTasksArrayIndexesArray(const TasksArray& tasks, const std::vector<std::size_t>& positions);
+    // Right after the child with that id, in order; first when there is none.
+    void addTasksArrayAfterTaskWithID(const TasksArray& tasks, const std::string& id);
+    // Removes those of the tasks that are children in one step, after closing the repeat chains
+    // over them and clearing the links of the tasks that waited for their completion.
+    void removeTasksArray(const TasksArray& tasks);
+    void removeTasksArrayByIDs(const IDsArray& ids);
+    void relinkRepeatingTasksBeforeDelete(const TasksArray& tasks);
+    void relinkRepeatingTasksBeforeDeleteWithIDs(const IDsArray& ids);
+    // The occurrence before the task now links to the one after it; with none after it (or only
+    // itself, in a damaged chain), its repeat ends (a type-5 repeat runs on) and its link is cleared.
+    void relinkRepeatingTaskBeforeDelete(KTTask& task);
+    // The first task whose next occurrence is the task with that id; never one that names itself.
+    std::shared_ptr<KTTask> taskWithNextRepeatTaskID(const std::string& id) const;
+    void removeMoveToUrgentReferencesToTasks(const TasksArray& tasks);
+    void removeMoveToUrgentReferencesToTasksWithIDs(const IDsArray& ids);
+    // The children with those ids (in id order; other ids skipped) go right below or above the
+    // item, in one delete and one add. Without an item that is a child they go first; when the
+    // item moves too, they go where it stood.
+    void moveTasksWithIDSArrayUnderItem(const IDsArray& ids, const ZKTreeItem* item);
+    void moveTasksWithIDSArrayAboveItem(const IDsArray& ids, const ZKTreeItem* item);
+    // After the check below, the tasks below the item (or where it stood) with that type; a refused
+    // check logs and changes nothing.
+    void moveTasksArrayToTypeUnderItemWithFilter(const IDsArray& ids, std::int64_t type,
+                                                 const ZKTreeItem* item, const ZKFilterProtocol& filter);
+    // True when the item is not among the moved tasks or is hidden; false when it alone moves.
+    // Otherwise whether, below the item among its visible siblings, a task passing the filter
+    // comes before the moved task of that type that follows the item by position.
+    bool canMoveTasksArrayToTypeUnderItemWithFilter(const IDsArray& ids, std::int64_t type,
+                                                    const ZKTreeItem* item,
+                                                    const ZKFilterProtocol& filter) const;
+
     // ---- Statistics over a range ----------------------------------------------------------------
     std::uint64_t completedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const {
         return pomodorosContainer_->completedPomodorosCountInTimeInterval(range);
@@ -156,6 +196,15 @@ class KTTasksList : public ZKTreeItemWithTitle,
   private:
     void configureWithVersion1Dictionary(const Value& dictionary);
     void bindContainers();
+    // The direct children with those ids, in id order and each once; ids naming none are skipped.
+    TasksArray childTasksWithIDs(const IDsArray& ids) const;
+    // Deletes the tasks in one step, hands each to whileOut, and adds them back in order from the
+    // position among all children that start reads once they are out.
+    void reinsertTasks(const TasksArray& tasks, const std::function<std::size_t()>& start,
+                       const std::function<void(KTTask&)>& whileOut = {});
+    // The item as a child, or when it moves too the nearest visible sibling before it that does not;
+    // null for neither.
+    const ZKTreeItem* moveAnchor(const ZKTreeItem* item, const TasksArray& moved) const;
 
     KTTasksListCallBack* callBack_ = nullptr;
     std::shared_ptr<KTTasksContainer> tasksContainer_;
