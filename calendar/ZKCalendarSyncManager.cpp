@@ -227,20 +227,26 @@ void ZKCalendarSyncManager::accessProhibited() {
     setAllCalendarsArray({});
 }
 
-void ZKCalendarSyncManager::requestForCalendarAccess() {
-    if (isAccessGranded_) return;
-    if (!defaults_.objectForKey(kAccessKey).isNone()) {
-        requestForAccess();
-        return;
-    }
-    store_->requestAccess([this, alive = std::weak_ptr<int>(alive_)](bool granted) {
-        // The reply may come on the store's thread; the model is only touched on the main one.
-        scheduler_.post([this, alive, granted] {
+void ZKCalendarSyncManager::requestStoreAccess(std::function<void(bool granted)> then) {
+    // The reply may come on the store's thread, even while the manager goes: it touches nothing of
+    // the manager there, and the model only on the main thread.
+    store_->requestAccess([&scheduler = scheduler_, alive = std::weak_ptr<int>(alive_), this,
+                           then = std::move(then)](bool granted) {
+        scheduler.post([alive, this, then, granted] {
             if (alive.expired()) return;
             setIsAccessGranded(granted);
             granted ? accessGranted() : accessProhibited();
+            then(granted);
         });
     });
+}
+
+void ZKCalendarSyncManager::requestForCalendarAccess() {
+    if (isAccessGranded_) return;
+    if (!defaults_.objectForKey(kAccessKey).isNone())
+        requestForAccess();
+    else
+        requestStoreAccess([](bool) {});
 }
 
 void ZKCalendarSyncManager::requestForAccess() {
@@ -284,14 +290,9 @@ void ZKCalendarSyncManager::checkAccessAndSyncCompletionBlock(std::function<void
         if (delegate_) delegate_->calendarSyncManagerSyncFinished(*this);
         return;
     }
-    store_->requestAccess([this, alive = std::weak_ptr<int>(alive_), completion](bool granted) {
-        scheduler_.post([this, alive, completion, granted] {
-            if (alive.expired()) return;
-            setIsAccessGranded(granted);
-            granted ? accessGranted() : accessProhibited();
-            completion(granted);
-            if (!granted && delegate_) delegate_->calendarSyncManagerSyncFinished(*this);
-        });
+    requestStoreAccess([this, completion = std::move(completion)](bool granted) {
+        completion(granted);
+        if (!granted && delegate_) delegate_->calendarSyncManagerSyncFinished(*this);
     });
 }
 

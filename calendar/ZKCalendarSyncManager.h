@@ -50,7 +50,6 @@ class ZKCalendarSyncManager {
     void setDelegate(ZKCalendarSyncManagerDelegate* delegate);
     ZKCalendarSyncManagerDataSource* dataSource() const { return dataSource_; }
     void setDataSource(ZKCalendarSyncManagerDataSource* dataSource);
-    CalendarStore& eventStore() { return *store_; }
 
     // ---- The calendar list offered to the user ---------------------------------------------------
     bool isAccessGranded() const { return isAccessGranded_; }
@@ -156,6 +155,8 @@ class ZKCalendarSyncManager {
     void debounce(std::int64_t& counter, void (ZKCalendarSyncManager::*action)());
     // Runs `task` on the main thread later, unless the manager is gone by then.
     void postToMain(std::function<void()> task);
+    // Asks the store; on the main thread, stores the answer, lists or drops the calendars, then `then`.
+    void requestStoreAccess(std::function<void(bool granted)> then);
     void setIsAccessGranded(bool granted);
     void accessGranted();
     void accessProhibited();

@@ -57,6 +57,14 @@ TEST_F(CalendarSyncManager, AnAccessReplyFromAnotherThreadIsHandledOnTheMainThre
     EXPECT_EQ(accessReports, std::vector<bool>{true});
 }
 
+TEST_F(CalendarSyncManager, AnAccessReplyAfterTheManagerWentDoesNothing) {
+    store->repliesOnAnotherThread = true;
+    manager->requestForCalendarAccess();
+    manager.reset();
+    scheduler->advance(1);
+    EXPECT_FALSE(defaults->boolForKey("ZKCalendarWasAccessGrandedAtLastStart"));
+}
+
 TEST_F(CalendarSyncManager, ALaterRequestLeadsToTheAccessSettings) {
     defaults->setBoolForKey(false, "ZKCalendarWasAccessGrandedAtLastStart");
     manager->requestForCalendarAccess();
