@@ -1,0 +1,189 @@
+#pragma once
+
+#include "CalendarStore.h"
+#include "Scheduler.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class KTTask;
+class UserDefaults;
+class ZKCalendarSyncManagerDataSource;
+class ZKCalendarSyncManagerDelegate;
+class ZKSystemCalendarSynchronizer;
+
+// The calendar mirror: copies the tasks that have a due date into one calendar of the user's
+// calendar store as events, and brings changes made to those events back into the tasks, merging
+// both sides three ways against the state of the last synchronisation.
+//
+// Nothing in the application creates one; it starts working once a delegate and a data source are
+// set (both non-owning; clear them before they go). From creation on, a check every 30 s (and one
+// whenever a collaborator is set) looks for access when the last known answer was yes, lists the
+// calendars and synchronises. Starts are debounced by 0.1 s. Everything runs on the main thread;
+// the store's access reply is moved there. Deferred work ends with the manager.
+//
+// Stored state (calendar-mirror-format.md): the user-defaults keys
+// "ZKCalendarWasAccessGrandedAtLastStart" and "lastSyncedSelectedCalendarIdentifiersString", and
+// the files "lastSyncedCalendar.plist" and "lastSyncedTasksArray.plist" in the given folder.
+class ZKCalendarSyncManager {
+  public:
+    // `defaults` and `scheduler` must outlive the manager; the files live in `folder`.
+    ZKCalendarSyncManager(std::unique_ptr<CalendarStore> store, UserDefaults& defaults, std::string folder,
+                          Scheduler& scheduler = Scheduler::main());
+    virtual ~ZKCalendarSyncManager();
+    ZKCalendarSyncManager(const ZKCalendarSyncManager&) = delete;
+    ZKCalendarSyncManager& operator=(const ZKCalendarSyncManager&) = delete;
+
+    // The title of the calendar made when none is chosen.
+    static std::string defaultCalendarName();
+    static constexpr const char* kReadOnlyCalendarMessage =
+        "This calendar doesn't allow content modifications.";
+
+    // ---- Collaborators (each set runs tryToInit) ------------------------------------------------
+    ZKCalendarSyncManagerDelegate* delegate() const { return delegate_; }
+    void setDelegate(ZKCalendarSyncManagerDelegate* delegate);
+    ZKCalendarSyncManagerDataSource* dataSource() const { return dataSource_; }
+    void setDataSource(ZKCalendarSyncManagerDataSource* dataSource);
+
+    // ---- The calendar list offered to the user ---------------------------------------------------
+    bool isAccessGranded() const { return isAccessGranded_; }
+    // Zero without access.
+    std::size_t calendarsCount() const;
+    // "No access" without access, "Unknown calendar" for ZKNotFound or an index past the end.
+    std::string calendarTitleAtIndex(std::size_t index) const;
+    // ZKNotFound without access or when the target is not listed.
+    std::size_t selectedCalendarIndex() const;
+    // Makes the listed calendar the target: its events are made from the tasks and the last
+    // target's are removed. A read-only calendar is refused with an alert. Only with access.
+    void selectCalendarAtIndex(std::size_t index);
+    bool isCalendarSyncEnabled();
+    // Switching off removes the mirrored events; switching on asks for access first.
+    void setIsCalendarSyncEnabled(bool enabled);
+    const std::vector<CalendarInfo>& allCalendarsArray() const { return allCalendarsArray_; }
+    const std::optional<CalendarInfo>& currentCalendar() const { return currentCalendar_; }
+
+    // ---- Settings, through the data source and the delegate --------------------------------------
+    bool isSynchronizationEnabled();
+    void setIsSynchronizationEnabled(bool enabled);
+    std::optional<std::string> selectedCalendarIdentifiersString();
+    void setSelectedCalendarIdentifiersString(const std::string& selection);
+    std::vector<std::string> idsArrayFromSelectedCalendarIdentifiers();
+    std::string titleFromSelectedCalendarIdentifiers();
+    void setSelectedCalendarIdentifiersWithIDSArrayTitle(const std::vector<std::string>& ids,
+                                                         const std::string& title);
+
+    // ---- Stored state ----------------------------------------------------------------------------
+    bool wasAccessGrandedAtLastStart() const;
+    std::string lastSyncedSelectedCalendarIdentifiersString() const;
+    void setLastSyncedSelectedCalendarIdentifiersString(const std::string& selection);
+    // None when never saved or unreadable.
+    std::shared_ptr<ZKSystemCalendarSynchronizer> lastSyncedCalendar() const;
+    void setLastSyncedCalendar(const ZKSystemCalendarSynchronizer& snapshot);
+    // Copies of the mirrored tasks as they were after the last complete synchronisation.
+    std::vector<std::shared_ptr<KTTask>> lastSyncedTasksArray() const;
+    void setLastSyncedTasksArray(const std::vector<std::shared_ptr<KTTask>>& tasks);
+
+    // ---- Access and starts -----------------------------------------------------------------------
+    // Asks the store for access the first time; later asks the user to grant it in the settings.
+    void requestForCalendarAccess();
+    // The alert that leads to the place where access is granted.
+    void requestForAccess();
+    // Debounced: a burst of calls runs one checkAccessAndSyncNow / syncNow 0.1 s after the last.
+    // Nothing while a synchronisation runs.
+    void checkAccessAndSync();
+    void sync();
+    void checkAccessAndSyncNow();
+    // Asks for access when the mirror is on (the completion learns the answer); a granted access
+    // lists the calendars and synchronises.
+    void checkAccessAndSyncCompletionBlock(std::function<void(bool granted)> completion);
+    // Chooses the target calendar (made when none is chosen or found) and synchronises with it.
+    void syncNow();
+
+    // ---- Calendar lookups ------------------------------------------------------------------------
+    // The listed calendar of the first id that names one; none when no id does.
+    std::optional<CalendarInfo> calendarByCalendarIDSArray(const std::vector<std::string>& ids) const;
+    // The first of the store's calendars titled exactly `title` (plain text, whole), else a new
+    // calendar of that title; none when it could not be placed in any source.
+    std::optional<CalendarInfo> calendarWithTitle(const std::string& title);
+    std::optional<CalendarInfo> defaultEventCalendar() { return calendarWithTitle(defaultCalendarName()); }
+    // Saves the calendar in the first source of the preferred types (subscribed, CalDAV, local,
+    // birthdays) that takes it, skipping and growing `unsupported`. False when none does.
+    bool findSourceForCalUnsupportedSourceTypes(CalendarInfo& calendar,
+                                                std::vector<CalendarSourceType>& unsupported);
+
+    // ---- Synchronisation (ZKCalendarSyncManagerMirror.cpp) ---------------------------------------
+    void beginSyncing();
+    void endSyncing();
+    bool isSyncing() const { return isSyncingReferenceCount_ != 0; }
+    // One two-way synchronisation of the data source's tasks with the calendar's events.
+    void syncTasksWithCalendar(const std::optional<CalendarInfo>& calendar);
+    // The calendar's events in the synchronisation span, one per external identifier; none without
+    // a calendar or when the store cannot list it.
+    std::optional<std::vector<CalendarEvent>>
+    eventsListFromCalendar(const std::optional<CalendarInfo>& calendar);
+    // Removes the events of the tasks of the last synchronisation and forgets them.
+    void deleteAllSyncableEventsFromTheCalendar(const std::optional<CalendarInfo>& calendar);
+    // Local midnight of 1 January 2010, and 20 years after now.
+    static double synchronizationStartDate();
+    static double synchronizationEndDate();
+
+  protected:
+    // Whether due dates are merged between tasks and events.
+    virtual bool useDefaultDueDateMergeMechanism() const { return true; }
+    // A new unsaved event for the task in the calendar: one hour from the due date.
+    virtual CalendarEvent ekEventWithCalendarSyncableItemForCalendar(const KTTask& item,
+                                                                     const CalendarInfo& calendar);
+    // Merges title, note and due date of the task and its event against the base (none: nothing
+    // agreed yet); sets `hasChanges` when the event changed.
+    virtual void syncLocalCalendarSyncableItem(KTTask& item, KTTask* base, CalendarEvent& event,
+                                               bool& hasChanges);
+    // Called for a task whose event was deleted in the calendar, before it leaves the result list.
+    virtual void calendarHandleCustomRemoveItem(KTTask& item, const CalendarInfo& calendar,
+                                                std::vector<std::shared_ptr<KTTask>>& resultItems);
+
+  private:
+    using EventIndex = std::map<std::string, CalendarEvent>;
+
+    void tryToInit();
+    // Runs `action` 0.1 s after the last of a burst of calls counted in `counter`.
+    void debounce(std::int64_t& counter, void (ZKCalendarSyncManager::*action)());
+    // Runs `task` on the main thread later, unless the manager is gone by then.
+    void postToMain(std::function<void()> task);
+    // Asks the store; on the main thread, stores the answer, lists or drops the calendars, then `then`.
+    void requestStoreAccess(std::function<void(bool granted)> then);
+    void setIsAccessGranded(bool granted);
+    void accessGranted();
+    void accessProhibited();
+    void setAllCalendarsArray(std::vector<CalendarInfo> calendars);
+    void reloadCalendars();
+    // Takes the calendar as target, stores the selection and synchronises with it.
+    void adoptTarget(const CalendarInfo& calendar, const std::vector<std::string>& ids);
+    void deleteEventsOfLastSyncedSelection();
+    static EventIndex eventIndex(const std::vector<CalendarEvent>& events);
+    // beginSyncing, then the index of the calendar's events; none (and endSyncing) when they
+    // cannot be listed.
+    std::optional<EventIndex> beginSyncingWithEventIndex(const CalendarInfo& calendar);
+
+    std::unique_ptr<CalendarStore> store_;
+    UserDefaults& defaults_;
+    std::string folder_;
+    Scheduler& scheduler_;
+    // Deferred work holds it weakly and does nothing once it is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    CancelHandle checkLoop_;
+
+    ZKCalendarSyncManagerDelegate* delegate_ = nullptr;
+    ZKCalendarSyncManagerDataSource* dataSource_ = nullptr;
+    std::int64_t isSyncingReferenceCount_ = 0;
+    bool isAccessGranded_ = false;
+    std::vector<CalendarInfo> allCalendarsArray_;
+    std::optional<CalendarInfo> currentCalendar_;
+    std::int64_t checkAccessAndSyncNowCallsCount_ = 0;
+    std::int64_t syncNowCallsCount_ = 0;
+};

@@ -1,0 +1,273 @@
+// The two-way synchronisation of tasks and events.
+#include "AlertPort.h"
+#include "Bundle.h"
+#include "Calendar.h"
+#include "KTTask.h"
+#include "ZKCalendarSyncManager.h"
+#include "ZKCalendarSyncManagerDataSource.h"
+#include "ZKCalendarSyncManagerDelegate.h"
+#include "ZKDate.h"
+#include "ZKLog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+constexpr double kEventLength = 3600;
+constexpr double kListingWindow = 63244800; // 732 days
+
+using Tasks = std::vector<std::shared_ptr<KTTask>>;
+
+bool containsID(const Tasks& tasks, const std::string& id) {
+    return std::any_of(tasks.begin(), tasks.end(), [&](const auto& task) { return task->csiID() == id; });
+}
+
+void removeID(Tasks& tasks, const std::string& id) {
+    std::erase_if(tasks, [&](const auto& task) { return task->csiID() == id; });
+}
+
+void logWithTitle(const char* format, const KTTask& task) {
+    ZKLog::log(format, task.csiTitle().c_str());
+}
+
+// The first listed event of the task's ids; none when no id names one.
+const CalendarEvent* firstEventOf(const KTTask& task, const std::map<std::string, CalendarEvent>& index) {
+    for (const auto& id : task.csiIdsInCalendarsArray())
+        if (auto it = index.find(id); it != index.end()) return &it->second;
+    return nullptr;
+}
+} // namespace
+
+double ZKCalendarSyncManager::synchronizationStartDate() {
+    return Calendar::current()->date({.year = 2010, .month = 1, .day = 1});
+}
+
+double ZKCalendarSyncManager::synchronizationEndDate() {
+    return Calendar::current()->adding(CalendarUnit::Year, 20, ZKDate::date());
+}
+
+std::optional<std::vector<CalendarEvent>>
+ZKCalendarSyncManager::eventsListFromCalendar(const std::optional<CalendarInfo>& calendar) {
+    if (!calendar) return std::nullopt;
+    store_->refreshSourcesIfNecessary();
+    const double end = synchronizationEndDate();
+    std::vector<CalendarEvent> events;
+    std::set<std::string> kept;
+    for (double from = synchronizationStartDate(); from < end; from += kListingWindow) {
+        auto window = store_->events(calendar->identifier, from, std::min(from + kListingWindow, end));
+        if (!window) return std::nullopt;
+        for (auto& event : *window) {
+            // An event spanning two windows is listed by both.
+            if (!event.externalIdentifier.empty() && !kept.insert(event.externalIdentifier).second) continue;
+            events.push_back(std::move(event));
+        }
+    }
+    return events;
+}
+
+ZKCalendarSyncManager::EventIndex
+ZKCalendarSyncManager::eventIndex(const std::vector<CalendarEvent>& events) {
+    EventIndex index;
+    for (const auto& event : events) {
+        if (event.externalIdentifier.empty() || !event.startDate || !event.endDate) continue;
+        auto [it, added] = index.emplace(event.externalIdentifier, event);
+        if (!added && *event.startDate < *it->second.startDate) it->second = event;
+    }
+    return index;
+}
+
+std::optional<ZKCalendarSyncManager::EventIndex>
+ZKCalendarSyncManager::beginSyncingWithEventIndex(const CalendarInfo& calendar) {
+    beginSyncing();
+    const auto events = eventsListFromCalendar(calendar);
+    if (events) return eventIndex(*events);
+    ZKLog::log("ERROR::Unable to get list of events from Calendar");
+    endSyncing();
+    return std::nullopt;
+}
+
+CalendarEvent
+ZKCalendarSyncManager::ekEventWithCalendarSyncableItemForCalendar(const KTTask& item,
+                                                                  const CalendarInfo& calendar) {
+    CalendarEvent event;
+    event.calendarIdentifier = calendar.identifier;
+    event.startDate = item.csiDueDate();
+    event.endDate = item.csiDueDate() + kEventLength;
+    event.title = item.csiTitle();
+    event.notes = item.csiNote();
+    return event;
+}
+
+void ZKCalendarSyncManager::syncLocalCalendarSyncableItem(KTTask& item, KTTask* base, CalendarEvent& event,
+                                                          bool& hasChanges) {
+    // Where both sides changed, the calendar wins.
+    if (item.csiTitle() != event.title) {
+        if (base && base->csiTitle() == event.title) {
+            event.title = item.csiTitle();
+            hasChanges = true;
+        } else {
+            item.setCsiTitle(event.title);
+        }
+    }
+    const std::string note = item.csiNote().value_or("");
+    const std::string eventNote = event.notes.value_or("");
+    if (note != eventNote) {
+        if ((base ? base->csiNote().value_or("") : "") == eventNote) {
+            event.notes = note;
+            hasChanges = true;
+        } else {
+            item.setCsiNote(eventNote);
+        }
+    }
+    if (!useDefaultDueDateMergeMechanism() || !event.startDate) return;
+    const double start = *event.startDate;
+    if (std::fabs(item.csiDueDate() - start) <= 2) return;
+    const double baseDue = base ? base->csiDueDate() : 0;
+    // An all-day event sits at midnight while an all-day task may not: that gap is no move.
+    if ((item.isAllDay() && std::fabs(baseDue - start) <= 120) || std::fabs(baseDue - start) <= 2) {
+        event.startDate = item.csiDueDate();
+        event.endDate = item.csiDueDate() + kEventLength;
+        hasChanges = true;
+    } else {
+        item.setCsiDueDate(start);
+    }
+}
+
+void ZKCalendarSyncManager::calendarHandleCustomRemoveItem(KTTask&, const CalendarInfo&, Tasks&) {}
+
+void ZKCalendarSyncManager::syncTasksWithCalendar(const std::optional<CalendarInfo>& target) {
+    if (!target) return;
+    const CalendarInfo& calendar = *target;
+    if (!calendar.allowsContentModifications) {
+        if (delegate_)
+            delegate_->calendarSyncManagerSetSelectedCalendarIdentifiersString(
+                *this, selectedCalendarIdentifiersString().value_or(""));
+        showAlert(Bundle::main().localizedString(kReadOnlyCalendarMessage));
+        return;
+    }
+    const auto listed = beginSyncingWithEventIndex(calendar);
+    if (!listed) return;
+    const EventIndex& index = *listed;
+
+    const Tasks base = lastSyncedTasksArray();
+    Tasks items;
+    if (dataSource_) {
+        const double start = synchronizationStartDate(), end = synchronizationEndDate();
+        for (auto& task : dataSource_->calendarSyncManagerSyncedTasksArray(*this))
+            if (task->csiDueDate() >= start && task->csiDueDate() <= end) items.push_back(task);
+    }
+    Tasks result = items;
+    std::map<std::string, KTTask*> baseIndex;
+    for (const auto& task : base)
+        baseIndex.emplace(task->csiID(), task.get());
+
+    Tasks removed, added, done;
+    for (const auto& task : base)
+        if (!containsID(items, task->csiID())) removed.push_back(task);
+    for (const auto& task : items) {
+        if (!baseIndex.count(task->csiID())) added.push_back(task);
+        if (task->isCompleted()) done.push_back(task);
+    }
+
+    // The task's event; the events of its further ids are duplicates and leave the calendar.
+    auto eventOf = [&](KTTask& task) -> std::optional<CalendarEvent> {
+        std::optional<CalendarEvent> found;
+        for (const auto& id : task.csiIdsInCalendarsArray()) {
+            auto it = index.find(id);
+            if (it == index.end()) continue;
+            if (!found)
+                found = it->second;
+            else if (!store_->removeEvent(it->second, true))
+                task.removeCsiIDInCalendar(id);
+        }
+        return found;
+    };
+
+    auto mirror = [&]() -> std::optional<ZKError> {
+        for (const auto& task : removed) {
+            if (auto event = eventOf(*task)) {
+                if (auto error = store_->removeEvent(*event, true)) return error;
+                logWithTitle("CLNDR::Deleted from Calendar event corresponding to removed task: %s", *task);
+                removeID(result, task->csiID());
+            } else {
+                ZKLog::log("WARNING::Can't find removed event in calendar");
+            }
+        }
+        for (const auto& task : done) {
+            if (auto event = eventOf(*task)) {
+                if (auto error = store_->removeEvent(*event, true)) return error;
+                logWithTitle("CLNDR::Deleted from Calendar event corresponding to completed task: %s", *task);
+            }
+            removeID(result, task->csiID());
+        }
+        for (const auto& task : added) {
+            if (!eventOf(*task) && !task->isCompleted()) {
+                CalendarEvent event = ekEventWithCalendarSyncableItemForCalendar(*task, calendar);
+                if (auto error = store_->saveEvent(event, true)) return error;
+                task->addCsiIDInCalendar(event.externalIdentifier);
+                logWithTitle("CLNDR::Added to Calendar event corresponding to added task: %s", *task);
+            }
+            removeID(result, task->csiID());
+        }
+        for (const auto& task : Tasks(result)) {
+            auto event = eventOf(*task);
+            if (!event) {
+                // Deleted in the calendar: the task leaves the base and counts as added next time.
+                calendarHandleCustomRemoveItem(*task, calendar, items);
+                removeID(items, task->csiID());
+                continue;
+            }
+            bool changed = false;
+            auto baseTask = baseIndex.find(task->csiID());
+            syncLocalCalendarSyncableItem(*task, baseTask == baseIndex.end() ? nullptr : baseTask->second,
+                                          *event, changed);
+            if (!changed) continue;
+            if (auto error = store_->saveEvent(*event, true)) return error;
+            logWithTitle("CLNDR::Synced changes from task to event: %s", *task);
+        }
+        return std::nullopt;
+    };
+
+    if (auto error = mirror()) {
+        ZKLog::log("WARNING::%s", error->message.c_str());
+        setLastSyncedTasksArray({});
+        store_->reset();
+        endSyncing();
+        return;
+    }
+    for (const auto& task : done)
+        removeID(items, task->csiID());
+    store_->refreshSourcesIfNecessary();
+    if (auto error = store_->commit()) {
+        ZKLog::log("ERROR::%s", error->message.c_str());
+        setLastSyncedTasksArray({});
+        store_->reset();
+    } else {
+        setLastSyncedTasksArray(items);
+    }
+    endSyncing();
+}
+
+void ZKCalendarSyncManager::deleteAllSyncableEventsFromTheCalendar(
+    const std::optional<CalendarInfo>& calendar) {
+    if (!calendar) {
+        ZKLog::log("WARNING::You are trying to delete from empty calendar");
+        setLastSyncedTasksArray({});
+        return;
+    }
+    const auto index = beginSyncingWithEventIndex(*calendar);
+    if (!index) return;
+    for (const auto& task : lastSyncedTasksArray()) {
+        const CalendarEvent* event = firstEventOf(*task, *index);
+        if (!event) {
+            ZKLog::log("WARNING::Can't find event for removing");
+        } else if (auto error = store_->removeEvent(*event, true)) {
+            ZKLog::log("ERROR::%s", error->message.c_str());
+        } else {
+            logWithTitle("CLNDR::Deleted from Calendar event corresponding to task: %s", *task);
+        }
+    }
+    setLastSyncedTasksArray({});
+    endSyncing();
+}

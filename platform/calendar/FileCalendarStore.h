@@ -1,0 +1,50 @@
+#pragma once
+
+#include "CalendarStore.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The user's calendars as iCalendar files in one folder of ours: one "<id>.ics" per calendar,
+// named by an id generated here (never by its title, which lives in the file as X-WR-CALNAME).
+// An event's external identifier is its UID. Changes stay in memory until committed; a commit
+// replaces each changed file atomically, and a reset reads the files again. A file we may not
+// write is a calendar that refuses changes; a file that is no calendar is left alone and not
+// offered. There is one source, on this computer. What iCalendar text cannot hold comes back
+// changed: line breaks as "\n", empty notes as none, times to the whole second.
+struct ICalendarFile;
+
+class FileCalendarStore : public CalendarStore {
+  public:
+    // The folder need not exist yet.
+    explicit FileCalendarStore(std::string folder);
+    ~FileCalendarStore() override;
+    // "Calendars" in the Documents folder.
+    static std::string defaultFolder();
+
+    // Granted at once: the files are the user's own.
+    void requestAccess(AccessReply reply) override;
+    // Reads the files again when nothing is staged.
+    void refreshSourcesIfNecessary() override;
+    std::vector<CalendarSource> sources() const override;
+    std::vector<CalendarInfo> calendars() const override;
+    std::optional<std::vector<CalendarEvent>> events(const std::string& calendarIdentifier, double start,
+                                                     double end) const override;
+    std::optional<ZKError> saveCalendar(CalendarInfo& calendar, bool commit) override;
+    std::optional<ZKError> saveEvent(CalendarEvent& event, bool commit) override;
+    std::optional<ZKError> removeEvent(const CalendarEvent& event, bool commit) override;
+    std::optional<ZKError> commit() override;
+    void reset() override;
+    // The folder of the calendar files.
+    std::string accessSettingsUrl() const override;
+
+  private:
+    void load();
+    ICalendarFile* file(const std::string& calendarIdentifier) const;
+    // The file of a calendar whose events may change; an error for another.
+    std::optional<ZKError> writableFile(const std::string& calendarIdentifier, ICalendarFile*& found) const;
+
+    std::string folder_;
+    std::vector<std::unique_ptr<ICalendarFile>> files_;
+};

@@ -1,0 +1,174 @@
+#include "ICalendarComponents.h"
+
+#include "Calendar.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace ICalendarComponents {
+
+namespace {
+constexpr const char* kTitleProperty = "X-WR-CALNAME";
+constexpr double kOneDay = 86400;
+
+std::optional<double> seconds(icaltimetype time) {
+    if (icaltime_is_null_time(time)) return std::nullopt;
+    if (time.is_date || (!time.zone && !icaltime_is_utc(time)))
+        return Calendar::current()->date({.year = time.year,
+                                          .month = time.month,
+                                          .day = time.day,
+                                          .hour = time.is_date ? 0 : time.hour,
+                                          .minute = time.is_date ? 0 : time.minute,
+                                          .second = time.is_date ? 0 : time.second});
+    return double(icaltime_as_timet_with_zone(time, time.zone));
+}
+
+icaltimetype utcTime(double t) {
+    return icaltime_from_timet_with_zone(time_t(t), 0, icaltimezone_get_utc_timezone());
+}
+
+// The local day of the instant.
+icaltimetype localDate(double t) {
+    const DateComponents day = Calendar::current()->components(t);
+    icaltimetype date = icaltime_null_date();
+    date.year = day.year;
+    date.month = day.month;
+    date.day = day.day;
+    return date;
+}
+
+void removeAll(icalcomponent* component, icalproperty_kind kind) {
+    while (icalproperty* property = icalcomponent_get_first_property(component, kind)) {
+        icalcomponent_remove_property(component, property);
+        icalproperty_free(property);
+    }
+}
+
+icalproperty* titleProperty(icalcomponent* calendar) {
+    for (icalproperty* p = icalcomponent_get_first_property(calendar, ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(calendar, ICAL_X_PROPERTY))
+        if (const char* name = icalproperty_get_x_name(p); name && std::strcmp(name, kTitleProperty) == 0)
+            return p;
+    return nullptr;
+}
+
+std::optional<CalendarAlarm> alarmFromComponent(icalcomponent* alarm, const CalendarEvent& event) {
+    icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+    if (!trigger) return std::nullopt;
+    const icaltriggertype value = icalproperty_get_trigger(trigger);
+    if (icaltriggertype_is_bad_trigger(value)) return std::nullopt;
+    CalendarAlarm result;
+    if (!icaltime_is_null_time(value.time)) {
+        result.absoluteDate = seconds(value.time);
+        return result;
+    }
+    result.relativeOffset = icaldurationtype_as_int(value.duration);
+    icalparameter* related = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+    if (related && icalparameter_get_related(related) == ICAL_RELATED_END && event.startDate && event.endDate)
+        result.relativeOffset += *event.endDate - *event.startDate;
+    return result;
+}
+
+icalcomponent* newAlarm(const CalendarAlarm& alarm) {
+    icaltriggertype trigger = icaltriggertype_from_int(0);
+    if (alarm.absoluteDate)
+        trigger.time = utcTime(*alarm.absoluteDate);
+    else
+        trigger.duration = icaldurationtype_from_int(int(alarm.relativeOffset));
+    icalcomponent* component = icalcomponent_new_valarm();
+    icalcomponent_add_property(component, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+    icalcomponent_add_property(component, icalproperty_new_trigger(trigger));
+    icalcomponent_add_property(component, icalproperty_new_description("Reminder"));
+    return component;
+}
+} // namespace
+
+ComponentPtr newCalendar(const std::string& title) {
+    ComponentPtr calendar(icalcomponent_new_vcalendar());
+    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(calendar.get(),
+                               icalproperty_new_prodid("-//Trellune Pro//Calendar mirror//EN"));
+    setTitle(calendar.get(), title);
+    return calendar;
+}
+
+ComponentPtr parseCalendar(const std::string& text) {
+    ComponentPtr calendar(icalparser_parse_string(text.c_str()));
+    if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT) return nullptr;
+    return calendar;
+}
+
+std::string text(icalcomponent* calendar) {
+    char* raw = icalcomponent_as_ical_string_r(calendar);
+    std::string result = raw ? raw : "";
+    std::free(raw);
+    return result;
+}
+
+std::string title(icalcomponent* calendar) {
+    icalproperty* property = titleProperty(calendar);
+    const char* value = property ? icalproperty_get_value_as_string(property) : nullptr;
+    return value ? value : "";
+}
+
+void setTitle(icalcomponent* calendar, const std::string& title) {
+    if (icalproperty* old = titleProperty(calendar)) {
+        icalcomponent_remove_property(calendar, old);
+        icalproperty_free(old);
+    }
+    icalproperty* property = icalproperty_new_x(title.c_str());
+    icalproperty_set_x_name(property, kTitleProperty);
+    icalcomponent_add_property(calendar, property);
+}
+
+CalendarEvent eventFromComponent(icalcomponent* component) {
+    CalendarEvent event;
+    if (const char* uid = icalcomponent_get_uid(component)) event.externalIdentifier = uid;
+    if (const char* summary = icalcomponent_get_summary(component)) event.title = summary;
+    if (const char* description = icalcomponent_get_description(component)) event.notes = description;
+    const icaltimetype start = icalcomponent_get_dtstart(component);
+    event.allDay = start.is_date;
+    event.startDate = seconds(start);
+    event.endDate = seconds(icalcomponent_get_dtend(component));
+    // Without an end, a day event lasts its day and a timed one is an instant.
+    if (event.startDate && !event.endDate) event.endDate = *event.startDate + (event.allDay ? kOneDay : 0);
+    for (icalcomponent* alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(component, ICAL_VALARM_COMPONENT))
+        if (auto value = alarmFromComponent(alarm, event)) event.alarms.push_back(*value);
+    return event;
+}
+
+void writeEvent(const CalendarEvent& event, icalcomponent* component) {
+    removeAll(component, ICAL_SUMMARY_PROPERTY);
+    icalcomponent_add_property(component, icalproperty_new_summary(event.title.c_str()));
+    removeAll(component, ICAL_DESCRIPTION_PROPERTY);
+    if (event.notes)
+        icalcomponent_add_property(component, icalproperty_new_description(event.notes->c_str()));
+    removeAll(component, ICAL_DTSTART_PROPERTY);
+    removeAll(component, ICAL_DTEND_PROPERTY);
+    removeAll(component, ICAL_DURATION_PROPERTY);
+    if (event.startDate) {
+        const double start = *event.startDate;
+        const double end = event.endDate.value_or(start);
+        if (event.allDay) {
+            const icaltimetype first = localDate(start);
+            icaltimetype last = localDate(end);
+            // The end date is the day after the last one; a day event never ends on its start.
+            if (icaltime_compare_date_only(last, first) <= 0)
+                last = icaltime_add(first, icaldurationtype_from_int(int(kOneDay)));
+            icalcomponent_add_property(component, icalproperty_new_dtstart(first));
+            icalcomponent_add_property(component, icalproperty_new_dtend(last));
+        } else {
+            icalcomponent_add_property(component, icalproperty_new_dtstart(utcTime(start)));
+            icalcomponent_add_property(component, icalproperty_new_dtend(utcTime(end)));
+        }
+    }
+    while (icalcomponent* alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT)) {
+        icalcomponent_remove_component(component, alarm);
+        icalcomponent_free(alarm);
+    }
+    for (const auto& alarm : event.alarms)
+        icalcomponent_add_component(component, newAlarm(alarm));
+}
+
+} // namespace ICalendarComponents
