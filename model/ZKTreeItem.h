@@ -409,7 +409,8 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     std::string id_;
     ZKTreeItem* parent_ = nullptr;
     std::optional<std::vector<std::string>> childIdsArray_;
-    ZKObjectWithIDsCollection childs_{10};
+    // Not reserved: most items (every record) never get a child.
+    ZKObjectWithIDsCollection childs_;
     std::vector<ZKTreeItemPropertyChangesObject> changes_;
 
     mutable std::vector<ZKTreeItem*> visibleChildren_;
