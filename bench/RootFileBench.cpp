@@ -1,20 +1,25 @@
 // Saving and loading the real persisted root at the scale to design for (the seeded design-scale
 // tree: 10,000 tasks, 200,000 recorded intervals) and at 1/8, 1/4 and 1/2 of it, the way the
 // application does, beside the codec alone on the same file and Python's plistlib reading and
-// writing it in the same run. The plistlib figures are plistlib's own time, measured by the Python
-// process (its start-up left out) and reported as manual time.
+// writing it in the same run; and the sync's merge of two changed copies of the tree. The plistlib
+// figures are plistlib's own CPU time, measured by the Python process (its start-up left out) and
+// reported as manual time, so that a busy machine slows neither side's figure.
 
 #include "DesignScaleRoot.h"
+#include "KTPomodorosContainer.h"
+#include "KTTask.h"
 #include "KTTasksList.h"
 #include "Paths.h"
 #include "PlistFile.h"
 #include "ZKTreeItemDictionary.h"
 #include "ZKTreeItemPlistFile.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <string>
 
 namespace {
@@ -58,17 +63,17 @@ Value readDictionary(const DesignScale& scale) {
     return std::move(*read.value);
 }
 
-// plistlib's own seconds for one load of the file, or for one binary dump of what it loaded;
+// plistlib's own CPU seconds for one load of the file, or for one binary dump of what it loaded;
 // negative when Python failed.
 double plistlibSeconds(const DesignScale& scale, bool dump) {
     const std::string script =
         "import plistlib, sys, time\n"
         "path, dump = sys.argv[1], sys.argv[2] == 'dump'\n"
         "with open(path, 'rb') as f: data = f.read()\n"
-        "t = time.perf_counter(); value = plistlib.loads(data); loaded = time.perf_counter() - t\n"
+        "t = time.process_time(); value = plistlib.loads(data); loaded = time.process_time() - t\n"
         "if dump:\n"
-        "    t = time.perf_counter(); plistlib.dumps(value, fmt=plistlib.FMT_BINARY)\n"
-        "    loaded = time.perf_counter() - t\n"
+        "    t = time.process_time(); plistlib.dumps(value, fmt=plistlib.FMT_BINARY)\n"
+        "    loaded = time.process_time() - t\n"
         "print(loaded)\n";
     const std::string scriptPath = folder() + "/bench-plistlib.py";
     if (std::FILE* file = std::fopen(scriptPath.c_str(), "w")) {
@@ -168,6 +173,52 @@ void BM_RootFromDictionary(benchmark::State& state) {
     finish(state, scale);
 }
 
+// One side's 1% of the tasks and records: half of it renamed tasks, a quarter deleted records and
+// a quarter new records, each starting with the record it is put before.
+void changeOnePercent(const KTLocalDataTreeItem& root, std::mt19937& random, const std::string& side) {
+    ZKTreeItem& tasks = *root.tasksList()->tasksContainer();
+    KTPomodorosContainer& records = *root.tasksList()->pomodorosContainer();
+    const std::size_t changes = (tasks.totalChildsCount() + records.totalChildsCount()) / 100;
+    auto pick = [&](const ZKTreeItem& container) {
+        return std::uniform_int_distribution<std::size_t>(0, container.totalChildsCount() - 1)(random);
+    };
+    for (std::size_t i = 0; i < changes / 2; ++i)
+        static_cast<KTTask&>(*tasks.totalChildAtIndex(pick(tasks))).setTitle(side + " " + std::to_string(i));
+    ZKTreeItemArray deleted;
+    for (std::size_t i = 0; i < changes / 4; ++i)
+        deleted.push_back(records.totalChildAtIndex(pick(records)));
+    records.deleteChildsArray(deleted);
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < changes / 4; ++i)
+        positions.push_back(pick(records));
+    std::sort(positions.begin(), positions.end());
+    ZKTreeItemArray added;
+    for (std::size_t position : positions) {
+        const auto& next = static_cast<const KTPomodoro&>(*records.totalChildAtIndex(position));
+        added.push_back(KTPomodorosContainer::pomodoroWith(1500, next.parentTaskID(), next.startTimeStamp()));
+    }
+    records.addChildsArrayAtIndexesArray(added, positions);
+}
+
+// The sync's three-way merge: two copies of the tree, each changed in 1%, merged into the local one.
+void BM_MergeRoot(benchmark::State& state) {
+    const DesignScale scale = scaleOf(state);
+    const auto& base = sharedRoot(scale);
+    std::mt19937 random(42);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZKTreeItemPtr version = base->copy(), local = base->copy();
+        changeOnePercent(static_cast<KTLocalDataTreeItem&>(*version), random, "version");
+        changeOnePercent(static_cast<KTLocalDataTreeItem&>(*local), random, "local");
+        state.ResumeTiming();
+        local->configureTreeItemWithVersionUsingBase(*version, base.get(), ZKTreeItem::mergeOption());
+        state.PauseTiming();
+        version.reset(), local.reset(); // freeing the trees is not part of the merge
+        state.ResumeTiming();
+    }
+    finish(state, scale);
+}
+
 void runPlistlib(benchmark::State& state, bool dump) {
     const DesignScale scale = scaleOf(state);
     ensureFile(scale);
@@ -205,3 +256,4 @@ BENCHMARK(BM_CodecParse)->Apply(scales);
 BENCHMARK(BM_LoadRoot)->Apply(scales);
 BENCHMARK(BM_RootFromDictionary)->Apply(scales);
 BENCHMARK(BM_PlistlibLoad)->Apply(scales)->UseManualTime();
+BENCHMARK(BM_MergeRoot)->Apply(scales);

@@ -1,8 +1,8 @@
 // The resident memory of the loaded design-scale tree, in a process that loads only it:
 //   trellune_bench_root_memory --write <file>   writes the seeded design-scale tree there;
 //   trellune_bench_root_memory <file>           loads it and prints what the loaded tree holds
-// (resident size after the load with the parsed dictionary freed, and the bytes still allocated),
-// per record, and the peak.
+// (resident size after the load with the parsed dictionary freed and its pages handed back, and
+// the bytes still allocated), per record, and the peak.
 
 #include "DesignScaleRoot.h"
 #include "KTPomodorosContainer.h"
@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
             *read.value, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
             KTLocalDataTreeItem::treeItemClass());
     }
+    // As the local cache's load (ZKSyncDataCache) does once the file's dictionary is freed.
+    malloc_trim(0);
     const auto loaded = std::dynamic_pointer_cast<KTLocalDataTreeItem>(root);
     if (!loaded) return 1;
     const auto [held, peak] = residentBytes();

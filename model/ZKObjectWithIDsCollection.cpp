@@ -6,11 +6,6 @@
 #include <stdexcept>
 #include <unordered_set>
 
-ZKObjectWithIDsCollection::ZKObjectWithIDsCollection(std::size_t capacity) {
-    array_.reserve(capacity);
-    index_.reserve(capacity);
-}
-
 ZKObjectWithIDsCollection::ZKObjectWithIDsCollection(ZKTreeItemArray items) : array_(std::move(items)) {
     rebuildIndex();
 }

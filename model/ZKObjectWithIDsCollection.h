@@ -23,7 +23,6 @@ class ZKObjectWithIDsCollection {
     using Less = std::function<bool(const ZKTreeItem&, const ZKTreeItem&)>;
 
     ZKObjectWithIDsCollection() = default;
-    explicit ZKObjectWithIDsCollection(std::size_t capacity);
     // The elements in order, each indexed under its id; no delegate call.
     explicit ZKObjectWithIDsCollection(ZKTreeItemArray items);
     ZKObjectWithIDsCollection(const ZKObjectWithIDsCollection&) = delete;

@@ -373,7 +373,9 @@ bool ZKTreeItem::addChild(const ZKTreeItemPtr& child, std::size_t index) {
     childWillEvent(child.get(), ZKTreeItemEventType::ChildAdded);
     childs_.insertObjectAtIndex(child, std::min(index, childs_.count()));
     configureItemBeforeAdding(*child);
-    validate(true);
+    // What this item held was checked when it came in, and the child's id against the index
+    // above: only the added subtree can bring a missing or repeated id.
+    if (!isLoading()) child->validate(true);
     childDidEvent(child.get(), ZKTreeItemEventType::ChildAdded);
     return true;
 }

@@ -178,8 +178,8 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void setIsGroup(bool isGroup);
     // Refuses (false, with a logged warning) a non-group receiver, a child whose id is already
     // among the children, and the receiver itself or one of its ancestors. An index beyond the
-    // end appends. Raises ChildAdded around the insertion, then validates the subtree: that walks
-    // the whole subtree, so many children go in through the batch forms or inside a loading bracket.
+    // end appends. Raises ChildAdded around the insertion, then validates the added subtree on its
+    // own (an id repeated inside it is renewed); what the receiver held before is left as it is.
     virtual bool addChild(const ZKTreeItemPtr& child, std::size_t index = ZKNotFound);
     // One array event pair and one validation for all; positions are final positions.
     void addChildsArrayAtIndexesArray(const ZKTreeItemArray& items, const std::vector<std::size_t>& indexes);
@@ -409,7 +409,8 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     std::string id_;
     ZKTreeItem* parent_ = nullptr;
     std::optional<std::vector<std::string>> childIdsArray_;
-    ZKObjectWithIDsCollection childs_{10};
+    // Not reserved: most items (every record) never get a child.
+    ZKObjectWithIDsCollection childs_;
     std::vector<ZKTreeItemPropertyChangesObject> changes_;
 
     mutable std::vector<ZKTreeItem*> visibleChildren_;

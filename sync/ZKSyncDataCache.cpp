@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 
 namespace fs = std::filesystem;
 
@@ -35,17 +36,24 @@ std::string asideName(const std::string& path) {
 
 ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFile(const std::string& name, const std::string& folder,
                                                     std::optional<ZKError>* broken) {
-    PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(name, folder);
-    *broken = read.error;
-    if (!read.value) return nullptr;
-    try {
-        return ZKTreeItemDictionary::itemWithDictionary(
-            *read.value, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
-            dataSource_.mainTreeElementClass());
-    } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
-        *broken = ZKError{failure.name(), 0, failure.what()};
-        return nullptr;
+    ZKTreeItemPtr item;
+    {
+        PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(name, folder);
+        *broken = read.error;
+        if (!read.value) return nullptr;
+        try {
+            item = ZKTreeItemDictionary::itemWithDictionary(
+                *read.value, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+                dataSource_.mainTreeElementClass());
+        } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
+            *broken = ZKError{failure.name(), 0, failure.what()};
+            return nullptr;
+        }
     }
+    // The file's dictionary, freed above, was several times the tree in small blocks; the
+    // allocator would keep their pages resident for as long as the app runs.
+    malloc_trim(0);
+    return item;
 }
 
 ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFileWithGetNameBlock(const std::function<std::string()>& name,

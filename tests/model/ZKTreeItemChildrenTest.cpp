@@ -71,6 +71,28 @@ TEST(ZKTreeItemChildren, AddRaisesEventsAroundTheInsertionAndAppendsBeyondTheEnd
     EXPECT_EQ(x->eventsNotifier(), t.root.get());
 }
 
+TEST(ZKTreeItemChildren, AddRenewsRepeatedIdsOfTheAddedSubtreeOnly) {
+    // Built with distinct ids, since adding a child validates it; then "x.2" becomes "x".
+    Observed t("root(a(x),b(a.2))");
+    auto added = tree("n(x.2,y(x.3),.1)");
+    for (const auto& item : t.root->allElementsArrayWithRoot(false))
+        item->setID(item->ID().substr(0, item->ID().find('.')));
+    for (const auto& item : added->allElementsArrayWithRoot(false))
+        item->setID(item->ID().substr(0, item->ID().find('.')));
+    t.notifier.calls.clear();
+
+    EXPECT_TRUE(t.root->addChild(added, 1));
+    // The first "x" met in the added subtree keeps its id, as does everything held before.
+    EXPECT_EQ(maskedFreshIds(*t.root), "root(a(x),n(x,y(*),*),b(a))");
+    for (const auto& item : added->allElementsArrayWithRoot(true))
+        for (const auto& child : item->childItems())
+            EXPECT_EQ(item->childWithId(child->ID()), child);
+    // The two renewed ids are announced inside the add's event pair.
+    ASSERT_EQ(t.notifier.calls.size(), 6u);
+    EXPECT_EQ(t.notifier.calls.front(), "will 0 n in root");
+    EXPECT_EQ(t.notifier.calls.back(), "did 0 n in root");
+}
+
 TEST(ZKTreeItemChildren, HiddenChildrenAreSkippedByTheVisibleFamily) {
     auto root = tree("root(A,B,C)");
     auto b = root->childWithId("B"), c = root->childWithId("C");

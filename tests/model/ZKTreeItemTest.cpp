@@ -161,16 +161,6 @@ TEST(ZKTreeItem, RepairedDuplicateSiblingsStayFoundByTheirIds) {
     EXPECT_EQ(root->childWithId(second->ID()), second);
 }
 
-// The shape with every fresh (36-character) id shown as "*".
-std::string maskedFreshIds(const ZKTreeItem& item) {
-    std::string text = item.ID().size() == 36 ? "*" : item.ID();
-    if (item.totalChildsCount() == 0) return text;
-    text += "(";
-    for (std::size_t i = 0; i < item.totalChildsCount(); ++i)
-        text += (i ? "," : "") + maskedFreshIds(*item.totalChildAtIndex(i));
-    return text + ")";
-}
-
 TEST(ZKTreeItem, ValidationRepairTable) {
     struct Case {
         const char* name;

@@ -84,6 +84,15 @@ std::string render(const ZKTreeItem& item) {
     return text + ")";
 }
 
+std::string maskedFreshIds(const ZKTreeItem& item) {
+    std::string text = item.ID().size() == 36 ? "*" : item.ID();
+    if (item.totalChildsCount() == 0) return text;
+    text += "(";
+    for (std::size_t i = 0; i < item.totalChildsCount(); ++i)
+        text += (i ? "," : "") + maskedFreshIds(*item.totalChildAtIndex(i));
+    return text + ")";
+}
+
 std::string ids(const ZKTreeItemArray& items) {
     std::string text;
     for (const auto& item : items)

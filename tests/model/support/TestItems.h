@@ -68,5 +68,7 @@ std::shared_ptr<RecordItem> record(const std::string& id);
 ZKTreeItemPtr tree(const std::string& shape);
 // The shape of a tree in the same form; hidden items are marked with a trailing "~".
 std::string render(const ZKTreeItem& item);
+// The same with every fresh (36-character) id shown as "*".
+std::string maskedFreshIds(const ZKTreeItem& item);
 // The ids of the items, joined by ",".
 std::string ids(const ZKTreeItemArray& items);
