@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Small tree-item classes and helpers for the model tests.
 
@@ -70,3 +71,5 @@ ZKTreeItemPtr tree(const std::string& shape);
 std::string render(const ZKTreeItem& item);
 // The ids of the items, joined by ",".
 std::string ids(const ZKTreeItemArray& items);
+// The names of a class's persisted keys, in stored order.
+std::vector<std::string> keyNames(const ZKTreeItemClass& cls);
