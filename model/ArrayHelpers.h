@@ -3,8 +3,10 @@
 #include "Random.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,4 +37,32 @@ template <class T> void shuffle(std::vector<T>& array) {
 template <class T> std::optional<T> randomObject(const std::vector<T>& array) {
     if (array.empty()) return std::nullopt;
     return array[std::size_t(randomBelow(array.size()))];
+}
+
+// Whether some element equals a later one; false for an empty array. Needs std::hash<T>.
+template <class T> bool hasDuplicates(const std::vector<T>& array) {
+    std::unordered_set<T> seen;
+    for (const T& element : array)
+        if (!seen.insert(element).second) return true;
+    return false;
+}
+
+// False as soon as an element compares to its successor with `order`, or the two cannot be
+// ordered (NaN); true for at most one element.
+template <class T> bool isSortedWithComparision(const std::vector<T>& array, std::partial_ordering order) {
+    for (std::size_t i = 1; i < array.size(); ++i) {
+        const std::partial_ordering result = array[i - 1] <=> array[i];
+        if (result == std::partial_ordering::unordered || result == order) return false;
+    }
+    return true;
+}
+
+// Non-decreasing.
+template <class T> bool isSorted(const std::vector<T>& array) {
+    return isSortedWithComparision(array, std::partial_ordering::greater);
+}
+
+// Non-increasing.
+template <class T> bool isSortedBackward(const std::vector<T>& array) {
+    return isSortedWithComparision(array, std::partial_ordering::less);
 }

@@ -341,6 +341,23 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     virtual bool respondsToTitle() const { return false; }
     virtual std::string title() const { return {}; }
 
+    // ---- Display lists (ZKTreeItemDisplayList.cpp) ----------------------------------------------
+    // Asked of a parent whether its children are shown.
+    using ShouldDisplayBlock = std::function<bool(const ZKTreeItem&)>;
+    // Deep: nothing for a hidden item, nor for one below the top that the display test refuses;
+    // else the item itself (withMainObject), then, unless it is collapsed and not searched, each
+    // child's own list with the item included. Not deep: the visible children (never the item
+    // itself) while the display test accepts the item or it is the top; a collapsed item that is
+    // not searched ends the list at once.
+    ZKTreeItemArray toArrayWithMainObject(bool withMainObject, bool withSearch = false,
+                                          const ShouldDisplayBlock& shouldDisplay = {},
+                                          bool deep = true) const;
+    ZKTreeItemArray toArrayWithSearch(bool withSearch, const ShouldDisplayBlock& shouldDisplay = {},
+                                      bool deep = true) const {
+        return toArrayWithMainObject(false, withSearch, shouldDisplay, deep);
+    }
+    ZKTreeItemArray toArray() const { return toArrayWithSearch(false); }
+
     // ---- Index paths (visible positions from this item down) ------------------------------------
     IndexPath indexPath() const;
     ZKTreeItemPtr itemByIndexPath(const IndexPath& path) const;

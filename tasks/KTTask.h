@@ -3,6 +3,7 @@
 #include "Calendar.h"
 #include "HVTagsContainerProtocol.h"
 #include "KTTaskDataSource.h"
+#include "ZKFiltrationSupportProtocol.h"
 #include "ZKTimeInterval.h"
 #include "ZKTreeItemWithTitle.h"
 
@@ -18,7 +19,6 @@ class HVFilterObject;
 class HVFilterObjectProtocol;
 class HVLinkForTag;
 class KTPomodoro;
-class ZKFilterProtocol;
 
 // One step of a repeat rule or of a lead time: a count of a calendar unit.
 struct KTCalendarStep {
@@ -48,7 +48,9 @@ struct KTCalendarStep {
 // storage is outside input: one with no usable step (count 0 or beyond what the calendar adds, a
 // unit outside 0-5, a weekday mask without any of the seven days) has no next occurrence, and
 // every search is bounded.
-class KTTask : public ZKTreeItemWithTitle, public HVMutableVisibleTagsContainerProtocol {
+class KTTask : public ZKTreeItemWithTitle,
+               public HVMutableVisibleTagsContainerProtocol,
+               public ZKFiltrationSupportProtocol {
   public:
     explicit KTTask(Creation c) : ZKTreeItemWithTitle(c) {}
     static const ZKTreeItemClass& treeItemClass();
@@ -324,9 +326,9 @@ class KTTask : public ZKTreeItemWithTitle, public HVMutableVisibleTagsContainerP
     // a filter object wants its text, completion rule, excluded tags and due-date rule met; a
     // report filter wants the completion time in its span (0.1 s either way) and the tags met.
     // Any other kind is logged and fails.
-    bool isMatchingFilter(const ZKFilterProtocol& filter) const;
+    bool isMatchingFilter(const ZKFilterProtocol& filter) const override;
     // Every filter matches (true for none).
-    bool isMatchingFiltersArray(const std::vector<const ZKFilterProtocol*>& filters) const;
+    bool isMatchingFiltersArray(const std::vector<const ZKFilterProtocol*>& filters) const override;
     // 0 any task, 1 done only, 2 not done only; any other option fails.
     bool isMatchingFilterCompletionOption(std::int64_t option) const;
     // The completion rule of a filter object, the timer's-own-tasks flag, then the excluded tags:

@@ -40,10 +40,11 @@ bool KTTask::isMatchingFilter(const ZKFilterProtocol& filter) const {
     if (stillHiddenBeforeDueDate()) return false;
     if (dynamic_cast<const ZKEmptyFilter*>(&filter)) return true;
     if (const auto* flags = dynamic_cast<const HVTasksFilter*>(&filter)) {
-        if (flags->isImportant != isImportant() || flags->isUrgent != isUrgent() ||
-            flags->isInbox != isInbox())
+        if (flags->isImportant() != isImportant() || flags->isUrgent() != isUrgent() ||
+            flags->isInbox() != isInbox())
             return false;
-        return !flags->string || flags->string->empty() || titleOrNoteContains(*this, *flags->string);
+        const auto& text = flags->string();
+        return !text || text->empty() || titleOrNoteContains(*this, *text);
     }
     if (const auto* object = dynamic_cast<const HVFilterObject*>(&filter)) {
         if (object->string() && !object->string()->empty() && !titleOrNoteContains(*this, *object->string()))

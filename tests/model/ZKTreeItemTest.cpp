@@ -13,13 +13,6 @@ class UndeclaredItem : public RecordItem {
     explicit UndeclaredItem(Creation c) : RecordItem(c) {}
 };
 
-std::vector<std::string> keyNames(const ZKTreeItemClass& c) {
-    std::vector<std::string> names;
-    for (const auto& key : c.keys())
-        names.push_back(key.name);
-    return names;
-}
-
 TEST(ZKTreeItem, NewItemHasFreshIdAndDefaults) {
     auto item = ZKTreeItem::create();
     EXPECT_EQ(item->ID().size(), 36u);

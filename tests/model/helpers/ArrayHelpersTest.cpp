@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace {
@@ -46,6 +47,31 @@ TEST(ArrayHelpers, ShuffleKeepsTheElements) {
 TEST(ArrayHelpers, RandomObjectOfEmptyArrayIsNone) {
     EXPECT_FALSE(randomObject(std::vector<int>{}).has_value());
     EXPECT_EQ(randomObject(std::vector<int>{7}), 7);
+}
+
+TEST(ArrayHelpers, DuplicatesAndOrderChecks) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        std::vector<double> array;
+        bool duplicates, sorted, backward;
+    } cases[] = {
+        {{}, false, true, true},
+        {{4}, false, true, true},
+        {{1, 2, 1}, true, false, false},
+        {{1, 2, 3}, false, true, false},
+        {{1, 1, 2}, true, true, false},
+        {{2, 1}, false, false, true},
+        {{3, 2, 2}, true, false, true},
+        {{5, 5}, true, true, true},
+        {{1, nan, 2}, false, false, false}, // NaN cannot be ordered, nor equals itself
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.array));
+        EXPECT_EQ(hasDuplicates(c.array), c.duplicates);
+        EXPECT_EQ(isSorted(c.array), c.sorted);
+        EXPECT_EQ(isSortedBackward(c.array), c.backward);
+    }
+    EXPECT_TRUE(hasDuplicates(std::vector<std::string>{"a", "b", "a"}));
 }
 
 TEST(Random, NumbersStayInTheirRanges) {

@@ -99,3 +99,10 @@ std::string ids(const ZKTreeItemArray& items) {
         text += (text.empty() ? "" : ",") + (item ? item->ID() : "null");
     return text;
 }
+
+std::vector<std::string> keyNames(const ZKTreeItemClass& cls) {
+    std::vector<std::string> names;
+    for (const auto& key : cls.keys())
+        names.push_back(key.name);
+    return names;
+}

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Small tree-item classes and helpers for the model tests.
 
@@ -72,3 +73,5 @@ std::string render(const ZKTreeItem& item);
 std::string maskedFreshIds(const ZKTreeItem& item);
 // The ids of the items, joined by ",".
 std::string ids(const ZKTreeItemArray& items);
+// The names of a class's persisted keys, in stored order.
+std::vector<std::string> keyNames(const ZKTreeItemClass& cls);

@@ -1,18 +1,12 @@
 #include "HVFilterObject.h"
 
 #include "PinnedCalendarTest.h"
+#include "TestItems.h"
 #include "ZKTreeItemDictionary.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::vector<std::string> keyNames(const ZKTreeItemClass& cls) {
-    std::vector<std::string> names;
-    for (const auto& key : cls.keys())
-        names.push_back(key.name);
-    return names;
-}
 
 struct HVFilterObjectTest : PinnedCalendarTest {
     std::shared_ptr<HVFilterObject> filter;

@@ -192,11 +192,11 @@ TEST_F(KTTaskFilter, AFlagFilterWantsEqualFlagsAndTheText) {
     task->setIsImportant(true);
     HVTasksFilter flags;
     EXPECT_FALSE(task->isMatchingFilter(flags));
-    flags.isImportant = true;
+    flags.setIsImportant(true);
     EXPECT_TRUE(task->isMatchingFilter(flags));
-    flags.string = "WEEK";
+    flags.setString("WEEK");
     EXPECT_TRUE(task->isMatchingFilter(flags));
-    flags.string = "month";
+    flags.setString("month");
     EXPECT_FALSE(task->isMatchingFilter(flags));
 }
 

@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "RecordingNotifier.h"
 #include "TaskTest.h"
+#include "TestItems.h"
 #include "ZKDate.h"
 #include "ZKTreeItemConvertationToNSDictionaryOption.h"
 #include "ZKTreeItemDictionary.h"
@@ -11,13 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::vector<std::string> keyNames(const ZKTreeItemClass& c) {
-    std::vector<std::string> names;
-    for (const auto& key : c.keys())
-        names.push_back(key.name);
-    return names;
-}
 
 // The property changes that reached the recorder, as "key" per change.
 std::vector<std::string> changedKeys(const RecordingNotifier& recorder) {
