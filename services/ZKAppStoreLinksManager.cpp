@@ -1,11 +1,9 @@
 #include "ZKAppStoreLinksManager.h"
 
-#include "Bundle.h"
-
 namespace {
 
-std::optional<std::string> nonEmptyInfo(const char* key) {
-    std::optional<std::string> value = Bundle::main().infoStringForKey(key);
+std::optional<std::string> nonEmptyInfo(const Bundle& bundle, const char* key) {
+    std::optional<std::string> value = bundle.infoStringForKey(key);
     if (value && value->empty()) return std::nullopt;
     return value;
 }
@@ -13,18 +11,19 @@ std::optional<std::string> nonEmptyInfo(const char* key) {
 } // namespace
 
 std::optional<std::string>
-ZKAppStoreLinksManager::appStoreIDByBundleIdentifier(const std::optional<std::string>& identifier) {
+ZKAppStoreLinksManager::appStoreIDByBundleIdentifier(const std::optional<std::string>& identifier,
+                                                     const Bundle& bundle) {
     if (identifier != kBundleIdentifier) return std::nullopt;
-    return nonEmptyInfo("ZKAppStoreID");
+    return nonEmptyInfo(bundle, "ZKAppStoreID");
 }
 
-std::optional<std::string> ZKAppStoreLinksManager::currentAppAppStoreID() {
-    return appStoreIDByBundleIdentifier(Bundle::main().bundleIdentifier());
+std::optional<std::string> ZKAppStoreLinksManager::currentAppAppStoreID(const Bundle& bundle) {
+    return appStoreIDByBundleIdentifier(bundle.bundleIdentifier(), bundle);
 }
 
-std::optional<std::string> ZKAppStoreLinksManager::currentAppStorePageAddress() {
-    if (!currentAppAppStoreID()) return std::nullopt;
-    std::optional<std::string> address = nonEmptyInfo("ZKAppStorePageAddress");
+std::optional<std::string> ZKAppStoreLinksManager::currentAppStorePageAddress(const Bundle& bundle) {
+    if (!currentAppAppStoreID(bundle)) return std::nullopt;
+    std::optional<std::string> address = nonEmptyInfo(bundle, "ZKAppStorePageAddress");
     // The address is opened as it is: another scheme could start any handler of the desktop.
     if (!address || address->rfind("https://", 0) != 0) return std::nullopt;
     return address;

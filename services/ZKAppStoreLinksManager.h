@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Bundle.h"
+
 #include <optional>
 #include <string>
 
@@ -11,9 +13,10 @@ class ZKAppStoreLinksManager {
     static constexpr const char* kBundleIdentifier = "com.ombrelyn.kettledesk";
 
     // The store id of that row; none for any other identifier, none, or an unset id.
-    static std::optional<std::string> appStoreIDByBundleIdentifier(const std::optional<std::string>& identifier);
-    // The store id of the main bundle's identifier.
-    static std::optional<std::string> currentAppAppStoreID();
+    static std::optional<std::string> appStoreIDByBundleIdentifier(const std::optional<std::string>& identifier,
+                                                                   const Bundle& bundle = Bundle::main());
+    // The store id of the bundle's identifier.
+    static std::optional<std::string> currentAppAppStoreID(const Bundle& bundle = Bundle::main());
     // The store page of this application: only an https address is answered.
-    static std::optional<std::string> currentAppStorePageAddress();
+    static std::optional<std::string> currentAppStorePageAddress(const Bundle& bundle = Bundle::main());
 };

@@ -13,10 +13,6 @@
 
 namespace {
 
-const char* const kBoto = "import boto3, sys\n"
-                          "s3 = boto3.client('s3', endpoint_url=sys.argv[1], region_name='us-east-1',"
-                          " aws_access_key_id='t', aws_secret_access_key='t')\n";
-
 void collectTitles(const ZKTreeItem& item, std::vector<std::string>& titles) {
     if (const auto* task = dynamic_cast<const KTTask*>(&item)) titles.push_back(task->title());
     for (const ZKTreeItemPtr& child : item.childItems())
@@ -146,18 +142,29 @@ std::unique_ptr<CloudDevice> CloudSyncTest::makeDevice() {
     return device;
 }
 
+ZKAWSStorage& CloudSyncTest::objectClient() {
+    if (!storage) {
+        ClientConfiguration cloud;
+        cloud.s3Endpoint = cloud.identityEndpoint = S3ServerEnvironment::url();
+        makeStorage(cloud);
+        EXPECT_EQ(codeOf(login(email)), -1);
+    }
+    return *storage;
+}
+
 std::string CloudSyncTest::storedObject(const std::string& name) {
-    return fromHex(runPython(std::string(kBoto) +
-                               "print(s3.get_object(Bucket=sys.argv[2], Key=sys.argv[3])['Body'].read().hex())",
-                           {S3ServerEnvironment::url(), S3ServerEnvironment::bucket,
-                            FakeAccountService::identityIdFor(email) + "/" + name}));
+    CaughtInfo caught;
+    objectClient().downloadDataAtKeyIfChangedAfterDate(name, std::nullopt, caught.callback());
+    EXPECT_TRUE(loop.runUntil([&] { return caught.done(); }));
+    if (!caught.done() || std::get<0>(*caught.values)) return "(no object)";
+    const Value::Data& data = std::get<1>(*caught.values)["data"].data();
+    return std::string(data.begin(), data.end());
 }
 
 void CloudSyncTest::storeObject(const std::string& name, const std::string& bytes) {
     nextSecond();
-    runPython(std::string(kBoto) + "s3.put_object(Bucket=sys.argv[2], Key=sys.argv[3], Body=bytes.fromhex(sys.argv[4]))",
-              {S3ServerEnvironment::url(), S3ServerEnvironment::bucket,
-               FakeAccountService::identityIdFor(email) + "/" + name, toHex(bytes)});
+    ZKAWSStorage& client = objectClient();
+    EXPECT_EQ(codeOf(await([&](auto done) { client.uploadDataAtKeyWithCompletion(bytes, name, done); })), -1);
 }
 
 void CloudSyncTest::nextSecond() {

@@ -69,7 +69,9 @@ class CloudSyncTest : public AccountTest {
     void SetUp() override;
     void TearDown() override;
     std::unique_ptr<CloudDevice> makeDevice();
-    // The blob's bytes as the object store holds them under `name` in the account's folder.
+    // A client of the test's account straight to the object store, for the objects below.
+    ZKAWSStorage& objectClient();
+    // The bytes the object store holds under `name` in the account's folder.
     std::string storedObject(const std::string& name);
     // After nextSecond(), so that the object is newer than any time stamp taken so far.
     void storeObject(const std::string& name, const std::string& bytes);

@@ -51,7 +51,7 @@ TEST_F(ServerSideTest, FirstUploadAfterLoginIsVersionZeroAndNotesItsTime) {
 TEST_F(ServerSideTest, OlderNameIsReadThenUploadedUnderTheCurrentOne) {
     auto older = ZKTreeItem::create<KTLocalDataTreeItem>();
     older->tasksList()->addTaskWithTitle("from an older version");
-    const Value::Data blob = pythonBlob(older->toNSData().data, 5);
+    const Value::Data blob = CloudBlob::encode(older->toNSData().data, 5).blob;
     storeObject("pomodoroStorage2", std::string(blob.begin(), blob.end()));
     auto device = makeDevice();
     ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
@@ -142,4 +142,18 @@ TEST_F(ServerSideTest, ServiceThatRequiresANewerAppLogsOutAndOffersTheStorePage)
     EXPECT_EQ(alerts.shown()[0].buttons, (std::vector<std::string>{"Update", "Cancel"}));
     alerts.answer(0);
     EXPECT_EQ(opener.opened, std::vector<std::string>{*ZKAppStoreLinksManager::currentAppStorePageAddress()});
+}
+
+TEST_F(ServerSideTest, NoticeThatAnotherClientIsTooOldLeavesThisDeviceLoggedIn) {
+    auto a = makeDevice();
+    auto b = makeDevice();
+    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+    NotificationCenter::defaultCenter().post("ZKAWSNeedUpdate", &a->serverSide().storage());
+    loop.runPending();
+    EXPECT_FALSE(a->engine().isLogin());
+    EXPECT_TRUE(b->engine().isLogin());
+    EXPECT_EQ(alerts.shown().size(), 1u);
+    alerts.answer(1);
+    EXPECT_TRUE(opener.opened.empty());
 }
