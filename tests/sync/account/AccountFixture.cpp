@@ -58,18 +58,22 @@ AccountTest::~AccountTest() {
     loop.runPending();
 }
 
-ZKAWSConfiguration AccountTest::configuration(const FakeAccountService& peer) const {
+ZKAWSConfiguration accountSettings(const FakeAccountService& service, const std::string& authorityFile) {
     ZKAWSConfiguration settings;
-    settings.accountHost = peer.host();
-    settings.accountToken = peer.tokens().account;
-    settings.changePasswordToken = peer.tokens().changePassword;
-    settings.deleteAccountToken = peer.tokens().deleteAccount;
+    settings.accountHost = service.host();
+    settings.accountToken = service.tokens().account;
+    settings.changePasswordToken = service.tokens().changePassword;
+    settings.deleteAccountToken = service.tokens().deleteAccount;
     settings.productID = "product.id";
     settings.identityPoolId = "us-east-1:pool";
     settings.providerName = "login.provider";
     settings.bucket = "trellune-test";
     settings.caFile = authorityFile;
     return settings;
+}
+
+ZKAWSConfiguration AccountTest::configuration(const FakeAccountService& peer) const {
+    return accountSettings(peer, authorityFile);
 }
 
 std::shared_ptr<ZKAWSStorage> AccountTest::makeStorage(ClientConfiguration cloud, long timeoutSeconds) {

@@ -51,6 +51,10 @@ template <typename... Args> struct Caught {
 using CaughtError = Caught<const std::optional<ZKError>&>;
 using CaughtInfo = Caught<const std::optional<ZKError>&, const Value&>;
 
+// Settings of a client of the fake account service (trusting the authority in `authorityFile`), with
+// fixed pool, provider, product and bucket and no object store.
+ZKAWSConfiguration accountSettings(const FakeAccountService& service, const std::string& authorityFile);
+
 // The error's code, or -1 for none: compact in tables and failure messages.
 long codeOf(const std::optional<ZKError>& error);
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Value.h"
+#include "ZKError.h"
+
+#include <cstdint>
+#include <optional>
+
+// The cloud copy of the data tree: the gzip stream of the tree's archive followed by the data
+// version, 8 bytes little-endian (cloud-blob-format.md).
+namespace CloudBlob {
+
+constexpr const char* kErrorDomain = "CloudBlob";
+
+struct Encoded {
+    Value::Data blob;
+    std::optional<ZKError> error; // a compression failure; then no blob
+};
+Encoded encode(const Value::Data& archive, std::uint64_t version);
+
+struct Decoded {
+    Value::Data archive;
+    std::uint64_t version = 0;
+    std::optional<ZKError> error; // too short for the version, or no sound gzip stream
+};
+Decoded decode(const Value::Data& blob);
+
+} // namespace CloudBlob

@@ -1,0 +1,70 @@
+#include "KTTreeItemNetworkStorage.h"
+
+#include "KTAppSettings.h"
+#include "KTLocalDataTreeItem.h"
+
+namespace {
+
+// The settings each device keeps for itself.
+struct DeviceSettings {
+    std::uint64_t soundPomodoroFinishedIndex = 0;
+    std::uint64_t soundRestFinishedIndex = 0;
+    bool chronometrSoundEnabled = false;
+    float chronometerVolume = 0;
+    float notificationsVolume = 0;
+
+    static std::optional<DeviceSettings> of(const ZKTreeItem& item) {
+        const auto* root = dynamic_cast<const KTLocalDataTreeItem*>(&item);
+        std::shared_ptr<KTAppSettings> settings = root ? root->settings() : nullptr;
+        if (!settings) return std::nullopt;
+        return DeviceSettings{settings->soundPomodoroFinishedIndex(), settings->soundRestFinishedIndex(),
+                              settings->chronometrSoundEnabled(), settings->chronometerVolume(),
+                              settings->notificationsVolume()};
+    }
+
+    // Into the item's settings as they are after the merge (it may have taken a new settings item).
+    void restore(const ZKTreeItem& item) const {
+        const auto* root = dynamic_cast<const KTLocalDataTreeItem*>(&item);
+        std::shared_ptr<KTAppSettings> settings = root ? root->settings() : nullptr;
+        if (!settings) return;
+        settings->setSoundPomodoroFinishedIndex(soundPomodoroFinishedIndex);
+        settings->setSoundRestFinishedIndex(soundRestFinishedIndex);
+        settings->setChronometrSoundEnabled(chronometrSoundEnabled);
+        settings->setChronometerVolume(chronometerVolume);
+        settings->setNotificationsVolume(notificationsVolume);
+    }
+};
+
+// Runs `operation` on the item, keeping this device's settings.
+template <typename Operation> void keepingDeviceSettings(ZKTreeItem& item, Operation operation) {
+    const std::optional<DeviceSettings> kept = DeviceSettings::of(item);
+    operation();
+    if (kept) kept->restore(item);
+}
+
+} // namespace
+
+KTTreeItemNetworkStorage::KTTreeItemNetworkStorage(std::string folder, UserDefaults& defaults,
+                                                   std::shared_ptr<ZKAWSStorage> storage,
+                                                   KeyValueStore& keyValueStore)
+    : ZKTreeItemNetworkStorage(std::move(folder), defaults,
+                               std::make_unique<ZKAWSServerSide>(defaults, std::move(storage), keyValueStore),
+                               KTLocalDataTreeItem::treeItemClass()) {}
+
+void KTTreeItemNetworkStorage::setSyncService(int service) {
+    syncService_ = service;
+    if (awsServerSide().isLogin()) synchronizeNow();
+}
+
+void KTTreeItemNetworkStorage::deleteAccountWithCompletion(Completion completion) {
+    awsServerSide().deleteAccountWithCompletion(std::move(completion));
+}
+
+void KTTreeItemNetworkStorage::configureItemWithServerVersion(ZKTreeItem& item, const ZKTreeItem& server) const {
+    keepingDeviceSettings(item, [&] { ZKTreeItemNetworkStorage::configureItemWithServerVersion(item, server); });
+}
+
+void KTTreeItemNetworkStorage::configureItemUsingMerge(ZKTreeItem& item, ZKTreeItem& server,
+                                                       ZKTreeItem* base) const {
+    keepingDeviceSettings(item, [&] { ZKTreeItemNetworkStorage::configureItemUsingMerge(item, server, base); });
+}

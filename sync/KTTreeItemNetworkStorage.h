@@ -1,0 +1,36 @@
+#pragma once
+
+#include "KeyValueStore.h"
+#include "ZKAWSServerSide.h"
+#include "ZKTreeItemNetworkStorage.h"
+
+#include <memory>
+#include <string>
+
+// The sync engine the application runs: the application's root (KTLocalDataTreeItem), the
+// versioned file names with the ".aws" merge base, and the cloud server side. Each device keeps
+// its own sounds, ticking switch and volumes: a merge or a take-over from the server leaves those
+// five settings as they were on this device; every other setting travels.
+class KTTreeItemNetworkStorage : public ZKTreeItemNetworkStorage {
+  public:
+    // `storage`: the process's account client; `keyValueStore` must outlive the engine.
+    KTTreeItemNetworkStorage(std::string folder, UserDefaults& defaults, std::shared_ptr<ZKAWSStorage> storage,
+                             KeyValueStore& keyValueStore);
+
+    ZKAWSServerSide& awsServerSide() { return static_cast<ZKAWSServerSide&>(serverSide()); }
+    int syncService() const { return syncService_; }
+    // Syncs at once while logged in; the server side stays the same whatever the value.
+    void setSyncService(int service);
+
+    bool isPasswordValid(const std::string& password) override { return awsServerSide().isPasswordValid(password); }
+    // The server side deletes the account and, on success, logs out.
+    void deleteAccountWithCompletion(Completion completion) override;
+    void reLogin() { awsServerSide().reLogin(); }
+
+  protected:
+    void configureItemWithServerVersion(ZKTreeItem& item, const ZKTreeItem& server) const override;
+    void configureItemUsingMerge(ZKTreeItem& item, ZKTreeItem& server, ZKTreeItem* base) const override;
+
+  private:
+    int syncService_ = 1;
+};

@@ -1,0 +1,243 @@
+#include "ZKAWSServerSide.h"
+
+#include "AlertPort.h"
+#include "Bundle.h"
+#include "CloudBlob.h"
+#include "Scheduler.h"
+#include "Workspace.h"
+#include "ZKAWSErrorDomain.h"
+#include "ZKAppStoreLinksManager.h"
+#include "ZKLog.h"
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+// Read newest first when the newer one does not exist; only the first is ever written.
+const std::array<const char*, 4> kBlobNames = {ZKAWSServerSide::kBlobName, "pomodoroStorage3",
+                                               "pomodoroStorage2", "pomodoroStorage"};
+constexpr long kNoSuchObject = 14;
+
+std::string localized(const std::string& key) {
+    return Bundle::main().localizedString(key);
+}
+
+std::string formattedTimeStamp(double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", seconds);
+    return text;
+}
+
+} // namespace
+
+// One download: the blocks of the exchange and whether it is conditional on the time stamp.
+struct ZKAWSServerSide::Download {
+    LoadedBlock completion;
+    Block nothingToLoad;
+    FailedBlock failed;
+    bool conditional = true;
+    std::uint64_t generation = 0;
+};
+
+ZKAWSServerSide::ZKAWSServerSide(UserDefaults& defaults, std::shared_ptr<ZKAWSStorage> storage,
+                                 KeyValueStore& keyValueStore)
+    : ZKAbstractServerSide(defaults), storage_(std::move(storage)), keyValueStore_(keyValueStore),
+      lastSyncTimeStamp_(defaults.objectForKey(kSyncTimeStampKey).toDouble()) {
+    storage_->setProductName(kProductName);
+    // Only our own client's notice: another client's account is not ours to log out.
+    needUpdateObserver_ = NotificationCenter::defaultCenter().addObserver(
+        "ZKAWSNeedUpdate", storage_.get(), [this](const Notification&) { hasToUpdateNotification(); });
+}
+
+ZKAWSServerSide::~ZKAWSServerSide() {
+    NotificationCenter::defaultCenter().removeObserver(needUpdateObserver_);
+}
+
+void ZKAWSServerSide::setLastSyncTimeStamp(double seconds) {
+    lastSyncTimeStamp_ = seconds;
+    defaults().setObjectForKey(Value(seconds), kSyncTimeStampKey);
+    defaults().synchronize();
+}
+
+void ZKAWSServerSide::resetSyncInfo() {
+    ZKAbstractServerSide::resetSyncInfo();
+    setLastSyncTimeStamp(0);
+}
+
+// ---- Transport --------------------------------------------------------------------------------------
+
+void ZKAWSServerSide::saveData(const Data& data, std::uint64_t version, Block completion, FailedBlock failed) {
+    CloudBlob::Encoded encoded = CloudBlob::encode(data, version);
+    if (encoded.error) return failed(*encoded.error);
+    storage_->uploadDataAtKeyWithCompletion(
+        std::string(encoded.blob.begin(), encoded.blob.end()), kBlobName,
+        [this, alive = alive(), generation = sessionGeneration(), completion,
+         failed](const std::optional<ZKError>& error) {
+            if (!alive.lock()) return;
+            if (error) return failed(*error);
+            loadedPreviousVersion_ = false;
+            storage_->fileModificationDateWithCompletion(
+                kBlobName, [this, alive, generation, completion](const std::optional<ZKError>& error,
+                                                                 std::optional<double> date) {
+                    if (!alive.lock()) return;
+                    // Without the date the next download fetches the blob again: harmless.
+                    const double stamp = !error && date ? *date : 0;
+                    if (generation == sessionGeneration()) setLastSyncTimeStamp(stamp);
+                    keyValueStore_.setString(kModificationTimeKey, formattedTimeStamp(stamp));
+                    keyValueStore_.synchronize();
+                    completion();
+                });
+        });
+}
+
+void ZKAWSServerSide::loadData(LoadedBlock completion, Block nothingToLoad, FailedBlock failed) {
+    download(std::make_shared<Download>(Download{std::move(completion), std::move(nothingToLoad),
+                                                 std::move(failed), true, sessionGeneration()}),
+             0);
+}
+
+void ZKAWSServerSide::allDataLoadData(LoadedBlock completion, Block nothingToLoad, FailedBlock failed) {
+    download(std::make_shared<Download>(Download{std::move(completion), std::move(nothingToLoad),
+                                                 std::move(failed), false, sessionGeneration()}),
+             0);
+}
+
+void ZKAWSServerSide::download(const std::shared_ptr<Download>& request, std::size_t nameIndex) {
+    // Only a conditional download of an older name marks the copy as one to upload under the new name.
+    const bool marksOlder = request->conditional && nameIndex > 0;
+    std::function<void()> noChanges = request->nothingToLoad;
+    if (marksOlder)
+        noChanges = [this, alive = alive(), request] {
+            if (!alive.lock()) return;
+            loadedPreviousVersion_ = true;
+            request->nothingToLoad();
+        };
+    const double since = request->conditional ? lastSyncTimeStamp_ : 0;
+    storage_->downloadDataAtKeyIfChangedAfterDate(
+        kBlobNames[nameIndex], since,
+        [this, alive = alive(), request, nameIndex, marksOlder](const std::optional<ZKError>& error,
+                                                                const Value& info) {
+            if (!alive.lock()) return;
+            if (error && error->domain == ZKAWSErrorDomain && error->code == kNoSuchObject) {
+                if (nameIndex + 1 < kBlobNames.size()) return download(request, nameIndex + 1);
+                return request->completion(std::nullopt, kNone);
+            }
+            if (error) return request->failed(*error);
+            if (marksOlder) loadedPreviousVersion_ = true;
+            CloudBlob::Decoded decoded = CloudBlob::decode(info["data"].isData() ? info["data"].data() : Data{});
+            if (decoded.error) {
+                ZKLog::log("AWS::Cloud copy not read: %s", decoded.error->message.c_str());
+                return request->failed(*decoded.error);
+            }
+            // Moved only now: a blob that does not decode is fetched again at the next sync.
+            if (request->generation == sessionGeneration())
+                setLastSyncTimeStamp(info["modificationDate"].isDate() ? info["modificationDate"].dateValue() : 0);
+            request->completion(decoded.archive, decoded.version);
+        },
+        std::move(noChanges));
+}
+
+// ---- Account ----------------------------------------------------------------------------------------
+
+ZKAWSStorage::Completion ZKAWSServerSide::answer(Completion completion, std::function<void()> onSuccess) {
+    return [this, alive = alive(), completion, onSuccess](const std::optional<ZKError>& error) {
+        if (!alive.lock()) return;
+        if (error && isErrorDescribeUpdateNecessity(*error)) {
+            hasToUpdateNotification();
+            return completion(false, hasToUpdateError());
+        }
+        if (error) return completion(false, error);
+        if (onSuccess) onSuccess();
+        completion(true, std::nullopt);
+    };
+}
+
+void ZKAWSServerSide::loginWithEmail(const std::string& email, const std::string& password,
+                                     Completion completion) {
+    ZKAbstractServerSide::loginWithEmail(email, password, completion);
+    ZKAWSUserInfo info = ZKAWSUserInfo::uiWithEmailPwd(email, password);
+    if (isLogin()) {
+        logIntoFile("Logout before new login");
+        logOut();
+    }
+    storage_->loginWithUserInfo(info, answer(std::move(completion), [] {
+                                    NotificationCenter::defaultCenter().post(kDidLoginNotification);
+                                }));
+}
+
+void ZKAWSServerSide::signUpWithEmail(const std::string& email, const std::string& userName,
+                                      const std::string& password, bool subscription, Completion completion) {
+    ZKAbstractServerSide::signUpWithEmail(email, userName, password, subscription, completion);
+    ZKAWSUserInfo info = ZKAWSUserInfo::uiWithEmailPwd(email, password);
+    info.setName(userName);
+    info.setSubscribe(subscription);
+    storage_->registerWithUserInfoAndLogin(info, true, answer(std::move(completion), [] {
+                                               NotificationCenter::defaultCenter().post(kDidSignupNotification);
+                                               NotificationCenter::defaultCenter().post(kDidLoginNotification);
+                                           }));
+}
+
+void ZKAWSServerSide::changePasswordFrom(const std::string& oldPassword, const std::string& newPassword,
+                                         Completion completion) {
+    storage_->changePasswordForUserToPassword(ZKAWSUserInfo::uiWithEmailPwd(loginEmail(), oldPassword),
+                                              newPassword, answer(std::move(completion)));
+}
+
+void ZKAWSServerSide::resetPasswordWithEmail(const std::string& email, Completion completion) {
+    storage_->restorePasswordToEmail(email, answer(std::move(completion)));
+}
+
+void ZKAWSServerSide::deleteAccountWithCompletion(Completion completion) {
+    storage_->deleteAccountWithCompletion([this, alive = alive(), completion](const std::optional<ZKError>& error) {
+        if (!alive.lock()) return;
+        if (!error) {
+            logIntoFile("Logout after account deletion");
+            logOut();
+        }
+        completion(!error, error);
+    });
+}
+
+void ZKAWSServerSide::logOut() {
+    ZKAbstractServerSide::logOut();
+    storage_->logout();
+    NotificationCenter::defaultCenter().post(kDidLogoutNotification);
+}
+
+void ZKAWSServerSide::logIntoFile(const std::string& text) {
+    ZKLog::logIntoFile(text);
+}
+
+void ZKAWSServerSide::reLogin() {
+    const std::string email = loginEmail();
+    const std::string hash = loginHash();
+    if (!isLogin() || email.empty() || hash.empty()) return;
+    ZKAWSUserInfo info = ZKAWSUserInfo::uiWithEmailPwd(email, std::nullopt);
+    info.setPswdHash(hash);
+    logIntoFile("Logout on relogin");
+    logOut();
+    storage_->loginWithUserInfo(info, [alive = alive()](const std::optional<ZKError>& error) {
+        if (alive.lock() && !error) NotificationCenter::defaultCenter().post(kDidLoginNotification);
+    });
+}
+
+void ZKAWSServerSide::hasToUpdateNotification() {
+    Scheduler::main().post([this, alive = alive()] {
+        if (!alive.lock()) return;
+        logIntoFile("Logout with notification to update to latest version");
+        logOut();
+        AlertPort* port = AlertPort::shared();
+        if (!port) return;
+        port->show({{},
+                    localized("Update to the latest version"),
+                    localized("Synchronization, as well as any operation with your account, is only "
+                              "available in the new version."),
+                    {localized("Update"), localized("Cancel")},
+                    AlertPort::Style::Informational},
+                   [](int button) {
+                       if (button != 0) return;
+                       if (auto address = ZKAppStoreLinksManager::currentAppStorePageAddress()) openUrl(*address);
+                   });
+    });
+}

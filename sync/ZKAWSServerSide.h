@@ -1,0 +1,89 @@
+#pragma once
+
+#include "KeyValueStore.h"
+#include "NotificationCenter.h"
+#include "ZKAWSStorage.h"
+#include "ZKAbstractServerSide.h"
+
+#include <memory>
+#include <string>
+
+// The server side the application syncs through: the whole data tree as one blob,
+// "pomodoroStorage4", in the account's folder of the object store (cloud-blob-format.md), and the
+// account operations through the account client. Main thread only; the client answers there.
+//
+// `lastSyncTimeStamp` ("syncTimeStampKey" in this device's user defaults) is the blob's
+// modification time as last uploaded or decoded here: downloads ask only for a newer blob. It moves
+// only once a downloaded blob decoded, so a blob that does not decode is fetched again next time.
+// After each upload the time also goes to the shared key-value store as "md_ts" ("%f").
+//
+// Answer code 16 from the account service (or the client's "ZKAWSNeedUpdate") logs out and offers
+// the store page through the AlertPort.
+class ZKAWSServerSide : public ZKAbstractServerSide {
+  public:
+    static constexpr const char* kSyncTimeStampKey = "syncTimeStampKey";
+    static constexpr const char* kModificationTimeKey = "md_ts";
+    static constexpr const char* kBlobName = "pomodoroStorage4";
+    static constexpr const char* kProductName = "Trellune";
+    static constexpr const char* kDidLoginNotification = "ZKAWSServerSideDidLogin";
+    static constexpr const char* kDidSignupNotification = "ZKAWSServerSideDidSignup";
+    static constexpr const char* kDidLogoutNotification = "ZKAWSServerSideDidLogout";
+
+    // `defaults`: this device's domain; `keyValueStore` must outlive this object.
+    ZKAWSServerSide(UserDefaults& defaults, std::shared_ptr<ZKAWSStorage> storage, KeyValueStore& keyValueStore);
+    ~ZKAWSServerSide() override;
+    ZKAWSServerSide(const ZKAWSServerSide&) = delete;
+    ZKAWSServerSide& operator=(const ZKAWSServerSide&) = delete;
+
+    ZKAWSStorage& storage() const { return *storage_; }
+    bool loadedPreviousVersion() const override { return loadedPreviousVersion_; }
+    std::string serverSideIdentifier() const override { return "aws"; }
+    double lastSyncTimeStamp() const { return lastSyncTimeStamp_; }
+    void setLastSyncTimeStamp(double seconds);
+    void resetSyncInfo() override;
+
+    // ---- Account ---------------------------------------------------------------------------------
+    bool isLogin() const override { return storage_->isLoggedIn(); }
+    std::string loginEmail() const override { return storage_->accountEmail().value_or(""); }
+    std::string loginHash() const override { return storage_->accountHash().value_or(""); }
+    std::string accountId() const override { return storage_->accountId().value_or(""); }
+    void loginWithEmail(const std::string& email, const std::string& password, Completion completion) override;
+    void signUpWithEmail(const std::string& email, const std::string& userName, const std::string& password,
+                         bool subscription, Completion completion) override;
+    void changePasswordFrom(const std::string& oldPassword, const std::string& newPassword,
+                            Completion completion) override;
+    void resetPasswordWithEmail(const std::string& email, Completion completion) override;
+    // On success also logs out.
+    void deleteAccountWithCompletion(Completion completion) override;
+    bool isPasswordValid(const std::string& password) override { return storage_->isPasswordValid(password); }
+    void logOut() override;
+    void logIntoFile(const std::string& text) override;
+    // Logs in again with the stored e-mail and password hash.
+    void reLogin();
+
+    static bool isErrorDescribeUpdateNecessity(const ZKError& error) { return error.code == 16; }
+    // The error of an operation refused because the app is too old: empty domain, code -1.
+    static ZKError hasToUpdateError() { return ZKError{"", -1, ""}; }
+    // Logs out and shows the update alert, later on the main thread.
+    void hasToUpdateNotification();
+
+    // ---- Transport -------------------------------------------------------------------------------
+    void saveData(const Data& data, std::uint64_t version, Block completion, FailedBlock failed) override;
+    using ZKAbstractServerSide::loadData;
+    void loadData(LoadedBlock completion, Block nothingToLoad, FailedBlock failed) override;
+    void allDataLoadData(LoadedBlock completion, Block nothingToLoad, FailedBlock failed) override;
+
+  private:
+    struct Download;
+    void download(const std::shared_ptr<Download>& request, std::size_t nameIndex);
+    // The client's answer to an account operation, as the session's completion.
+    ZKAWSStorage::Completion answer(Completion completion, std::function<void()> onSuccess = {});
+    std::weak_ptr<char> alive() const { return alive_; }
+
+    const std::shared_ptr<ZKAWSStorage> storage_;
+    KeyValueStore& keyValueStore_;
+    bool loadedPreviousVersion_ = false;
+    double lastSyncTimeStamp_ = 0;
+    NotificationCenter::Token needUpdateObserver_ = 0;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <httplib.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A plain HTTP proxy on 127.0.0.1 in front of a test server (the S3 peer), which injects faults
+// when told: a failure status for the next request of a method, or an upload acknowledged at once
+// but delivered to the server only when the test releases it (an upload still on its way while
+// another device's lands).
+class FaultProxy {
+  public:
+    // `target`: "http://127.0.0.1:<port>".
+    explicit FaultProxy(const std::string& target);
+    ~FaultProxy();
+    FaultProxy(const FaultProxy&) = delete;
+    FaultProxy& operator=(const FaultProxy&) = delete;
+
+    std::string url() const;
+    // The next request of `method` ("HEAD", "PUT"...) gets `status` with an empty body.
+    void failNext(const std::string& method, int status);
+    // The next PUT is answered 200 at once and kept.
+    void holdNextPut();
+    // Delivers the kept PUT; answers the server's status (0: nothing kept or no answer).
+    int releaseHeld();
+    // "METHOD /path" of every request, in order.
+    std::vector<std::string> requests() const;
+    void clearRequests();
+
+  private:
+    struct Held {
+        std::string target;
+        httplib::Headers headers;
+        std::string body;
+        std::string contentType;
+    };
+    void handle(const httplib::Request& request, httplib::Response& response);
+    int forward(const std::string& method, const std::string& target, const httplib::Headers& headers,
+                const std::string& body, const std::string& contentType, httplib::Response* response);
+
+    const std::string target_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+
+    mutable std::mutex mutex_;
+    std::map<std::string, int> failures_;
+    bool holdPut_ = false;
+    std::optional<Held> held_;
+    std::vector<std::string> requests_;
+};

@@ -1,0 +1,159 @@
+#include "CloudBlob.h"
+#include "CloudDevice.h"
+#include "KTTasksList.h"
+#include "ZKAppStoreLinksManager.h"
+#include "ZKTreeItemDictionary.h"
+
+#include <cstdio>
+
+namespace {
+
+const char* const kIdentity = "/aws/account/identity.php";
+
+std::string timeStampText(double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", seconds);
+    return text;
+}
+
+Value::Data blobBytes(const std::string& object) {
+    return Value::Data(object.begin(), object.end());
+}
+
+using ServerSideTest = CloudSyncTest;
+
+} // namespace
+
+TEST_F(ServerSideTest, FirstUploadAfterLoginIsVersionZeroAndNotesItsTime) {
+    auto device = makeDevice();
+    device->addTask("first");
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    EXPECT_EQ(device->sync(), "finish");
+    EXPECT_EQ(objectRequests(), "GET pomodoroStorage4,GET pomodoroStorage3,GET pomodoroStorage2,"
+                                "GET pomodoroStorage,PUT pomodoroStorage4,HEAD pomodoroStorage4");
+
+    CloudBlob::Decoded stored = CloudBlob::decode(blobBytes(storedObject("pomodoroStorage4")));
+    ASSERT_FALSE(stored.error);
+    EXPECT_EQ(stored.version, 0u);
+    auto tree = ZKTreeItemDictionary::itemWithData(stored.archive);
+    ASSERT_TRUE(tree);
+    const double stamp = device->serverSide().lastSyncTimeStamp();
+    EXPECT_GT(stamp, 0);
+    EXPECT_EQ(device->defaults().objectForKey("syncTimeStampKey").toDouble(), stamp);
+    EXPECT_EQ(device->keyValues().string("md_ts"), timeStampText(stamp));
+    EXPECT_EQ(device->keyValues().synchronizations(), 1);
+
+    // Unchanged since: a conditional answer and nothing to do.
+    EXPECT_EQ(device->sync(), "finish");
+    EXPECT_EQ(objectRequests(), "GET pomodoroStorage4");
+}
+
+TEST_F(ServerSideTest, OlderNameIsReadThenUploadedUnderTheCurrentOne) {
+    auto older = ZKTreeItem::create<KTLocalDataTreeItem>();
+    older->tasksList()->addTaskWithTitle("from an older version");
+    const Value::Data blob = CloudBlob::encode(older->toNSData().data, 5).blob;
+    storeObject("pomodoroStorage2", std::string(blob.begin(), blob.end()));
+    auto device = makeDevice();
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    EXPECT_EQ(device->sync(), "finish");
+    EXPECT_EQ(objectRequests(), "GET pomodoroStorage4,GET pomodoroStorage3,GET pomodoroStorage2");
+    EXPECT_TRUE(device->serverSide().loadedPreviousVersion());
+    EXPECT_NE(device->tasks().find("from an older version"), std::string::npos);
+
+    // Unchanged under the older name: the flag stays and the tree goes up under the new name.
+    EXPECT_EQ(device->sync(), "finish");
+    EXPECT_EQ(objectRequests(), "GET pomodoroStorage4,GET pomodoroStorage3,GET pomodoroStorage2,"
+                                "PUT pomodoroStorage4,HEAD pomodoroStorage4");
+    EXPECT_FALSE(device->serverSide().loadedPreviousVersion());
+    CloudBlob::Decoded stored = CloudBlob::decode(blobBytes(storedObject("pomodoroStorage4")));
+    ASSERT_FALSE(stored.error);
+    EXPECT_EQ(stored.version, 6u);
+
+    EXPECT_EQ(device->sync(), "finish");
+    EXPECT_EQ(objectRequests(), "GET pomodoroStorage4");
+}
+
+// The time stamp once moved before the blob was decoded: a blob that did not decode was never
+// fetched again, and the next local change went up over the other device's data.
+TEST_F(ServerSideTest, BlobThatDoesNotDecodeFailsTheSyncAndIsFetchedAgain) {
+    auto device = makeDevice();
+    device->addTask("kept");
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    ASSERT_EQ(device->sync(), "finish");
+    const Value::Data good = blobBytes(storedObject("pomodoroStorage4"));
+    Value::Data corrupt = good;
+    corrupt[12] ^= 0xff;
+    corrupt[13] ^= 0xff;
+    const struct {
+        const char* name;
+        Value::Data blob;
+    } cases[] = {{"corrupt gzip", corrupt}, {"7 bytes", Value::Data(7, 1)}, {"empty", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeObject("pomodoroStorage4", std::string(c.blob.begin(), c.blob.end()));
+        device->renameTask("kept", "changed meanwhile");
+        const double stamp = device->serverSide().lastSyncTimeStamp();
+        objectRequests();
+        EXPECT_EQ(device->sync(), "fail");
+        EXPECT_EQ(device->sync(), "fail");
+        EXPECT_EQ(objectRequests(), "GET pomodoroStorage4,GET pomodoroStorage4");
+        EXPECT_EQ(device->serverSide().lastSyncTimeStamp(), stamp);
+        EXPECT_EQ(storedObject("pomodoroStorage4"), std::string(c.blob.begin(), c.blob.end()));
+
+        // Mended on the server: read, merged with the local change, and uploaded.
+        storeObject("pomodoroStorage4", std::string(good.begin(), good.end()));
+        EXPECT_EQ(device->sync(), "finish");
+        EXPECT_EQ(device->tasks().find("kept"), std::string::npos);
+        EXPECT_NE(device->tasks().find("changed meanwhile"), std::string::npos);
+        device->renameTask("changed meanwhile", "kept");
+        ASSERT_EQ(device->sync(), "finish");
+    }
+}
+
+TEST_F(ServerSideTest, FailedDateQueryAfterAnUploadLeavesTimeStampZeroAndTheUploadDone) {
+    auto device = makeDevice();
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    ASSERT_EQ(device->sync(), "finish");
+    const std::uint64_t version = device->serverSide().lastLoadedVersion();
+    device->addTask("new");
+    proxy->failNext("HEAD", 500);
+    objectRequests();
+    EXPECT_EQ(device->sync(), "finish");
+    EXPECT_EQ(objectRequests(), "GET pomodoroStorage4,PUT pomodoroStorage4,HEAD pomodoroStorage4");
+    EXPECT_EQ(device->serverSide().lastSyncTimeStamp(), 0);
+    EXPECT_EQ(device->keyValues().string("md_ts"), "0.000000");
+    EXPECT_EQ(device->serverSide().lastLoadedVersion(), version + 1);
+    // Without a time stamp the blob is fetched whole, found unchanged, and nothing else happens.
+    EXPECT_EQ(device->sync(), "finish");
+    EXPECT_EQ(objectRequests(), "GET pomodoroStorage4");
+}
+
+TEST_F(ServerSideTest, ServiceThatRequiresANewerAppLogsOutAndOffersTheStorePage) {
+    auto device = makeDevice();
+    service.script(kIdentity, FakeAccountService::Answer::text("Need update"));
+    std::optional<ZKError> error = device->login(email, kPassword);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, "");
+    EXPECT_EQ(error->code, -1);
+    loop.runPending();
+    EXPECT_FALSE(device->engine().isLogin());
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown()[0].message, "Update to the latest version");
+    EXPECT_EQ(alerts.shown()[0].buttons, (std::vector<std::string>{"Update", "Cancel"}));
+    alerts.answer(0);
+    EXPECT_EQ(opener.opened, std::vector<std::string>{*ZKAppStoreLinksManager::currentAppStorePageAddress()});
+}
+
+TEST_F(ServerSideTest, NoticeThatAnotherClientIsTooOldLeavesThisDeviceLoggedIn) {
+    auto a = makeDevice();
+    auto b = makeDevice();
+    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+    NotificationCenter::defaultCenter().post("ZKAWSNeedUpdate", &a->serverSide().storage());
+    loop.runPending();
+    EXPECT_FALSE(a->engine().isLogin());
+    EXPECT_TRUE(b->engine().isLogin());
+    EXPECT_EQ(alerts.shown().size(), 1u);
+    alerts.answer(1);
+    EXPECT_TRUE(opener.opened.empty());
+}

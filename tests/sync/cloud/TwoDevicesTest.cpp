@@ -1,0 +1,160 @@
+// Two devices with their own folders, user defaults, secret stores and account clients, syncing
+// through moto's object store (behind the fault proxy) and the fake account service.
+#include "CloudDevice.h"
+#include "KTAppSettings.h"
+
+namespace {
+
+using TwoDevicesTest = CloudSyncTest;
+
+struct Sounds {
+    std::uint64_t pomodoroFinished;
+    std::uint64_t restFinished;
+    bool ticking;
+    float tickingVolume;
+    float notificationsVolume;
+
+    void set(KTAppSettings& settings) const {
+        settings.setSoundPomodoroFinishedIndex(pomodoroFinished);
+        settings.setSoundRestFinishedIndex(restFinished);
+        settings.setChronometrSoundEnabled(ticking);
+        settings.setChronometerVolume(tickingVolume);
+        settings.setNotificationsVolume(notificationsVolume);
+    }
+    static std::string of(const KTAppSettings& settings) {
+        return std::to_string(settings.soundPomodoroFinishedIndex()) + "," +
+               std::to_string(settings.soundRestFinishedIndex()) + "," +
+               (settings.chronometrSoundEnabled() ? "on" : "off") + "," +
+               std::to_string(settings.chronometerVolume()) + "," + std::to_string(settings.notificationsVolume());
+    }
+};
+
+} // namespace
+
+TEST_F(TwoDevicesTest, EditsOfBothDevicesMeetAndEachKeepsItsOwnSounds) {
+    auto a = makeDevice();
+    auto b = makeDevice();
+    a->addTask("first");
+    a->addTask("second");
+    Sounds{3, 4, true, 0.25f, 0.5f}.set(*a->root().settings());
+    a->root().settings()->setPomodoroLenght(30);
+    const std::string soundsOfA = Sounds::of(*a->root().settings());
+    const std::string defaultSounds = Sounds::of(*b->root().settings());
+
+    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+    ASSERT_EQ(a->sync(), "finish");
+    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+    ASSERT_EQ(b->sync(), "finish");
+    EXPECT_TRUE(alerts.shown().empty()) << "an empty device takes the tree without asking";
+    EXPECT_EQ(b->tasks(), a->tasks());
+    EXPECT_EQ(b->root().settings()->pomodoroLenght(), 30u);
+    EXPECT_EQ(Sounds::of(*b->root().settings()), defaultSounds);
+
+    Sounds{7, 8, false, 0.75f, 1.0f}.set(*b->root().settings());
+    const std::string soundsOfB = Sounds::of(*b->root().settings());
+    a->renameTask("first", "first, edited on A");
+    b->renameTask("second", "second, edited on B");
+    b->root().settings()->setPomodoroLenght(45);
+    nextSecond();
+    ASSERT_EQ(a->sync(), "finish");
+    nextSecond();
+    ASSERT_EQ(b->sync(), "finish"); // merges A's edit and uploads
+    nextSecond();
+    ASSERT_EQ(a->sync(), "finish"); // takes the merged tree
+    EXPECT_EQ(a->tasks(), b->tasks());
+    EXPECT_NE(a->tasks().find("first, edited on A"), std::string::npos);
+    EXPECT_NE(a->tasks().find("second, edited on B"), std::string::npos);
+    EXPECT_EQ(a->root().settings()->pomodoroLenght(), 45u);
+    EXPECT_EQ(Sounds::of(*a->root().settings()), soundsOfA);
+    EXPECT_EQ(Sounds::of(*b->root().settings()), soundsOfB);
+}
+
+TEST_F(TwoDevicesTest, DeviceWithOtherDataAsksWhichToKeep) {
+    const std::string account = email;
+    for (int answer : {0, 1, 2}) {
+        SCOPED_TRACE(answer);
+        email = std::to_string(answer) + account;
+        service.addAccount(email, MD5Digest(kPassword));
+        auto a = makeDevice();
+        auto b = makeDevice();
+        a->addTask("on A");
+        b->addTask("on B");
+        ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+        ASSERT_EQ(a->sync(), "finish");
+        ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+        nextSecond();
+        b->startSync();
+        ASSERT_TRUE(loop.runUntil([&] { return alerts.pendingCount() == 1; }));
+        EXPECT_EQ(alerts.shown().back().message, "What data do you want to use?");
+        alerts.answer(answer);
+        const std::string ended = b->awaitSync();
+        switch (answer) {
+        case 0: // the server's
+            EXPECT_EQ(ended, "finish");
+            EXPECT_EQ(b->tasks(), a->tasks());
+            break;
+        case 1: // this device's, which then reaches A
+            EXPECT_EQ(ended, "finish");
+            nextSecond();
+            ASSERT_EQ(a->sync(), "finish");
+            EXPECT_EQ(a->tasks(), b->tasks());
+            EXPECT_EQ(a->tasks().find("on A"), std::string::npos);
+            break;
+        case 2: // log out
+            EXPECT_EQ(ended, "fail");
+            EXPECT_FALSE(b->engine().isLogin());
+            EXPECT_NE(b->tasks().find("on B"), std::string::npos);
+            break;
+        }
+    }
+}
+
+// B's upload is still on its way when A's lands; both started from the same copy. B's upload then
+// lands over A's: A's next sync finds the same version with other bytes and merges.
+TEST_F(TwoDevicesTest, UploadThatLandsOverAnotherLosesNoEdit) {
+    auto a = makeDevice();
+    auto b = makeDevice();
+    a->addTask("first");
+    a->addTask("second");
+    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+    ASSERT_EQ(a->sync(), "finish");
+    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+    ASSERT_EQ(b->sync(), "finish");
+
+    a->renameTask("first", "first, edited on A");
+    b->renameTask("second", "second, edited on B");
+    nextSecond();
+    proxy->holdNextPut();
+    b->startSync();
+    a->startSync();
+    EXPECT_EQ(b->awaitSync(), "finish");
+    EXPECT_EQ(a->awaitSync(), "finish");
+    nextSecond();
+    ASSERT_EQ(proxy->releaseHeld(), 200);
+
+    ASSERT_EQ(a->sync(), "finish");
+    nextSecond();
+    ASSERT_EQ(b->sync(), "finish");
+    EXPECT_EQ(a->tasks(), b->tasks());
+    EXPECT_NE(a->tasks().find("first, edited on A"), std::string::npos);
+    EXPECT_NE(a->tasks().find("second, edited on B"), std::string::npos);
+}
+
+TEST_F(TwoDevicesTest, AccountDeletedOnOneDeviceLogsTheOtherOut) {
+    auto a = makeDevice();
+    auto b = makeDevice();
+    a->addTask("first");
+    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+    ASSERT_EQ(a->sync(), "finish");
+    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+    ASSERT_EQ(b->sync(), "finish");
+
+    std::optional<bool> deleted;
+    a->engine().deleteAccountWithCompletion([&](bool success, const auto&) { deleted = success; });
+    ASSERT_TRUE(loop.runUntil([&] { return deleted.has_value(); }));
+    EXPECT_TRUE(*deleted);
+    EXPECT_FALSE(a->engine().isLogin());
+
+    EXPECT_EQ(b->sync(), "fail");
+    EXPECT_FALSE(b->engine().isLogin());
+}
