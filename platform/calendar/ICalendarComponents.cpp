@@ -2,8 +2,10 @@
 
 #include "Calendar.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace ICalendarComponents {
 
@@ -80,6 +82,34 @@ icalcomponent* newAlarm(const CalendarAlarm& alarm) {
     icalcomponent_add_property(component, icalproperty_new_trigger(trigger));
     icalcomponent_add_property(component, icalproperty_new_description("Reminder"));
     return component;
+}
+
+bool sameTrigger(const CalendarAlarm& a, const CalendarAlarm& b) {
+    return a.absoluteDate == b.absoluteDate && (a.absoluteDate || a.relativeOffset == b.relativeOffset);
+}
+
+// An alarm that already rings when wanted stays with what other programs keep in it (a sound, a
+// text); the others are replaced. Alarms the port cannot express are left as they are.
+void writeAlarms(const CalendarEvent& event, icalcomponent* component) {
+    std::vector<CalendarAlarm> missing = event.alarms;
+    std::vector<icalcomponent*> unwanted;
+    for (icalcomponent* alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(component, ICAL_VALARM_COMPONENT)) {
+        const std::optional<CalendarAlarm> value = alarmFromComponent(alarm, event);
+        if (!value) continue;
+        const auto wanted = std::find_if(missing.begin(), missing.end(),
+                                         [&](const CalendarAlarm& a) { return sameTrigger(a, *value); });
+        if (wanted != missing.end())
+            missing.erase(wanted);
+        else
+            unwanted.push_back(alarm);
+    }
+    for (icalcomponent* alarm : unwanted) {
+        icalcomponent_remove_component(component, alarm);
+        icalcomponent_free(alarm);
+    }
+    for (const auto& alarm : missing)
+        icalcomponent_add_component(component, newAlarm(alarm));
 }
 } // namespace
 
@@ -163,12 +193,7 @@ void writeEvent(const CalendarEvent& event, icalcomponent* component) {
             icalcomponent_add_property(component, icalproperty_new_dtend(utcTime(end)));
         }
     }
-    while (icalcomponent* alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT)) {
-        icalcomponent_remove_component(component, alarm);
-        icalcomponent_free(alarm);
-    }
-    for (const auto& alarm : event.alarms)
-        icalcomponent_add_component(component, newAlarm(alarm));
+    writeAlarms(event, component);
 }
 
 } // namespace ICalendarComponents
