@@ -223,4 +223,15 @@ TEST_F(CalendarSyncManager, ACalendarNoSourceTakesIsNoTarget) {
     EXPECT_EQ(alerts.shown()[0].message, "Unable to create default calendar. Try to relaunch the app.");
 }
 
+// A calendar whose commit failed (a folder we may not write) is neither listed nor left staged.
+TEST_F(CalendarSyncManager, ACalendarThatCouldNotBeStoredIsNotListed) {
+    store->addSource(CalendarSourceType::Local);
+    store->setFailing(FakeCalendarStore::Operation::Commit, true);
+    selection = "&&&Work";
+    connect();
+    EXPECT_FALSE(manager->currentCalendar());
+    EXPECT_TRUE(store->calendars().empty());
+    EXPECT_EQ(manager->calendarsCount(), 0u);
+}
+
 } // namespace
