@@ -2,6 +2,7 @@
 #include "ZKNotFound.h"
 #include "ZKSystemCalendarSynchronizer.h"
 
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -170,6 +171,42 @@ TEST_F(CalendarSyncManager, SwitchingOnWithoutAccessAsksTheUser) {
     ASSERT_EQ(alerts.shown().size(), 1u);
     EXPECT_EQ(manager->calendarTitleAtIndex(0), "No access");
     EXPECT_EQ(manager->selectedCalendarIndex(), ZKNotFound);
+}
+
+// The mirror's own files damaged, or of another kind: the synchronisation still neither renames
+// the calendar nor duplicates an event.
+TEST_F(CalendarSyncManager, DamagedStoredStateHarmsNothing) {
+    struct Case {
+        const char* name;
+        std::string calendarFile;
+        std::string tasksFile;
+    };
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    const Case cases[] = {
+        {"not property lists", "garbage", std::string("bplist00\xff\x01", 10)},
+        {"the wrong types", xml + "<string>x</string></plist>",
+         xml + "<dict><key>a</key><integer>1</integer></dict></plist>"},
+        {"arrays of the wrong items", xml + "<array/></plist>",
+         xml + "<array><string>x</string><dict/><array/></array></plist>"},
+        {"another class", xml + "<dict><key>className</key><string>KTTask</string></dict></plist>",
+         xml + "<array><dict><key>className</key><string>ZKSystemCalendarSynchronizer</string></dict></array>"
+               "</plist>"},
+    };
+    const std::string work = store->addCalendar("Work");
+    selection = work + "&&&Work";
+    addTask("T", "2024-05-07 10:00:00");
+    connect();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder.path() + "/lastSyncedCalendar.plist", std::ios::binary) << c.calendarFile;
+        std::ofstream(folder.path() + "/lastSyncedTasksArray.plist", std::ios::binary) << c.tasksFile;
+        selection = work + "&&&Office";
+        manager->sync();
+        scheduler->advance(1);
+        EXPECT_EQ(store->storedCalendars().at(0).title, "Work");
+        EXPECT_EQ(storedEvents(work), "T 05-07 10:00-11:00");
+        EXPECT_EQ(baseTitles(), "T");
+    }
 }
 
 // ---- Titles -------------------------------------------------------------------------------------
