@@ -110,6 +110,7 @@ TEST_F(HostileCalendarFilesTest, DamagedEventsAndOddFilesAreReadWithoutHarm) {
               kFooter);
     write("dup.ics", std::string(kHeader) + vevent("same", "DTSTART:20240507T100000Z\r\n") +
                          vevent("same", "DTSTART:20240508T100000Z\r\n") + kFooter);
+    write("dup2.ics", std::string(kHeader) + vevent("same", "DTSTART:20240507T100000Z\r\n") + kFooter);
     fs::create_directory(folderPath() + "/folder.ics");
     ASSERT_EQ(mkfifo((folderPath() + "/pipe.ics").c_str(), 0600), 0);
     fs::create_symlink(folderPath() + "/pipe.ics", folderPath() + "/link.ics");
@@ -119,7 +120,7 @@ TEST_F(HostileCalendarFilesTest, DamagedEventsAndOddFilesAreReadWithoutHarm) {
     for (const auto& calendar : store.calendars())
         ids.push_back(calendar.identifier), eventsOf(store, calendar.identifier);
     // The truncated file, the FIFO, the folder and the link to the FIFO are no calendars.
-    EXPECT_EQ(ids, (std::vector<std::string>{"dates", "dup"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"dates", "dup", "dup2"}));
     const auto all = store.events("dates", -1e12, 1e12).value();
     EXPECT_EQ(all.size(), 4u);
     // Two events of one UID remain two events, each reachable by its handle.
@@ -129,6 +130,11 @@ TEST_F(HostileCalendarFilesTest, DamagedEventsAndOddFilesAreReadWithoutHarm) {
     auto left = eventsOf(store, "dup");
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].startDate, same[1].startDate);
+    // The same UID in another calendar is another event.
+    EXPECT_EQ(eventsOf(store, "dup2").size(), 1u);
+    EXPECT_FALSE(store.removeEvent(left[0], true));
+    EXPECT_TRUE(eventsOf(store, "dup").empty());
+    EXPECT_EQ(eventsOf(store, "dup2").size(), 1u);
 }
 
 } // namespace
