@@ -1,6 +1,7 @@
 #include "ICalendarComponents.h"
 
 #include "Calendar.h"
+#include "ZKFunctions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -138,7 +139,7 @@ std::string text(icalcomponent* calendar) {
 std::string title(icalcomponent* calendar) {
     icalproperty* property = titleProperty(calendar);
     const char* value = property ? icalproperty_get_value_as_string(property) : nullptr;
-    return value ? value : "";
+    return value ? validUtf8(value) : "";
 }
 
 void setTitle(icalcomponent* calendar, const std::string& title) {
@@ -153,9 +154,11 @@ void setTitle(icalcomponent* calendar, const std::string& title) {
 
 CalendarEvent eventFromComponent(icalcomponent* component) {
     CalendarEvent event;
-    if (const char* uid = icalcomponent_get_uid(component)) event.externalIdentifier = uid;
-    if (const char* summary = icalcomponent_get_summary(component)) event.title = summary;
-    if (const char* description = icalcomponent_get_description(component)) event.notes = description;
+    // Other programs' files may hold any bytes; the model only stores UTF-8.
+    if (const char* uid = icalcomponent_get_uid(component)) event.externalIdentifier = validUtf8(uid);
+    if (const char* summary = icalcomponent_get_summary(component)) event.title = validUtf8(summary);
+    if (const char* description = icalcomponent_get_description(component))
+        event.notes = validUtf8(description);
     const icaltimetype start = icalcomponent_get_dtstart(component);
     event.allDay = start.is_date;
     event.startDate = seconds(start);

@@ -96,6 +96,22 @@ TEST_F(HostileCalendarFilesTest, SavingAnEventKeepsTheAlarmsOtherProgramsWrote) 
               event.alarms);
 }
 
+TEST_F(HostileCalendarFilesTest, TextThatIsNoUtf8IsReadRepaired) {
+    write("latin1.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nX-WR-CALNAME:Caf\xe9\r\n" +
+                            vevent("id\xff", "DTSTART:20240507T100000Z\r\nSUMMARY:Tr\xe8s\r\n"
+                                             "DESCRIPTION:\xc3\r\n") +
+                            kFooter);
+    FileCalendarStore store(folderPath());
+    EXPECT_EQ(store.calendars().at(0).title, "Caf\uFFFD");
+    const CalendarEvent event = eventsOf(store, "latin1").at(0);
+    EXPECT_EQ(event.externalIdentifier, "id\uFFFD");
+    EXPECT_EQ(event.title, "Tr\uFFFDs");
+    EXPECT_EQ(event.notes, "\uFFFD");
+    // The event is still reachable by its handle.
+    EXPECT_FALSE(store.removeEvent(event, true));
+    EXPECT_TRUE(eventsOf(store, "latin1").empty());
+}
+
 TEST_F(HostileCalendarFilesTest, DamagedEventsAndOddFilesAreReadWithoutHarm) {
     write("truncated.ics", std::string(kHeader) + "BEGIN:VEVENT\r\nUID:t\r\nDTSTART:2024050");
     write("dates.ics",
