@@ -379,6 +379,9 @@ bool ZKCalendarSyncManager::findSourceForCalUnsupportedSourceTypes(
         if (source == sources.end()) continue;
         calendar.sourceIdentifier = source->identifier;
         if (!store_->saveCalendar(calendar, true)) return true;
+        // A calendar the store could not keep leaves nothing staged; the next source makes its own.
+        store_->reset();
+        calendar.identifier.clear();
     }
     return false;
 }

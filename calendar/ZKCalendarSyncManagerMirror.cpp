@@ -175,7 +175,8 @@ void ZKCalendarSyncManager::syncTasksWithCalendar(const std::optional<CalendarIn
         std::optional<CalendarEvent> found;
         for (const auto& id : task.csiIdsInCalendarsArray()) {
             auto it = index.find(id);
-            if (it == index.end()) continue;
+            // An id named twice is still the task's own event.
+            if (it == index.end() || (found && found->externalIdentifier == id)) continue;
             if (!found)
                 found = it->second;
             else if (!store_->removeEvent(it->second, true))

@@ -3,8 +3,18 @@
 #include "ImagePlus.h"
 #include "YUpGeometry.h"
 
+#include <cmath>
+
+namespace {
+// An inset that is not a finite positive length is none: it would cut outside the picture.
+DYEdgeInsets usable(const DYEdgeInsets& insets) {
+    const auto length = [](double inset) { return std::isfinite(inset) && inset > 0 ? inset : 0; };
+    return {length(insets.top), length(insets.left), length(insets.bottom), length(insets.right)};
+}
+} // namespace
+
 DYImage::DYImage(QImage image, const DYEdgeInsets& insets)
-    : image_(std::move(image)), stretchInsets_(insets) {}
+    : image_(std::move(image)), stretchInsets_(usable(insets)) {}
 
 DYEdgeInsets DYImage::stretchInsets() const {
     std::lock_guard lock(mutex_);
@@ -14,7 +24,7 @@ DYEdgeInsets DYImage::stretchInsets() const {
 void DYImage::setStretchInsets(const DYEdgeInsets& insets) {
     {
         std::lock_guard lock(mutex_);
-        stretchInsets_ = insets;
+        stretchInsets_ = usable(insets);
         sliceImages_.reset();
     }
     cachedImage_ = QImage();

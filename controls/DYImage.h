@@ -25,6 +25,7 @@ class DYImage {
     // The parts in cutting order: the top row left to right, then the middle row, then the bottom.
     using Slices = std::array<QImage, 9>;
 
+    // An inset that is not a finite positive length counts as none.
     DYImage(QImage image, const DYEdgeInsets& insets);
 
     const QImage& image() const { return image_; }

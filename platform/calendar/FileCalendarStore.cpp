@@ -34,6 +34,24 @@ bool mayWrite(const std::string& path) {
     if (stat(path.c_str(), &status) != 0) return false;
     return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(path.c_str(), W_OK) == 0;
 }
+
+// What another program's write of a file changes.
+struct FileStamp {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    time_t seconds;
+    long nanoseconds;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stampOf(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
+                     status.st_mtim.tv_nsec};
+}
 } // namespace
 
 struct ICalendarFile {
@@ -42,6 +60,8 @@ struct ICalendarFile {
     ComponentPtr calendar;
     bool writable = true;
     bool changed = false;
+    // The file as read or last written here; none while it is not on disk.
+    std::optional<FileStamp> stamp;
     // The events of each UID in file order. An event's handle is "<calendar>/<n>/<UID>", n its
     // place among the events of its UID, so that handles last while the file does not change.
     std::map<std::string, std::vector<icalcomponent*>> eventsByUid;
@@ -93,6 +113,8 @@ void FileCalendarStore::load() {
             paths.push_back(entry.path());
     std::sort(paths.begin(), paths.end());
     for (const auto& path : paths) {
+        // Taken first: a write that lands while we read makes the next commit refuse the file.
+        const std::optional<FileStamp> stamp = stampOf(path.string());
         std::ifstream in(path, std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
@@ -106,6 +128,7 @@ void FileCalendarStore::load() {
         file->path = path.string();
         file->calendar = std::move(calendar);
         file->writable = mayWrite(file->path);
+        file->stamp = stamp;
         file->indexEvents();
         files_.push_back(std::move(file));
     }
@@ -229,10 +252,14 @@ std::optional<ZKError> FileCalendarStore::removeEvent(const CalendarEvent& event
 std::optional<ZKError> FileCalendarStore::commit() {
     for (const auto& file : files_) {
         if (!file->changed) continue;
+        // Another program's changes are not written over; a reset reads them in.
+        if (stampOf(file->path) != file->stamp)
+            return error(ESTALE, "The calendar file changed on disk: " + file->path);
         std::error_code ignored;
         fs::create_directories(folder_, ignored);
         if (auto failure = AtomicFile::write(file->path, ICalendarComponents::text(file->calendar.get())))
             return failure;
+        file->stamp = stampOf(file->path);
         file->changed = false;
     }
     return std::nullopt;

@@ -9,10 +9,11 @@
 // The user's calendars as iCalendar files in one folder of ours: one "<id>.ics" per calendar,
 // named by an id generated here (never by its title, which lives in the file as X-WR-CALNAME).
 // An event's external identifier is its UID. Changes stay in memory until committed; a commit
-// replaces each changed file atomically, and a reset reads the files again. A file we may not
-// write is a calendar that refuses changes; a file that is no calendar is left alone and not
-// offered. There is one source, on this computer. What iCalendar text cannot hold comes back
-// changed: line breaks as "\n", empty notes as none, times to the whole second.
+// replaces each changed file atomically, unless another program changed it since it was read,
+// and a reset reads the files again. A file we may not write is a calendar that refuses changes;
+// a file that is no calendar is left alone and not offered. There is one source, on this
+// computer. What iCalendar text cannot hold comes back changed: line breaks as "\n", empty notes
+// as none, times to the whole second.
 struct ICalendarFile;
 
 class FileCalendarStore : public CalendarStore {

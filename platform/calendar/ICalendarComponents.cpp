@@ -1,9 +1,12 @@
 #include "ICalendarComponents.h"
 
 #include "Calendar.h"
+#include "ZKFunctions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace ICalendarComponents {
 
@@ -81,6 +84,34 @@ icalcomponent* newAlarm(const CalendarAlarm& alarm) {
     icalcomponent_add_property(component, icalproperty_new_description("Reminder"));
     return component;
 }
+
+bool sameTrigger(const CalendarAlarm& a, const CalendarAlarm& b) {
+    return a.absoluteDate == b.absoluteDate && (a.absoluteDate || a.relativeOffset == b.relativeOffset);
+}
+
+// An alarm that already rings when wanted stays with what other programs keep in it (a sound, a
+// text); the others are replaced. Alarms the port cannot express are left as they are.
+void writeAlarms(const CalendarEvent& event, icalcomponent* component) {
+    std::vector<CalendarAlarm> missing = event.alarms;
+    std::vector<icalcomponent*> unwanted;
+    for (icalcomponent* alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT); alarm;
+         alarm = icalcomponent_get_next_component(component, ICAL_VALARM_COMPONENT)) {
+        const std::optional<CalendarAlarm> value = alarmFromComponent(alarm, event);
+        if (!value) continue;
+        const auto wanted = std::find_if(missing.begin(), missing.end(),
+                                         [&](const CalendarAlarm& a) { return sameTrigger(a, *value); });
+        if (wanted != missing.end())
+            missing.erase(wanted);
+        else
+            unwanted.push_back(alarm);
+    }
+    for (icalcomponent* alarm : unwanted) {
+        icalcomponent_remove_component(component, alarm);
+        icalcomponent_free(alarm);
+    }
+    for (const auto& alarm : missing)
+        icalcomponent_add_component(component, newAlarm(alarm));
+}
 } // namespace
 
 ComponentPtr newCalendar(const std::string& title) {
@@ -108,7 +139,7 @@ std::string text(icalcomponent* calendar) {
 std::string title(icalcomponent* calendar) {
     icalproperty* property = titleProperty(calendar);
     const char* value = property ? icalproperty_get_value_as_string(property) : nullptr;
-    return value ? value : "";
+    return value ? validUtf8(value) : "";
 }
 
 void setTitle(icalcomponent* calendar, const std::string& title) {
@@ -123,9 +154,11 @@ void setTitle(icalcomponent* calendar, const std::string& title) {
 
 CalendarEvent eventFromComponent(icalcomponent* component) {
     CalendarEvent event;
-    if (const char* uid = icalcomponent_get_uid(component)) event.externalIdentifier = uid;
-    if (const char* summary = icalcomponent_get_summary(component)) event.title = summary;
-    if (const char* description = icalcomponent_get_description(component)) event.notes = description;
+    // Other programs' files may hold any bytes; the model only stores UTF-8.
+    if (const char* uid = icalcomponent_get_uid(component)) event.externalIdentifier = validUtf8(uid);
+    if (const char* summary = icalcomponent_get_summary(component)) event.title = validUtf8(summary);
+    if (const char* description = icalcomponent_get_description(component))
+        event.notes = validUtf8(description);
     const icaltimetype start = icalcomponent_get_dtstart(component);
     event.allDay = start.is_date;
     event.startDate = seconds(start);
@@ -163,12 +196,7 @@ void writeEvent(const CalendarEvent& event, icalcomponent* component) {
             icalcomponent_add_property(component, icalproperty_new_dtend(utcTime(end)));
         }
     }
-    while (icalcomponent* alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT)) {
-        icalcomponent_remove_component(component, alarm);
-        icalcomponent_free(alarm);
-    }
-    for (const auto& alarm : event.alarms)
-        icalcomponent_add_component(component, newAlarm(alarm));
+    writeAlarms(event, component);
 }
 
 } // namespace ICalendarComponents

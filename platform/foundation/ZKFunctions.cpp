@@ -77,6 +77,14 @@ bool isValidUtf8(std::string_view text) {
 
 } // namespace
 
+std::string validUtf8(std::string_view text) {
+    if (isValidUtf8(text)) return std::string(text);
+    std::string repaired;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), std::int32_t(text.size())))
+        .toUTF8String(repaired);
+    return repaired;
+}
+
 bool stringsEqual(std::string_view a, std::string_view b, bool caseSensitive) {
     if (a == b) return true;
     if (caseSensitive || a.empty() || b.empty()) return false;

@@ -18,6 +18,9 @@ bool stringContainsIgnoringCase(std::string_view text, std::string_view part);
 // Equal once both are in one normal form (canonically equivalent); case and blanks count.
 bool stringsCanonicallyEqual(std::string_view a, std::string_view b);
 std::string safeString(const std::optional<std::string>& text);
+// The text with every malformed UTF-8 sequence replaced by U+FFFD, for text read from outside
+// that must be storable.
+std::string validUtf8(std::string_view text);
 // Nil equals only nil; otherwise equal when less than 0.01 s apart.
 bool datesEqual(std::optional<double> a, std::optional<double> b);
 bool doublesEqual(double a, double b, double tolerance);

@@ -60,4 +60,19 @@ TEST_F(FileStoreSync, ASynchronisationRunsAgainstTheCalendarFiles) {
     EXPECT_EQ(baseTitles(), "Call");
 }
 
+// Bytes that are no UTF-8 in another program's event reach the task as U+FFFD, so the tasks can
+// still be stored.
+TEST_F(FileStoreSync, ATitleThatIsNoUtf8ReachesTheTaskRepaired) {
+    auto call = addTask("Call", "2024-05-07 10:00:00");
+    connect();
+    FileCalendarStore other(calendars());
+    auto events = eventsOf(other);
+    events.at(0).title = "Bad \xff title";
+    ASSERT_FALSE(other.saveEvent(events[0], true));
+    manager->sync();
+    scheduler->advance(1);
+    EXPECT_EQ(call->title(), "Bad \uFFFD title");
+    EXPECT_EQ(baseTitles(), call->title());
+}
+
 } // namespace

@@ -72,6 +72,15 @@ const Scenario kScenarios[] = {
          EXPECT_EQ(f.tasks[0]->calendarID(), "e1");
      },
      "Task 05-07 10:00-11:00", "Task 05-07 10:00 remind-1 ids1", "Task"},
+    {"AnItemNamingOneEventTwiceKeepsIt",
+     [](auto& f) {
+         f.addEvent("Task", "2024-05-07 10:00:00", "e1");
+         f.addTask("Task", "2024-05-07 10:00:00")->setIdsInCalendarsArray({"e1", "e1"});
+         f.manager->setLastSyncedTasksArray(f.tasks);
+         f.sync();
+         f.sync();
+     },
+     "Task 05-07 10:00-11:00", "Task 05-07 10:00 remind-1 ids2", "Task"},
     {"RenamingTheTaskRenamesTheEvent",
      [](auto& f) {
          f.addTask("Old", "2024-05-07 10:00:00");

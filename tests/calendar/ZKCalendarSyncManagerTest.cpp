@@ -2,6 +2,7 @@
 #include "ZKNotFound.h"
 #include "ZKSystemCalendarSynchronizer.h"
 
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -172,6 +173,42 @@ TEST_F(CalendarSyncManager, SwitchingOnWithoutAccessAsksTheUser) {
     EXPECT_EQ(manager->selectedCalendarIndex(), ZKNotFound);
 }
 
+// The mirror's own files damaged, or of another kind: the synchronisation still neither renames
+// the calendar nor duplicates an event.
+TEST_F(CalendarSyncManager, DamagedStoredStateHarmsNothing) {
+    struct Case {
+        const char* name;
+        std::string calendarFile;
+        std::string tasksFile;
+    };
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    const Case cases[] = {
+        {"not property lists", "garbage", std::string("bplist00\xff\x01", 10)},
+        {"the wrong types", xml + "<string>x</string></plist>",
+         xml + "<dict><key>a</key><integer>1</integer></dict></plist>"},
+        {"arrays of the wrong items", xml + "<array/></plist>",
+         xml + "<array><string>x</string><dict/><array/></array></plist>"},
+        {"another class", xml + "<dict><key>className</key><string>KTTask</string></dict></plist>",
+         xml + "<array><dict><key>className</key><string>ZKSystemCalendarSynchronizer</string></dict></array>"
+               "</plist>"},
+    };
+    const std::string work = store->addCalendar("Work");
+    selection = work + "&&&Work";
+    addTask("T", "2024-05-07 10:00:00");
+    connect();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder.path() + "/lastSyncedCalendar.plist", std::ios::binary) << c.calendarFile;
+        std::ofstream(folder.path() + "/lastSyncedTasksArray.plist", std::ios::binary) << c.tasksFile;
+        selection = work + "&&&Office";
+        manager->sync();
+        scheduler->advance(1);
+        EXPECT_EQ(store->storedCalendars().at(0).title, "Work");
+        EXPECT_EQ(storedEvents(work), "T 05-07 10:00-11:00");
+        EXPECT_EQ(baseTitles(), "T");
+    }
+}
+
 // ---- Titles -------------------------------------------------------------------------------------
 
 // The wanted title comes from other devices; it once became a pattern, so "[" threw and ".*"
@@ -221,6 +258,17 @@ TEST_F(CalendarSyncManager, ACalendarNoSourceTakesIsNoTarget) {
     EXPECT_FALSE(manager->calendarWithTitle("New"));
     ASSERT_EQ(alerts.shown().size(), 1u);
     EXPECT_EQ(alerts.shown()[0].message, "Unable to create default calendar. Try to relaunch the app.");
+}
+
+// A calendar whose commit failed (a folder we may not write) is neither listed nor left staged.
+TEST_F(CalendarSyncManager, ACalendarThatCouldNotBeStoredIsNotListed) {
+    store->addSource(CalendarSourceType::Local);
+    store->setFailing(FakeCalendarStore::Operation::Commit, true);
+    selection = "&&&Work";
+    connect();
+    EXPECT_FALSE(manager->currentCalendar());
+    EXPECT_TRUE(store->calendars().empty());
+    EXPECT_EQ(manager->calendarsCount(), 0u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -96,6 +97,37 @@ TEST(DYImage, CornersStayUnstretchedAtEverySize) {
         }
         EXPECT_EQ(misplacedPixels(cached, QRect(QPoint(5, 7), size)), 0);
         EXPECT_EQ(image->cachedImageSize(), size);
+    }
+}
+
+// Caps wider than the rectangle, or insets that make no sense, still paint only inside it.
+TEST(DYImage, NothingIsPaintedOutsideTheRectangle) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        DYEdgeInsets insets;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"caps wider and taller than the rectangle", kInsets, {12, 8}},
+        {"negative insets", {-5, -5, -5, -5}, {40, 30}},
+        {"insets larger than the picture", {50, 50, 50, 50}, {40, 30}},
+        {"not a number", {nan, nan, nan, nan}, {40, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = ImagePlus::stretchableImageWithEdgeInsets(ninePartPicture(), c.insets);
+        QImage canvas = canvasAround(c.size);
+        const QRect rect(QPoint(5, 7), c.size);
+        {
+            QPainter painter(&canvas);
+            image->drawInRect(painter, rect);
+        }
+        int outside = 0;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                outside += !rect.contains(x, y) && canvas.pixelColor(x, y).alpha() != 0;
+        EXPECT_EQ(outside, 0);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ZKFilterProtocol.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -94,6 +95,9 @@ TEST_F(TasksBatchTest, RemovingOccurrencesClosesTheChainOrEndsTheRepeatBeforeIt)
         {"the same, last one first", 1, "A>B B>C", "C B", "", true},
         // A damaged chain must not make A its own next occurrence.
         {"damaged chain back to the first", 1, "A>B B>A", "B", "", true},
+        {"longer damaged chain, one removed", 1, "A>B B>C C>A", "B", "A>C C>A", false},
+        {"longer damaged chain, all but the first removed", 1, "A>B B>C C>A", "C B", "", true},
+        {"an id given twice", 1, "A>B B>C", "B B", "A>C", false},
     };
     const double due = scheduler.now() + 86400;
     for (const bool byIDs : {false, true})
@@ -124,7 +128,8 @@ TEST_F(TasksBatchTest, RemovingOccurrencesClosesTheChainOrEndsTheRepeatBeforeIt)
             scheduler.advance(1);
             EXPECT_EQ(links(), c.linksAfter);
             EXPECT_EQ(byID("A")->endRepeatDate(), c.repeatEnds ? byID("A")->dueDate() : 0);
-            EXPECT_EQ(container().totalChildsCount(), 4 - ids.size()); // nothing new was made
+            // nothing new was made
+            EXPECT_EQ(container().totalChildsCount(), 4 - std::set(ids.begin(), ids.end()).size());
         }
 }
 
