@@ -14,9 +14,13 @@ ZKError blobError(long code, const std::string& message) {
     return ZKError{kErrorDomain, code, message};
 }
 
-// Runs a z_stream over all of `input`; `step` is deflate or inflate with its flush.
+enum class Pumped { Ended, Failed, TooLarge };
+
+// Runs a z_stream over all of `input`; `step` is deflate or inflate with its flush. Stops once the
+// output passes `maxOutput`: a few kilobytes of gzip can inflate to gigabytes.
 template <typename Step>
-bool pump(z_stream& stream, const Value::Data& input, Value::Data& output, Step step) {
+Pumped pump(z_stream& stream, const Value::Data& input, Value::Data& output, Step step,
+            std::size_t maxOutput = SIZE_MAX) {
     stream.next_in = const_cast<Bytef*>(input.data());
     stream.avail_in = static_cast<uInt>(input.size());
     for (;;) {
@@ -26,10 +30,11 @@ bool pump(z_stream& stream, const Value::Data& input, Value::Data& output, Step 
         stream.avail_out = kChunk;
         const int result = step();
         output.resize(used + kChunk - stream.avail_out);
-        if (result == Z_STREAM_END) return true;
-        if (result != Z_OK && result != Z_BUF_ERROR) return false;
+        if (output.size() > maxOutput) return Pumped::TooLarge;
+        if (result == Z_STREAM_END) return Pumped::Ended;
+        if (result != Z_OK && result != Z_BUF_ERROR) return Pumped::Failed;
         // No progress with input left, or input gone before the stream ended: a cut stream.
-        if (result == Z_BUF_ERROR && stream.avail_out != 0) return false;
+        if (result == Z_BUF_ERROR && stream.avail_out != 0) return Pumped::Failed;
     }
 }
 
@@ -43,15 +48,15 @@ Encoded encode(const Value::Data& archive, std::uint64_t version) {
         return {{}, blobError(1, "The data could not be compressed")};
     Encoded encoded;
     encoded.blob.reserve(archive.size() / 4 + 64);
-    const bool ok = pump(stream, archive, encoded.blob, [&] { return deflate(&stream, Z_FINISH); });
+    const Pumped pumped = pump(stream, archive, encoded.blob, [&] { return deflate(&stream, Z_FINISH); });
     deflateEnd(&stream);
-    if (!ok) return {{}, blobError(1, "The data could not be compressed")};
+    if (pumped != Pumped::Ended) return {{}, blobError(1, "The data could not be compressed")};
     for (std::size_t i = 0; i < kVersionBytes; ++i)
         encoded.blob.push_back(static_cast<std::uint8_t>(version >> (8 * i)));
     return encoded;
 }
 
-Decoded decode(const Value::Data& blob) {
+Decoded decode(const Value::Data& blob, std::size_t maxArchiveBytes) {
     if (blob.size() < kVersionBytes) return {{}, 0, blobError(2, "The cloud copy is too short")};
     Decoded decoded;
     for (std::size_t i = 0; i < kVersionBytes; ++i)
@@ -60,9 +65,13 @@ Decoded decode(const Value::Data& blob) {
     z_stream stream{};
     if (compressed.size() > UINT32_MAX || inflateInit2(&stream, kGzipWindowBits) != Z_OK)
         return {{}, 0, blobError(3, "The cloud copy cannot be decompressed")};
-    const bool ok = pump(stream, compressed, decoded.archive, [&] { return inflate(&stream, Z_NO_FLUSH); });
+    Pumped pumped = pump(
+        stream, compressed, decoded.archive, [&] { return inflate(&stream, Z_NO_FLUSH); }, maxArchiveBytes);
+    // Bytes after the stream (another gzip member, garbage) would be dropped unread.
+    if (pumped == Pumped::Ended && stream.avail_in != 0) pumped = Pumped::Failed;
     inflateEnd(&stream);
-    if (!ok) return {{}, 0, blobError(3, "The cloud copy cannot be decompressed")};
+    if (pumped == Pumped::TooLarge) return {{}, 0, blobError(4, "The cloud copy is too large")};
+    if (pumped != Pumped::Ended) return {{}, 0, blobError(3, "The cloud copy cannot be decompressed")};
     return decoded;
 }
 

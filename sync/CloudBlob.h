@@ -18,11 +18,14 @@ struct Encoded {
 };
 Encoded encode(const Value::Data& archive, std::uint64_t version);
 
+// Far above any real tree (a design-scale one archives to about 35 MB).
+constexpr std::size_t kMaxArchiveBytes = std::size_t(256) << 20;
+
 struct Decoded {
     Value::Data archive;
     std::uint64_t version = 0;
-    std::optional<ZKError> error; // too short for the version, or no sound gzip stream
+    std::optional<ZKError> error; // too short for the version, no single sound gzip stream, or too large
 };
-Decoded decode(const Value::Data& blob);
+Decoded decode(const Value::Data& blob, std::size_t maxArchiveBytes = kMaxArchiveBytes);
 
 } // namespace CloudBlob

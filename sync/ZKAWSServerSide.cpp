@@ -113,7 +113,9 @@ void ZKAWSServerSide::download(const std::shared_ptr<Download>& request, std::si
             loadedPreviousVersion_ = true;
             request->nothingToLoad();
         };
-    const double since = request->conditional ? lastSyncTimeStamp_ : 0;
+    // Without a time stamp nothing was read here yet: a plain GET, which no "not modified" can answer.
+    std::optional<double> since;
+    if (request->conditional && lastSyncTimeStamp_ > 0) since = lastSyncTimeStamp_;
     storage_->downloadDataAtKeyIfChangedAfterDate(
         kBlobNames[nameIndex], since,
         [this, alive = alive(), request, nameIndex, marksOlder](const std::optional<ZKError>& error,

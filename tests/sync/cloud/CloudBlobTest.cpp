@@ -46,6 +46,13 @@ TEST(CloudBlobTest, BlobsThatDoNotDecodeGiveAnError) {
     corrupt[20] ^= 0xff;
     Value::Data cut(good.begin(), good.begin() + 15);
     cut.insert(cut.end(), good.end() - 8, good.end());
+    // Bytes between the stream and the version were dropped unread: a second gzip member, garbage.
+    const Value::Data stream(good.begin(), good.end() - 8);
+    Value::Data twoMembers = stream;
+    twoMembers.insert(twoMembers.end(), good.begin(), good.end());
+    Value::Data garbage = stream;
+    garbage.push_back(0);
+    garbage.insert(garbage.end(), good.end() - 8, good.end());
     const struct {
         const char* name;
         Value::Data blob;
@@ -54,7 +61,9 @@ TEST(CloudBlobTest, BlobsThatDoNotDecodeGiveAnError) {
                  {"only a version", Value::Data(8, 0)},
                  {"not gzip", bytes("plain text, not compressed at all")},
                  {"corrupt gzip", corrupt},
-                 {"cut gzip", cut}};
+                 {"cut gzip", cut},
+                 {"two gzip members", twoMembers},
+                 {"garbage after the stream", garbage}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CloudBlob::Decoded decoded = CloudBlob::decode(c.blob);
@@ -76,4 +85,18 @@ TEST(CloudBlobTest, PythonsGzipReadsOurStreamAndWeReadPythonsBlob) {
     ASSERT_FALSE(theirs.error);
     EXPECT_EQ(theirs.version, 0x1122334455667788u);
     EXPECT_TRUE(theirs.archive == bytes(archive));
+}
+
+// A few kilobytes that inflate past the cap stop there with an error, not at the end of memory.
+TEST(CloudBlobTest, ArchiveIsInflatedOnlyUpToTheCap) {
+    constexpr std::size_t kCap = 1 << 20;
+    const Value::Data atCap = CloudBlob::encode(Value::Data(kCap, 0), 1).blob;
+    const Value::Data bomb = CloudBlob::encode(Value::Data(16 * kCap, 0), 1).blob;
+    ASSERT_LT(bomb.size(), 100u << 10);
+    EXPECT_FALSE(CloudBlob::decode(atCap, kCap).error);
+    CloudBlob::Decoded decoded = CloudBlob::decode(bomb, kCap);
+    ASSERT_TRUE(decoded.error);
+    EXPECT_EQ(decoded.error->code, 4);
+    EXPECT_TRUE(decoded.archive.empty());
+    EXPECT_FALSE(CloudBlob::decode(bomb).error);
 }

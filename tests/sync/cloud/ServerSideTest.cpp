@@ -128,6 +128,25 @@ TEST_F(ServerSideTest, FailedDateQueryAfterAnUploadLeavesTimeStampZeroAndTheUplo
     EXPECT_EQ(objectRequests(), "GET pomodoroStorage4");
 }
 
+// Before any download the request was still conditional (on 1970): a "not modified" answer then
+// let a device that had never read the server copy upload its own tree over it.
+TEST_F(ServerSideTest, NotModifiedAnswerBeforeAnyDownloadFailsTheSync) {
+    auto a = makeDevice();
+    a->addTask("from A");
+    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+    ASSERT_EQ(a->sync(), "finish");
+    const std::string stored = storedObject("pomodoroStorage4");
+    auto b = makeDevice();
+    b->addTask("from B");
+    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+    ASSERT_EQ(b->serverSide().lastSyncTimeStamp(), 0);
+    proxy->failNext("GET", 304);
+    objectRequests();
+    EXPECT_EQ(b->sync(), "fail");
+    EXPECT_EQ(objectRequests(), "GET pomodoroStorage4");
+    EXPECT_TRUE(storedObject("pomodoroStorage4") == stored);
+}
+
 TEST_F(ServerSideTest, ServiceThatRequiresANewerAppLogsOutAndOffersTheStorePage) {
     auto device = makeDevice();
     service.script(kIdentity, FakeAccountService::Answer::text("Need update"));
