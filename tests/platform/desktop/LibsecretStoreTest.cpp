@@ -1,5 +1,6 @@
 #include "LibsecretStore.h"
 
+#include "AWSS3CPPTransferUtility.h"
 #include "FakeScheduler.h"
 #include "ZKAWSStorage.h"
 
@@ -42,6 +43,9 @@ TEST(LibsecretStoreTest, AccountCredentialsLiveInTheSecretService) {
     EXPECT_EQ(credentials->identityId, "id");
     again->logout();
     EXPECT_EQ(secrets->fetch(again->keychainServiceName(), "Account"), std::nullopt);
+    // New credentials start an identity renewal on the transfer queue: let it end before the
+    // process does, or it starts TLS while the exit tears TLS down.
+    AWSS3CPPTransferUtility::syncQueue().sync([] {});
 }
 
 } // namespace

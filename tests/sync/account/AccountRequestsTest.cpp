@@ -1,5 +1,6 @@
 #include "AccountFixture.h"
 #include "Bundle.h"
+#include "Clock.h"
 #include "DeviceIdentifier.h"
 #include "UserDefaults.h"
 #include "ZKHelpers.h"
@@ -16,9 +17,11 @@ class AccountRequestsTest : public AccountTest {
         storage->setProductName("Trellune");
     }
 
-    // Stores a logged-in account without asking the service.
+    // Stores a logged-in account without asking the service; its token is fresh, so no renewal
+    // request comes before the one under test.
     void storeLogin(const std::string& email, const std::string& hash) {
-        storage->setCurrnetCredentials(ZKAWSCredentials{email, hash, "us-east-1:id", "token", 1e10, "acc"});
+        storage->setCurrnetCredentials(
+            ZKAWSCredentials{email, hash, "us-east-1:id", "token", Clock::now() + 3600, "acc"});
     }
     std::string lastLine() {
         auto lines = service.lines();
