@@ -16,6 +16,11 @@ std::optional<std::string> linkOf(const std::optional<std::string>& link) {
     return link && !link->empty() ? link : std::nullopt;
 }
 
+// The same without a copy: the link's own text, null for none.
+const std::string* linkText(const std::optional<std::string>& link) {
+    return link && !link->empty() ? &*link : nullptr;
+}
+
 bool isIdle(const KTPomodoroTimer& timer) {
     return timer.completionState() == ZKTimerState::Idle;
 }
@@ -23,6 +28,7 @@ bool isIdle(const KTPomodoroTimer& timer) {
 } // namespace
 
 KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container) : container_(container) {
+    records_.reserve(container_.totalChildsCount());
     for (const auto& child : container_.fastEnumerator())
         if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(child))
             records_.push_back(std::move(pomodoro));
@@ -30,54 +36,54 @@ KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container) 
     if (!std::is_sorted(records_.begin(), records_.end(), byStart))
         std::stable_sort(records_.begin(), records_.end(), byStart);
 
-    byId_.reserve(records_.size());
-    for (const auto& pomodoro : records_) {
-        byId_.insert_or_assign(pomodoro->ID(), pomodoro);
-        if (auto link = linkOf(pomodoro->parentPomodoroID())) {
-            firstByLink_.try_emplace(*link, pomodoro);
-            lastByLink_.insert_or_assign(*link, pomodoro);
-        }
-    }
+    byLink_.reserve(records_.size());
+    for (Index i = 0; i < records_.size(); ++i)
+        if (const std::string* link = linkText(records_[i]->parentPomodoroID()))
+            byLink_.try_emplace(*link, Linked{i, i}).first->second.last = i;
 
     // Each chain starts with the earliest record not yet in one.
-    std::unordered_set<const KTPomodoro*> chained;
-    for (const auto& first : records_) {
-        if (chained.contains(first.get())) continue;
+    std::vector<bool> chained(records_.size());
+    for (Index first = 0; first < records_.size(); ++first) {
+        if (chained[first]) continue;
         Branch branch;
-        for (auto pomodoro = first; pomodoro && chained.insert(pomodoro.get()).second;
-             pomodoro = nextOf(*pomodoro))
-            branch.push_back(pomodoro);
-        const auto key = linkOf(first->parentPomodoroID());
+        for (Index at = first; at != None && !chained[at]; at = nextOf(*records_[at])) {
+            chained[at] = true;
+            branch.push_back(records_[at]);
+        }
+        const std::string* key = linkText(records_[first]->parentPomodoroID());
         if (!key) continue;
         auto [at, added] = branches_.insert_or_assign(*key, std::move(branch));
         if (added) keys_.push_back(*key);
     }
 }
 
-std::shared_ptr<KTPomodoro> KTPomodorosBranches::nextOf(const KTPomodoro& pomodoro) const {
-    auto found = lastByLink_.find(pomodoro.ID());
-    return found == lastByLink_.end() ? nullptr : found->second;
+KTPomodorosBranches::Index KTPomodorosBranches::nextOf(const KTPomodoro& pomodoro) const {
+    auto found = byLink_.find(pomodoro.ID());
+    return found == byLink_.end() ? None : found->second.last;
 }
 
 const KTPomodorosBranches::Branch&
 KTPomodorosBranches::branchWithKey(const std::optional<std::string>& key) const {
     static const Branch none;
-    auto found = linkOf(key) ? branches_.find(*key) : branches_.end();
+    auto found = linkText(key) ? branches_.find(*key) : branches_.end();
     return found == branches_.end() ? none : found->second;
 }
 
 KTPomodorosBranches::Branch
 KTPomodorosBranches::pomodorosBranchForParentID(const std::optional<std::string>& key) const {
-    auto found = linkOf(key) ? firstByLink_.find(*key) : firstByLink_.end();
-    return found == firstByLink_.end() ? Branch() : pomodorosBranchForPomodoro(found->second);
+    auto found = linkText(key) ? byLink_.find(*key) : byLink_.end();
+    return found == byLink_.end() ? Branch() : pomodorosBranchForPomodoro(records_[found->second.first]);
 }
 
 KTPomodorosBranches::Branch
 KTPomodorosBranches::pomodorosBranchForPomodoro(const std::shared_ptr<KTPomodoro>& pomodoro) const {
     Branch branch;
     std::unordered_set<const KTPomodoro*> met;
-    for (auto next = pomodoro; next && met.insert(next.get()).second; next = nextOf(*next))
+    for (auto next = pomodoro; next && met.insert(next.get()).second;) {
         branch.push_back(next);
+        const Index after = nextOf(*next);
+        next = after == None ? nullptr : records_[after];
+    }
     return branch;
 }
 
@@ -88,8 +94,10 @@ KTPomodorosBranches::pomodorosBranchForPomodoroWithID(const std::string& id) con
 }
 
 std::shared_ptr<KTPomodoro> KTPomodorosBranches::pomodoroWithID(const std::string& id) const {
-    auto found = byId_.find(id);
-    return found == byId_.end() ? nullptr : found->second;
+    // The last of records sharing an id, as an index filled in start order would answer.
+    auto found = std::find_if(records_.rbegin(), records_.rend(),
+                              [&](const auto& pomodoro) { return pomodoro->ID() == id; });
+    return found == records_.rend() ? nullptr : *found;
 }
 
 std::optional<std::string> KTPomodorosBranches::branchParentIDForPomodoro(const KTPomodoro& pomodoro) const {
@@ -98,7 +106,7 @@ std::optional<std::string> KTPomodorosBranches::branchParentIDForPomodoro(const 
     std::unordered_set<std::string> met;
     while (link && met.insert(*link).second) {
         const auto* previous = dynamic_cast<const KTPomodoro*>(container_.childWithId(*link).get());
-        if (!previous || !linkOf(previous->parentPomodoroID())) break;
+        if (!previous || !linkText(previous->parentPomodoroID())) break;
         link = previous->parentPomodoroID();
     }
     return link;
@@ -109,7 +117,7 @@ bool KTPomodorosBranches::hasPomodoroAfterPomodoro(const KTPomodoro& pomodoro) c
 }
 
 bool KTPomodorosBranches::doesTimerContinueBranch(const KTPomodoroTimer& timer, const Branch& branch) {
-    const auto link = linkOf(timer.parentPomodoroID());
+    const std::string* link = linkText(timer.parentPomodoroID());
     return !branch.empty() && link && *link == branch.back()->ID();
 }
 

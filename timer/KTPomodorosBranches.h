@@ -2,9 +2,12 @@
 
 #include "KTPomodoro.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +36,7 @@ class KTPomodorosBranches {
     Branch pomodorosBranchForPomodoro(const std::shared_ptr<KTPomodoro>& pomodoro) const;
     // The same for the record with that id; empty when there is none.
     Branch pomodorosBranchForPomodoroWithID(const std::string& id) const;
+    // A walk over the records (the merge finds them through the container's index).
     std::shared_ptr<KTPomodoro> pomodoroWithID(const std::string& id) const;
     // The key of the record's chain: while its link names a present child of the container that
     // has a link itself, step back to that record; the link of the record reached.
@@ -51,12 +55,20 @@ class KTPomodorosBranches {
     static bool doesTimerContinueBranch(const KTPomodoroTimer& timer, const Branch& branch);
 
   private:
+    using Index = std::uint32_t;
+    static constexpr Index None = std::numeric_limits<Index>::max();
+    // The first and the last record (in start order) with one link.
+    struct Linked {
+        Index first, last;
+    };
+
     // The successor of a record: the last record (in start order) whose link is its id.
-    std::shared_ptr<KTPomodoro> nextOf(const KTPomodoro& pomodoro) const;
+    Index nextOf(const KTPomodoro& pomodoro) const;
 
     const KTPomodorosContainer& container_;
     Branch records_; // in start order
-    std::unordered_map<std::string, std::shared_ptr<KTPomodoro>> byId_, firstByLink_, lastByLink_;
+    // Keys view the records' own links: asked before the records change, as the whole object.
+    std::unordered_map<std::string_view, Linked> byLink_;
     std::vector<std::string> keys_;
-    std::unordered_map<std::string, Branch> branches_;
+    std::unordered_map<std::string_view, Branch> branches_;
 };

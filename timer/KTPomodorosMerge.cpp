@@ -222,8 +222,10 @@ KTPomodorosMerge::KTPomodorosMerge(KTPomodorosContainer& base, KTPomodorosContai
 
 bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& version,
                              KTPomodorosContainer& local, ZKTreeItemMergeOption option) {
-    if (!KTPomodorosBranches(version).hasUserActionAfterBaseVersion(base)) return true;
-    if (!KTPomodorosBranches(local).hasUserActionAfterBaseVersion(base)) {
+    const KTPomodorosBranches versionBranches(version);
+    if (!versionBranches.hasUserActionAfterBaseVersion(base)) return true;
+    const KTPomodorosBranches localBranches(local);
+    if (!localBranches.hasUserActionAfterBaseVersion(base)) {
         local.configureWithItem(version);
         local.configureChildsIdsArray();
         return true;
@@ -237,8 +239,8 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
                                                                version.lastRecordedPomodoroID())
                                            : std::vector<std::string>();
     KTPomodorosMerge merge(base, version, local);
-    merge.applyDeletionsOfTheOtherDevice();
-    merge.mergeBranches();
+    merge.applyDeletionsOfTheOtherDevice(localBranches);
+    merge.mergeBranches(versionBranches);
     if (!merge.timerDecided_) merge.mergeTimers();
     base.configureChildsIdsArray();
     version.configureChildsIdsArray();
@@ -252,8 +254,8 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
     return merged;
 }
 
-void KTPomodorosMerge::applyDeletionsOfTheOtherDevice() {
-    const KTPomodorosBranches baseBranches(base_), localBranches(local_);
+void KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches& localBranches) {
+    const KTPomodorosBranches baseBranches(base_);
     Removals removals;
     for (const auto& deleted : base_.childItems()) {
         if (version_.childWithId(deleted->ID())) continue;
@@ -273,8 +275,8 @@ void KTPomodorosMerge::applyDeletionsOfTheOtherDevice() {
     removals.apply();
 }
 
-void KTPomodorosMerge::mergeBranches() {
-    const KTPomodorosBranches versionBranches(version_), localBranches(local_);
+void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches) {
+    const KTPomodorosBranches localBranches(local_);
     Removals removals;
     Branch detached;
     const BranchKeys keys = branchesIDSForMergeWithContainer(versionBranches, localBranches);

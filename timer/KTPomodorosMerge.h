@@ -56,8 +56,10 @@ class KTPomodorosMerge {
     class Removals;
 
     KTPomodorosMerge(KTPomodorosContainer& base, KTPomodorosContainer& version, KTPomodorosContainer& local);
-    void applyDeletionsOfTheOtherDevice();
-    void mergeBranches();
+    // Each takes chains read before the merge changed anything: the local ones are asked before the
+    // deletions are applied, and nothing changes the version's records.
+    void applyDeletionsOfTheOtherDevice(const KTPomodorosBranches& localBranches);
+    void mergeBranches(const KTPomodorosBranches& versionBranches);
     KTBranchMergeOption decideBranches(const Branch& local, const Branch& version,
                                        std::shared_ptr<KTPomodoro> parent);
     void mergeTimers();
