@@ -55,8 +55,9 @@ void ZKObjectWithIDsCollection::addObjectsFromArray(const ZKTreeItemArray& items
 }
 
 void ZKObjectWithIDsCollection::sortUsingComparator(const Less& less) {
-    std::stable_sort(array_.begin(), array_.end(),
-                     [&](const ZKTreeItemPtr& a, const ZKTreeItemPtr& b) { return less(*a, *b); });
+    auto byLess = [&](const ZKTreeItemPtr& a, const ZKTreeItemPtr& b) { return less(*a, *b); };
+    // Mostly sorted already (records are kept in order): one pass instead of a merge sort.
+    if (!std::is_sorted(array_.begin(), array_.end(), byLess)) std::stable_sort(array_.begin(), array_.end(), byLess);
     ++mutations_;
 }
 

@@ -100,12 +100,13 @@ std::shared_ptr<KTPomodoro> KTPomodorosBranches::pomodoroWithID(const std::strin
     return found == records_.rend() ? nullptr : *found;
 }
 
-std::optional<std::string> KTPomodorosBranches::branchParentIDForPomodoro(const KTPomodoro& pomodoro) const {
+std::optional<std::string> KTPomodorosBranches::branchParentIDForPomodoro(const KTPomodorosContainer& container,
+                                                                          const KTPomodoro& pomodoro) {
     // Through the container's present children, so that records deleted meanwhile end the walk.
     std::optional<std::string> link = pomodoro.parentPomodoroID();
     std::unordered_set<std::string> met;
     while (link && met.insert(*link).second) {
-        const auto* previous = dynamic_cast<const KTPomodoro*>(container_.childWithId(*link).get());
+        const auto* previous = dynamic_cast<const KTPomodoro*>(container.childWithId(*link).get());
         if (!previous || !linkText(previous->parentPomodoroID())) break;
         link = previous->parentPomodoroID();
     }

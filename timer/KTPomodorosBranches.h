@@ -40,7 +40,12 @@ class KTPomodorosBranches {
     std::shared_ptr<KTPomodoro> pomodoroWithID(const std::string& id) const;
     // The key of the record's chain: while its link names a present child of the container that
     // has a link itself, step back to that record; the link of the record reached.
-    std::optional<std::string> branchParentIDForPomodoro(const KTPomodoro& pomodoro) const;
+    std::optional<std::string> branchParentIDForPomodoro(const KTPomodoro& pomodoro) const {
+        return branchParentIDForPomodoro(container_, pomodoro);
+    }
+    // The same in a container whose chains are not read otherwise.
+    static std::optional<std::string> branchParentIDForPomodoro(const KTPomodorosContainer& container,
+                                                                const KTPomodoro& pomodoro);
     // Whether the record is not the container's last child.
     bool hasPomodoroAfterPomodoro(const KTPomodoro& pomodoro) const;
     // Whether the chain shows more than an uninterrupted automatic run of the container's timer:

@@ -88,9 +88,9 @@ class Overlaps {
                 records_.push_back(pomodoro);
                 longest_ = std::max(longest_, pomodoro->endTimeStamp() - pomodoro->startTimeStamp());
             }
-        std::stable_sort(records_.begin(), records_.end(), [](const auto* a, const auto* b) {
-            return a->orderTimeStamp() < b->orderTimeStamp();
-        });
+        auto byStart = [](const auto* a, const auto* b) { return a->orderTimeStamp() < b->orderTimeStamp(); };
+        if (!std::is_sorted(records_.begin(), records_.end(), byStart))
+            std::stable_sort(records_.begin(), records_.end(), byStart);
     }
 
     // The first present record that overlaps the record (either way), or null.
@@ -255,13 +255,12 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
 }
 
 void KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches& localBranches) {
-    const KTPomodorosBranches baseBranches(base_);
     Removals removals;
     for (const auto& deleted : base_.childItems()) {
         if (version_.childWithId(deleted->ID())) continue;
         auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(local_.childWithId(deleted->ID()));
         if (!pomodoro || removals.contains(pomodoro.get())) continue;
-        if (auto key = baseBranches.branchParentIDForPomodoro(*pomodoro)) handledKeys_.insert(*key);
+        if (auto key = KTPomodorosBranches::branchParentIDForPomodoro(base_, *pomodoro)) handledKeys_.insert(*key);
         // The record and everything that continued it here.
         Branch continued = localBranches.pomodorosBranchForPomodoro(pomodoro);
         std::erase_if(continued, [&](const auto& record) {
@@ -391,7 +390,9 @@ void KTPomodorosMerge::readdDetached() {
     const Overlaps present(local_);
     Removals fromParents;
     std::vector<std::string> childIds = local_.childIdsArray().value_or(std::vector<std::string>());
-    std::unordered_set<std::string> listed(childIds.begin(), childIds.end());
+    // Views of the ids: the list is reserved for every record that could come back, so none moves.
+    childIds.reserve(childIds.size() + collected_.size());
+    std::unordered_set<std::string_view> listed(childIds.begin(), childIds.end());
     bool readded = false;
     for (const auto& pomodoro : collected_) {
         if (const KTPomodoro* other = present.overlapping(*pomodoro)) {
