@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
+#include <vector>
 
 ZKObjectWithIDsCollection::ZKObjectWithIDsCollection(ZKTreeItemArray items) : array_(std::move(items)) {
     rebuildIndex();
@@ -55,10 +56,27 @@ void ZKObjectWithIDsCollection::addObjectsFromArray(const ZKTreeItemArray& items
 }
 
 void ZKObjectWithIDsCollection::sortUsingComparator(const Less& less) {
-    auto byLess = [&](const ZKTreeItemPtr& a, const ZKTreeItemPtr& b) { return less(*a, *b); };
-    // Mostly sorted already (records are kept in order): one pass instead of a merge sort.
-    if (!std::is_sorted(array_.begin(), array_.end(), byLess)) std::stable_sort(array_.begin(), array_.end(), byLess);
+    // Mostly in order already (records are kept sorted; a merge brings a few out of place): the
+    // items that break the order are sorted apart and merged back, ties in list order as a
+    // stable sort leaves them.
+    auto before = [&](std::size_t a, std::size_t b) { return less(*array_[a], *array_[b]); };
+    std::vector<std::size_t> inOrder, apart;
+    inOrder.reserve(array_.size());
+    for (std::size_t i = 0; i < array_.size(); ++i)
+        (inOrder.empty() || !before(i, inOrder.back()) ? inOrder : apart).push_back(i);
     ++mutations_;
+    if (apart.empty()) return;
+    std::stable_sort(apart.begin(), apart.end(), before);
+    ZKTreeItemArray sorted;
+    sorted.reserve(array_.size());
+    auto kept = inOrder.begin(), moved = apart.begin();
+    while (kept != inOrder.end() || moved != apart.end()) {
+        const bool takeMoved =
+            kept == inOrder.end() ||
+            (moved != apart.end() && (before(*moved, *kept) || (!before(*kept, *moved) && *moved < *kept)));
+        sorted.push_back(std::move(array_[takeMoved ? *moved++ : *kept++]));
+    }
+    array_ = std::move(sorted);
 }
 
 bool ZKObjectWithIDsCollection::moveObjectFromIndexToIndex(std::size_t from, std::size_t to) {

@@ -2,7 +2,9 @@
 
 #include "TestItems.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -82,6 +84,31 @@ TEST(ZKObjectWithIDsCollection, SortMoveAndRekeyAreNotReported) {
     EXPECT_EQ(c.objectByID("z"), items[1]);
     EXPECT_EQ(c.objectByID("a"), nullptr);
     EXPECT_TRUE(delegate.calls.empty());
+}
+
+TEST(ZKObjectWithIDsCollection, SortIsStableWhateverTheOrderBefore) {
+    // Keyed by the id's first letter; the numbers tell items with equal keys apart.
+    auto byKey = [](const ZKTreeItem& x, const ZKTreeItem& y) { return x.ID()[0] < y.ID()[0]; };
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t size = random() % 40;
+        const int outOfPlace = round % 3 == 0 ? int(size) : int(random() % 4); // shuffled or nearly sorted
+        std::vector<char> keys(size);
+        for (auto& key : keys)
+            key = char('a' + random() % 6);
+        std::sort(keys.begin(), keys.end());
+        for (int i = 0; i < outOfPlace && size > 1; ++i)
+            std::swap(keys[random() % size], keys[random() % size]);
+        ZKTreeItemArray items;
+        for (std::size_t i = 0; i < size; ++i)
+            items.push_back(record(std::string(1, keys[i]) + std::to_string(i)));
+        ZKTreeItemArray expected = items;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const auto& x, const auto& y) { return byKey(*x, *y); });
+        ZKObjectWithIDsCollection c(items);
+        c.sortUsingComparator(byKey);
+        ASSERT_EQ(order(c), ids(expected)) << "from " << ids(items);
+    }
 }
 
 TEST(ZKObjectWithIDsCollection, MoveTable) {
