@@ -1,6 +1,7 @@
 #include "ZKTreeItemMerge.h"
 
 #include "ZKArrayMerge.h"
+#include "ZKIdMap.h"
 #include "ZKObjectWithIDsCollection.h"
 #include "ZKTreeItem.h"
 
@@ -144,14 +145,14 @@ class ItemsById {
         // The numbers of this subtree's parents: pre-order meets a parent before its children.
         std::unordered_map<const ZKTreeItem*, std::uint32_t> parents;
         for (const auto& item : items) {
-            auto [at, added] = numbers_.try_emplace(item->ID(), std::uint32_t(entries_.size()));
+            auto [number, added] = numbers_.tryEmplace(item->ID(), std::uint32_t(entries_.size()));
             if (added) entries_.emplace_back();
-            Entry& entry = entries_[at->second];
+            Entry& entry = entries_[*number];
             entry.*role = item;
             if (auto parent = parents.find(item->parent()); parent != parents.end())
                 entry.*parentRole = parent->second;
-            if (item->totalChildsCount() > 0) parents.emplace(item.get(), at->second);
-            numbers.push_back(at->second);
+            if (item->totalChildsCount() > 0) parents.emplace(item.get(), *number);
+            numbers.push_back(*number);
         }
         return numbers;
     }
@@ -159,8 +160,8 @@ class ItemsById {
     Entry& operator[](std::uint32_t number) { return entries_[number]; }
     const Entry& operator[](std::uint32_t number) const { return entries_[number]; }
     std::uint32_t numberOf(std::string_view id) const {
-        auto found = numbers_.find(id);
-        return found == numbers_.end() ? None : found->second;
+        const std::uint32_t* found = numbers_.find(id);
+        return found ? *found : None;
     }
     const std::string& idOf(std::uint32_t number) const {
         const Entry& entry = entries_[number];
@@ -168,7 +169,7 @@ class ItemsById {
     }
 
   private:
-    std::unordered_map<std::string_view, std::uint32_t> numbers_;
+    ZKIdMap<std::uint32_t> numbers_;
     std::vector<Entry> entries_;
 };
 

@@ -39,7 +39,7 @@ KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container) 
     byLink_.reserve(records_.size());
     for (Index i = 0; i < records_.size(); ++i)
         if (const std::string* link = linkText(records_[i]->parentPomodoroID()))
-            byLink_.try_emplace(*link, Linked{i, i}).first->second.last = i;
+            byLink_.tryEmplace(*link, Linked{i, i}).first->last = i;
 
     // Each chain starts with the earliest record not yet in one.
     std::vector<bool> chained(records_.size());
@@ -52,27 +52,32 @@ KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container) 
         }
         const std::string* key = linkText(records_[first]->parentPomodoroID());
         if (!key) continue;
-        auto [at, added] = branches_.insert_or_assign(*key, std::move(branch));
-        if (added) keys_.push_back(*key);
+        auto [at, added] = branchByKey_.tryEmplace(*key, Index(branches_.size()));
+        if (added) {
+            keys_.push_back(*key);
+            branches_.push_back(std::move(branch));
+        } else {
+            branches_[*at] = std::move(branch);
+        }
     }
 }
 
 KTPomodorosBranches::Index KTPomodorosBranches::nextOf(const KTPomodoro& pomodoro) const {
-    auto found = byLink_.find(pomodoro.ID());
-    return found == byLink_.end() ? None : found->second.last;
+    const Linked* found = byLink_.find(pomodoro.ID());
+    return found ? found->last : None;
 }
 
 const KTPomodorosBranches::Branch&
 KTPomodorosBranches::branchWithKey(const std::optional<std::string>& key) const {
     static const Branch none;
-    auto found = linkText(key) ? branches_.find(*key) : branches_.end();
-    return found == branches_.end() ? none : found->second;
+    const Index* found = linkText(key) ? branchByKey_.find(*key) : nullptr;
+    return found ? branches_[*found] : none;
 }
 
 KTPomodorosBranches::Branch
 KTPomodorosBranches::pomodorosBranchForParentID(const std::optional<std::string>& key) const {
-    auto found = linkText(key) ? byLink_.find(*key) : byLink_.end();
-    return found == byLink_.end() ? Branch() : pomodorosBranchForPomodoro(records_[found->second.first]);
+    const Linked* found = linkText(key) ? byLink_.find(*key) : nullptr;
+    return found ? pomodorosBranchForPomodoro(records_[found->first]) : Branch();
 }
 
 KTPomodorosBranches::Branch
@@ -100,8 +105,9 @@ std::shared_ptr<KTPomodoro> KTPomodorosBranches::pomodoroWithID(const std::strin
     return found == records_.rend() ? nullptr : *found;
 }
 
-std::optional<std::string> KTPomodorosBranches::branchParentIDForPomodoro(const KTPomodorosContainer& container,
-                                                                          const KTPomodoro& pomodoro) {
+std::optional<std::string>
+KTPomodorosBranches::branchParentIDForPomodoro(const KTPomodorosContainer& container,
+                                               const KTPomodoro& pomodoro) {
     // Through the container's present children, so that records deleted meanwhile end the walk.
     std::optional<std::string> link = pomodoro.parentPomodoroID();
     std::unordered_set<std::string> met;

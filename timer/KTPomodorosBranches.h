@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KTPomodoro.h"
+#include "ZKIdMap.h"
 
 #include <cstdint>
 #include <limits>
@@ -8,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class KTPomodorosContainer;
@@ -73,7 +73,8 @@ class KTPomodorosBranches {
     const KTPomodorosContainer& container_;
     Branch records_; // in start order
     // Keys view the records' own links: asked before the records change, as the whole object.
-    std::unordered_map<std::string_view, Linked> byLink_;
+    ZKIdMap<Linked> byLink_;
     std::vector<std::string> keys_;
-    std::unordered_map<std::string_view, Branch> branches_;
+    ZKIdMap<Index> branchByKey_; // into branches_
+    std::vector<Branch> branches_;
 };

@@ -3,13 +3,13 @@
 #include "KTPomodorosContainer.h"
 #include "ZKDate.h"
 #include "ZKFunctions.h"
+#include "ZKIdMap.h"
 #include "ZKLog.h"
 #include "ZKTimerProtocol.h"
 
 #include <algorithm>
 #include <cmath>
 #include <sys/types.h>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -173,15 +173,15 @@ KTBranchMergeOption KTPomodorosMerge::mergeOptionForTimer(const KTPomodoroTimer&
 KTPomodorosMerge::BranchKeys
 KTPomodorosMerge::branchesIDSForMergeWithContainer(const KTPomodorosBranches& version,
                                                    const KTPomodorosBranches& local) {
-    std::unordered_map<std::string_view, int> counts;
+    ZKIdMap<int> counts(version.keys().size() + local.keys().size());
     for (const auto* keys : {&version.keys(), &local.keys()})
         for (const auto& key : *keys)
-            ++counts[key];
+            ++*counts.tryEmplace(key, 0).first;
     BranchKeys sorted;
     for (const auto& key : version.keys())
-        (counts[key] == 2 ? sorted.shared : sorted.single).push_back(key);
+        (*counts.find(key) == 2 ? sorted.shared : sorted.single).push_back(key);
     for (const auto& key : local.keys())
-        if (counts[key] == 1) sorted.single.push_back(key);
+        if (*counts.find(key) == 1) sorted.single.push_back(key);
     return sorted;
 }
 
@@ -260,7 +260,8 @@ void KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches&
         if (version_.childWithId(deleted->ID())) continue;
         auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(local_.childWithId(deleted->ID()));
         if (!pomodoro || removals.contains(pomodoro.get())) continue;
-        if (auto key = KTPomodorosBranches::branchParentIDForPomodoro(base_, *pomodoro)) handledKeys_.insert(*key);
+        if (auto key = KTPomodorosBranches::branchParentIDForPomodoro(base_, *pomodoro))
+            handledKeys_.insert(*key);
         // The record and everything that continued it here.
         Branch continued = localBranches.pomodorosBranchForPomodoro(pomodoro);
         std::erase_if(continued, [&](const auto& record) {

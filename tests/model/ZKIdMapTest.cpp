@@ -1,0 +1,36 @@
+#include "ZKIdMap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ZKIdMap, KeepsTheFirstValueOfEachIdThroughGrowth) {
+    // Far past the first table, so that entries move while the map grows; the empty id is an id.
+    std::vector<std::string> ids{""};
+    for (int i = 0; i < 5000; ++i)
+        ids.push_back("id-" + std::to_string(i));
+    ZKIdMap<int> map;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        auto [value, added] = map.tryEmplace(ids[i], int(i));
+        ASSERT_TRUE(added);
+        ASSERT_EQ(*value, int(i));
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        auto [value, added] = map.tryEmplace(ids[i], -1);
+        EXPECT_FALSE(added);
+        EXPECT_EQ(*value, int(i)) << ids[i];
+        ++*value;
+    }
+    EXPECT_EQ(map.size(), ids.size());
+    const ZKIdMap<int>& view = map;
+    EXPECT_EQ(*view.find(""), 1);
+    EXPECT_EQ(*view.find("id-4999"), 5001);
+    EXPECT_EQ(view.find("id-5000"), nullptr);
+    EXPECT_EQ(view.find("id-"), nullptr);
+    EXPECT_EQ(ZKIdMap<int>(3).find("id-1"), nullptr) << "an empty map finds nothing";
+}
+
+} // namespace
