@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -16,19 +17,18 @@ template <class T> class ZKIdMap {
     std::size_t size() const { return size_; }
 
     void reserve(std::size_t count) {
-        std::size_t capacity = 16;
-        while (capacity < 2 * count)
-            capacity *= 2;
+        // At most three quarters full: short probes in a table that stays small.
+        const std::size_t capacity = count + count / 3 + 16;
         if (capacity > slots_.size()) rehash(capacity);
     }
 
     // The value under the id, `value` put there first when the id is new; whether it is new.
     std::pair<T*, bool> tryEmplace(std::string_view id, T value) {
-        if (2 * (size_ + 1) > slots_.size()) rehash(2 * slots_.size());
-        const std::size_t hash = hashOf(id);
+        if (4 * (size_ + 1) > 3 * slots_.size()) reserve(2 * size_);
+        const std::uint32_t hash = hashOf(id);
         Slot& slot = slotFor(id, hash);
         if (slot.hash != 0) return {&slot.value, false};
-        slot = Slot{id, hash, std::move(value)};
+        slot = Slot{id.data(), std::uint32_t(id.size()), hash, std::move(value)};
         ++size_;
         return {&slot.value, true};
     }
@@ -41,23 +41,26 @@ template <class T> class ZKIdMap {
 
   private:
     struct Slot {
-        std::string_view id;
-        std::size_t hash = 0; // 0: empty
+        const char* id = nullptr;
+        std::uint32_t size = 0;
+        std::uint32_t hash = 0; // 0: empty
         T value{};
     };
 
     // Never 0, so that 0 marks an empty slot.
-    static std::size_t hashOf(std::string_view id) {
-        const std::size_t hash = std::hash<std::string_view>{}(id);
+    static std::uint32_t hashOf(std::string_view id) {
+        const auto hash = std::uint32_t(std::hash<std::string_view>{}(id));
         return hash != 0 ? hash : 1;
     }
 
     // The id's slot, or the empty one where it would go.
-    Slot& slotFor(std::string_view id, std::size_t hash) {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    Slot& slotFor(std::string_view id, std::uint32_t hash) {
+        const std::size_t capacity = slots_.size();
+        for (std::size_t at = std::size_t((std::uint64_t(hash) * capacity) >> 32);;
+             at = at + 1 == capacity ? 0 : at + 1) {
             Slot& slot = slots_[at];
-            if (slot.hash == 0 || (slot.hash == hash && slot.id == id)) return slot;
+            if (slot.hash == 0 || (slot.hash == hash && std::string_view(slot.id, slot.size) == id))
+                return slot;
         }
     }
 
@@ -65,7 +68,7 @@ template <class T> class ZKIdMap {
         std::vector<Slot> old(capacity);
         old.swap(slots_);
         for (Slot& slot : old)
-            if (slot.hash != 0) slotFor(slot.id, slot.hash) = std::move(slot);
+            if (slot.hash != 0) slotFor(std::string_view(slot.id, slot.size), slot.hash) = std::move(slot);
     }
 
     std::vector<Slot> slots_;
