@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZKIdMap.h"
 #include "ZKTreeItemMergeOption.h"
 
 #include <algorithm>
@@ -49,16 +50,20 @@ template <class T, class KeyOf = std::identity>
 std::vector<T> mergeCurrentArray(const std::vector<T>& current, const std::vector<T>& modified,
                                  const std::vector<T>& base, ZKTreeItemMergeOption option, KeyOf keyOf = {}) {
     using Key = std::remove_cvref_t<std::invoke_result_t<KeyOf&, const T&>>;
-    // Text keys are looked up as views into the lists, which outlive the map.
-    using MapKey = std::conditional_t<std::is_same_v<Key, std::string>, std::string_view, Key>;
-    std::unordered_map<MapKey, std::uint32_t> dense;
+    // Text keys are looked up as views into the lists, which outlive the map, in a flat table.
+    constexpr bool textKeys = std::is_same_v<Key, std::string>;
+    using MapKey = std::conditional_t<textKeys, std::string_view, Key>;
+    std::conditional_t<textKeys, ZKIdMap<std::uint32_t>, std::unordered_map<MapKey, std::uint32_t>> dense;
     dense.reserve(std::max({current.size(), modified.size(), base.size()}));
     auto denseKeys = [&](const std::vector<T>& list) {
         std::vector<std::uint32_t> keys;
         keys.reserve(list.size());
         for (const T& element : list) {
             const MapKey key = std::invoke(keyOf, element);
-            keys.push_back(dense.try_emplace(key, std::uint32_t(dense.size())).first->second);
+            if constexpr (textKeys)
+                keys.push_back(*dense.tryEmplace(key, std::uint32_t(dense.size())).first);
+            else
+                keys.push_back(dense.try_emplace(key, std::uint32_t(dense.size())).first->second);
         }
         return keys;
     };
