@@ -69,8 +69,12 @@ KTPomodorosBranches::Index KTPomodorosBranches::nextOf(const KTPomodoro& pomodor
 
 const KTPomodorosBranches::Branch&
 KTPomodorosBranches::branchWithKey(const std::optional<std::string>& key) const {
+    return branchWithKeyText(key ? std::string_view(*key) : std::string_view());
+}
+
+const KTPomodorosBranches::Branch& KTPomodorosBranches::branchWithKeyText(std::string_view key) const {
     static const Branch none;
-    const Index* found = linkText(key) ? branchByKey_.find(*key) : nullptr;
+    const Index* found = key.empty() ? nullptr : branchByKey_.find(key);
     return found ? branches_[*found] : none;
 }
 

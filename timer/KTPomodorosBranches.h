@@ -29,6 +29,7 @@ class KTPomodorosBranches {
     // their first records (a later chain with the same key replaces an earlier one), and each chain.
     const std::vector<std::string>& keys() const { return keys_; }
     const Branch& branchWithKey(const std::optional<std::string>& key) const; // empty when none
+    const Branch& branchWithKeyText(std::string_view key) const;              // the same, no optional built
 
     // The first record whose link is the key, followed by its successors; empty when none.
     Branch pomodorosBranchForParentID(const std::optional<std::string>& key) const;

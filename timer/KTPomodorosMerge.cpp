@@ -281,13 +281,14 @@ void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches)
     Branch detached;
     const BranchKeys keys = branchesIDSForMergeWithContainer(versionBranches, localBranches);
     for (const auto& key : keys.single) {
-        const Branch& branch = localBranches.branchWithKey(key);
-        const Branch& kept = branch.empty() ? versionBranches.branchWithKey(key) : branch;
+        const Branch& branch = localBranches.branchWithKeyText(key);
+        const Branch& kept = branch.empty() ? versionBranches.branchWithKeyText(key) : branch;
         collected_.insert(collected_.end(), kept.begin(), kept.end());
     }
     for (const auto& key : keys.shared) {
         if (handledKeys_.contains(key)) continue;
-        const Branch &local = localBranches.branchWithKey(key), &version = versionBranches.branchWithKey(key);
+        const Branch &local = localBranches.branchWithKeyText(key),
+                     &version = versionBranches.branchWithKeyText(key);
         if (KTPomodorosBranches::isPomodorosBranchEqualTo(local, version)) continue;
         auto parent = std::dynamic_pointer_cast<KTPomodoro>(version_.childWithId(key));
         if (removals.contains(parent.get())) parent.reset(); // detached from the version already
