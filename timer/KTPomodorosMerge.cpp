@@ -256,8 +256,20 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
 
 void KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches& localBranches) {
     Removals removals;
+    // Both containers keep their records in start order: the version's records just after the last
+    // one met mostly hold the base's next one, found there without a lookup.
+    std::size_t nextInVersion = 0;
+    auto inVersion = [&](const std::string& id) {
+        const std::size_t end = std::min(nextInVersion + 4, version_.totalChildsCount());
+        for (std::size_t at = nextInVersion; at < end; ++at)
+            if (version_.totalChildAtIndex(at)->ID() == id) {
+                nextInVersion = at + 1;
+                return true;
+            }
+        return version_.childWithId(id) != nullptr;
+    };
     for (const auto& deleted : base_.childItems()) {
-        if (version_.childWithId(deleted->ID())) continue;
+        if (inVersion(deleted->ID())) continue;
         auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(local_.childWithId(deleted->ID()));
         if (!pomodoro || removals.contains(pomodoro.get())) continue;
         if (auto key = KTPomodorosBranches::branchParentIDForPomodoro(base_, *pomodoro))
@@ -394,7 +406,9 @@ void KTPomodorosMerge::readdDetached() {
     std::vector<std::string> childIds = local_.childIdsArray().value_or(std::vector<std::string>());
     // Views of the ids: the list is reserved for every record that could come back, so none moves.
     childIds.reserve(childIds.size() + collected_.size());
-    std::unordered_set<std::string_view> listed(childIds.begin(), childIds.end());
+    ZKIdMap<bool> listed(childIds.capacity());
+    for (const auto& id : childIds)
+        listed.tryEmplace(id, true);
     bool readded = false;
     for (const auto& pomodoro : collected_) {
         if (const KTPomodoro* other = present.overlapping(*pomodoro)) {
@@ -405,7 +419,7 @@ void KTPomodorosMerge::readdDetached() {
             continue;
         }
         if (ZKTreeItem* parent = pomodoro->parent()) fromParents.add(*parent, pomodoro);
-        if (listed.insert(pomodoro->ID()).second) childIds.push_back(pomodoro->ID());
+        if (listed.tryEmplace(pomodoro->ID(), true).second) childIds.push_back(pomodoro->ID());
         readded = true;
     }
     fromParents.apply();
