@@ -7,6 +7,18 @@
 #include <unordered_set>
 #include <vector>
 
+std::size_t ZKObjectWithIDsCollection::Hash::operator()(const Entry& entry) const {
+    return (*this)(std::string_view(entry.item->ID()));
+}
+
+bool ZKObjectWithIDsCollection::Equal::operator()(const Entry& a, const Entry& b) const {
+    return a.item->ID() == b.item->ID();
+}
+
+bool ZKObjectWithIDsCollection::Equal::operator()(std::string_view id, const Entry& entry) const {
+    return id == entry.item->ID();
+}
+
 ZKObjectWithIDsCollection::ZKObjectWithIDsCollection(ZKTreeItemArray items) : array_(std::move(items)) {
     rebuildIndex();
 }
@@ -25,7 +37,7 @@ ZKTreeItemPtr ZKObjectWithIDsCollection::lastObject() const {
 
 ZKTreeItemPtr ZKObjectWithIDsCollection::objectByID(std::string_view id) const {
     auto found = index_.find(id);
-    return found == index_.end() ? nullptr : found->second;
+    return found == index_.end() ? nullptr : found->item->shared_from_this();
 }
 
 std::size_t ZKObjectWithIDsCollection::indexOfObject(const ZKTreeItem* item) const {
@@ -44,7 +56,7 @@ void ZKObjectWithIDsCollection::insertObjectAtIndex(ZKTreeItemPtr item, std::siz
         throw std::out_of_range("ZKObjectWithIDsCollection: insert index out of range");
     modifyWithBlockModificationType(
         [&] {
-            indexElement(item);
+            indexElement(*item);
             array_.insert(array_.begin() + std::ptrdiff_t(index), std::move(item));
         },
         ModificationType::Added);
@@ -92,12 +104,15 @@ bool ZKObjectWithIDsCollection::moveObjectFromIndexToIndex(std::size_t from, std
     return true;
 }
 
-void ZKObjectWithIDsCollection::changeIDForItemWithIDToID(std::string_view oldId, std::string_view newId) {
+void ZKObjectWithIDsCollection::changeIDOfObjectWithID(std::string_view oldId,
+                                                       const std::function<void()>& rename) {
     auto found = index_.find(oldId);
-    if (found == index_.end()) return;
-    ZKTreeItemPtr item = std::move(found->second);
+    if (found == index_.end()) return rename();
+    // Out of the index while its key changes.
+    ZKTreeItem* item = found->item;
     index_.erase(found);
-    if (!newId.empty()) index_.insert_or_assign(std::string(newId), std::move(item));
+    rename();
+    indexElement(*item);
 }
 
 void ZKObjectWithIDsCollection::removeObject(const ZKTreeItem* item) {
@@ -132,7 +147,7 @@ void ZKObjectWithIDsCollection::removeObjectsArray(const ZKTreeItemArray& items)
             for (const auto& given : items) {
                 if (!given) continue;
                 auto found = index_.find(given->ID());
-                if (found != index_.end()) targets.emplace(found->second->ID(), found->second.get());
+                if (found != index_.end()) targets.emplace(found->item->ID(), found->item);
             }
             eraseMatching(targets);
         },
@@ -151,7 +166,7 @@ void ZKObjectWithIDsCollection::removeObjectsIdenticalTo(const ZKTreeItemArray& 
                 extract([&](const ZKTreeItemPtr& element) { return doomed.contains(element.get()); });
             if (uniqueIds) {
                 for (const auto& element : removed)
-                    index_.erase(element->ID());
+                    index_.erase(index_.find(element->ID()));
             } else {
                 rebuildIndex(); // a sibling that shares a removed element's id takes its entry
             }
@@ -189,11 +204,13 @@ void ZKObjectWithIDsCollection::rebuildIndex() {
     index_.clear();
     index_.reserve(array_.size());
     for (const auto& item : array_)
-        indexElement(item);
+        indexElement(*item);
 }
 
-void ZKObjectWithIDsCollection::indexElement(const ZKTreeItemPtr& item) {
-    if (!item->ID().empty()) index_.insert_or_assign(item->ID(), item);
+void ZKObjectWithIDsCollection::indexElement(ZKTreeItem& item) {
+    if (item.ID().empty()) return;
+    auto [entry, inserted] = index_.insert(Entry{&item});
+    if (!inserted) entry->item = &item;
 }
 
 void ZKObjectWithIDsCollection::eraseMatching(const Targets& targets) {
@@ -202,13 +219,11 @@ void ZKObjectWithIDsCollection::eraseMatching(const Targets& targets) {
     // With unique ids that element is the indexed one, and the list is cut by identity alone.
     const bool uniqueIds = isIndexComplete();
     std::unordered_set<const ZKTreeItem*> doomed;
-    ZKTreeItemArray unindexed; // keeps removed elements alive until the list is consistent again
     for (const auto& [id, target] : targets) {
         auto found = index_.find(id);
         if (found == index_.end()) continue;
-        const ZKTreeItemPtr& element = found->second;
-        if (uniqueIds && (element.get() == target || element->isEqual(*target))) doomed.insert(element.get());
-        unindexed.push_back(std::move(found->second));
+        const ZKTreeItem* element = found->item;
+        if (uniqueIds && (element == target || element->isEqual(*target))) doomed.insert(element);
         index_.erase(found);
     }
     auto matches = [&](const ZKTreeItemPtr& element) {

@@ -9,9 +9,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 // The children of one tree item: an ordered list plus an index from id to element, so children
-// are enumerated in order and found by id in constant time. The collection owns its elements.
+// are enumerated in order and found by id in constant time. The collection owns its elements
+// (the list does); the index is keyed by each element's own id, so an element's id must change
+// only inside changeIDOfObjectWithID, or be followed by rebuildIndex.
 //
 // Every mutation that adds or removes elements is bracketed by the delegate's will/was calls;
 // sorting, moving and re-keying are not reported. A second element with an id already present is
@@ -49,7 +52,10 @@ class ZKObjectWithIDsCollection {
     // Moves one element to the gap `to` (0…count, counted before the move); false when `from` is
     // out of range.
     bool moveObjectFromIndexToIndex(std::size_t from, std::size_t to);
-    void changeIDForItemWithIDToID(std::string_view oldId, std::string_view newId);
+    // Runs `rename`, which changes the id of the element indexed under `oldId`, and indexes that
+    // element under its new id (replacing an element already indexed there). Nothing else changes.
+    // `oldId` is not read once `rename` runs, so it may view the id being changed.
+    void changeIDOfObjectWithID(std::string_view oldId, const std::function<void()>& rename);
 
     // Removes every element that is the item or equal to it, and the index entry under its id.
     void removeObject(const ZKTreeItem* item);
@@ -79,16 +85,28 @@ class ZKObjectWithIDsCollection {
     std::uint64_t mutationCount() const { return mutations_; }
 
   private:
+    // An element of the list, found under its own id; replaced in place by a later element with
+    // the same id.
+    struct Entry {
+        mutable ZKTreeItem* item;
+    };
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+        std::size_t operator()(const Entry& entry) const;
     };
-    using Index = std::unordered_map<std::string, ZKTreeItemPtr, Hash, std::equal_to<>>;
+    struct Equal {
+        using is_transparent = void;
+        bool operator()(const Entry& a, const Entry& b) const;
+        bool operator()(std::string_view id, const Entry& entry) const;
+        bool operator()(const Entry& entry, std::string_view id) const { return (*this)(id, entry); }
+    };
+    using Index = std::unordered_set<Entry, Hash, Equal>;
 
     // Match targets by id; an element matches the target under its id when it is that item or equal to it.
     using Targets = std::unordered_map<std::string_view, const ZKTreeItem*>;
 
-    void indexElement(const ZKTreeItemPtr& item);
+    void indexElement(ZKTreeItem& item);
     void eraseMatching(const Targets& targets);
     // Takes the matching elements out of the list, keeping the order of the rest.
     ZKTreeItemArray extract(const std::function<bool(const ZKTreeItemPtr&)>& matches);

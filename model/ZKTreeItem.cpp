@@ -20,11 +20,23 @@ namespace {
 
 // ---- Creation and destruction --------------------------------------------------------------------
 
-ZKTreeItem::ZKTreeItem(Creation) : id_(generateUuid()) {
-    childs_.setDelegate(this);
-}
+ZKTreeItem::ZKTreeItem(Creation) : id_(generateUuid()) {}
 
 ZKTreeItem::~ZKTreeItem() = default;
+
+const ZKObjectWithIDsCollection& ZKTreeItem::noChildren() {
+    static const ZKObjectWithIDsCollection none;
+    return none;
+}
+
+ZKTreeItem::GroupPart& ZKTreeItem::groupPart() {
+    if (!group_) {
+        group_ = std::make_unique<GroupPart>();
+        group_->childs.setDelegate(this);
+        if (emptyChildIds_) group_->childIdsArray.emplace();
+    }
+    return *group_;
+}
 
 const ZKTreeItemClass& ZKTreeItem::treeItemClass() {
     static const ZKTreeItemClass& c =
@@ -48,13 +60,8 @@ void ZKTreeItem::finishCreation() {
     setDefaultValues();
 }
 
-// The deleter of every item: runs while the whole object still exists, so held items can be
-// reached through the class's keys.
-void ZKTreeItem::destroy(ZKTreeItem* item) {
-    item->prepareForDestruction();
-    delete item;
-}
-
+// Runs while the whole object still exists (Allocator::destroy), so held items can be reached
+// through the class's keys.
 void ZKTreeItem::prepareForDestruction() {
     // Children and held items may outlive this item elsewhere; none may keep a link to it.
     forInAllChildsListWithProperties([this](ZKTreeItem* item) {
@@ -142,15 +149,19 @@ void ZKTreeItem::setID(std::string id) {
     changeID(std::move(id), true);
 }
 
-void ZKTreeItem::changeID(std::string id, bool reindexParent) {
+void ZKTreeItem::changeID(std::string id, bool rebuildParentIndex) {
     if (id == id_) return;
-    const std::string oldId = id_;
-    if (!isLoading() && notifier_) notifier_->treeItemIdWillUpdateFromNewID(this, oldId, id);
-    ZKTreeItem* parent = reindexParent ? parent_ : nullptr;
-    if (parent) parent->childs_.changeIDForItemWithIDToID(oldId, id);
-    id_ = std::move(id);
-    // With duplicate ids among the siblings the entry moved may not have been this item's.
-    if (parent && !parent->childs_.isIndexComplete()) parent->childs_.rebuildIndex();
+    if (!isLoading() && notifier_) notifier_->treeItemIdWillUpdateFromNewID(this, id_, id);
+    std::string oldId; // moved out, not copied: a load sets every item's id
+    const auto rename = [&] { oldId = std::exchange(id_, std::move(id)); };
+    if (parent_) {
+        ZKObjectWithIDsCollection& siblings = parent_->groupPart().childs;
+        siblings.changeIDOfObjectWithID(id_, rename);
+        // With duplicate ids among the siblings the entry re-keyed may not have been this item's.
+        if (rebuildParentIndex && !siblings.isIndexComplete()) siblings.rebuildIndex();
+    } else {
+        rename();
+    }
     if (!isLoading() && notifier_) notifier_->treeItemIdDidUpdateFromNewID(this, oldId, id_);
 }
 
@@ -186,8 +197,8 @@ void ZKTreeItem::fixDuplicatedIDs(IDsSet& seen) {
 }
 
 void ZKTreeItem::renewChildIDs(IDsSet* seen) {
-    // Re-keying each renamed child would rebuild the index every time while duplicates remain
-    // (quadratic in the children); until the rebuild below, the index still names the old ids.
+    // Rebuilding the index after each renamed child while duplicates remain would be quadratic in
+    // the children: it is rebuilt once, below.
     bool renewed = false;
     for (const auto& child : childItems()) {
         while (seen ? seen->contains(child->id_) : child->id_.empty()) {
@@ -197,7 +208,7 @@ void ZKTreeItem::renewChildIDs(IDsSet* seen) {
         if (seen && !child->id_.empty()) seen->insert(child->id_);
         child->renewChildIDs(seen);
     }
-    if (renewed) childs_.rebuildIndex();
+    if (renewed) groupPart().childs.rebuildIndex();
 }
 
 bool ZKTreeItem::validateIDs() {
@@ -221,7 +232,7 @@ void ZKTreeItem::validate(bool deep) {
 
 bool ZKTreeItem::isAllItemsLoaded() const {
     if (needsReloading_) return false;
-    return std::all_of(childs_.begin(), childs_.end(),
+    return std::all_of(children().begin(), children().end(),
                        [](const auto& child) { return child->isAllItemsLoaded(); });
 }
 
@@ -238,13 +249,13 @@ ZKTreeItemPtr ZKTreeItem::copy() const {
     }
     copy->setID(id_);
     copy->needsReloading_ = false;
-    for (const auto& child : childs_.toArrayUnsafe()) {
+    for (const auto& child : children().toArrayUnsafe()) {
         if (ZKTreeItemPtr existing = copy->childWithId(child->ID()))
             existing->configureWithItem(*child);
         else
             copy->addChild(child->copy());
     }
-    copy->childIdsArray_ = childIdsArray_;
+    copy->setChildIdsArray(childIdsArray());
     copy->endLoading();
     return copy;
 }
@@ -269,8 +280,8 @@ void ZKTreeItem::copyFrom(const ZKTreeItem& source, bool deep) {
     setIsHidden(source.isHidden_);
     if (deep) {
         ZKTreeItemArray copies;
-        copies.reserve(source.childs_.count());
-        for (const auto& child : source.childs_.toArrayUnsafe())
+        copies.reserve(source.children().count());
+        for (const auto& child : source.children().toArrayUnsafe())
             copies.push_back(child->copyDeep(true));
         setChildItems(copies);
     }
@@ -299,9 +310,9 @@ void ZKTreeItem::configureWithItem(const ZKTreeItem& source) {
         }
     }
     setID(source.id_);
-    Value::Array sources(source.childs_.begin(), source.childs_.end());
+    Value::Array sources(source.children().begin(), source.children().end());
     ZKTreeItemDictionary::configureChildItemsArrayWithArrayOfConfigurationItems(*this, sources, {});
-    childIdsArray_ = source.childIdsArray_;
+    setChildIdsArray(source.childIdsArray());
     endLoading();
     treeItemDidConfigure();
 }
@@ -313,10 +324,10 @@ bool ZKTreeItem::isEqual(const ZKTreeItem& other, bool treeItemProperties, bool 
     if (idsComparision && id_ != other.id_) return false;
     for (const auto& key : zkClass().keys())
         if (!isPropertyForKeyEqualForItem(key, treeItemProperties, other)) return false;
-    if (childs_.count() != other.childs_.count()) return false;
-    for (std::size_t i = 0; i < childs_.count(); ++i)
-        if (!childs_.objectAtIndex(i)->isEqual(*other.childs_.objectAtIndex(i), treeItemProperties,
-                                               idsComparision))
+    if (children().count() != other.children().count()) return false;
+    for (std::size_t i = 0; i < children().count(); ++i)
+        if (!children().objectAtIndex(i)->isEqual(*other.children().objectAtIndex(i), treeItemProperties,
+                                                  idsComparision))
             return false;
     return true;
 }
@@ -349,7 +360,7 @@ std::string ZKTreeItem::shortDescription() const {
 // ---- Children: adding ----------------------------------------------------------------------------
 
 bool ZKTreeItem::isGroup() const {
-    return isGroup_ || zkClass().isAlwaysGroup() || childs_.count() > 0;
+    return isGroup_ || zkClass().isAlwaysGroup() || children().count() > 0;
 }
 
 void ZKTreeItem::setIsGroup(bool isGroup) {
@@ -362,7 +373,7 @@ bool ZKTreeItem::addChild(const ZKTreeItemPtr& child, std::size_t index) {
         return false;
     }
     if (!child) return false;
-    if (childs_.containsObject(child.get())) {
+    if (children().containsObject(child.get())) {
         ZKLog::log("WARNING::NewChild is already child of this item");
         return false;
     }
@@ -371,7 +382,7 @@ bool ZKTreeItem::addChild(const ZKTreeItemPtr& child, std::size_t index) {
         return false;
     }
     childWillEvent(child.get(), ZKTreeItemEventType::ChildAdded);
-    childs_.insertObjectAtIndex(child, std::min(index, childs_.count()));
+    groupPart().childs.insertObjectAtIndex(child, std::min(index, children().count()));
     configureItemBeforeAdding(*child);
     // What this item held was checked when it came in, and the child's id against the index
     // above: only the added subtree can bring a missing or repeated id.
@@ -428,16 +439,16 @@ void ZKTreeItem::configureItemBeforeRemoving(ZKTreeItem& child) {
 
 bool ZKTreeItem::holdsChild(const ZKTreeItem* item) const {
     if (!item) return false;
-    if (childs_.objectByID(item->ID()).get() == item) return true;
+    if (children().objectByID(item->ID()).get() == item) return true;
     // Only a collection with duplicate or empty ids holds children its index does not name.
-    if (childs_.isIndexComplete()) return false;
-    return std::any_of(childs_.begin(), childs_.end(),
+    if (children().isIndexComplete()) return false;
+    return std::any_of(children().begin(), children().end(),
                        [&](const auto& child) { return child.get() == item; });
 }
 
 std::size_t ZKTreeItem::totalPositionOf(const ZKTreeItem* child) const {
     if (!child) return ZKNotFound;
-    const auto& all = childs_.toArrayUnsafe();
+    const auto& all = children().toArrayUnsafe();
     auto found = std::find_if(all.begin(), all.end(), [&](const auto& c) { return c.get() == child; });
     return found == all.end() ? ZKNotFound : std::size_t(found - all.begin());
 }
@@ -450,7 +461,7 @@ bool ZKTreeItem::deleteChild(const ZKTreeItem* child) {
     ZKLog::log("TREEITEM::Deleted from model %s \"%s\"", owned->isGroup() ? "Group" : "Item",
                owned->shortDescription().c_str());
     configureItemBeforeRemoving(*owned);
-    childs_.removeObject(owned.get());
+    groupPart().childs.removeObject(owned.get());
     childDidEvent(owned.get(), ZKTreeItemEventType::ChildDeleted);
     return true;
 }
@@ -472,7 +483,7 @@ void ZKTreeItem::deleteChildsArray(const ZKTreeItemArray& items) {
     beginLoading();
     for (const auto& child : children)
         configureItemBeforeRemoving(*child);
-    childs_.removeObjectsIdenticalTo(children);
+    groupPart().childs.removeObjectsIdenticalTo(children);
     endLoading();
     validate(true);
     modified_ = true;
@@ -507,10 +518,10 @@ bool ZKTreeItem::deleteItem(ZKTreeItem* item) {
 // ---- Children: replacing and ordering ------------------------------------------------------------
 
 void ZKTreeItem::setChildItems(const ZKTreeItemArray& items) {
-    if (items == childs_.toArrayUnsafe()) return;
+    if (items == children().toArrayUnsafe()) return;
     willEvent(ZKTreeItemEventType::ChildrenReplaced);
-    ZKTreeItemArray old = childs_.toArray();
-    childs_.setItemsArrayStorage(items);
+    ZKTreeItemArray old = children().toArray();
+    groupPart().childs.setItemsArrayStorage(items);
     for (const auto& child : items)
         configureItemBeforeAdding(*child);
     std::unordered_set<const ZKTreeItem*> kept;
@@ -525,7 +536,7 @@ void ZKTreeItem::setChildItems(const ZKTreeItemArray& items) {
 void ZKTreeItem::sortChildsUsingComparator(const Less& less) {
     if (!less) return;
     willEvent(ZKTreeItemEventType::ChildrenReordered);
-    childs_.sortUsingComparator(less);
+    groupPart().childs.sortUsingComparator(less);
     didEvent(ZKTreeItemEventType::ChildrenReordered);
 }
 
@@ -536,7 +547,7 @@ bool ZKTreeItem::moveChildToIndex(std::string_view id, std::size_t index) {
     if (from == ZKNotFound) return false;
     if (from == index) return true;
     willEvent(ZKTreeItemEventType::ChildrenReordered);
-    const bool moved = childs_.moveObjectFromIndexToIndex(from, index);
+    const bool moved = groupPart().childs.moveObjectFromIndexToIndex(from, index);
     didEvent(ZKTreeItemEventType::ChildrenReordered);
     return moved;
 }
@@ -544,15 +555,19 @@ bool ZKTreeItem::moveChildToIndex(std::string_view id, std::size_t index) {
 // ---- Children: visible positions -----------------------------------------------------------------
 
 const std::vector<ZKTreeItem*>& ZKTreeItem::visibleChildren() const {
-    if (visibleChildrenValid_ && visibleChildrenStamp_ == childs_.mutationCount()) return visibleChildren_;
-    visibleChildren_.clear();
-    for (const auto& child : childs_) {
-        child->visibleIndexInParent_ = child->isHidden_ ? ZKNotFound : visibleChildren_.size();
-        if (!child->isHidden_) visibleChildren_.push_back(child.get());
+    static const std::vector<ZKTreeItem*> none;
+    if (!group_) return none;
+    GroupPart& group = *group_;
+    if (group.visibleChildrenValid && group.visibleChildrenStamp == group.childs.mutationCount())
+        return group.visibleChildren;
+    group.visibleChildren.clear();
+    for (const auto& child : group.childs) {
+        child->visibleIndexInParent_ = child->isHidden_ ? ZKNotFound : group.visibleChildren.size();
+        if (!child->isHidden_) group.visibleChildren.push_back(child.get());
     }
-    visibleChildrenStamp_ = childs_.mutationCount();
-    visibleChildrenValid_ = true;
-    return visibleChildren_;
+    group.visibleChildrenStamp = group.childs.mutationCount();
+    group.visibleChildrenValid = true;
+    return group.visibleChildren;
 }
 
 std::size_t ZKTreeItem::childsCount() const {
@@ -573,8 +588,8 @@ std::size_t ZKTreeItem::indexOfChild(const ZKTreeItem* item) const {
 
 std::size_t ZKTreeItem::indexOfChildWithID(std::string_view id) const {
     if (id.empty()) return ZKNotFound;
-    ZKTreeItemPtr child =
-        childs_.isIndexComplete() ? childs_.objectByID(id) : itemFromArrayWithId(childs_.toArrayUnsafe(), id);
+    ZKTreeItemPtr child = children().isIndexComplete() ? children().objectByID(id)
+                                                       : itemFromArrayWithId(children().toArrayUnsafe(), id);
     return indexOfChild(child.get());
 }
 
@@ -597,8 +612,8 @@ std::size_t ZKTreeItem::visibleChildsCount(bool deep) const {
 // ---- Lookups -------------------------------------------------------------------------------------
 
 ZKTreeItemPtr ZKTreeItem::childWithId(std::string_view id, bool deep) const {
-    if (!deep) return childs_.objectByID(id);
-    for (const auto& child : childs_) {
+    if (!deep) return children().objectByID(id);
+    for (const auto& child : children()) {
         if (child->id_ == id) return child;
         if (ZKTreeItemPtr found = child->childWithId(id, true)) return found;
     }
@@ -608,7 +623,7 @@ ZKTreeItemPtr ZKTreeItem::childWithId(std::string_view id, bool deep) const {
 ZKTreeItemPtr ZKTreeItem::itemByID(std::string_view id) const {
     if (id.empty()) return nullptr;
     if (id_ == id) return std::const_pointer_cast<ZKTreeItem>(shared_from_this());
-    for (const auto& child : childs_)
+    for (const auto& child : children())
         if (ZKTreeItemPtr found = child->itemByID(id)) return found;
     return nullptr;
 }
@@ -624,16 +639,31 @@ ZKTreeItemPtr ZKTreeItem::itemFromArrayWithId(const ZKTreeItemArray& items, std:
 
 // ---- Child-id list -------------------------------------------------------------------------------
 
+const std::optional<std::vector<std::string>>& ZKTreeItem::childIdsArray() const {
+    static const std::optional<std::vector<std::string>> none, empty{std::in_place};
+    if (group_) return group_->childIdsArray;
+    return emptyChildIds_ ? empty : none;
+}
+
+void ZKTreeItem::setChildIdsArray(std::optional<std::vector<std::string>> ids) {
+    // A merge gives every leaf an empty list: that needs no group part.
+    if (!group_ && (!ids || ids->empty())) {
+        emptyChildIds_ = ids.has_value();
+        return;
+    }
+    groupPart().childIdsArray = std::move(ids);
+}
+
 void ZKTreeItem::addChildID(const std::string& id) {
-    if (!childIdsArray_) childIdsArray_.emplace();
-    if (std::find(childIdsArray_->begin(), childIdsArray_->end(), id) == childIdsArray_->end())
-        childIdsArray_->push_back(id);
+    auto& ids = groupPart().childIdsArray;
+    if (!ids) ids.emplace();
+    if (std::find(ids->begin(), ids->end(), id) == ids->end()) ids->push_back(id);
 }
 
 void ZKTreeItem::configureChildsIdsArray() {
-    for (const auto& child : childs_)
+    for (const auto& child : children())
         child->configureChildsIdsArray();
-    childIdsArray_ = currentChildIdsArray();
+    setChildIdsArray(currentChildIdsArray());
 }
 
 std::vector<std::string> ZKTreeItem::childIdsArrayForItemsArray(const ZKTreeItemArray& items) {
@@ -647,8 +677,8 @@ std::vector<std::string> ZKTreeItem::childIdsArrayForItemsArray(const ZKTreeItem
 void ZKTreeItem::configureWithItemsCollection(const ZKObjectWithIDsCollection& allItems) {
     beginLoading();
     ZKTreeItemArray kept;
-    if (childIdsArray_) {
-        for (const auto& id : *childIdsArray_) {
+    if (const auto& ids = childIdsArray()) {
+        for (const auto& id : *ids) {
             ZKTreeItemPtr item = allItems.objectByID(id);
             if (!item) continue;
             kept.push_back(item);
@@ -739,6 +769,11 @@ void ZKTreeItem::setSendChangesNotifications(bool send) {
         child->setSendChangesNotifications(send);
 }
 
+const std::vector<ZKTreeItemPropertyChangesObject>& ZKTreeItem::itemsPropertyChangesArray() const {
+    static const std::vector<ZKTreeItemPropertyChangesObject> none;
+    return group_ ? group_->changes : none;
+}
+
 void ZKTreeItem::beginMultipleChanges() {
     ++multipleChanges_;
     forEachDescendantStep(*this, &ZKTreeItem::beginMultipleChanges);
@@ -747,8 +782,8 @@ void ZKTreeItem::beginMultipleChanges() {
 void ZKTreeItem::endMultipleChanges() {
     --multipleChanges_;
     forEachDescendantStep(*this, &ZKTreeItem::endMultipleChanges, Walk::Snapshot);
-    if (multipleChanges_ != 0 || changes_.empty()) return;
-    const auto changes = std::exchange(changes_, {});
+    if (multipleChanges_ != 0 || !group_ || group_->changes.empty()) return;
+    const auto changes = std::exchange(group_->changes, {});
     if (notifier_) notifier_->treeItemPropertyValueDidChangeWithArray(this, changes);
 }
 
@@ -890,7 +925,7 @@ void ZKTreeItem::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem
                                                                       const Value& newValue) {
     if (isLoading()) return;
     if (isMultipleChangesEnabled() && !newValue.isObject() && item) {
-        changes_.push_back({item->shared_from_this(), oldValue, newValue, key});
+        groupPart().changes.push_back({item->shared_from_this(), oldValue, newValue, key});
         return;
     }
     if (!item || !sendChangesNotifications_) return;
@@ -936,10 +971,10 @@ void ZKTreeItem::setIsExpanded(bool isExpanded) {
 void ZKTreeItem::setIsHidden(bool isHidden, bool deep) {
     if (isHidden != isHidden_) {
         isHidden_ = isHidden;
-        if (parent_) parent_->visibleChildrenValid_ = false;
+        if (parent_ && parent_->group_) parent_->group_->visibleChildrenValid = false;
     }
     if (!deep) return;
-    for (const auto& child : childs_)
+    for (const auto& child : children())
         child->setIsHidden(isHidden, true);
 }
 
@@ -951,7 +986,7 @@ void ZKTreeItem::setFilteredString(const std::string& text) {
 
 bool ZKTreeItem::containElementsWithString(const std::string& text) const {
     if (containString(text)) return true;
-    return std::any_of(childs_.begin(), childs_.end(), [&](const auto& child) {
+    return std::any_of(children().begin(), children().end(), [&](const auto& child) {
         return child->respondsToTitle() && child->containElementsWithString(text);
     });
 }

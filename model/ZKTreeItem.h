@@ -8,7 +8,9 @@
 #include "ZKTreeItemMergeOption.h"
 
 #include <compare>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +44,11 @@ class ZKTreeItemConvertationToNSDictionaryOption;
 // Parents, notifiers and holders are non-owning; an item clears the links its children and held
 // items keep to it before it is destroyed. Handlers may change the tree while an event climbs:
 // operations iterate over snapshots of the children.
+//
+// Memory. Most items of a tree are leaves (every record), so what only a group or a batching
+// item needs (children, their index and caches, the child-id list, collected changes) lives in
+// one part made on first need; reading an item that has none answers empty and makes nothing.
+// An item and its shared control block are one allocation.
 class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
                    public ZKTreeItemEventsNotifier,
                    public ZKObjectWithIDsCollectionDelegate {
@@ -99,11 +106,12 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void setNeedsReloading(bool needsReloading) { needsReloading_ = needsReloading; }
     bool sendChangesNotifications() const { return sendChangesNotifications_; }
     // The stored order of the children's ids, for persistence and merge; none until computed.
-    const std::optional<std::vector<std::string>>& childIdsArray() const { return childIdsArray_; }
-    void setChildIdsArray(std::optional<std::vector<std::string>> ids) { childIdsArray_ = std::move(ids); }
-    const ZKObjectWithIDsCollection& childsCollection() const { return childs_; }
-    ZKObjectWithIDsCollection& childsCollection() { return childs_; }
-    const std::vector<ZKTreeItemPropertyChangesObject>& itemsPropertyChangesArray() const { return changes_; }
+    const std::optional<std::vector<std::string>>& childIdsArray() const;
+    void setChildIdsArray(std::optional<std::vector<std::string>> ids);
+    const ZKObjectWithIDsCollection& childsCollection() const { return children(); }
+    // Makes the group part when the item has none yet: read through the const form.
+    ZKObjectWithIDsCollection& childsCollection() { return groupPart().childs; }
+    const std::vector<ZKTreeItemPropertyChangesObject>& itemsPropertyChangesArray() const;
 
     // ---- Identity -------------------------------------------------------------------------------
     // Re-keys the parent's index; raises the id events unless loading. An empty id means none.
@@ -211,15 +219,19 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     bool moveChildToIndex(std::string_view id, std::size_t index);
 
     // ---- Children: reading (all children) -------------------------------------------------------
-    ZKTreeItemArray childItems() const { return childs_.toArray(); } // a snapshot
+    ZKTreeItemArray childItems() const { return childsCollection().toArray(); } // a snapshot
     // The live collection: no changes while it is enumerated.
-    const ZKObjectWithIDsCollection& fastEnumerator() const { return childs_; }
-    std::size_t totalChildsCount() const { return childs_.count(); }
-    const ZKTreeItemPtr& totalChildAtIndex(std::size_t index) const { return childs_.objectAtIndex(index); }
-    std::size_t totalIndexOfChild(const ZKTreeItem* item) const { return childs_.indexOfObject(item); }
+    const ZKObjectWithIDsCollection& fastEnumerator() const { return childsCollection(); }
+    std::size_t totalChildsCount() const { return childsCollection().count(); }
+    const ZKTreeItemPtr& totalChildAtIndex(std::size_t index) const {
+        return childsCollection().objectAtIndex(index);
+    }
+    std::size_t totalIndexOfChild(const ZKTreeItem* item) const {
+        return childsCollection().indexOfObject(item);
+    }
     // The position of that very child among all children; ZKNotFound when it is not one.
     std::size_t totalPositionOf(const ZKTreeItem* child) const;
-    ZKTreeItemPtr totalLastObject() const { return childs_.lastObject(); }
+    ZKTreeItemPtr totalLastObject() const { return childsCollection().lastObject(); }
 
     // ---- Children: reading (visible children, those not hidden) ---------------------------------
     std::size_t childsCount() const;
@@ -245,7 +257,7 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // For the whole subtree: each item's list becomes the ids of its current children.
     void configureChildsIdsArray();
     std::vector<std::string> currentChildIdsArray() const {
-        return childIdsArrayForItemsArray(childs_.toArrayUnsafe());
+        return childIdsArrayForItemsArray(childsCollection().toArrayUnsafe());
     }
     static std::vector<std::string> childIdsArrayForItemsArray(const ZKTreeItemArray& items);
     // Rebuilds the children, recursively, from the child-id lists and a collection of all items.
@@ -381,8 +393,35 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void storeHeldItem(std::string_view key, std::shared_ptr<T>& field, std::shared_ptr<T> item);
 
   private:
-    // setID; without `reindexParent` the parent's index is left to the caller to rebuild.
-    void changeID(std::string id, bool reindexParent);
+    // What only groups and batching items use; see Memory above.
+    struct GroupPart {
+        ZKObjectWithIDsCollection childs;
+        std::optional<std::vector<std::string>> childIdsArray;
+        std::vector<ZKTreeItemPropertyChangesObject> changes;
+        // The visible children, valid while the stamp is the collection's mutation count.
+        std::vector<ZKTreeItem*> visibleChildren;
+        std::uint64_t visibleChildrenStamp = 0;
+        bool visibleChildrenValid = false;
+    };
+    // Joins the item and its control block in one allocation; destroy() lets the item detach its
+    // children and held items while the whole object still exists.
+    template <class T> struct Allocator : std::allocator<T> {
+        Allocator() = default;
+        template <class U> Allocator(const Allocator<U>&) noexcept {}
+        template <class U> void destroy(U* item) {
+            static_cast<ZKTreeItem*>(item)->prepareForDestruction();
+            item->~U();
+        }
+    };
+
+    static const ZKObjectWithIDsCollection& noChildren();
+    // Never makes the group part; groupPart() does, for a change.
+    const ZKObjectWithIDsCollection& children() const { return group_ ? group_->childs : noChildren(); }
+    GroupPart& groupPart();
+
+    // setID; without `rebuildParentIndex` a parent index left incomplete by duplicate ids is the
+    // caller's to rebuild.
+    void changeID(std::string id, bool rebuildParentIndex);
     // Fresh ids for the children, depth-first, that have none (without `seen`) or whose id was met
     // already (with it); each parent's index is rebuilt once, after its whole subtree.
     void renewChildIDs(IDsSet* seen);
@@ -395,7 +434,6 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void releaseHeldItem(ZKTreeItem* item);
     void adoptDepthsOf(const ZKTreeItem& from);
 
-    static void destroy(ZKTreeItem* item);
     void checkCreatedAs(const ZKTreeItemClass& cls, const std::type_info& type) const;
     void finishCreation();
     void prepareForDestruction();
@@ -411,33 +449,28 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // The visible children, rebuilt when the collection or a child's hidden flag changed.
     const std::vector<ZKTreeItem*>& visibleChildren() const;
 
-    bool isGroup_ = false;
     int loading_ = 0;
     int observable_ = 0;
-    bool observesKeys_ = false; // the item announces writes of its persisted keys
     long multipleChanges_ = 0;
+    bool isGroup_ = false;
+    bool observesKeys_ = false; // the item announces writes of its persisted keys
     bool isExpanded_ = true;
     bool isHidden_ = false;
     bool modified_ = false;
     bool needsReloading_ = true;
     bool sendChangesNotifications_ = true;
+    bool emptyChildIds_ = false; // the child-id list of an item without a group part: empty, not none
     ZKTreeItem* owner_ = nullptr;
     ZKTreeItemEventsNotifier* notifier_ = nullptr;
     std::string id_;
     ZKTreeItem* parent_ = nullptr;
-    std::optional<std::vector<std::string>> childIdsArray_;
-    // Not reserved: most items (every record) never get a child.
-    ZKObjectWithIDsCollection childs_;
-    std::vector<ZKTreeItemPropertyChangesObject> changes_;
-
-    mutable std::vector<ZKTreeItem*> visibleChildren_;
-    mutable std::uint64_t visibleChildrenStamp_ = 0;
-    mutable bool visibleChildrenValid_ = false;
+    std::unique_ptr<GroupPart> group_;
     mutable std::size_t visibleIndexInParent_ = ZKNotFound;
 };
 
 template <class T, class... Args> std::shared_ptr<T> ZKTreeItem::create(Args&&... args) {
-    std::shared_ptr<T> item(new T(Creation{}, std::forward<Args>(args)...), &ZKTreeItem::destroy);
+    std::shared_ptr<T> item =
+        std::allocate_shared<T>(Allocator<T>{}, Creation{}, std::forward<Args>(args)...);
     item->checkCreatedAs(T::treeItemClass(), typeid(T));
     item->finishCreation();
     return item;

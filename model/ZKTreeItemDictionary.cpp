@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <unordered_set>
+#include <utility>
 
 namespace ZKTreeItemDictionary {
 
@@ -139,13 +140,14 @@ void configureBase(ZKTreeItem& item, const Value& stored, const Options& options
 
 void configureChildItemsArrayWithArrayOfConfigurationItems(ZKTreeItem& item, const Value::Array& items,
                                                            const Options& options) {
-    ZKObjectWithIDsCollection& children = item.childsCollection();
+    // Read without making a group part: most items (every record) have no children.
+    const ZKObjectWithIDsCollection& children = std::as_const(item).childsCollection();
     const std::vector<const Value*> entries = configurationItems(item, items);
     if (entries.empty()) {
         // Children left out must not keep a link to their former parent.
         for (const auto& child : children)
             item.configureItemBeforeRemoving(*child);
-        if (children.count() > 0) children.removeAllObjects();
+        if (children.count() > 0) item.childsCollection().removeAllObjects();
         return;
     }
     if (hasSameIdsInOrder(children, entries)) {
@@ -171,7 +173,7 @@ void configureChildItemsArrayWithArrayOfConfigurationItems(ZKTreeItem& item, con
         if (!reused.contains(child.get())) item.configureItemBeforeRemoving(*child);
     for (const auto& child : result)
         item.configureItemBeforeAdding(*child);
-    children.setItemsArrayStorage(std::move(result));
+    item.childsCollection().setItemsArrayStorage(std::move(result));
 }
 
 void configureWithConfiguratorItem(ZKTreeItem& item, const Value& configurationItem, const Options& options) {

@@ -498,7 +498,7 @@ ZKTreeItemArray ZKTreeItem::allElementsArrayWithRoot(bool includeRoot) const {
         pending.pop_back();
         if (item != this || includeRoot)
             all.push_back(std::const_pointer_cast<ZKTreeItem>(item->shared_from_this()));
-        const auto& children = item->childs_.toArrayUnsafe();
+        const auto& children = item->children().toArrayUnsafe();
         for (auto child = children.rbegin(); child != children.rend(); ++child)
             pending.push_back(child->get());
     }

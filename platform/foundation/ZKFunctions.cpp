@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <string_view>
 #include <sys/random.h>
 #include <unicode/normalizer2.h>
@@ -36,19 +37,29 @@ void fillRandom(std::uint8_t* bytes, std::size_t count) {
 
 } // namespace
 
+namespace {
+
+// Loading a large tree makes hundreds of thousands of ids: kernel randomness is drawn in blocks.
+struct UuidPool {
+    std::uint8_t bytes[4096];
+    std::size_t used = sizeof bytes;
+};
+thread_local UuidPool uuidPool;
+
+// A forked child refills first, so parent and child never hand out the same ids. (Asking for the
+// process id at every id instead is a system call, a quarter of a large tree's load.)
+void emptyUuidPoolInChild() {
+    uuidPool.used = sizeof uuidPool.bytes;
+}
+
+} // namespace
+
 std::string generateUuid() {
-    // Loading a large tree makes hundreds of thousands of ids: draw kernel randomness in blocks.
-    // A forked child refills first, so parent and child never hand out the same ids.
-    struct Pool {
-        std::uint8_t bytes[4096];
-        std::size_t used = sizeof bytes;
-        pid_t owner = 0;
-    };
-    thread_local Pool pool;
-    if (pool.used + 16 > sizeof pool.bytes || pool.owner != getpid()) {
+    static const bool forkHandled = pthread_atfork(nullptr, nullptr, &emptyUuidPoolInChild) == 0;
+    UuidPool& pool = uuidPool;
+    if (pool.used + 16 > sizeof pool.bytes || !forkHandled) {
         fillRandom(pool.bytes, sizeof pool.bytes);
         pool.used = 0;
-        pool.owner = getpid();
     }
     std::uint8_t b[16];
     std::memcpy(b, pool.bytes + pool.used, sizeof b);

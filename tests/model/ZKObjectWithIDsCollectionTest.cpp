@@ -80,7 +80,7 @@ TEST(ZKObjectWithIDsCollection, SortMoveAndRekeyAreNotReported) {
     c.sortUsingComparator([](const ZKTreeItem& x, const ZKTreeItem& y) { return x.ID() < y.ID(); });
     EXPECT_EQ(order(c), "a,b");
     EXPECT_TRUE(c.moveObjectFromIndexToIndex(0, 2));
-    c.changeIDForItemWithIDToID("a", "z");
+    c.changeIDOfObjectWithID("a", [&] { items[1]->setID("z"); });
     EXPECT_EQ(c.objectByID("z"), items[1]);
     EXPECT_EQ(c.objectByID("a"), nullptr);
     EXPECT_TRUE(delegate.calls.empty());
@@ -154,6 +154,25 @@ TEST(ZKObjectWithIDsCollection, DuplicateIdsKeepTheLaterInTheIndex) {
     // Equal elements are removed together.
     c.removeObject(first.get());
     EXPECT_EQ(c.count(), 0u);
+}
+
+TEST(ZKObjectWithIDsCollection, RenamingKeysTheElementByItsNewId) {
+    auto first = record("a"), second = record("a"), other = record("b");
+    ZKObjectWithIDsCollection c(ZKTreeItemArray{first, second, other});
+    c.changeIDOfObjectWithID("a", [&] { second->setID("z"); });
+    EXPECT_EQ(c.objectByID("z"), second);
+    EXPECT_EQ(c.objectByID("a"), nullptr); // the earlier duplicate waits for a rebuild
+    c.rebuildIndex();
+    EXPECT_EQ(c.objectByID("a"), first);
+    EXPECT_TRUE(c.isIndexComplete());
+    // Onto an id already indexed: the renamed element takes the entry.
+    c.changeIDOfObjectWithID("b", [&] { other->setID("z"); });
+    EXPECT_EQ(c.objectByID("z"), other);
+    EXPECT_EQ(c.objectByID("b"), nullptr);
+    // An id not indexed still renames, and indexes nothing.
+    c.changeIDOfObjectWithID("q", [&] { first->setID("y"); });
+    EXPECT_EQ(first->ID(), "y");
+    EXPECT_EQ(c.objectByID("y"), nullptr);
 }
 
 } // namespace

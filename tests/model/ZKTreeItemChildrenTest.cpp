@@ -284,6 +284,15 @@ TEST(ZKTreeItemChildren, ChildIdListsAndRebuildingFromThem) {
     root->addChildID("a");
     root->addChildID("z");
     EXPECT_EQ(root->childIdsArray(), (std::vector<std::string>{"a", "c", "z"}));
+    // A leaf's list is empty, not none, also once it gets a child.
+    ZKTreeItemPtr leaf = root->childWithId("c");
+    EXPECT_EQ(leaf->childIdsArray(), std::vector<std::string>{});
+    EXPECT_FALSE(record("q")->childIdsArray());
+    leaf->setIsGroup(true);
+    EXPECT_TRUE(leaf->addChild(record("d")));
+    EXPECT_EQ(leaf->childIdsArray(), std::vector<std::string>{});
+    leaf->setChildIdsArray(std::nullopt);
+    EXPECT_FALSE(leaf->childIdsArray());
 
     // Rebuild: "missing" is not in the collection and is skipped; the order is the list's.
     ZKObjectWithIDsCollection all(ZKTreeItemArray{record("x"), record("y"), record("z")});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +31,28 @@ TEST(ZKFunctions, GenerateUuidIsUpperCaseVersion4AndFresh) {
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 1000u);
+}
+
+// Parent and child share the parent's drawn randomness after a fork; neither may hand out the
+// other's next id.
+TEST(ZKFunctions, GenerateUuidAfterAForkDiffersFromTheParents) {
+    generateUuid(); // randomness drawn before the fork
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string id = generateUuid();
+        _exit(write(pipeEnds[1], id.data(), id.size()) == ssize_t(id.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    char buffer[36];
+    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(got, ssize_t(sizeof buffer));
+    EXPECT_NE(std::string(buffer, sizeof buffer), generateUuid());
 }
 
 TEST(ZKFunctions, StringsEqual) {
