@@ -214,20 +214,16 @@ class BinaryReader {
         open_[ref] = true;
         Value result;
         if (isDictionary) {
-            Value::Dictionary dictionary;
+            Value::Dictionary::Entries entries;
+            entries.reserve(count);
             std::uint64_t valuesPos = pos + count * refSize_;
             std::string key;
             for (std::uint64_t i = 0; i < count; ++i) {
                 if (!readText(refAt(pos, i), key)) fail("a dictionary key is not a string");
-                Value value = readObject(refAt(valuesPos, i), depth + 1);
-                // Keys written in order go in at the end in constant time; a repeated key keeps the last
-                // value.
-                if (dictionary.empty() || dictionary.rbegin()->first < key)
-                    dictionary.emplace_hint(dictionary.end(), std::move(key), std::move(value));
-                else
-                    dictionary.insert_or_assign(std::move(key), std::move(value));
+                entries.emplace_back(std::move(key), readObject(refAt(valuesPos, i), depth + 1));
             }
-            result = Value(std::move(dictionary));
+            // A repeated key keeps the last value.
+            result = Value(Value::Dictionary::fromUnsorted(std::move(entries)));
         } else {
             Value::Array array;
             array.reserve(count);
