@@ -210,6 +210,8 @@ class BinaryReader {
         std::uint8_t marker = p_[pos++];
         std::uint64_t count = readCount(marker, pos);
         need(pos, count, isDictionary ? 2 * refSize_ : refSize_);
+        // Empty containers are common (every leaf item's children); they share one, copied on change.
+        if (count == 0) return isDictionary ? emptyDictionary_ : emptyArray_;
         if (open_[ref]) fail("a container contains itself");
         open_[ref] = true;
         Value result;
@@ -242,6 +244,7 @@ class BinaryReader {
     std::uint64_t objectsLeft_ = 0, payloadLeft_ = 0, repeatLeft_ = 0;
     std::vector<bool> open_;    // containers being read, to catch cycles
     std::vector<bool> decoded_; // objects whose payload was counted once
+    const Value emptyArray_{Value::Array()}, emptyDictionary_{Value::Dictionary()};
 };
 
 } // namespace
