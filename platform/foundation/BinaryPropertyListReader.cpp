@@ -210,24 +210,22 @@ class BinaryReader {
         std::uint8_t marker = p_[pos++];
         std::uint64_t count = readCount(marker, pos);
         need(pos, count, isDictionary ? 2 * refSize_ : refSize_);
+        // Empty containers are common (every leaf item's children); they share one, copied on change.
+        if (count == 0) return isDictionary ? emptyDictionary_ : emptyArray_;
         if (open_[ref]) fail("a container contains itself");
         open_[ref] = true;
         Value result;
         if (isDictionary) {
-            Value::Dictionary dictionary;
+            Value::Dictionary::Entries entries;
+            entries.reserve(count);
             std::uint64_t valuesPos = pos + count * refSize_;
             std::string key;
             for (std::uint64_t i = 0; i < count; ++i) {
                 if (!readText(refAt(pos, i), key)) fail("a dictionary key is not a string");
-                Value value = readObject(refAt(valuesPos, i), depth + 1);
-                // Keys written in order go in at the end in constant time; a repeated key keeps the last
-                // value.
-                if (dictionary.empty() || dictionary.rbegin()->first < key)
-                    dictionary.emplace_hint(dictionary.end(), std::move(key), std::move(value));
-                else
-                    dictionary.insert_or_assign(std::move(key), std::move(value));
+                entries.emplace_back(std::move(key), readObject(refAt(valuesPos, i), depth + 1));
             }
-            result = Value(std::move(dictionary));
+            // A repeated key keeps the last value.
+            result = Value(Value::Dictionary::fromUnsorted(std::move(entries)));
         } else {
             Value::Array array;
             array.reserve(count);
@@ -246,6 +244,7 @@ class BinaryReader {
     std::uint64_t objectsLeft_ = 0, payloadLeft_ = 0, repeatLeft_ = 0;
     std::vector<bool> open_;    // containers being read, to catch cycles
     std::vector<bool> decoded_; // objects whose payload was counted once
+    const Value emptyArray_{Value::Array()}, emptyDictionary_{Value::Dictionary()};
 };
 
 } // namespace

@@ -74,9 +74,11 @@ class UniqueObjects {
 class BinaryWriter {
   public:
     std::string write(const Value& root) {
+        refs_.reserve(refsIn(root, 0));
         std::uint64_t top = collect(root, 0);
         refSize_ = bytesFor(objects_.size());
-        out_.reserve(estimatedSize_ + objects_.size() * 4 + 64);
+        const std::size_t objectBytes = estimatedSize_ + refs_.size() * refSize_;
+        out_.reserve(8 + objectBytes + objects_.size() * bytesFor(objectBytes) + 32);
         out_.append("bplist00");
         std::vector<std::uint64_t> offsets;
         offsets.reserve(objects_.size());
@@ -150,6 +152,22 @@ class BinaryWriter {
         return add(&value, nullptr);
     }
 
+    // The references the containers of `value` hold, so that collecting never grows refs_.
+    static std::size_t refsIn(const Value& value, int depth) {
+        std::size_t refs = 0;
+        if (depth > kMaxDepth) return refs; // refused while collecting
+        if (value.isArray()) {
+            refs += value.array().size();
+            for (const Value& element : value.array())
+                if (element.isArray() || element.isDictionary()) refs += refsIn(element, depth + 1);
+        } else if (value.isDictionary()) {
+            refs += 2 * value.dictionary().size();
+            for (const auto& [key, child] : value.dictionary())
+                if (child.isArray() || child.isDictionary()) refs += refsIn(child, depth + 1);
+        }
+        return refs;
+    }
+
     std::uint64_t collect(const Value& value, int depth) {
         if (depth > kMaxDepth) throw Failure{Unstorable, "containers are nested too deeply"};
         switch (value.kind()) {
@@ -171,6 +189,7 @@ class BinaryWriter {
             const Value::Array& array = value.array();
             std::size_t first = refs_.size();
             refs_.resize(first + array.size());
+            estimatedSize_ += 10;
             std::uint64_t ref = add(&value, nullptr, first);
             for (std::size_t i = 0; i < array.size(); ++i)
                 refs_[first + i] = collect(array[i], depth + 1);
@@ -180,6 +199,7 @@ class BinaryWriter {
             const Value::Dictionary& dictionary = value.dictionary();
             std::size_t first = refs_.size(), count = dictionary.size();
             refs_.resize(first + 2 * count);
+            estimatedSize_ += 10;
             std::uint64_t ref = add(&value, nullptr, first);
             std::size_t i = first;
             for (const auto& [key, child] : dictionary)
@@ -207,11 +227,17 @@ class BinaryWriter {
         out_.append(bytes, size);
     }
 
+    // Through a small buffer: resizing the output first would clear every byte before writing it.
     void appendBigEndian(const std::uint64_t* values, std::size_t count, unsigned size) {
-        std::size_t at = out_.size();
-        out_.resize(at + count * size);
-        for (std::size_t i = 0; i < count; ++i)
-            putBigEndian(out_.data() + at + i * size, values[i], size);
+        char buffer[4096];
+        const std::size_t perChunk = sizeof buffer / size;
+        for (std::size_t done = 0; done < count;) {
+            const std::size_t chunk = std::min(perChunk, count - done);
+            for (std::size_t i = 0; i < chunk; ++i)
+                putBigEndian(buffer + i * size, values[done + i], size);
+            out_.append(buffer, chunk * size);
+            done += chunk;
+        }
     }
 
     void appendMarker(std::uint8_t marker, std::uint64_t count) {

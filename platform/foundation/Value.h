@@ -1,7 +1,8 @@
 #pragma once
 
+#include "FlatDictionary.h"
+
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <variant>
@@ -17,7 +18,7 @@ class Value {
     enum class Kind { None, Bool, Int, UInt, Real, Text, Date, Data, Array, Dictionary, Object };
 
     using Array = std::vector<Value>;
-    using Dictionary = std::map<std::string, Value, std::less<>>;
+    using Dictionary = FlatDictionary<Value>;
     using Data = std::vector<std::uint8_t>;
     using Object = std::shared_ptr<ZKTreeItem>;
 

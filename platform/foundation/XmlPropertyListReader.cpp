@@ -131,15 +131,17 @@ Value valueFrom(const Xml::Element& element, int depth) {
     const std::string& name = element.name;
     if (name == "dict" || name == "array") requireBlank(element);
     if (name == "dict") {
-        Value::Dictionary dictionary;
+        Value::Dictionary::Entries entries;
         const auto& children = element.children;
+        entries.reserve(children.size() / 2);
         for (std::size_t i = 0; i < children.size(); i += 2) {
             if (children[i].name != "key") fail("expected <key> in <dict>");
             if (!children[i].children.empty()) fail("an element inside <key>");
             if (i + 1 == children.size()) fail("a <key> without a value");
-            dictionary.insert_or_assign(children[i].text, valueFrom(children[i + 1], depth + 1));
+            entries.emplace_back(children[i].text, valueFrom(children[i + 1], depth + 1));
         }
-        return dictionary;
+        // A repeated key keeps the last value.
+        return Value::Dictionary::fromUnsorted(std::move(entries));
     }
     if (name == "array") {
         Value::Array array;

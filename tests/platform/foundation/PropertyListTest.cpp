@@ -297,6 +297,13 @@ TEST(PropertyList, ReadsHandMadeFormsOtherWritersUse) {
         {"null", handMade({"\x00"s}), "null"},
         {"repeated dictionary key keeps the last",
          handMade({"\xD2\x01\x01\x02\x03", "\x51k", "\x10\x01", "\x10\x02"}), "{k:i:2}"},
+        {"keys out of order, one repeated apart",
+         handMade({"\xD3\x01\x02\x01\x03\x04\x05", "\x51k", "\x51" "a", "\x10\x01", "\x10\x02", "\x10\x03"}),
+         "{a:i:2,k:i:3}"},
+        {"XML keys out of order, one repeated apart",
+         "<plist><dict><key>k</key><integer>1</integer><key>a</key><integer>2</integer>"
+         "<key>k</key><integer>3</integer></dict></plist>",
+         "{a:i:2,k:i:3}"},
         {"shared container", handMade({"\xA2\x01\x01", "\xA1\x02", "\x10\x05"}), "[[i:5],[i:5]]"},
         {"nesting at the limit", nestedArrays(513), ""},
         {"XML nesting at the limit", nestedXmlArrays(513), ""},
