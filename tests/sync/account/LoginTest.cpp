@@ -240,6 +240,7 @@ TEST_F(LoginTest, LogLinesHoldNoSecret) {
     storage->logout();
     ASSERT_EQ(codeOf(login("new@x.org", "new pass")), -1);
     ASSERT_EQ(codeOf(await([&](auto done) { storage->deleteAccountRegDataWithCompletion(done); })), -1);
+    drainTransferQueue(); // its credential renewals log too
 
     ASSERT_FALSE(log.lines.empty());
     for (const std::string& secret :
