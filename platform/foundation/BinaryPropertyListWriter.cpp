@@ -9,7 +9,12 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace PropertyList::detail {
 
@@ -22,6 +27,14 @@ unsigned bytesFor(std::uint64_t value) {
     return 8;
 }
 
+// Asks for huge pages for the whole huge pages inside [start, start + bytes), not touched yet.
+void adviseHugePages(const void* start, std::size_t bytes) {
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHugePage - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE); // advice only
+}
+
 std::uint64_t mix(std::uint64_t x) { // splitmix64's finaliser
     x ^= x >> 30;
     x *= 0xBF58476D1CE4E5B9ull;
@@ -30,14 +43,24 @@ std::uint64_t mix(std::uint64_t x) { // splitmix64's finaliser
     return x ^ (x >> 31);
 }
 
+// A scratch array of `count` uninitialised elements. The writer's large arrays are each written
+// once, and the first touch of each 4 KiB page of fresh memory was most of its time: large ones
+// ask the kernel for huge pages, where it has them.
+template <class T> std::unique_ptr<T[]> scratchArray(std::size_t count) {
+    static_assert(std::is_trivially_default_constructible_v<T>);
+    auto array = std::make_unique_for_overwrite<T[]>(count);
+    adviseHugePages(array.get(), count * sizeof(T));
+    return array;
+}
+
 // References of objects stored once, found by hash in an open-addressing table (node-based maps
 // are several times slower at the million entries of a large tree). The caller decides equality.
 class UniqueObjects {
   public:
     // The reference of an equal object already present, else `ref` after adding it.
     template <class Equal> std::uint64_t findOrAdd(std::uint64_t hash, std::uint64_t ref, Equal equal) {
-        if (2 * (used_ + 1) > slots_.size()) grow();
-        std::size_t mask = slots_.size() - 1;
+        if (2 * (used_ + 1) > size_) grow();
+        std::size_t mask = size_ - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (slot.ref == kEmpty) {
@@ -52,15 +75,16 @@ class UniqueObjects {
   private:
     static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
     struct Slot {
-        std::uint64_t hash;
-        std::uint64_t ref = kEmpty;
+        std::uint64_t hash, ref;
     };
 
     void grow() {
-        std::vector<Slot> old(std::max<std::size_t>(1024, slots_.size() * 2));
-        old.swap(slots_);
-        std::size_t mask = slots_.size() - 1;
-        for (const Slot& slot : old) {
+        const std::size_t oldSize = size_;
+        size_ = std::max<std::size_t>(1024, 2 * size_);
+        std::unique_ptr<Slot[]> old = std::exchange(slots_, scratchArray<Slot>(size_));
+        std::fill_n(slots_.get(), size_, Slot{0, kEmpty});
+        std::size_t mask = size_ - 1;
+        for (const Slot& slot : std::span(old.get(), oldSize)) {
             if (slot.ref == kEmpty) continue;
             std::size_t i = slot.hash & mask;
             while (slots_[i].ref != kEmpty)
@@ -69,8 +93,8 @@ class UniqueObjects {
         }
     }
 
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+    std::unique_ptr<Slot[]> slots_;
+    std::size_t size_ = 0, used_ = 0;
 };
 
 // The references the containers of `value` hold.
@@ -118,23 +142,23 @@ class Object {
 template <class Ref> class BinaryWriter {
   public:
     // `refs` is refsIn(root).
-    explicit BinaryWriter(std::size_t refs) : refs_(std::make_unique_for_overwrite<Ref[]>(refs)) {}
+    explicit BinaryWriter(std::size_t refs) : refs_(scratchArray<Ref>(refs)) {}
 
     std::string write(const Value& root) {
         std::uint64_t top = collect(root, 0);
         refSize_ = bytesFor(objects_.size());
         const std::size_t objectBytes = estimatedSize_ + refCount_ * refSize_;
         out_.reserve(8 + objectBytes + objects_.size() * bytesFor(objectBytes) + 32);
+        adviseHugePages(out_.data(), out_.capacity());
         out_.append("bplist00");
-        std::vector<std::uint64_t> offsets;
-        offsets.reserve(objects_.size());
-        for (const Object& object : objects_) {
-            offsets.push_back(out_.size());
-            writeObject(object);
+        auto offsets = scratchArray<std::uint64_t>(objects_.size());
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            offsets[i] = out_.size();
+            writeObject(objects_[i]);
         }
         std::uint64_t tableOffset = out_.size();
         unsigned offsetSize = bytesFor(tableOffset);
-        appendBigEndian(offsets.data(), offsets.size(), offsetSize);
+        appendBigEndian(offsets.get(), objects_.size(), offsetSize);
         out_.append(6, '\0');
         out_.push_back(char(offsetSize));
         out_.push_back(char(refSize_));
