@@ -137,8 +137,8 @@ class Object {
     std::uintptr_t bits_;
 };
 
-// `Ref` holds every reference: 32 bits unless the value has more than 2^32 of them, so that the
-// reference list, the largest part of the work, is half the size.
+// `Ref` holds every reference: 32 bits unless the value has too many references for them, so that
+// the reference list, the largest part of the work, is half the size.
 template <class Ref> class BinaryWriter {
   public:
     // `refs` is refsIn(root).
@@ -169,8 +169,9 @@ template <class Ref> class BinaryWriter {
     }
 
   private:
-    template <class... Arguments> std::uint64_t add(const Arguments&... arguments) {
-        objects_.emplace_back(arguments...);
+    // `item` is a value or a dictionary key.
+    template <class Item> std::uint64_t add(const Item& item) {
+        objects_.emplace_back(item);
         return objects_.size() - 1;
     }
 
@@ -396,7 +397,7 @@ template <class Ref> class BinaryWriter {
 } // namespace
 
 std::string encodeBinary(const Value& value) {
-    // Every reference names an object, and there are at most one more objects than references.
+    // Each object but the top one is named by a reference, so no reference exceeds their count.
     const std::size_t refs = refsIn(value, 0);
     if (refs < std::numeric_limits<std::uint32_t>::max()) return BinaryWriter<std::uint32_t>(refs).write(value);
     return BinaryWriter<std::uint64_t>(refs).write(value);
