@@ -7,7 +7,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace PropertyList::detail {
 
@@ -20,6 +27,14 @@ unsigned bytesFor(std::uint64_t value) {
     return 8;
 }
 
+// Asks for huge pages for the whole huge pages inside [start, start + bytes), not touched yet.
+void adviseHugePages(const void* start, std::size_t bytes) {
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHugePage - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE); // advice only
+}
+
 std::uint64_t mix(std::uint64_t x) { // splitmix64's finaliser
     x ^= x >> 30;
     x *= 0xBF58476D1CE4E5B9ull;
@@ -28,14 +43,24 @@ std::uint64_t mix(std::uint64_t x) { // splitmix64's finaliser
     return x ^ (x >> 31);
 }
 
+// A scratch array of `count` uninitialised elements. The writer's large arrays are each written
+// once, and the first touch of each 4 KiB page of fresh memory was most of its time: large ones
+// ask the kernel for huge pages, where it has them.
+template <class T> std::unique_ptr<T[]> scratchArray(std::size_t count) {
+    static_assert(std::is_trivially_default_constructible_v<T>);
+    auto array = std::make_unique_for_overwrite<T[]>(count);
+    adviseHugePages(array.get(), count * sizeof(T));
+    return array;
+}
+
 // References of objects stored once, found by hash in an open-addressing table (node-based maps
 // are several times slower at the million entries of a large tree). The caller decides equality.
 class UniqueObjects {
   public:
     // The reference of an equal object already present, else `ref` after adding it.
     template <class Equal> std::uint64_t findOrAdd(std::uint64_t hash, std::uint64_t ref, Equal equal) {
-        if (2 * (used_ + 1) > slots_.size()) grow();
-        std::size_t mask = slots_.size() - 1;
+        if (2 * (used_ + 1) > size_) grow();
+        std::size_t mask = size_ - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (slot.ref == kEmpty) {
@@ -50,15 +75,16 @@ class UniqueObjects {
   private:
     static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
     struct Slot {
-        std::uint64_t hash;
-        std::uint64_t ref = kEmpty;
+        std::uint64_t hash, ref;
     };
 
     void grow() {
-        std::vector<Slot> old(std::max<std::size_t>(1024, slots_.size() * 2));
-        old.swap(slots_);
-        std::size_t mask = slots_.size() - 1;
-        for (const Slot& slot : old) {
+        const std::size_t oldSize = size_;
+        size_ = std::max<std::size_t>(1024, 2 * size_);
+        std::unique_ptr<Slot[]> old = std::exchange(slots_, scratchArray<Slot>(size_));
+        std::fill_n(slots_.get(), size_, Slot{0, kEmpty});
+        std::size_t mask = size_ - 1;
+        for (const Slot& slot : std::span(old.get(), oldSize)) {
             if (slot.ref == kEmpty) continue;
             std::size_t i = slot.hash & mask;
             while (slots_[i].ref != kEmpty)
@@ -67,28 +93,72 @@ class UniqueObjects {
         }
     }
 
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+    std::unique_ptr<Slot[]> slots_;
+    std::size_t size_ = 0, used_ = 0;
 };
 
-class BinaryWriter {
+// The references the containers of `value` hold.
+std::size_t refsIn(const Value& value, int depth) {
+    std::size_t refs = 0;
+    if (depth > kMaxDepth) return refs; // refused while collecting
+    if (value.isArray()) {
+        refs += value.array().size();
+        for (const Value& element : value.array())
+            if (element.isArray() || element.isDictionary()) refs += refsIn(element, depth + 1);
+    } else if (value.isDictionary()) {
+        refs += 2 * value.dictionary().size();
+        for (const auto& [key, child] : value.dictionary())
+            if (child.isArray() || child.isDictionary()) refs += refsIn(child, depth + 1);
+    }
+    return refs;
+}
+
+// Sizes are 1, 2, 4 or 8 bytes.
+void putBigEndian(char* at, std::uint64_t value, unsigned size) {
+    static_assert(std::endian::native == std::endian::little);
+    std::uint64_t big = __builtin_bswap64(value << (8 * (8 - size)));
+    std::memcpy(at, &big, size);
+}
+
+// An object to write: a value, or a dictionary key, told apart by the pointer's low bit.
+class Object {
   public:
+    static_assert(alignof(Value) > 1 && alignof(std::string) > 1);
+    explicit Object(const Value& value) : bits_(reinterpret_cast<std::uintptr_t>(&value)) {}
+    explicit Object(const std::string& key) : bits_(reinterpret_cast<std::uintptr_t>(&key) | 1) {}
+
+    const std::string* key() const {
+        return bits_ & 1 ? reinterpret_cast<const std::string*>(bits_ & ~std::uintptr_t(1)) : nullptr;
+    }
+    const Value& value() const { return *reinterpret_cast<const Value*>(bits_); } // when not a key
+    const std::string& text() const { return bits_ & 1 ? *key() : value().text(); }
+
+  private:
+    std::uintptr_t bits_;
+};
+
+// `Ref` holds every reference: 32 bits unless the value has too many references for them, so that
+// the reference list, the largest part of the work, is half the size.
+template <class Ref> class BinaryWriter {
+  public:
+    // `refs` is refsIn(root).
+    explicit BinaryWriter(std::size_t refs) : refs_(scratchArray<Ref>(refs)) {}
+
     std::string write(const Value& root) {
-        refs_.reserve(refsIn(root, 0));
         std::uint64_t top = collect(root, 0);
         refSize_ = bytesFor(objects_.size());
-        const std::size_t objectBytes = estimatedSize_ + refs_.size() * refSize_;
+        const std::size_t objectBytes = estimatedSize_ + refCount_ * refSize_;
         out_.reserve(8 + objectBytes + objects_.size() * bytesFor(objectBytes) + 32);
+        adviseHugePages(out_.data(), out_.capacity());
         out_.append("bplist00");
-        std::vector<std::uint64_t> offsets;
-        offsets.reserve(objects_.size());
-        for (const Object& object : objects_) {
-            offsets.push_back(out_.size());
-            writeObject(object);
+        auto offsets = scratchArray<std::uint64_t>(objects_.size());
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            offsets[i] = out_.size();
+            writeObject(objects_[i]);
         }
         std::uint64_t tableOffset = out_.size();
         unsigned offsetSize = bytesFor(tableOffset);
-        appendBigEndian(offsets.data(), offsets.size(), offsetSize);
+        appendBigEndian(offsets.get(), objects_.size(), offsetSize);
         out_.append(6, '\0');
         out_.push_back(char(offsetSize));
         out_.push_back(char(refSize_));
@@ -99,32 +169,28 @@ class BinaryWriter {
     }
 
   private:
-    // A value, or a dictionary key (value is null then). Containers list their children's
-    // references in refs_ from `firstRef` on: an array's elements; a dictionary's keys, then values.
-    struct Object {
-        const Value* value;
-        const std::string* key;
-        std::size_t firstRef;
-    };
-
-    std::uint64_t add(const Value* value, const std::string* key, std::size_t firstRef = 0) {
-        objects_.push_back({value, key, firstRef});
+    // `item` is a value or a dictionary key.
+    template <class Item> std::uint64_t add(const Item& item) {
+        objects_.emplace_back(item);
         return objects_.size() - 1;
     }
 
-    const std::string& textOf(std::uint64_t ref) const {
-        const Object& object = objects_[ref];
-        return object.key ? *object.key : object.value->text();
+    // Room for a container's references, taken in the order in which containers are added, so that
+    // writing the objects in order reads the list from start to end.
+    Ref* takeRefs(std::size_t count) {
+        Ref* first = refs_.get() + refCount_;
+        refCount_ += count;
+        return first;
     }
 
     std::uint64_t collectText(const std::string& text, const Value* value) {
         std::uint64_t ref = objects_.size();
         std::uint64_t found = texts_.findOrAdd(std::hash<std::string_view>()(text), ref,
-                                               [&](std::uint64_t other) { return textOf(other) == text; });
+                                               [&](std::uint64_t other) { return objects_[other].text() == text; });
         if (found != ref) return found;
         if (!isValidUtf8(text)) throw Failure{Unstorable, "a string is not valid UTF-8"};
         estimatedSize_ += text.size() + 10;
-        return add(value, &text);
+        return value ? add(*value) : add(text);
     }
 
     // Numbers, booleans and none: equal when of one kind with the same bits.
@@ -144,28 +210,12 @@ class BinaryWriter {
         Value::Kind kind = value.kind();
         std::uint64_t found =
             scalars_.findOrAdd(mix(bits ^ std::uint64_t(kind) << 59), ref, [&](std::uint64_t other) {
-                const Value& candidate = *objects_[other].value;
+                const Value& candidate = objects_[other].value();
                 return candidate.kind() == kind && scalarBits(candidate) == bits;
             });
         if (found != ref) return found;
         estimatedSize_ += 17;
-        return add(&value, nullptr);
-    }
-
-    // The references the containers of `value` hold, so that collecting never grows refs_.
-    static std::size_t refsIn(const Value& value, int depth) {
-        std::size_t refs = 0;
-        if (depth > kMaxDepth) return refs; // refused while collecting
-        if (value.isArray()) {
-            refs += value.array().size();
-            for (const Value& element : value.array())
-                if (element.isArray() || element.isDictionary()) refs += refsIn(element, depth + 1);
-        } else if (value.isDictionary()) {
-            refs += 2 * value.dictionary().size();
-            for (const auto& [key, child] : value.dictionary())
-                if (child.isArray() || child.isDictionary()) refs += refsIn(child, depth + 1);
-        }
-        return refs;
+        return add(value);
     }
 
     std::uint64_t collect(const Value& value, int depth) {
@@ -179,46 +229,36 @@ class BinaryWriter {
             return collectScalar(value);
         case Value::Kind::Date: // rarely repeated: stored each time
             estimatedSize_ += 9;
-            return add(&value, nullptr);
+            return add(value);
         case Value::Kind::Text:
             return collectText(value.text(), &value);
         case Value::Kind::Data:
             estimatedSize_ += value.data().size() + 10;
-            return add(&value, nullptr);
+            return add(value);
         case Value::Kind::Array: {
             const Value::Array& array = value.array();
-            std::size_t first = refs_.size();
-            refs_.resize(first + array.size());
+            Ref* refs = takeRefs(array.size());
             estimatedSize_ += 10;
-            std::uint64_t ref = add(&value, nullptr, first);
-            for (std::size_t i = 0; i < array.size(); ++i)
-                refs_[first + i] = collect(array[i], depth + 1);
+            std::uint64_t ref = add(value);
+            for (const Value& element : array)
+                *refs++ = Ref(collect(element, depth + 1));
             return ref;
         }
         case Value::Kind::Dictionary: {
             const Value::Dictionary& dictionary = value.dictionary();
-            std::size_t first = refs_.size(), count = dictionary.size();
-            refs_.resize(first + 2 * count);
+            Ref* refs = takeRefs(2 * dictionary.size());
             estimatedSize_ += 10;
-            std::uint64_t ref = add(&value, nullptr, first);
-            std::size_t i = first;
+            std::uint64_t ref = add(value);
             for (const auto& [key, child] : dictionary)
-                refs_[i++] = collectText(key, nullptr);
+                *refs++ = Ref(collectText(key, nullptr));
             for (const auto& [key, child] : dictionary)
-                refs_[i++] = collect(child, depth + 1);
+                *refs++ = Ref(collect(child, depth + 1));
             return ref;
         }
         case Value::Kind::Object:
             break;
         }
         throw Failure{Unstorable, "a tree item cannot be stored in a property list"};
-    }
-
-    // Sizes are 1, 2, 4 or 8 bytes.
-    static void putBigEndian(char* at, std::uint64_t value, unsigned size) {
-        static_assert(std::endian::native == std::endian::little);
-        std::uint64_t big = __builtin_bswap64(value << (8 * (8 - size)));
-        std::memcpy(at, &big, size);
     }
 
     void appendBigEndian(std::uint64_t value, unsigned size) {
@@ -228,16 +268,35 @@ class BinaryWriter {
     }
 
     // Through a small buffer: resizing the output first would clear every byte before writing it.
-    void appendBigEndian(const std::uint64_t* values, std::size_t count, unsigned size) {
+    template <unsigned Size, class Integer> void appendBigEndian(const Integer* values, std::size_t count) {
         char buffer[4096];
-        const std::size_t perChunk = sizeof buffer / size;
+        constexpr std::size_t perChunk = sizeof buffer / Size;
         for (std::size_t done = 0; done < count;) {
             const std::size_t chunk = std::min(perChunk, count - done);
             for (std::size_t i = 0; i < chunk; ++i)
-                putBigEndian(buffer + i * size, values[done + i], size);
-            out_.append(buffer, chunk * size);
+                putBigEndian(buffer + i * Size, values[done + i], Size);
+            out_.append(buffer, chunk * Size);
             done += chunk;
         }
+    }
+
+    template <class Integer> void appendBigEndian(const Integer* values, std::size_t count, unsigned size) {
+        switch (size) {
+        case 1:
+            return appendBigEndian<1>(values, count);
+        case 2:
+            return appendBigEndian<2>(values, count);
+        case 4:
+            return appendBigEndian<4>(values, count);
+        default:
+            return appendBigEndian<8>(values, count);
+        }
+    }
+
+    // The next container's references, in the order takeRefs gave them out.
+    void appendRefs(std::size_t count) {
+        appendBigEndian(refs_.get() + refsWritten_, count, refSize_);
+        refsWritten_ += count;
     }
 
     void appendMarker(std::uint8_t marker, std::uint64_t count) {
@@ -271,8 +330,8 @@ class BinaryWriter {
     }
 
     void writeObject(const Object& object) {
-        if (object.key) return appendText(*object.key);
-        const Value& value = *object.value;
+        if (const std::string* key = object.key()) return appendText(*key);
+        const Value& value = object.value();
         switch (value.kind()) {
         case Value::Kind::None:
             out_.push_back('\x00');
@@ -314,11 +373,11 @@ class BinaryWriter {
         }
         case Value::Kind::Array:
             appendMarker(0xA0, value.array().size());
-            appendBigEndian(refs_.data() + object.firstRef, value.array().size(), refSize_);
+            appendRefs(value.array().size());
             break;
         case Value::Kind::Dictionary:
             appendMarker(0xD0, value.dictionary().size());
-            appendBigEndian(refs_.data() + object.firstRef, 2 * value.dictionary().size(), refSize_);
+            appendRefs(2 * value.dictionary().size());
             break;
         case Value::Kind::Object:
             break; // refused while collecting
@@ -326,7 +385,8 @@ class BinaryWriter {
     }
 
     std::vector<Object> objects_;
-    std::vector<std::uint64_t> refs_;
+    std::unique_ptr<Ref[]> refs_;
+    std::size_t refCount_ = 0, refsWritten_ = 0;
     UniqueObjects texts_, scalars_;
     std::size_t estimatedSize_ = 0;
     unsigned refSize_ = 1;
@@ -337,7 +397,10 @@ class BinaryWriter {
 } // namespace
 
 std::string encodeBinary(const Value& value) {
-    return BinaryWriter().write(value);
+    // Each object but the top one is named by a reference, so no reference exceeds their count.
+    const std::size_t refs = refsIn(value, 0);
+    if (refs < std::numeric_limits<std::uint32_t>::max()) return BinaryWriter<std::uint32_t>(refs).write(value);
+    return BinaryWriter<std::uint64_t>(refs).write(value);
 }
 
 } // namespace PropertyList::detail
