@@ -148,6 +148,9 @@ class ItemsById {
             auto [number, added] = numbers_.tryEmplace(item->ID(), std::uint32_t(entries_.size()));
             if (added) entries_.emplace_back();
             Entry& entry = entries_[*number];
+            // An id repeated within one subtree: the item met first may be the one whose id the
+            // table views, and the merge may drop every other hold on it.
+            if (entry.*role) repeated_.push_back(std::move(entry.*role));
             entry.*role = item;
             if (auto parent = parents.find(item->parent()); parent != parents.end())
                 entry.*parentRole = parent->second;
@@ -171,6 +174,7 @@ class ItemsById {
   private:
     ZKIdMap<std::uint32_t> numbers_;
     std::vector<Entry> entries_;
+    ZKTreeItemArray repeated_; // items an entry no longer holds, kept while the table lives
 };
 
 // Where each surviving item ends up. Its parent is decided first, for the whole subtree: the
