@@ -277,10 +277,13 @@ class ChildPlaces {
                 for (; mark_[n] != walk; n = parent_[n])
                     mark_[n] = walk;
                 std::uint32_t cut = n;
-                while (parent_[cut] == items_[cut].localParent)
+                while (parent_[cut] == items_[cut].localParent && parent_[cut] != n)
                     cut = parent_[cut];
+                // Local parents alone close a cycle only where stored data repeats an id inside its
+                // own subtree: that cycle hangs from the root.
                 const std::uint32_t localParent = items_[cut].localParent;
-                setParent(cut, isAlive(localParent) ? localParent : order_.front());
+                const bool localCycle = parent_[cut] == localParent;
+                setParent(cut, isAlive(localParent) && !localCycle ? localParent : order_.front());
                 if (placed_[parent_[cut]]) place(cut);
             }
         }
