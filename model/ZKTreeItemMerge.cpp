@@ -148,6 +148,9 @@ class ItemsById {
             auto [number, added] = numbers_.tryEmplace(item->ID(), std::uint32_t(entries_.size()));
             if (added) entries_.emplace_back();
             Entry& entry = entries_[*number];
+            // An id repeated within one subtree: the item met first may be the one whose id the
+            // table views, and the merge may drop every other hold on it.
+            if (entry.*role) repeated_.push_back(std::move(entry.*role));
             entry.*role = item;
             if (auto parent = parents.find(item->parent()); parent != parents.end())
                 entry.*parentRole = parent->second;
@@ -171,6 +174,7 @@ class ItemsById {
   private:
     ZKIdMap<std::uint32_t> numbers_;
     std::vector<Entry> entries_;
+    ZKTreeItemArray repeated_; // items an entry no longer holds, kept while the table lives
 };
 
 // Where each surviving item ends up. Its parent is decided first, for the whole subtree: the
@@ -273,10 +277,13 @@ class ChildPlaces {
                 for (; mark_[n] != walk; n = parent_[n])
                     mark_[n] = walk;
                 std::uint32_t cut = n;
-                while (parent_[cut] == items_[cut].localParent)
+                while (parent_[cut] == items_[cut].localParent && parent_[cut] != n)
                     cut = parent_[cut];
+                // Local parents alone close a cycle only where stored data repeats an id inside its
+                // own subtree: that cycle hangs from the root.
                 const std::uint32_t localParent = items_[cut].localParent;
-                setParent(cut, isAlive(localParent) ? localParent : order_.front());
+                const bool localCycle = parent_[cut] == localParent;
+                setParent(cut, isAlive(localParent) && !localCycle ? localParent : order_.front());
                 if (placed_[parent_[cut]]) place(cut);
             }
         }

@@ -319,4 +319,20 @@ TEST(ItemMerge, ChangedSinceABaseIsInequality) {
     EXPECT_TRUE(same->hasUserActionAfterBaseVersion(nullptr));
 }
 
+// Stored data can repeat an id inside its own subtree (a load renews no id): the merge numbers the
+// items by id, so the inner item's parent is itself, a cycle of local parents the merge never left.
+TEST_F(TreeMerge, AnItemHoldingAChildWithItsOwnIdMerges) {
+    for (ZKTreeItemPtr* side : {&base, &version, &local}) {
+        *side = tree("root(a,b)");
+        const ZKTreeItemPtr a = (*side)->childWithId("a");
+        a->setIsGroup(true);
+        a->beginLoading();
+        a->setChildItems({record("a")});
+        a->endLoading();
+    }
+    version->deleteItemWithID("b");
+    merge();
+    EXPECT_EQ(render(*local), "root(a)");
+}
+
 } // namespace

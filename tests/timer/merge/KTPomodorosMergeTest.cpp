@@ -202,4 +202,30 @@ TEST_F(ChainMerge, TheRecordMadeLastSurvivesTheMerge) {
     }
 }
 
+// Stored records can repeat an id. The tree's merge numbers the items by id; the record met first
+// under a repeated id was let go by the chain merge while the numbering still read its id.
+TEST_F(ChainMerge, RecordsRepeatingAnIdMergeAsPartOfTheTree) {
+    auto load = [](KTPomodorosContainer& container, std::initializer_list<Rec> records) {
+        ZKTreeItemArray items;
+        for (const Rec& r : records)
+            items.push_back(record(r));
+        container.beginLoading(); // as reading a stored file does: the repetition keeps its id
+        container.setChildItems(items);
+        container.endLoading();
+        container.configureChildsIdsArray();
+    };
+    for (auto* container : {&base, &local})
+        load(*container,
+             {{"h0", "K", 0}, {"h1", "h0", 600, 'B', 300}, {"h2", "h1", 0}, {"h2", "h2", 1500, 'B', 300}});
+    load(
+        version,
+        {{"h0", "K", 0, 'w'}, {"h1", "h0", 600, 'B', 300}, {"h2", "h2", 1500, 'b', 300}, {"n0", "h2", 1805}});
+    setTimer(base, ZKTimerState::Running, 1, 1830, "h2");
+    setTimer(version, ZKTimerState::Paused, 2, 3335, "n0");
+    setTimer(local, ZKTimerState::Paused, 2, 3335, "n0");
+    ASSERT_TRUE(
+        local.configureTreeItemWithVersionUsingBase(version, &base, ZKTreeItemMergeOption::KeepLocal));
+    EXPECT_EQ(childIds(local), "h0 h1 n0 h2");
+}
+
 } // namespace
