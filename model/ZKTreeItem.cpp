@@ -151,9 +151,15 @@ void ZKTreeItem::setID(std::string id) {
 
 void ZKTreeItem::changeID(std::string id, bool rebuildParentIndex) {
     if (id == id_) return;
-    if (!isLoading() && notifier_) notifier_->treeItemIdWillUpdateFromNewID(this, id_, id);
-    std::string oldId; // moved out, not copied: a load sets every item's id
-    const auto rename = [&] { oldId = std::exchange(id_, std::move(id)); };
+    // The events name the id the item had when asked, even if a handler renames it meanwhile;
+    // a load, which sets every item's id and announces nothing, moves it out instead of copying.
+    const bool announce = !isLoading() && notifier_;
+    std::string oldId = announce ? id_ : std::string();
+    if (announce) notifier_->treeItemIdWillUpdateFromNewID(this, oldId, id);
+    const auto rename = [&] {
+        std::string previous = std::exchange(id_, std::move(id));
+        if (!announce) oldId = std::move(previous);
+    };
     if (parent_) {
         ZKObjectWithIDsCollection& siblings = parent_->groupPart().childs;
         siblings.changeIDOfObjectWithID(id_, rename);

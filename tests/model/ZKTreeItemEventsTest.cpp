@@ -169,6 +169,17 @@ TEST_F(EventRoad, IdAndFailureEventsTravelTheRoad) {
               (Calls{"idWill item item->renamed", "idDid renamed item->renamed", "failed renamed 3"}));
 }
 
+TEST_F(EventRoad, TheIdEventsNameTheIdAskedForEvenWhenAHandlerRenamesMeanwhile) {
+    recorder.onCall = [&](const std::string& call) {
+        if (call == "idWill item item->end") item->setID("mid");
+    };
+    item->setID("end");
+    recorder.onCall = nullptr;
+    EXPECT_EQ(recorder.calls, (Calls{"idWill item item->end", "idWill item item->mid", "idDid mid item->mid",
+                                     "idDid end item->end"}));
+    EXPECT_EQ(container->childWithId("end"), item);
+}
+
 TEST_F(EventRoad, HeldItemsReportThroughTheirHolder) {
     auto holder = ZKTreeItem::create<HolderItem>();
     container->addChild(holder);
