@@ -16,6 +16,15 @@ namespace {
 // Registered at load time, so that creation by name finds the base class.
 [[maybe_unused]] const ZKTreeItemClass& registered = ZKTreeItem::treeItemClass();
 
+// Runs `step` on every child and held item of `item`, walking the live children: only for steps
+// that set links or counts, which run no handler that could change the children.
+template <class Step> void forEachChildAndHeldItem(const ZKTreeItem& item, Step&& step) {
+    for (const auto& child : item.fastEnumerator())
+        step(*child);
+    for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
+        if (ZKTreeItem* held = key->get(item).object().get()) step(*held);
+}
+
 } // namespace
 
 // ---- Creation and destruction --------------------------------------------------------------------
@@ -64,11 +73,10 @@ void ZKTreeItem::finishCreation() {
 // through the class's keys.
 void ZKTreeItem::prepareForDestruction() {
     // Children and held items may outlive this item elsewhere; none may keep a link to it.
-    forInAllChildsListWithProperties([this](ZKTreeItem* item) {
-        if (!item) return;
-        if (item->parent_ == this) item->parent_ = nullptr;
-        if (item->owner_ == this) item->owner_ = nullptr;
-        if (item->notifier_ == this) item->notifier_ = nullptr;
+    forEachChildAndHeldItem(*this, [this](ZKTreeItem& item) {
+        if (item.parent_ == this) item.parent_ = nullptr;
+        if (item.owner_ == this) item.owner_ = nullptr;
+        if (item.notifier_ == this) item.notifier_ = nullptr;
     });
 }
 
@@ -708,13 +716,9 @@ namespace {
 // events (ending a load or a batch) walk a snapshot, since a handler may change the children.
 enum class Walk { Live, Snapshot };
 void forEachDescendantStep(const ZKTreeItem& item, void (ZKTreeItem::*step)(), Walk walk = Walk::Live) {
-    if (walk == Walk::Snapshot) {
-        for (const auto& child : item.childItems())
-            (child.get()->*step)();
-    } else {
-        for (const auto& child : item.fastEnumerator())
-            (child.get()->*step)();
-    }
+    if (walk == Walk::Live) return forEachChildAndHeldItem(item, [step](ZKTreeItem& next) { (next.*step)(); });
+    for (const auto& child : item.childItems())
+        (child.get()->*step)();
     for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
         if (ZKTreeItem* held = key->get(item).object().get()) (held->*step)();
 }
@@ -741,9 +745,7 @@ void ZKTreeItem::setIsObservable(int count) {
     if (count != 0 && observable_ == 0) observesKeys_ = true;
     if (count == 0 && observable_ != 0) observesKeys_ = false;
     observable_ = count;
-    forInAllChildsListWithProperties([count](ZKTreeItem* next) {
-        if (next) next->setIsObservable(count);
-    });
+    forEachChildAndHeldItem(*this, [count](ZKTreeItem& next) { next.setIsObservable(count); });
 }
 
 void ZKTreeItem::beginLoading() {
@@ -758,9 +760,7 @@ void ZKTreeItem::endLoading() {
 
 void ZKTreeItem::setIsLoading(int count) {
     loading_ = count;
-    forInAllChildsListWithProperties([count](ZKTreeItem* next) {
-        if (next) next->setIsLoading(count);
-    });
+    forEachChildAndHeldItem(*this, [count](ZKTreeItem& next) { next.setIsLoading(count); });
 }
 
 void ZKTreeItem::setSendChangesNotifications(bool send) {
@@ -789,9 +789,7 @@ void ZKTreeItem::endMultipleChanges() {
 
 void ZKTreeItem::setIsMultipleChangesEnabled(long count) {
     multipleChanges_ = count;
-    forInAllChildsListWithProperties([count](ZKTreeItem* next) {
-        if (next) next->setIsMultipleChangesEnabled(count);
-    });
+    forEachChildAndHeldItem(*this, [count](ZKTreeItem& next) { next.setIsMultipleChangesEnabled(count); });
 }
 
 // ---- Raising and forwarding events ---------------------------------------------------------------
