@@ -532,11 +532,15 @@ void ZKTreeItem::setChildItems(const ZKTreeItemArray& items) {
     groupPart().childs.setItemsArrayStorage(items);
     for (const auto& child : items)
         configureItemBeforeAdding(*child);
-    std::unordered_set<const ZKTreeItem*> kept;
+    // A sorted list of the kept children, not a set: the lists can be every record.
+    std::vector<const ZKTreeItem*> kept;
+    kept.reserve(items.size());
     for (const auto& child : items)
-        kept.insert(child.get());
+        kept.push_back(child.get());
+    std::sort(kept.begin(), kept.end());
     for (const auto& child : old)
-        if (!kept.contains(child.get()) && child->parent_ == this) configureItemBeforeRemoving(*child);
+        if (!std::binary_search(kept.begin(), kept.end(), child.get()) && child->parent_ == this)
+            configureItemBeforeRemoving(*child);
     validate(true);
     didEvent(ZKTreeItemEventType::ChildrenReplaced);
 }
@@ -671,7 +675,13 @@ void ZKTreeItem::addChildID(const std::string& id) {
 void ZKTreeItem::configureChildsIdsArray() {
     for (const auto& child : children())
         child->configureChildsIdsArray();
-    setChildIdsArray(currentChildIdsArray());
+    if (!group_ || !group_->childIdsArray) return setChildIdsArray(currentChildIdsArray());
+    // Rewritten in place: the ids are of one length, so no text is allocated again.
+    std::vector<std::string>& ids = *group_->childIdsArray;
+    const auto& items = group_->childs.toArrayUnsafe();
+    ids.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        ids[i] = items[i]->ID();
 }
 
 std::vector<std::string> ZKTreeItem::childIdsArrayForItemsArray(const ZKTreeItemArray& items) {
@@ -689,8 +699,8 @@ void ZKTreeItem::configureWithItemsCollection(const ZKObjectWithIDsCollection& a
         for (const auto& id : *ids) {
             ZKTreeItemPtr item = allItems.objectByID(id);
             if (!item) continue;
-            kept.push_back(item);
-            item->configureWithItemsCollection(allItems);
+            kept.push_back(std::move(item));
+            kept.back()->configureWithItemsCollection(allItems);
         }
     }
     setChildItems(kept);
