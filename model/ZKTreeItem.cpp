@@ -16,6 +16,15 @@ namespace {
 // Registered at load time, so that creation by name finds the base class.
 [[maybe_unused]] const ZKTreeItemClass& registered = ZKTreeItem::treeItemClass();
 
+// Runs `step` on every child and held item of `item`, walking the live children: only for steps
+// that set links or counts, which run no handler that could change the children.
+template <class Step> void forEachChildAndHeldItem(const ZKTreeItem& item, Step&& step) {
+    for (const auto& child : item.fastEnumerator())
+        step(*child);
+    for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
+        if (ZKTreeItem* held = key->get(item).object().get()) step(*held);
+}
+
 } // namespace
 
 // ---- Creation and destruction --------------------------------------------------------------------
@@ -64,11 +73,10 @@ void ZKTreeItem::finishCreation() {
 // through the class's keys.
 void ZKTreeItem::prepareForDestruction() {
     // Children and held items may outlive this item elsewhere; none may keep a link to it.
-    forInAllChildsListWithProperties([this](ZKTreeItem* item) {
-        if (!item) return;
-        if (item->parent_ == this) item->parent_ = nullptr;
-        if (item->owner_ == this) item->owner_ = nullptr;
-        if (item->notifier_ == this) item->notifier_ = nullptr;
+    forEachChildAndHeldItem(*this, [this](ZKTreeItem& item) {
+        if (item.parent_ == this) item.parent_ = nullptr;
+        if (item.owner_ == this) item.owner_ = nullptr;
+        if (item.notifier_ == this) item.notifier_ = nullptr;
     });
 }
 
@@ -530,11 +538,15 @@ void ZKTreeItem::setChildItems(const ZKTreeItemArray& items) {
     groupPart().childs.setItemsArrayStorage(items);
     for (const auto& child : items)
         configureItemBeforeAdding(*child);
-    std::unordered_set<const ZKTreeItem*> kept;
+    // A sorted list of the kept children, not a set: the lists can be every record.
+    std::vector<const ZKTreeItem*> kept;
+    kept.reserve(items.size());
     for (const auto& child : items)
-        kept.insert(child.get());
+        kept.push_back(child.get());
+    std::sort(kept.begin(), kept.end());
     for (const auto& child : old)
-        if (!kept.contains(child.get()) && child->parent_ == this) configureItemBeforeRemoving(*child);
+        if (!std::binary_search(kept.begin(), kept.end(), child.get()) && child->parent_ == this)
+            configureItemBeforeRemoving(*child);
     validate(true);
     didEvent(ZKTreeItemEventType::ChildrenReplaced);
 }
@@ -669,7 +681,13 @@ void ZKTreeItem::addChildID(const std::string& id) {
 void ZKTreeItem::configureChildsIdsArray() {
     for (const auto& child : children())
         child->configureChildsIdsArray();
-    setChildIdsArray(currentChildIdsArray());
+    if (!group_ || !group_->childIdsArray) return setChildIdsArray(currentChildIdsArray());
+    // Rewritten in place: the ids are of one length, so no text is allocated again.
+    std::vector<std::string>& ids = *group_->childIdsArray;
+    const auto& items = group_->childs.toArrayUnsafe();
+    ids.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        ids[i] = items[i]->ID();
 }
 
 std::vector<std::string> ZKTreeItem::childIdsArrayForItemsArray(const ZKTreeItemArray& items) {
@@ -687,8 +705,8 @@ void ZKTreeItem::configureWithItemsCollection(const ZKObjectWithIDsCollection& a
         for (const auto& id : *ids) {
             ZKTreeItemPtr item = allItems.objectByID(id);
             if (!item) continue;
-            kept.push_back(item);
-            item->configureWithItemsCollection(allItems);
+            kept.push_back(std::move(item));
+            kept.back()->configureWithItemsCollection(allItems);
         }
     }
     setChildItems(kept);
@@ -714,13 +732,9 @@ namespace {
 // events (ending a load or a batch) walk a snapshot, since a handler may change the children.
 enum class Walk { Live, Snapshot };
 void forEachDescendantStep(const ZKTreeItem& item, void (ZKTreeItem::*step)(), Walk walk = Walk::Live) {
-    if (walk == Walk::Snapshot) {
-        for (const auto& child : item.childItems())
-            (child.get()->*step)();
-    } else {
-        for (const auto& child : item.fastEnumerator())
-            (child.get()->*step)();
-    }
+    if (walk == Walk::Live) return forEachChildAndHeldItem(item, [step](ZKTreeItem& next) { (next.*step)(); });
+    for (const auto& child : item.childItems())
+        (child.get()->*step)();
     for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
         if (ZKTreeItem* held = key->get(item).object().get()) (held->*step)();
 }
@@ -747,9 +761,7 @@ void ZKTreeItem::setIsObservable(int count) {
     if (count != 0 && observable_ == 0) observesKeys_ = true;
     if (count == 0 && observable_ != 0) observesKeys_ = false;
     observable_ = count;
-    forInAllChildsListWithProperties([count](ZKTreeItem* next) {
-        if (next) next->setIsObservable(count);
-    });
+    forEachChildAndHeldItem(*this, [count](ZKTreeItem& next) { next.setIsObservable(count); });
 }
 
 void ZKTreeItem::beginLoading() {
@@ -764,9 +776,7 @@ void ZKTreeItem::endLoading() {
 
 void ZKTreeItem::setIsLoading(int count) {
     loading_ = count;
-    forInAllChildsListWithProperties([count](ZKTreeItem* next) {
-        if (next) next->setIsLoading(count);
-    });
+    forEachChildAndHeldItem(*this, [count](ZKTreeItem& next) { next.setIsLoading(count); });
 }
 
 void ZKTreeItem::setSendChangesNotifications(bool send) {
@@ -795,9 +805,7 @@ void ZKTreeItem::endMultipleChanges() {
 
 void ZKTreeItem::setIsMultipleChangesEnabled(long count) {
     multipleChanges_ = count;
-    forInAllChildsListWithProperties([count](ZKTreeItem* next) {
-        if (next) next->setIsMultipleChangesEnabled(count);
-    });
+    forEachChildAndHeldItem(*this, [count](ZKTreeItem& next) { next.setIsMultipleChangesEnabled(count); });
 }
 
 // ---- Raising and forwarding events ---------------------------------------------------------------

@@ -3,7 +3,10 @@
 #include "PropertyList.h"
 #include "ZKLog.h"
 
+#include <algorithm>
 #include <limits>
+#include <numeric>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -58,6 +61,39 @@ std::vector<const Value*> configurationItems(const ZKTreeItem& item, const Value
             logWrongType(item, kChildren, entry);
     }
     return usable;
+}
+
+// The positions of the class's keys in name order, made once per class and thread: a load takes
+// no lock for it.
+const std::vector<std::size_t>& keysInNameOrder(const ZKTreeItemClass& cls) {
+    thread_local std::unordered_map<const ZKTreeItemClass*, std::vector<std::size_t>> orders;
+    auto [found, added] = orders.try_emplace(&cls);
+    if (added) {
+        const auto& keys = cls.keys();
+        found->second.resize(keys.size());
+        std::iota(found->second.begin(), found->second.end(), std::size_t{0});
+        std::sort(found->second.begin(), found->second.end(),
+                  [&](std::size_t a, std::size_t b) { return keys[a].name < keys[b].name; });
+    }
+    return found->second;
+}
+
+// The stored value of each of the class's keys, in the class's order (null when not stored): one
+// walk of the sorted dictionary in step with the keys in name order.
+std::vector<const Value*> storedValues(const ZKTreeItemClass& cls, const Value& dictionary) {
+    const auto& keys = cls.keys();
+    std::vector<const Value*> values(keys.size(), nullptr);
+    if (!dictionary.isDictionary()) return values;
+    const Value::Dictionary& stored = dictionary.dictionary();
+    auto entry = stored.begin();
+    for (std::size_t k : keysInNameOrder(cls)) {
+        const std::string_view name = keys[k].name;
+        while (entry != stored.end() && std::string_view(entry->first) < name)
+            ++entry;
+        if (entry == stored.end()) break;
+        if (entry->first == name) values[k] = &entry->second;
+    }
+    return values;
 }
 
 bool hasSameIdsInOrder(const ZKObjectWithIDsCollection& children, const std::vector<const Value*>& entries) {
@@ -120,9 +156,12 @@ void configureBase(ZKTreeItem& item, const Value& stored, const Options& options
     item.beginLoading();
     if (dictionary.isNone() && options.shouldUseDefaultValues()) item.setDefaultValues();
     item.treeItemWillConfigure();
-    if (options.shouldUseStandardPropertiesConfiguration())
-        for (const auto& key : item.zkClass().keys())
-            configureKey(item, key, dictionary[key.name], options);
+    if (options.shouldUseStandardPropertiesConfiguration()) {
+        const ZKTreeItemClass& cls = item.zkClass();
+        const std::vector<const Value*> values = storedValues(cls, dictionary);
+        for (std::size_t k = 0; k < values.size(); ++k)
+            if (values[k]) configureKey(item, cls.keys()[k], *values[k], options);
+    }
     if (options.shouldUpdateID()) {
         const Value& id = dictionary[kID];
         if (id.isText())
@@ -162,7 +201,10 @@ void configureChildItemsArrayWithArrayOfConfigurationItems(ZKTreeItem& item, con
     result.reserve(entries.size());
     for (const Value* entry : entries) {
         ZKTreeItemPtr child;
-        if (auto id = configurationItemID(*entry)) child = children.objectByID(*id);
+        // A new item (every one of a load) has nothing to look up.
+        if (children.count() > 0) {
+            if (auto id = configurationItemID(*entry)) child = children.objectByID(*id);
+        }
         if (child && reused.insert(child.get()).second)
             configureWithConfiguratorItem(*child, *entry, options);
         else

@@ -11,15 +11,25 @@
 #include <cmath>
 #include <limits>
 #include <ranges>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace {
 
 [[maybe_unused]] const ZKTreeItemClass& registered = KTPomodorosContainer::treeItemClass();
 
+// The child as a record, or null. Every child is one, and a cast through the tree item's several
+// bases is slow: the exact type is checked first.
+template <class Item> auto* asPomodoro(Item* item) {
+    using Pomodoro = std::conditional_t<std::is_const_v<Item>, const KTPomodoro, KTPomodoro>;
+    return item && typeid(*item) == typeid(KTPomodoro) ? static_cast<Pomodoro*>(item)
+                                                       : dynamic_cast<Pomodoro*>(item);
+}
+
 // Children of another class, and records without possible times, sort first and are never counted.
 double startOf(const ZKTreeItem& item) {
-    const auto* pomodoro = dynamic_cast<const KTPomodoro*>(&item);
+    const KTPomodoro* pomodoro = asPomodoro(&item);
     return pomodoro ? pomodoro->orderTimeStamp() : -std::numeric_limits<double>::infinity();
 }
 
@@ -260,7 +270,7 @@ bool KTPomodorosContainer::isDailyGoalReachedBy(const KTPomodoro& pomodoro) cons
 // ---- Order ---------------------------------------------------------------------------------------
 
 KTPomodoro* KTPomodorosContainer::pomodoroAt(std::size_t index) const {
-    return dynamic_cast<KTPomodoro*>(totalChildAtIndex(index).get());
+    return asPomodoro(totalChildAtIndex(index).get());
 }
 
 KTPomodoro* KTPomodorosContainer::countedPomodoroAt(std::size_t index) const {
@@ -311,11 +321,13 @@ void KTPomodorosContainer::sortPomodorosAndCutCrosses() {
 }
 
 void KTPomodorosContainer::restoreOrderAfterLoading() {
-    const auto& children = fastEnumerator();
-    const bool sorted = std::is_sorted(children.begin(), children.end(), [](const auto& a, const auto& b) {
-        return startOf(*a) < startOf(*b);
-    });
-    if (!sorted) sortPomodoros();
+    // Each start read once: the lists are every record.
+    double previous = -std::numeric_limits<double>::infinity();
+    for (const auto& child : fastEnumerator()) {
+        const double start = startOf(*child);
+        if (start < previous) return sortPomodoros();
+        previous = start;
+    }
 }
 
 // ---- Round-manager data source ------------------------------------------------------------------
