@@ -16,11 +16,19 @@ namespace {
 // Registered at load time, so that creation by name finds the base class.
 [[maybe_unused]] const ZKTreeItemClass& registered = ZKTreeItem::treeItemClass();
 
-// Runs `step` on every child and held item of `item`, walking the live children: only for steps
-// that set links or counts, which run no handler that could change the children.
-template <class Step> void forEachChildAndHeldItem(const ZKTreeItem& item, Step&& step) {
-    for (const auto& child : item.fastEnumerator())
-        step(*child);
+// Runs `step` on every child and held item of `item`. Steps that only set links or counts walk the
+// live children: large lists are loaded often. Steps that can raise events (ending a load or a
+// batch) walk a snapshot, since a handler may change the children.
+enum class Walk { Live, Snapshot };
+template <class Step>
+void forEachChildAndHeldItem(const ZKTreeItem& item, Step&& step, Walk walk = Walk::Live) {
+    if (walk == Walk::Live) {
+        for (const auto& child : item.fastEnumerator())
+            step(*child);
+    } else {
+        for (const auto& child : item.childItems())
+            step(*child);
+    }
     for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
         if (ZKTreeItem* held = key->get(item).object().get()) step(*held);
 }
@@ -682,7 +690,7 @@ void ZKTreeItem::configureChildsIdsArray() {
     for (const auto& child : children())
         child->configureChildsIdsArray();
     if (!group_ || !group_->childIdsArray) return setChildIdsArray(currentChildIdsArray());
-    // Rewritten in place: the ids are of one length, so no text is allocated again.
+    // Rewritten in place: each text keeps its capacity, so most ids are not allocated again.
     std::vector<std::string>& ids = *group_->childIdsArray;
     const auto& items = group_->childs.toArrayUnsafe();
     ids.resize(items.size());
@@ -727,16 +735,9 @@ void ZKTreeItem::forInAllChildsListWithProperties(const std::function<void(ZKTre
 
 namespace {
 
-// Runs `step` on every child and held item of `item`. Steps that only count (the begin steps and
-// ending observation) walk the live children: large lists are loaded often. Steps that can raise
-// events (ending a load or a batch) walk a snapshot, since a handler may change the children.
-enum class Walk { Live, Snapshot };
 void forEachDescendantStep(const ZKTreeItem& item, void (ZKTreeItem::*step)(), Walk walk = Walk::Live) {
-    if (walk == Walk::Live) return forEachChildAndHeldItem(item, [step](ZKTreeItem& next) { (next.*step)(); });
-    for (const auto& child : item.childItems())
-        (child.get()->*step)();
-    for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
-        if (ZKTreeItem* held = key->get(item).object().get()) (held->*step)();
+    forEachChildAndHeldItem(
+        item, [step](ZKTreeItem& next) { (next.*step)(); }, walk);
 }
 
 } // namespace
