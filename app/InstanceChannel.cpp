@@ -1,7 +1,7 @@
-#include "InstanceChannel.h"
+#include "app/InstanceChannel.h"
 
-#include "Scheduler.h"
-#include "ShellUrl.h"
+#include "platform/foundation/Scheduler.h"
+#include "shell/ShellUrl.h"
 
 #include <QDir>
 #include <QLocalServer>

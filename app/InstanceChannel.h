@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShellPorts.h"
+#include "platform/foundation/ShellPorts.h"
 
 #include <QObject>
 #include <QString>

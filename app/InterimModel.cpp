@@ -1,6 +1,6 @@
-#include "InterimModel.h"
+#include "app/InterimModel.h"
 
-#include "ZKDate.h"
+#include "util/ZKDate.h"
 
 void InterimNeighbours::reloadAllWidgets() {
     latestReload = ZKDate::date();

@@ -2,7 +2,7 @@
 
 // Stand-ins for the parts of the application around the root controller that are not built yet.
 
-#include "KTShellServices.h"
+#include "shell/KTShellServices.h"
 
 #include <optional>
 

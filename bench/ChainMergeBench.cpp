@@ -2,8 +2,8 @@
 // move many records at once: a new device's first merge (empty base, the account's history as the
 // version, one record of its own) and a merge after the other device deleted every tenth record.
 // Reports the complexity, which must come out as O(N) or O(N log N).
-#include "Clock.h"
-#include "KTPomodorosContainer.h"
+#include "platform/foundation/Clock.h"
+#include "timer/KTPomodorosContainer.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

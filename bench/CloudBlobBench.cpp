@@ -1,7 +1,7 @@
 // The cloud blob of the design-scale tree: compressing its archive for an upload and decompressing
 // a downloaded blob (the transfer itself is the object store's).
-#include "CloudBlob.h"
-#include "DesignScaleRoot.h"
+#include "bench/support/DesignScaleRoot.h"
+#include "sync/CloudBlob.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,13 +1,13 @@
 // The design-scale tree going up and coming down through the cloud server side: compression, the
 // object store's PUT and HEAD, its GET and decompression. The peers are the tests' ones on
 // 127.0.0.1: moto's object store and the fake account service (so build with the tests too).
-#include "AccountFixture.h"
-#include "CloudBlob.h"
-#include "ChildProcess.h"
-#include "DesignScaleRoot.h"
-#include "TemporaryFolder.h"
-#include "TestPython.h"
-#include "ZKAWSServerSide.h"
+#include "bench/support/DesignScaleRoot.h"
+#include "sync/CloudBlob.h"
+#include "sync/ZKAWSServerSide.h"
+#include "tests/platform/cloud/ChildProcess.h"
+#include "tests/platform/cloud/TestPython.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/sync/account/AccountFixture.h"
 
 #include <benchmark/benchmark.h>
 #include <stdexcept>

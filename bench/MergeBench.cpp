@@ -1,7 +1,7 @@
 // The three-way merge of two trees of N records under one container, each side changing 1% of the
 // items (values changed, records deleted and added at spread positions). Reports its complexity,
 // which must come out as O(N).
-#include "TestItems.h"
+#include "tests/model/support/TestItems.h"
 
 #include <benchmark/benchmark.h>
 #include <numeric>

@@ -1,7 +1,7 @@
 // Reading and writing the data tree at the scale to design for: 10,000 tasks and 200,000 recorded
 // intervals as nested dictionaries, about 35 MB as a binary property list.
 
-#include "PropertyList.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // answered in microseconds (the search jumps over the missed steps), and month steps, which go one
 // by one, cost in proportion to the months missed.
 
-#include "Calendar.h"
-#include "Clock.h"
-#include "KTTask.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/Clock.h"
+#include "tasks/KTTask.h"
 
 #include <benchmark/benchmark.h>
 

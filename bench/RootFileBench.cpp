@@ -5,14 +5,14 @@
 // figures are plistlib's own CPU time, measured by the Python process (its start-up left out) and
 // reported as manual time, so that a busy machine slows neither side's figure.
 
-#include "DesignScaleRoot.h"
-#include "KTPomodorosContainer.h"
-#include "KTTask.h"
-#include "KTTasksList.h"
-#include "Paths.h"
-#include "PlistFile.h"
-#include "ZKTreeItemDictionary.h"
-#include "ZKTreeItemPlistFile.h"
+#include "bench/support/DesignScaleRoot.h"
+#include "model/PlistFile.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemPlistFile.h"
+#include "platform/foundation/Paths.h"
+#include "tasks/KTTask.h"
+#include "tasks/KTTasksList.h"
+#include "timer/KTPomodorosContainer.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -4,11 +4,12 @@
 // (resident size after the load with the parsed dictionary freed and its pages handed back, and
 // the bytes still allocated), per record, and the peak.
 
-#include "DesignScaleRoot.h"
-#include "KTPomodorosContainer.h"
-#include "KTTasksList.h"
-#include "PropertyList.h"
-#include "ZKTreeItemDictionary.h"
+#include "bench/support/DesignScaleRoot.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "platform/foundation/PropertyList.h"
+#include "tasks/KTTasksList.h"
+#include "tasks/StoredClasses.h"
+#include "timer/KTPomodorosContainer.h"
 
 #include <cstdio>
 #include <fstream>
@@ -32,6 +33,7 @@ std::pair<double, double> residentBytes() {
 } // namespace
 
 int main(int argc, char** argv) {
+    registerStoredClasses();
     if (argc == 3 && std::string(argv[1]) == "--write")
         return PropertyList::writeBinaryFile(argv[2],
                                              ZKTreeItemDictionary::toDictionary(*makeDesignScaleRoot()))

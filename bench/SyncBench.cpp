@@ -1,11 +1,11 @@
 // A sync that finds nothing to do (the server copy unchanged, no local changes) on a tree of the
 // design scale: 10,000 records with 20 child records each. Such a sync compares the live tree
 // twice in full: with the merge base (any local changes?) and with the working copy (save?).
-#include "Reachability.h"
-#include "Scheduler.h"
-#include "TestItems.h"
-#include "UserDefaults.h"
-#include "ZKTreeItemNetworkStorage.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/foundation/UserDefaults.h"
+#include "sync/ZKTreeItemNetworkStorage.h"
+#include "tests/model/support/TestItems.h"
+#include "util/Reachability.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

@@ -3,13 +3,14 @@
 // one page with the rows painted. Each is printed per task, with the ratio of 10,000 to 1,000,
 // which must stay within 1.5 per task for the search and within 1.5 for the page. Offscreen Qt.
 
-#include "Clock.h"
-#include "KTAppSettings.h"
-#include "KTLocalDataTreeItem.h"
-#include "KTTask.h"
-#include "KTTasksList.h"
-#include "KTTasksViewController.h"
-#include "LocalDataRootModel.h"
+#include "app/model/LocalDataRootModel.h"
+#include "platform/foundation/Clock.h"
+#include "screens/KTTasksViewController.h"
+#include "settings/KTAppSettings.h"
+#include "tasks/KTLocalDataTreeItem.h"
+#include "tasks/KTTask.h"
+#include "tasks/KTTasksList.h"
+#include "tasks/StoredClasses.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -150,6 +151,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 } // namespace
 
 int main(int argc, char** argv) {
+    registerStoredClasses();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ManualScheduler manual;

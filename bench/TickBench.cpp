@@ -1,10 +1,10 @@
 // The 0.5 s tick on an interval container at the scale to design for (200,000 records): it reads
 // the timer and the last record only, so its cost must not grow with the number of records.
 
-#include "Clock.h"
-#include "KTAppSettings.h"
-#include "KTPomodorosContainer.h"
-#include "KTPomodorosContainerDataSource.h"
+#include "platform/foundation/Clock.h"
+#include "settings/KTAppSettings.h"
+#include "timer/KTPomodorosContainer.h"
+#include "timer/KTPomodorosContainerDataSource.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -2,16 +2,17 @@
 // tasks, 200,000 records) against the same on an empty tree, in the same run: the refresh must not
 // grow with the data (at most twice the empty tree's cost). Offscreen Qt.
 
-#include "Clock.h"
-#include "KTAppSettings.h"
-#include "KTLocalDataTreeItem.h"
-#include "KTPomodorosContainer.h"
-#include "KTTask.h"
-#include "KTTasksList.h"
-#include "KTTimerViewController.h"
-#include "LocalDataRootModel.h"
-#include "QtScheduler.h"
-#include "ZKTimeInterval.h"
+#include "app/model/LocalDataRootModel.h"
+#include "model/ZKTimeInterval.h"
+#include "platform/desktop/QtScheduler.h"
+#include "platform/foundation/Clock.h"
+#include "screens/KTTimerViewController.h"
+#include "settings/KTAppSettings.h"
+#include "tasks/KTLocalDataTreeItem.h"
+#include "tasks/KTTask.h"
+#include "tasks/KTTasksList.h"
+#include "tasks/StoredClasses.h"
+#include "timer/KTPomodorosContainer.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -83,6 +84,7 @@ BENCHMARK(BM_TimerScreenRefresh)->Args({0, 0})->Args({10'000, 200'000})->Unit(be
 } // namespace
 
 int main(int argc, char** argv) {
+    registerStoredClasses();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QtScheduler scheduler;

@@ -1,10 +1,10 @@
 // The stored form of the data tree at the scale to design for: 10,000 tasks and 200,000 recorded
 // intervals (about 35 MB as a binary property list), through tree -> dictionary -> file -> tree.
 
-#include "Paths.h"
-#include "ZKTreeItem.h"
-#include "ZKTreeItemDictionary.h"
-#include "ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItem.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemPlistFile.h"
+#include "platform/foundation/Paths.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

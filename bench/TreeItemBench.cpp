@@ -1,7 +1,7 @@
 // Tree operations on trees of records grouped by 100 under one root; each reports its complexity,
 // which must come out as O(N).
-#include "TestItems.h"
-#include "ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemPlistFile.h"
+#include "tests/model/support/TestItems.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

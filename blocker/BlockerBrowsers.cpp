@@ -1,4 +1,4 @@
-#include "BlockerBrowsers.h"
+#include "blocker/BlockerBrowsers.h"
 
 const std::vector<BlockerBrowser>& blockerBrowsers() {
     // Debian's Chromium is the same engine as the others and the one a test machine can run.

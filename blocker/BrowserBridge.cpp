@@ -1,8 +1,8 @@
-#include "BrowserBridge.h"
+#include "blocker/BrowserBridge.h"
 
-#include "AtomicFile.h"
-#include "Clock.h"
-#include "WebsiteList.h"
+#include "blocker/WebsiteList.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Clock.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BlockerBrowsers.h"
-#include "ZKError.h"
+#include "blocker/BlockerBrowsers.h"
+#include "platform/foundation/ZKError.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "NativeHostLoop.h"
+#include "blocker/NativeHostLoop.h"
 
-#include "Clock.h"
-#include "WebsiteList.h"
+#include "blocker/WebsiteList.h"
+#include "platform/foundation/Clock.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "WebsiteList.h"
+#include "blocker/WebsiteList.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,13 +1,13 @@
-#include "ZKAppWebsiteBlocker.h"
+#include "blocker/ZKAppWebsiteBlocker.h"
 
-#include "AlertPort.h"
-#include "BlockerBrowsers.h"
-#include "BrowserBridge.h"
-#include "Bundle.h"
-#include "Clock.h"
-#include "Workspace.h"
-#include "ZKFunctions.h"
-#include "ZKLog.h"
+#include "blocker/BlockerBrowsers.h"
+#include "blocker/BrowserBridge.h"
+#include "platform/foundation/AlertPort.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Workspace.h"
+#include "platform/foundation/ZKFunctions.h"
+#include "platform/foundation/ZKLog.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AudioOutput.h"
-#include "DesktopNotifier.h"
-#include "RunningApplications.h"
-#include "Scheduler.h"
-#include "SerialQueue.h"
-#include "UserDefaults.h"
+#include "platform/foundation/AudioOutput.h"
+#include "platform/foundation/DesktopNotifier.h"
+#include "platform/foundation/RunningApplications.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/foundation/SerialQueue.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <atomic>
 #include <cstdint>

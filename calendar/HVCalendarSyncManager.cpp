@@ -1,8 +1,8 @@
-#include "HVCalendarSyncManager.h"
+#include "calendar/HVCalendarSyncManager.h"
 
-#include "HVAppSettings.h"
-#include "KTTask.h"
-#include "ZKCalendarSyncManagerDataSource.h"
+#include "calendar/ZKCalendarSyncManagerDataSource.h"
+#include "settings/HVAppSettings.h"
+#include "tasks/KTTask.h"
 
 #include <cmath>
 

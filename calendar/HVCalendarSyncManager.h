@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKCalendarSyncManager.h"
+#include "calendar/ZKCalendarSyncManager.h"
 
 #include <memory>
 

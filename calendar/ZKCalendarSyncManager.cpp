@@ -1,20 +1,20 @@
-#include "ZKCalendarSyncManager.h"
+#include "calendar/ZKCalendarSyncManager.h"
 
-#include "Bundle.h"
-#include "ButtonAlert.h"
-#include "KTTask.h"
-#include "PlistFile.h"
-#include "SelectedCalendarIdentifiers.h"
-#include "UserDefaults.h"
-#include "Workspace.h"
-#include "ZKCalendarSyncManagerDataSource.h"
-#include "ZKCalendarSyncManagerDelegate.h"
-#include "ZKHelpers.h"
-#include "ZKLog.h"
-#include "ZKNotFound.h"
-#include "ZKSystemCalendarSynchronizer.h"
-#include "ZKTreeItemDictionary.h"
-#include "ZKTreeItemPlistFile.h"
+#include "calendar/ZKCalendarSyncManagerDataSource.h"
+#include "calendar/ZKCalendarSyncManagerDelegate.h"
+#include "calendar/ZKSystemCalendarSynchronizer.h"
+#include "model/PlistFile.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemPlistFile.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/ButtonAlert.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Workspace.h"
+#include "platform/foundation/ZKLog.h"
+#include "tasks/KTTask.h"
+#include "util/SelectedCalendarIdentifiers.h"
+#include "util/ZKHelpers.h"
+#include "util/ZKNotFound.h"
 
 #include <algorithm>
 
@@ -179,6 +179,9 @@ void ZKCalendarSyncManager::setLastSyncedSelectedCalendarIdentifiersString(const
 }
 
 std::shared_ptr<ZKSystemCalendarSynchronizer> ZKCalendarSyncManager::lastSyncedCalendar() const {
+    // The mirror's own file names these classes, which the data tree's list does not hold.
+    ZKSystemCalendarSynchronizer::treeItemClass();
+    HVCalendar::treeItemClass();
     return ZKTreeItemPlistFile::itemWithFileName<ZKSystemCalendarSynchronizer>(kLastCalendarFile, folder_);
 }
 

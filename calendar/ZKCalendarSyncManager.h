@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalendarStore.h"
-#include "Scheduler.h"
+#include "platform/foundation/CalendarStore.h"
+#include "platform/foundation/Scheduler.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,13 @@
 // The two-way synchronisation of tasks and events.
-#include "AlertPort.h"
-#include "Bundle.h"
-#include "Calendar.h"
-#include "KTTask.h"
-#include "ZKCalendarSyncManager.h"
-#include "ZKCalendarSyncManagerDataSource.h"
-#include "ZKCalendarSyncManagerDelegate.h"
-#include "ZKDate.h"
-#include "ZKLog.h"
+#include "calendar/ZKCalendarSyncManager.h"
+#include "calendar/ZKCalendarSyncManagerDataSource.h"
+#include "calendar/ZKCalendarSyncManagerDelegate.h"
+#include "platform/foundation/AlertPort.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/ZKLog.h"
+#include "tasks/KTTask.h"
+#include "util/ZKDate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,6 @@
-#include "ZKSystemCalendarSynchronizer.h"
+#include "calendar/ZKSystemCalendarSynchronizer.h"
 
-#include "CalendarStore.h"
-
-namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = ZKSystemCalendarSynchronizer::treeItemClass();
-[[maybe_unused]] const ZKTreeItemClass& registeredSubclass = HVCalendar::treeItemClass();
-} // namespace
+#include "platform/foundation/CalendarStore.h"
 
 const ZKTreeItemClass& ZKSystemCalendarSynchronizer::treeItemClass() {
     using T = ZKSystemCalendarSynchronizer;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKTreeItemWithTitle.h"
+#include "tasks/ZKTreeItemWithTitle.h"
 
 #include <memory>
 #include <optional>

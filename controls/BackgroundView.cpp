@@ -1,4 +1,4 @@
-#include "BackgroundView.h"
+#include "controls/BackgroundView.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "Brisktoggle.h"
+#include "controls/Brisktoggle.h"
 
-#include "AlertPort.h"
-#include "YUpGeometry.h"
+#include "controls/YUpGeometry.h"
+#include "platform/foundation/AlertPort.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrisktoggleCell.h"
+#include "controls/BrisktoggleCell.h"
 
 #include <QAbstractButton>
 

@@ -1,9 +1,9 @@
-#include "BrisktoggleCell.h"
+#include "controls/BrisktoggleCell.h"
 
-#include "Clock.h"
-#include "YUpGeometry.h"
-#include "ZKColors.h"
-#include "ZKFonts.h"
+#include "controls/YUpGeometry.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/desktop/ZKFonts.h"
+#include "platform/foundation/Clock.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

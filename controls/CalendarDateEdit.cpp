@@ -1,7 +1,7 @@
-#include "CalendarDateEdit.h"
+#include "controls/CalendarDateEdit.h"
 
-#include "Calendar.h"
-#include "Clock.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/Clock.h"
 
 #include <QLineEdit>
 #include <QLocale>

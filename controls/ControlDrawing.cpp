@@ -1,4 +1,4 @@
-#include "ControlDrawing.h"
+#include "controls/ControlDrawing.h"
 
 #include <QPainter>
 #include <QPainterPath>

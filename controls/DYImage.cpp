@@ -1,7 +1,7 @@
-#include "DYImage.h"
+#include "controls/DYImage.h"
 
-#include "ImagePlus.h"
-#include "YUpGeometry.h"
+#include "controls/ImagePlus.h"
+#include "controls/YUpGeometry.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "GUBackView.h"
+#include "controls/GUBackView.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
-#include "GUDatePickerController.h"
+#include "controls/GUDatePickerController.h"
 
-#include "CalendarDateEdit.h"
-#include "Clock.h"
-#include "GUDatePickerControllerDelegate.h"
+#include "controls/CalendarDateEdit.h"
+#include "controls/GUDatePickerControllerDelegate.h"
+#include "platform/foundation/Clock.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,9 +1,9 @@
-#include "HVPopUpButton.h"
+#include "controls/HVPopUpButton.h"
 
-#include "Appearance.h"
-#include "ControlDrawing.h"
-#include "YUpGeometry.h"
-#include "ZKColors.h"
+#include "controls/ControlDrawing.h"
+#include "controls/YUpGeometry.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/ZKColors.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "HVScroller.h"
+#include "controls/HVScroller.h"
 
-#include "Appearance.h"
-#include "ZKColors.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/ZKColors.h"
 
 #include <QPainter>
 #include <QStyleOptionSlider>

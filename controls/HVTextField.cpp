@@ -1,6 +1,6 @@
-#include "HVTextField.h"
+#include "controls/HVTextField.h"
 
-#include "HVTextFieldProtocol.h"
+#include "controls/HVTextFieldProtocol.h"
 
 HVTextField::HVTextField(QWidget* parent) : QLineEdit(parent) {}
 

@@ -1,8 +1,8 @@
-#include "ImagePlus.h"
+#include "controls/ImagePlus.h"
 
-#include "AtomicFile.h"
-#include "Base64.h"
-#include "DYImage.h"
+#include "controls/DYImage.h"
+#include "platform/foundation/AtomicFile.h"
+#include "util/Base64.h"
 
 #include <QBuffer>
 #include <cmath>

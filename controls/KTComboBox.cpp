@@ -1,7 +1,7 @@
-#include "KTComboBox.h"
+#include "controls/KTComboBox.h"
 
-#include "HVScroller.h"
-#include "KTComboBoxDelegate.h"
+#include "controls/HVScroller.h"
+#include "controls/KTComboBoxDelegate.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>

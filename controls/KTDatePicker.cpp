@@ -1,6 +1,6 @@
-#include "KTDatePicker.h"
+#include "controls/KTDatePicker.h"
 
-#include "KTDatePickerDelegate.h"
+#include "controls/KTDatePickerDelegate.h"
 
 #include <QFocusEvent>
 

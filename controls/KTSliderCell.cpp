@@ -1,4 +1,4 @@
-#include "KTSliderCell.h"
+#include "controls/KTSliderCell.h"
 
 #include <QPainter>
 #include <QStyleOptionSlider>

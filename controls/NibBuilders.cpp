@@ -1,4 +1,4 @@
-#include "NibBuilders.h"
+#include "controls/NibBuilders.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
-#include "Tetherpane.h"
+#include "controls/Tetherpane.h"
 
-#include "Compositor.h"
-#include "YUpGeometry.h"
-#include "ZKColors.h"
+#include "controls/YUpGeometry.h"
+#include "platform/desktop/Compositor.h"
+#include "platform/desktop/ZKColors.h"
 
 #include <QEvent>
 #include <QGuiApplication>

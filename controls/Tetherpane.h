@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TetherpaneGeometry.h"
+#include "controls/TetherpaneGeometry.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,7 +1,7 @@
-#include "ViewHelpers.h"
+#include "controls/ViewHelpers.h"
 
-#include "YUpGeometry.h"
-#include "ZKColors.h"
+#include "controls/YUpGeometry.h"
+#include "platform/desktop/ZKColors.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
-#include "WJProgressView.h"
+#include "controls/WJProgressView.h"
 
-#include "YUpGeometry.h"
-#include "ZKColors.h"
+#include "controls/YUpGeometry.h"
+#include "platform/desktop/ZKColors.h"
 
 #include <QEasingCurve>
 #include <QPainter>

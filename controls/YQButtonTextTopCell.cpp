@@ -1,4 +1,4 @@
-#include "YQButtonTextTopCell.h"
+#include "controls/YQButtonTextTopCell.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

@@ -1,4 +1,4 @@
-#include "YUpGeometry.h"
+#include "controls/YUpGeometry.h"
 
 #include <QGuiApplication>
 #include <QRect>

@@ -1,6 +1,6 @@
-#include "ZKButtonCell.h"
+#include "controls/ZKButtonCell.h"
 
-#include "ZKColors.h"
+#include "platform/desktop/ZKColors.h"
 
 #include <QPainter>
 #include <cmath>

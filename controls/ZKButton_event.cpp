@@ -1,6 +1,6 @@
-#include "ZKButton_event.h"
+#include "controls/ZKButton_event.h"
 
-#include "ZKButton_eventDelegate.h"
+#include "controls/ZKButton_eventDelegate.h"
 
 #include <QMouseEvent>
 

@@ -1,15 +1,15 @@
-#include "ZKCDatePicker.h"
+#include "controls/ZKCDatePicker.h"
 
-#include "Appearance.h"
-#include "CalendarDateEdit.h"
-#include "ControlDrawing.h"
-#include "Scheduler.h"
-#include "YUpGeometry.h"
-#include "ZKCPullDownCalendar.h"
-#include "ZKCWindow.h"
-#include "ZKColors.h"
-#include "ZKFonts.h"
-#include "ZKStaticDatePicker.h"
+#include "controls/CalendarDateEdit.h"
+#include "controls/ControlDrawing.h"
+#include "controls/YUpGeometry.h"
+#include "controls/ZKCPullDownCalendar.h"
+#include "controls/ZKCWindow.h"
+#include "controls/ZKStaticDatePicker.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/desktop/ZKFonts.h"
+#include "platform/foundation/Scheduler.h"
 
 #include <QApplication>
 #include <QKeyEvent>

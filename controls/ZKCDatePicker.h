@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKCDatePickerProtocol.h"
+#include "controls/ZKCDatePickerProtocol.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "ZKCPullDownCalendar.h"
+#include "controls/ZKCPullDownCalendar.h"
 
-#include "CalendarDateEdit.h"
-#include "ZKCDatePickerProtocol.h"
-#include "ZKFonts.h"
+#include "controls/CalendarDateEdit.h"
+#include "controls/ZKCDatePickerProtocol.h"
+#include "platform/desktop/ZKFonts.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "ZKCWindow.h"
+#include "controls/ZKCWindow.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "ZKClickTransparentLabel.h"
+#include "controls/ZKClickTransparentLabel.h"
 
 ZKClickTransparentLabel::ZKClickTransparentLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);

@@ -1,7 +1,7 @@
-#include "ZKColorCircleView.h"
+#include "controls/ZKColorCircleView.h"
 
-#include "YUpGeometry.h"
-#include "ZKColorCircleViewDelegate.h"
+#include "controls/YUpGeometry.h"
+#include "controls/ZKColorCircleViewDelegate.h"
 
 #include <QMouseEvent>
 #include <QPainter>

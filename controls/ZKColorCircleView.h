@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKColorView.h"
+#include "controls/ZKColorView.h"
 
 #include <QColor>
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "ZKColorSegmentControl.h"
+#include "controls/ZKColorSegmentControl.h"
 
-#include "ZKColorCircleView.h"
-#include "ZKColorSegmentControlDataSource.h"
-#include "ZKColorSegmentControlDelegate.h"
+#include "controls/ZKColorCircleView.h"
+#include "controls/ZKColorSegmentControlDataSource.h"
+#include "controls/ZKColorSegmentControlDelegate.h"
 
 #include <QEvent>
 

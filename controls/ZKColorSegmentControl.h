@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKColorCircleViewDelegate.h"
+#include "controls/ZKColorCircleViewDelegate.h"
 
 #include <QWidget>
 #include <cstddef>

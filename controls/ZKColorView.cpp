@@ -1,4 +1,4 @@
-#include "ZKColorView.h"
+#include "controls/ZKColorView.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "ZKDatePicker.h"
+#include "controls/ZKDatePicker.h"
 
-#include "ZKDatePickerDelegate.h"
+#include "controls/ZKDatePickerDelegate.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

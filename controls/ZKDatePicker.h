@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalendarDateEdit.h"
+#include "controls/CalendarDateEdit.h"
 
 class ZKDatePickerDelegate;
 

@@ -1,13 +1,13 @@
-#include "ZKDatePickerView.h"
+#include "controls/ZKDatePickerView.h"
 
-#include "CalendarDateEdit.h"
-#include "Clock.h"
-#include "ControlDrawing.h"
-#include "GUDatePickerController.h"
-#include "YUpGeometry.h"
-#include "ZKColors.h"
-#include "ZKDatePicker.h"
-#include "ZKDatePickerViewDelegate.h"
+#include "controls/CalendarDateEdit.h"
+#include "controls/ControlDrawing.h"
+#include "controls/GUDatePickerController.h"
+#include "controls/YUpGeometry.h"
+#include "controls/ZKDatePicker.h"
+#include "controls/ZKDatePickerViewDelegate.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/foundation/Clock.h"
 
 #include <QPainter>
 #include <cmath>

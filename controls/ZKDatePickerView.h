@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GUDatePickerControllerDelegate.h"
-#include "Scheduler.h"
-#include "ZKDatePickerDelegate.h"
+#include "controls/GUDatePickerControllerDelegate.h"
+#include "controls/ZKDatePickerDelegate.h"
+#include "platform/foundation/Scheduler.h"
 
 #include <QColor>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "ZKFlatButton.h"
+#include "controls/ZKFlatButton.h"
 
-#include "YUpGeometry.h"
-#include "ZKColors.h"
-#include "ZKFlatButtonBackView.h"
-#include "ZKFlatButtonField.h"
-#include "ZKFonts.h"
+#include "controls/YUpGeometry.h"
+#include "controls/ZKFlatButtonBackView.h"
+#include "controls/ZKFlatButtonField.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/desktop/ZKFonts.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

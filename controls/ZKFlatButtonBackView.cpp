@@ -1,6 +1,6 @@
-#include "ZKFlatButtonBackView.h"
+#include "controls/ZKFlatButtonBackView.h"
 
-#include "YUpGeometry.h"
+#include "controls/YUpGeometry.h"
 
 #include <QPainter>
 

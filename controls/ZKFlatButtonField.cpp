@@ -1,4 +1,4 @@
-#include "ZKFlatButtonField.h"
+#include "controls/ZKFlatButtonField.h"
 
 ZKFlatButtonField::ZKFlatButtonField(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);

@@ -1,7 +1,7 @@
-#include "ZKPopUpTitleField.h"
+#include "controls/ZKPopUpTitleField.h"
 
-#include "ZKColors.h"
-#include "ZKFonts.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/desktop/ZKFonts.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>

@@ -1,16 +1,16 @@
-#include "ZKPopUpView.h"
+#include "controls/ZKPopUpView.h"
 
-#include "AlertPort.h"
-#include "Localized.h"
-#include "PlainToolTip.h"
-#include "YUpGeometry.h"
-#include "ZKColors.h"
-#include "ZKFonts.h"
-#include "ZKFunctions.h"
-#include "ZKPopUpTitleField.h"
-#include "ZKPopUpViewDataSource.h"
-#include "ZKPopUpViewDelegate.h"
-#include "ZKStringHelpers.h"
+#include "controls/YUpGeometry.h"
+#include "controls/ZKPopUpTitleField.h"
+#include "controls/ZKPopUpViewDataSource.h"
+#include "controls/ZKPopUpViewDelegate.h"
+#include "platform/desktop/Localized.h"
+#include "platform/desktop/PlainToolTip.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/desktop/ZKFonts.h"
+#include "platform/foundation/AlertPort.h"
+#include "platform/foundation/ZKFunctions.h"
+#include "platform/foundation/ZKStringHelpers.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "ZKSecureTextField.h"
+#include "controls/ZKSecureTextField.h"
 
-#include "ZKSecureTextFieldCell.h"
+#include "controls/ZKSecureTextFieldCell.h"
 
 ZKSecureTextField::ZKSecureTextField(QWidget* parent) : ZKTextField(parent) {
     setEchoMode(QLineEdit::Password);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKTextField.h"
+#include "controls/ZKTextField.h"
 
 // The hidden-entry twin of ZKTextField. It draws no box of its own (a ZKSecureTextFieldBackView
 // behind it does) and lifts its text line by exactly half the free height.

@@ -1,7 +1,7 @@
-#include "ZKSecureTextFieldBackView.h"
+#include "controls/ZKSecureTextFieldBackView.h"
 
-#include "ControlDrawing.h"
-#include "ZKColors.h"
+#include "controls/ControlDrawing.h"
+#include "platform/desktop/ZKColors.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "ZKSegment.h"
+#include "controls/ZKSegment.h"
 
-#include "ZKColors.h"
-#include "ZKFonts.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/desktop/ZKFonts.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
-#include "ZKSegmentedController.h"
+#include "controls/ZKSegmentedController.h"
 
-#include "Appearance.h"
-#include "YUpGeometry.h"
-#include "ZKColors.h"
-#include "ZKSegment.h"
-#include "ZKSegmentedControllerDataSource.h"
-#include "ZKSegmentedControllerDelegate.h"
+#include "controls/YUpGeometry.h"
+#include "controls/ZKSegment.h"
+#include "controls/ZKSegmentedControllerDataSource.h"
+#include "controls/ZKSegmentedControllerDelegate.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/ZKColors.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "ZKStaticDatePicker.h"
+#include "controls/ZKStaticDatePicker.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalendarDateEdit.h"
+#include "controls/CalendarDateEdit.h"
 
 // The date and time fields of a ZKCDatePicker. With `transferMouseEvents` on, presses go to the
 // parent instead of the field (the date field opens the calendar that way).

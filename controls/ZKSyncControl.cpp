@@ -1,7 +1,7 @@
-#include "ZKSyncControl.h"
+#include "controls/ZKSyncControl.h"
 
-#include "Appearance.h"
-#include "ZKColors.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/ZKColors.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKSyncControlCellView.h"
+#include "controls/ZKSyncControlCellView.h"
 
 #include <QPushButton>
 

@@ -1,4 +1,4 @@
-#include "ZKSyncControlCellView.h"
+#include "controls/ZKSyncControlCellView.h"
 
 #include <QPainter>
 #include <cmath>

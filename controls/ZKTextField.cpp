@@ -1,10 +1,10 @@
-#include "ZKTextField.h"
+#include "controls/ZKTextField.h"
 
-#include "ControlDrawing.h"
-#include "YUpGeometry.h"
-#include "ZKColors.h"
-#include "ZKFonts.h"
-#include "ZKTextFieldCell.h"
+#include "controls/ControlDrawing.h"
+#include "controls/YUpGeometry.h"
+#include "controls/ZKTextFieldCell.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/desktop/ZKFonts.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

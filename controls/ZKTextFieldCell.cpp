@@ -1,4 +1,4 @@
-#include "ZKTextFieldCell.h"
+#include "controls/ZKTextFieldCell.h"
 
 #include <cmath>
 

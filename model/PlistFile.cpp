@@ -1,7 +1,7 @@
-#include "PlistFile.h"
+#include "model/PlistFile.h"
 
-#include "Paths.h"
-#include "ZKLog.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/ZKLog.h"
 
 #include <filesystem>
 #include <string_view>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Bundle.h"
-#include "PropertyList.h"
-#include "Value.h"
-#include "ZKError.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Value.h"
+#include "platform/foundation/ZKError.h"
 
 #include <optional>
 #include <string>

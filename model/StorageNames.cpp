@@ -1,7 +1,7 @@
-#include "StorageNames.h"
+#include "model/StorageNames.h"
 
-#include "Paths.h"
-#include "PlistFile.h"
+#include "model/PlistFile.h"
+#include "platform/foundation/Paths.h"
 
 namespace StorageNames {
 

@@ -1,4 +1,4 @@
-#include "ZKArrayMerge.h"
+#include "model/ZKArrayMerge.h"
 
 #include <limits>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ZKIdMap.h"
-#include "ZKTreeItemMergeOption.h"
+#include "model/ZKIdMap.h"
+#include "model/ZKTreeItemMergeOption.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,9 +1,9 @@
-#include "ZKFilteredContainer.h"
+#include "model/ZKFilteredContainer.h"
 
-#include "ZKFilteredContainerDataSource.h"
-#include "ZKFilteredContainerDelegate.h"
-#include "ZKFiltrationSupportProtocol.h"
-#include "ZKTreeItem.h"
+#include "model/ZKFilteredContainerDataSource.h"
+#include "model/ZKFilteredContainerDelegate.h"
+#include "model/ZKFiltrationSupportProtocol.h"
+#include "model/ZKTreeItem.h"
 
 #include <unordered_set>
 

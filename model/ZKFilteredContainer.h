@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ZKFilterProtocol.h"
-#include "ZKNotFound.h"
-#include "ZKTreeItemArray.h"
+#include "model/ZKFilterProtocol.h"
+#include "model/ZKTreeItemArray.h"
+#include "util/ZKNotFound.h"
 
 #include <cstddef>
 #include <cstdint>

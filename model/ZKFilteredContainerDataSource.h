@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ZKFilterProtocol.h"
-#include "ZKTreeItemArray.h"
+#include "model/ZKFilterProtocol.h"
+#include "model/ZKTreeItemArray.h"
 
 #include <cstddef>
 #include <vector>

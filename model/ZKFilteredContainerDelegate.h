@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ZKTreeItemArray.h"
-#include "ZKTreeItemEventsNotifier.h"
+#include "model/ZKTreeItemArray.h"
+#include "model/ZKTreeItemEventsNotifier.h"
 
 class ZKFilteredContainer;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKFilterProtocol.h"
+#include "model/ZKFilterProtocol.h"
 
 #include <vector>
 

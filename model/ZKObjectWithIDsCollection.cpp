@@ -1,6 +1,6 @@
-#include "ZKObjectWithIDsCollection.h"
+#include "model/ZKObjectWithIDsCollection.h"
 
-#include "ZKTreeItem.h"
+#include "model/ZKTreeItem.h"
 
 #include <algorithm>
 #include <stdexcept>

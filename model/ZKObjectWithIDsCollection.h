@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ZKNotFound.h"
-#include "ZKObjectWithIDsCollectionDelegate.h"
-#include "ZKTreeItemArray.h"
+#include "model/ZKObjectWithIDsCollectionDelegate.h"
+#include "model/ZKTreeItemArray.h"
+#include "util/ZKNotFound.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,13 +1,12 @@
-#include "ZKTimeInterval.h"
+#include "model/ZKTimeInterval.h"
 
-#include "CalendarHelpers.h"
-#include "ZKDate.h"
+#include "util/CalendarHelpers.h"
+#include "util/ZKDate.h"
 
 #include <algorithm>
 
 namespace {
 
-[[maybe_unused]] const ZKTreeItemClass& registered = ZKTimeInterval::treeItemClass();
 
 ZKTimeIntervalPtr interval(double start, double end) {
     auto item = ZKTreeItem::create<ZKTimeInterval>();

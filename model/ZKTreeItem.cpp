@@ -1,8 +1,8 @@
-#include "ZKTreeItem.h"
+#include "model/ZKTreeItem.h"
 
-#include "ZKFunctions.h"
-#include "ZKLog.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "platform/foundation/ZKFunctions.h"
+#include "platform/foundation/ZKLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,6 @@
 namespace {
 
 // Registered at load time, so that creation by name finds the base class.
-[[maybe_unused]] const ZKTreeItemClass& registered = ZKTreeItem::treeItemClass();
 
 // Runs `step` on every child and held item of `item`. Steps that only set links or counts walk the
 // live children: large lists are loaded often. Steps that can raise events (ending a load or a

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "IndexPath.h"
-#include "Value.h"
-#include "ZKObjectWithIDsCollection.h"
-#include "ZKTreeItemClass.h"
-#include "ZKTreeItemEventsNotifier.h"
-#include "ZKTreeItemMergeOption.h"
+#include "model/ZKObjectWithIDsCollection.h"
+#include "model/ZKTreeItemClass.h"
+#include "model/ZKTreeItemEventsNotifier.h"
+#include "model/ZKTreeItemMergeOption.h"
+#include "platform/foundation/Value.h"
+#include "util/IndexPath.h"
 
 #include <compare>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ZKTreeItemClass.h"
+#include "model/ZKTreeItemClass.h"
 
 #include <mutex>
 #include <stdexcept>

@@ -1,7 +1,7 @@
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemDictionary.h"
 
-#include "PropertyList.h"
-#include "ZKLog.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/ZKLog.h"
 
 #include <algorithm>
 #include <limits>

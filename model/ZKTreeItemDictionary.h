@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Value.h"
-#include "ZKError.h"
-#include "ZKTreeItem.h"
-#include "ZKTreeItemConvertationToNSDictionaryOption.h"
+#include "model/ZKTreeItem.h"
+#include "model/ZKTreeItemConvertationToNSDictionaryOption.h"
+#include "platform/foundation/Value.h"
+#include "platform/foundation/ZKError.h"
 
 #include <concepts>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ZKTreeItem.h"
+#include "model/ZKTreeItem.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Value.h"
-#include "ZKError.h"
-#include "ZKTreeItemArray.h"
-#include "ZKTreeItemPropertyChangesObject.h"
+#include "model/ZKTreeItemArray.h"
+#include "model/ZKTreeItemPropertyChangesObject.h"
+#include "platform/foundation/Value.h"
+#include "platform/foundation/ZKError.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "ZKTreeItemMerge.h"
+#include "model/ZKTreeItemMerge.h"
 
-#include "ZKArrayMerge.h"
-#include "ZKIdMap.h"
-#include "ZKObjectWithIDsCollection.h"
-#include "ZKTreeItem.h"
+#include "model/ZKArrayMerge.h"
+#include "model/ZKIdMap.h"
+#include "model/ZKObjectWithIDsCollection.h"
+#include "model/ZKTreeItem.h"
 
 #include <algorithm>
 #include <limits>

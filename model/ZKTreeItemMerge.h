@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Value.h"
-#include "ZKTreeItemMergeOption.h"
+#include "model/ZKTreeItemMergeOption.h"
+#include "platform/foundation/Value.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
-#include "ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemPlistFile.h"
 
-#include "Paths.h"
+#include "platform/foundation/Paths.h"
 
 namespace ZKTreeItemPlistFile {
 

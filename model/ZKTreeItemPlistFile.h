@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Bundle.h"
-#include "PlistFile.h"
-#include "ZKError.h"
-#include "ZKTreeItem.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/PlistFile.h"
+#include "model/ZKTreeItem.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/ZKError.h"
 
 #include <memory>
 #include <optional>

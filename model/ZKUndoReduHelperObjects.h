@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Value.h"
-#include "ZKTreeItemArray.h"
+#include "model/ZKTreeItemArray.h"
+#include "platform/foundation/Value.h"
 
 #include <cstddef>
 #include <string>

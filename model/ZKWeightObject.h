@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKArrayMerge.h"
+#include "model/ZKArrayMerge.h"
 
 #include <algorithm>
 #include <compare>

@@ -1,4 +1,4 @@
-#include "HVFilterCell.h"
+#include "screens/HVFilterCell.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HVFilterControllerLogic.h"
-#include "ZKCDatePickerProtocol.h"
+#include "controls/ZKCDatePickerProtocol.h"
+#include "screens/logic/HVFilterControllerLogic.h"
 
 #include <QColor>
 #include <QFont>

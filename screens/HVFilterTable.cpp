@@ -1,6 +1,6 @@
-#include "HVFilterTable.h"
+#include "screens/HVFilterTable.h"
 
-#include "HVScroller.h"
+#include "controls/HVScroller.h"
 
 #include <QKeyEvent>
 

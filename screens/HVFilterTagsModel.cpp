@@ -1,6 +1,6 @@
-#include "HVFilterTagsModel.h"
+#include "screens/HVFilterTagsModel.h"
 
-#include "HVFilterControllerLogic.h"
+#include "screens/logic/HVFilterControllerLogic.h"
 
 int HVFilterTagsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(titles_.size());

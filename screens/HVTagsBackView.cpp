@@ -1,4 +1,4 @@
-#include "HVTagsBackView.h"
+#include "screens/HVTagsBackView.h"
 
 #include <QChildEvent>
 #include <QPainter>

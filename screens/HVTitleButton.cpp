@@ -1,4 +1,4 @@
-#include "HVTitleButton.h"
+#include "screens/HVTitleButton.h"
 
 #include <QPainter>
 

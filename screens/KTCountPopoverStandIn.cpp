@@ -1,6 +1,6 @@
-#include "KTCountPopoverStandIn.h"
+#include "screens/KTCountPopoverStandIn.h"
 
-#include "Localized.h"
+#include "platform/desktop/Localized.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTCountPopoverContent.h"
+#include "screens/KTCountPopoverContent.h"
 
 #include <QPointer>
 #include <functional>

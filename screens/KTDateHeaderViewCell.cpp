@@ -1,8 +1,8 @@
-#include "KTDateHeaderViewCell.h"
+#include "screens/KTDateHeaderViewCell.h"
 
-#include "Calendar.h"
-#include "ZKColors.h"
-#include "ZKFonts.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/desktop/ZKFonts.h"
+#include "platform/foundation/Calendar.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "KTFontTextMeasurer.h"
+#include "screens/KTFontTextMeasurer.h"
 
-#include "KTTaskCell.h"
+#include "screens/KTTaskCell.h"
 
 #include <QFontMetricsF>
 

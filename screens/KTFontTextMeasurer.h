@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTTasksViewPorts.h"
+#include "screens/logic/KTTasksViewPorts.h"
 
 // Measures titles with the font the task rows set them in (KTTaskCell::titleFont).
 class KTFontTextMeasurer : public KTTextMeasurer {

@@ -1,8 +1,8 @@
-#include "KTRoundedProgressView.h"
+#include "screens/KTRoundedProgressView.h"
 
-#include "Appearance.h"
-#include "YUpGeometry.h"
-#include "ZKColors.h"
+#include "controls/YUpGeometry.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/ZKColors.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WJProgressView.h"
+#include "controls/WJProgressView.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,9 +1,9 @@
-#include "KTTaskCell.h"
+#include "screens/KTTaskCell.h"
 
-#include "KTTasksViewControllerLogic.h"
-#include "TimerScreenImages.h"
-#include "ZKColors.h"
-#include "ZKFonts.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/desktop/ZKFonts.h"
+#include "screens/TimerScreenImages.h"
+#include "screens/logic/KTTasksViewControllerLogic.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "KTTaskDrag.h"
+#include "screens/KTTaskDrag.h"
 
-#include "PropertyList.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <QMimeData>
 

@@ -1,7 +1,7 @@
-#include "KTTaskListDelegate.h"
+#include "screens/KTTaskListDelegate.h"
 
-#include "KTTasksViewControllerLogic.h"
-#include "PlainToolTip.h"
+#include "platform/desktop/PlainToolTip.h"
+#include "screens/logic/KTTasksViewControllerLogic.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>

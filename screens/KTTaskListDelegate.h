@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KTDateHeaderViewCell.h"
-#include "KTTaskCell.h"
-#include "KTTaskRowView.h"
+#include "screens/KTDateHeaderViewCell.h"
+#include "screens/KTTaskCell.h"
+#include "screens/KTTaskRowView.h"
 
 #include <QStyledItemDelegate>
 #include <string>

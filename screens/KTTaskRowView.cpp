@@ -1,6 +1,6 @@
-#include "KTTaskRowView.h"
+#include "screens/KTTaskRowView.h"
 
-#include "ZKColors.h"
+#include "platform/desktop/ZKColors.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
-#include "KTTasksTableModel.h"
+#include "screens/KTTasksTableModel.h"
 
-#include "KTDateHeaderViewCell.h"
-#include "KTTaskListDelegate.h"
-#include "KTTasksViewControllerLogic.h"
-#include "Localized.h"
-#include "PlainToolTip.h"
+#include "platform/desktop/Localized.h"
+#include "platform/desktop/PlainToolTip.h"
+#include "screens/KTDateHeaderViewCell.h"
+#include "screens/KTTaskListDelegate.h"
+#include "screens/logic/KTTasksViewControllerLogic.h"
 
 #include <QSize>
 

@@ -1,6 +1,6 @@
-#include "KTTasksTableView.h"
+#include "screens/KTTasksTableView.h"
 
-#include "ZKColors.h"
+#include "platform/desktop/ZKColors.h"
 
 #include <QDrag>
 #include <QDropEvent>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KTCountPopoverContent.h"
-#include "KTFontTextMeasurer.h"
-#include "KTTasksTableView.h"
-#include "KTTasksViewControllerLogic.h"
-#include "ZKSegmentedControllerDataSource.h"
-#include "ZKSegmentedControllerDelegate.h"
+#include "controls/ZKSegmentedControllerDataSource.h"
+#include "controls/ZKSegmentedControllerDelegate.h"
+#include "screens/KTCountPopoverContent.h"
+#include "screens/KTFontTextMeasurer.h"
+#include "screens/KTTasksTableView.h"
+#include "screens/logic/KTTasksViewControllerLogic.h"
 
 #include <QPointer>
 #include <QWidget>

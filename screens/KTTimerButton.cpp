@@ -1,12 +1,12 @@
-#include "KTTimerButton.h"
+#include "screens/KTTimerButton.h"
 
-#include "Appearance.h"
-#include "KTRoundedProgressView.h"
-#include "KTTimerPresentation.h"
-#include "TimerScreenImages.h"
-#include "YUpGeometry.h"
-#include "ZKColors.h"
-#include "ZKFonts.h"
+#include "controls/YUpGeometry.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/desktop/ZKFonts.h"
+#include "screens/KTRoundedProgressView.h"
+#include "screens/TimerScreenImages.h"
+#include "screens/logic/KTTimerPresentation.h"
 
 #include <QFontDatabase>
 #include <QLabel>

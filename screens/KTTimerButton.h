@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Scheduler.h"
+#include "platform/foundation/Scheduler.h"
 
 #include <QRectF>
 #include <QWidget>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "KTTimerButton.h"
-#include "KTTimerTaskList.h"
-#include "KTTimerViewControllerDelegate.h"
-#include "NotificationCenter.h"
-#include "Scheduler.h"
-#include "ZKButton_eventDelegate.h"
-#include "ZKPopUpViewDataSource.h"
-#include "ZKPopUpViewDelegate.h"
+#include "controls/ZKButton_eventDelegate.h"
+#include "controls/ZKPopUpViewDataSource.h"
+#include "controls/ZKPopUpViewDelegate.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
+#include "screens/KTTimerButton.h"
+#include "screens/KTTimerViewControllerDelegate.h"
+#include "screens/logic/KTTimerTaskList.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "TimerScreenImages.h"
+#include "screens/TimerScreenImages.h"
 
-#include "ZKColors.h"
+#include "platform/desktop/ZKColors.h"
 
 #include <QPainter>
 #include <QPainterPath>

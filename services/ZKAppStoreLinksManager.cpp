@@ -1,4 +1,4 @@
-#include "ZKAppStoreLinksManager.h"
+#include "services/ZKAppStoreLinksManager.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Bundle.h"
+#include "platform/foundation/Bundle.h"
 
 #include <optional>
 #include <string>

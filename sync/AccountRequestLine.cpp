@@ -1,9 +1,9 @@
-#include "AccountRequestLine.h"
+#include "sync/AccountRequestLine.h"
 
-#include "Calendar.h"
-#include "Clock.h"
-#include "HttpClient.h"
-#include "UriEncoding.h"
+#include "platform/cloud/HttpClient.h"
+#include "platform/cloud/UriEncoding.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/Clock.h"
 
 #include <algorithm>
 #include <array>

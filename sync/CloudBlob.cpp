@@ -1,4 +1,4 @@
-#include "CloudBlob.h"
+#include "sync/CloudBlob.h"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
-#include "DeviceIdentifier.h"
+#include "sync/DeviceIdentifier.h"
 
-#include "UserDefaults.h"
-#include "ZKFunctions.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/ZKFunctions.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
-#include "KTTreeItemNetworkStorage.h"
+#include "sync/KTTreeItemNetworkStorage.h"
 
-#include "KTAppSettings.h"
-#include "KTLocalDataTreeItem.h"
+#include "settings/KTAppSettings.h"
+#include "tasks/KTLocalDataTreeItem.h"
 
 namespace {
 

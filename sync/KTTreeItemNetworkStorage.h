@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KeyValueStore.h"
-#include "ZKAWSServerSide.h"
-#include "ZKTreeItemNetworkStorage.h"
+#include "platform/foundation/KeyValueStore.h"
+#include "sync/ZKAWSServerSide.h"
+#include "sync/ZKTreeItemNetworkStorage.h"
 
 #include <memory>
 #include <string>

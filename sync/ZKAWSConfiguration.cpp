@@ -1,6 +1,6 @@
-#include "ZKAWSConfiguration.h"
+#include "sync/ZKAWSConfiguration.h"
 
-#include "PropertyList.h"
+#include "platform/foundation/PropertyList.h"
 
 ZKAWSConfigurationReadResult readZKAWSConfiguration(const std::string& path) {
     PropertyList::ReadResult read = PropertyList::readFile(path);

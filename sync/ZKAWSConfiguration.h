@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ClientConfiguration.h"
-#include "ZKError.h"
+#include "platform/cloud/ClientConfiguration.h"
+#include "platform/foundation/ZKError.h"
 
 #include <optional>
 #include <string>

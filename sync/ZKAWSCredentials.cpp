@@ -1,4 +1,4 @@
-#include "ZKAWSCredentials.h"
+#include "sync/ZKAWSCredentials.h"
 
 namespace {
 

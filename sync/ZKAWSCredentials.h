@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Value.h"
-#include "ZKAWSUserInfo.h"
+#include "platform/foundation/Value.h"
+#include "sync/ZKAWSUserInfo.h"
 
 #include <optional>
 #include <string>

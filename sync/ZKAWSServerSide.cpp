@@ -1,13 +1,13 @@
-#include "ZKAWSServerSide.h"
+#include "sync/ZKAWSServerSide.h"
 
-#include "AlertPort.h"
-#include "Bundle.h"
-#include "CloudBlob.h"
-#include "Scheduler.h"
-#include "Workspace.h"
-#include "ZKAWSErrorDomain.h"
-#include "ZKAppStoreLinksManager.h"
-#include "ZKLog.h"
+#include "platform/cloud/ZKAWSErrorDomain.h"
+#include "platform/foundation/AlertPort.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/foundation/Workspace.h"
+#include "platform/foundation/ZKLog.h"
+#include "services/ZKAppStoreLinksManager.h"
+#include "sync/CloudBlob.h"
 
 #include <array>
 #include <cstdio>

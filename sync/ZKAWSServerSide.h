@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KeyValueStore.h"
-#include "NotificationCenter.h"
-#include "ZKAWSStorage.h"
-#include "ZKAbstractServerSide.h"
+#include "platform/foundation/KeyValueStore.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "sync/ZKAWSStorage.h"
+#include "sync/ZKAbstractServerSide.h"
 
 #include <memory>
 #include <string>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AWSS3CPPTransferUtility.h"
-#include "AWSS3CPPTransferUtilityDelegate.h"
-#include "SecretStore.h"
-#include "Value.h"
-#include "ZKAWSConfiguration.h"
-#include "ZKAWSCredentials.h"
-#include "ZKAWSUserInfo.h"
-#include "ZKError.h"
+#include "platform/cloud/AWSS3CPPTransferUtility.h"
+#include "platform/cloud/AWSS3CPPTransferUtilityDelegate.h"
+#include "platform/foundation/SecretStore.h"
+#include "platform/foundation/Value.h"
+#include "platform/foundation/ZKError.h"
+#include "sync/ZKAWSConfiguration.h"
+#include "sync/ZKAWSCredentials.h"
+#include "sync/ZKAWSUserInfo.h"
 
 #include <atomic>
 #include <functional>

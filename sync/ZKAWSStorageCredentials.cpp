@@ -1,7 +1,7 @@
-#include "Bundle.h"
-#include "Clock.h"
-#include "PropertyList.h"
-#include "ZKAWSStorage.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/PropertyList.h"
+#include "sync/ZKAWSStorage.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "Paths.h"
-#include "Reachability.h"
-#include "ZKAWSStorage.h"
-#include "ZKAWSStorage_p.h"
-#include "ZKLog.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/ZKLog.h"
+#include "sync/ZKAWSStorage.h"
+#include "sync/ZKAWSStorage_p.h"
+#include "util/Reachability.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "ZKAWSStorage.h"
-#include "ZKAWSStorage_p.h"
-#include "ZKLog.h"
+#include "platform/foundation/ZKLog.h"
+#include "sync/ZKAWSStorage.h"
+#include "sync/ZKAWSStorage_p.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Scheduler.h"
-#include "ZKAWSErrorDomain.h"
+#include "platform/cloud/ZKAWSErrorDomain.h"
+#include "platform/foundation/Scheduler.h"
 
 #include <functional>
 #include <optional>

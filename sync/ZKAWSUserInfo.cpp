@@ -1,6 +1,6 @@
-#include "ZKAWSUserInfo.h"
+#include "sync/ZKAWSUserInfo.h"
 
-#include "TextCase.h"
+#include "tasks/TextCase.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "ZKAbstractServerSide.h"
+#include "sync/ZKAbstractServerSide.h"
 
 #include <openssl/sha.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "UserDefaults.h"
-#include "Value.h"
-#include "ZKError.h"
-#include "ZKNetworkUserSessionProtocol.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Value.h"
+#include "platform/foundation/ZKError.h"
+#include "sync/ZKNetworkUserSessionProtocol.h"
 
 #include <cstdint>
 #include <functional>

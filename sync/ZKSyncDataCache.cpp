@@ -1,13 +1,13 @@
-#include "ZKSyncDataCache.h"
+#include "sync/ZKSyncDataCache.h"
 
-#include "AtomicFile.h"
-#include "PlistFile.h"
-#include "StorageNames.h"
-#include "ZKDate.h"
-#include "ZKLog.h"
-#include "ZKTreeItemConfigurationFailed.h"
-#include "ZKTreeItemDictionary.h"
-#include "ZKTreeItemPlistFile.h"
+#include "model/PlistFile.h"
+#include "model/StorageNames.h"
+#include "model/ZKTreeItemConfigurationFailed.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemPlistFile.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/ZKLog.h"
+#include "util/ZKDate.h"
 
 #include <ctime>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ZKError.h"
-#include "ZKTreeItem.h"
+#include "model/ZKTreeItem.h"
+#include "platform/foundation/ZKError.h"
 
 #include <functional>
 #include <optional>

@@ -1,12 +1,12 @@
-#include "ZKTreeItemNetworkStorage.h"
+#include "sync/ZKTreeItemNetworkStorage.h"
 
-#include "AlertPort.h"
-#include "Bundle.h"
-#include "PlistFile.h"
-#include "StorageNames.h"
-#include "ZKLog.h"
-#include "ZKTreeItemConfigurationFailed.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/PlistFile.h"
+#include "model/StorageNames.h"
+#include "model/ZKTreeItemConfigurationFailed.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "platform/foundation/AlertPort.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/ZKLog.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "NotificationCenter.h"
-#include "Reachability.h"
-#include "Scheduler.h"
-#include "UserDefaults.h"
-#include "ZKAbstractServerSide.h"
-#include "ZKNetworkUserSessionProtocol.h"
-#include "ZKSyncDataCache.h"
-#include "ZKTreeItem.h"
+#include "model/ZKTreeItem.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/foundation/UserDefaults.h"
+#include "sync/ZKAbstractServerSide.h"
+#include "sync/ZKNetworkUserSessionProtocol.h"
+#include "sync/ZKSyncDataCache.h"
+#include "util/Reachability.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,10 +1,10 @@
 // The engine's user session: input checks, and what follows a login, sign-up or sign-out.
-#include "Bundle.h"
-#include "StringHelpers.h"
-#include "Utf8.h"
-#include "ZKDate.h"
-#include "ZKLog.h"
-#include "ZKTreeItemNetworkStorage.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/ZKLog.h"
+#include "sync/ZKTreeItemNetworkStorage.h"
+#include "util/StringHelpers.h"
+#include "util/Utf8.h"
+#include "util/ZKDate.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "ZKUserTracker.h"
+#include "sync/ZKUserTracker.h"
 
-#include "AccountRequestLine.h"
-#include "Bundle.h"
-#include "Clock.h"
-#include "DeviceIdentifier.h"
-#include "Scheduler.h"
-#include "SerialQueue.h"
-#include "UserDefaults.h"
-#include "ZKHelpers.h"
-#include "ZKLog.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/foundation/SerialQueue.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/ZKLog.h"
+#include "sync/AccountRequestLine.h"
+#include "sync/DeviceIdentifier.h"
+#include "util/ZKHelpers.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "GlobalTagsListCopy.h"
+#include "tasks/GlobalTagsListCopy.h"
 
-#include "HVNoTagsTag.h"
-#include "HVTagsContainer.h"
-#include "KTApplicationContext.h"
+#include "tasks/HVNoTagsTag.h"
+#include "tasks/HVTagsContainer.h"
+#include "tasks/KTApplicationContext.h"
 
 namespace GlobalTagsListCopy {
 

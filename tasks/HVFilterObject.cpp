@@ -1,11 +1,7 @@
-#include "HVFilterObject.h"
+#include "tasks/HVFilterObject.h"
 
-#include "Calendar.h"
-#include "ZKDate.h"
-
-namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = HVFilterObject::treeItemClass();
-} // namespace
+#include "platform/foundation/Calendar.h"
+#include "util/ZKDate.h"
 
 const ZKTreeItemClass& HVFilterObject::treeItemClass() {
     using T = HVFilterObject;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HVFilterObjectProtocol.h"
-#include "ZKTreeItem.h"
-#include "ZKTreeItemTagList.h"
+#include "model/ZKTreeItem.h"
+#include "tasks/HVFilterObjectProtocol.h"
+#include "tasks/ZKTreeItemTagList.h"
 
 #include <cstdint>
 #include <optional>

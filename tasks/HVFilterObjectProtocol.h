@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HVTagsContainerProtocol.h"
-#include "ZKFilterProtocol.h"
+#include "model/ZKFilterProtocol.h"
+#include "tasks/HVTagsContainerProtocol.h"
 
 // A filter with excluded tags (its tag list) and the choice of only the timer's own tasks.
 class HVFilterObjectProtocol : public ZKFilterProtocol, public virtual HVMutableTagsContainerProtocol {

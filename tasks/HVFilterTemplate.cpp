@@ -1,10 +1,6 @@
-#include "HVFilterTemplate.h"
+#include "tasks/HVFilterTemplate.h"
 
-#include "ZKFunctions.h"
-
-namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = HVFilterTemplate::treeItemClass();
-} // namespace
+#include "platform/foundation/ZKFunctions.h"
 
 const ZKTreeItemClass& HVFilterTemplate::treeItemClass() {
     using T = HVFilterTemplate;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HVFilterObject.h"
+#include "tasks/HVFilterObject.h"
 
 // A named filter (a preset), child of the template manager. Carried in the user's data and kept in
 // step with the global tag list; nothing in the application applies one.

@@ -1,9 +1,8 @@
-#include "HVFilterTemplateManager.h"
+#include "tasks/HVFilterTemplateManager.h"
 
-#include "HVFilterTemplate.h"
+#include "tasks/HVFilterTemplate.h"
 
 namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = HVFilterTemplateManager::treeItemClass();
 
 // Each child that keeps a tag list (a preset), in child order.
 template <class Block> void forEachTagList(const ZKTreeItem& manager, Block block) {

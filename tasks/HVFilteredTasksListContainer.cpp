@@ -1,7 +1,7 @@
-#include "HVFilteredTasksListContainer.h"
+#include "tasks/HVFilteredTasksListContainer.h"
 
-#include "KTTask.h"
-#include "TextCase.h"
+#include "tasks/KTTask.h"
+#include "tasks/TextCase.h"
 
 #include <algorithm>
 

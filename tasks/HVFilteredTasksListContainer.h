@@ -1,9 +1,9 @@
 #pragma once
 
-#include "HVFilteredTasksListContainerDataSource.h"
-#include "HVFilteredTasksListContainerDelegate.h"
-#include "HVTasksListProtocol.h"
-#include "ZKFilteredContainer.h"
+#include "model/ZKFilteredContainer.h"
+#include "tasks/HVFilteredTasksListContainerDataSource.h"
+#include "tasks/HVFilteredTasksListContainerDelegate.h"
+#include "tasks/HVTasksListProtocol.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKFilteredContainerDataSource.h"
+#include "model/ZKFilteredContainerDataSource.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKFilteredContainerDelegate.h"
+#include "model/ZKFilteredContainerDelegate.h"
 
 class HVFilteredTasksListContainer;
 class KTTask;

@@ -1,7 +1,7 @@
-#include "HVGlobalTagsListModeCoverSearchList.h"
+#include "tasks/HVGlobalTagsListModeCoverSearchList.h"
 
-#include "HVGlobalTagsListModelCoverDelegate.h"
-#include "HVNoTagsTag.h"
+#include "tasks/HVGlobalTagsListModelCoverDelegate.h"
+#include "tasks/HVNoTagsTag.h"
 
 #include <algorithm>
 

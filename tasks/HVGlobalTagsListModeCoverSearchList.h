@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HVGlobalTagsListModelCover.h"
+#include "tasks/HVGlobalTagsListModelCover.h"
 
 #include <cstddef>
 #include <string>

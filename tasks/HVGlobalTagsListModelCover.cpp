@@ -1,8 +1,8 @@
-#include "HVGlobalTagsListModelCover.h"
+#include "tasks/HVGlobalTagsListModelCover.h"
 
-#include "HVTag.h"
-#include "HVTagsContainer.h"
-#include "KTApplicationContext.h"
+#include "tasks/HVTag.h"
+#include "tasks/HVTagsContainer.h"
+#include "tasks/KTApplicationContext.h"
 
 const HVTagsContainerProtocol& HVGlobalTagsListModelCover::tagsContainer() {
     if (cached_) return cached_->tags();

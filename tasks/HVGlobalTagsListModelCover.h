@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GlobalTagsListCopy.h"
-#include "HVTagsContainerProtocol.h"
+#include "tasks/GlobalTagsListCopy.h"
+#include "tasks/HVTagsContainerProtocol.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "HVGlobalTagsListModelCoverAddToTask.h"
+#include "tasks/HVGlobalTagsListModelCoverAddToTask.h"
 
-#include "HVNoTagsTag.h"
-#include "HVTagsContainer.h"
-#include "TextCase.h"
+#include "tasks/HVNoTagsTag.h"
+#include "tasks/HVTagsContainer.h"
+#include "tasks/TextCase.h"
 
 #include <algorithm>
 

@@ -1,8 +1,4 @@
-#include "HVLinkForTag.h"
-
-namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = HVLinkForTag::treeItemClass();
-} // namespace
+#include "tasks/HVLinkForTag.h"
 
 const ZKTreeItemClass& HVLinkForTag::treeItemClass() {
     using T = HVLinkForTag;

@@ -1,8 +1,4 @@
-#include "HVNoTagsTag.h"
-
-namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = HVNoTagsTag::treeItemClass();
-} // namespace
+#include "tasks/HVNoTagsTag.h"
 
 const ZKTreeItemClass& HVNoTagsTag::treeItemClass() {
     static const ZKTreeItemClass& c =

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HVTag.h"
+#include "tasks/HVTag.h"
 
 // The pseudo-tag "No tags", first in every tags container: in a filter it stands for the tasks
 // without tags. It is never shown among a task's tags.

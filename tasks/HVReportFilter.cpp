@@ -1,8 +1,4 @@
-#include "HVReportFilter.h"
-
-namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = HVReportFilter::treeItemClass();
-} // namespace
+#include "tasks/HVReportFilter.h"
 
 const ZKTreeItemClass& HVReportFilter::treeItemClass() {
     using T = HVReportFilter;

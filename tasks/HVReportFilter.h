@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HVFilterObjectProtocol.h"
-#include "ZKTreeItem.h"
-#include "ZKTreeItemTagList.h"
+#include "model/ZKTreeItem.h"
+#include "tasks/HVFilterObjectProtocol.h"
+#include "tasks/ZKTreeItemTagList.h"
 
 // A span of completion times with excluded tags (its HVTag children) and the timer's-own-tasks
 // flag. The application never makes one; it is read from stored data that names it, and the task

@@ -1,8 +1,4 @@
-#include "HVTag.h"
-
-namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = HVTag::treeItemClass();
-} // namespace
+#include "tasks/HVTag.h"
 
 const ZKTreeItemClass& HVTag::treeItemClass() {
     using T = HVTag;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKTreeItemWithTitle.h"
+#include "tasks/ZKTreeItemWithTitle.h"
 
 // A shared label. In the tags container its id is its lower-cased title; in filters and cached
 // lists only its title counts.

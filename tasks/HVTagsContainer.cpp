@@ -1,13 +1,9 @@
-#include "HVTagsContainer.h"
+#include "tasks/HVTagsContainer.h"
 
-#include "HVNoTagsTag.h"
-#include "HVTagsContainerDataSource.h"
-#include "TextCase.h"
-#include "ZKDate.h"
-
-namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = HVTagsContainer::treeItemClass();
-} // namespace
+#include "tasks/HVNoTagsTag.h"
+#include "tasks/HVTagsContainerDataSource.h"
+#include "tasks/TextCase.h"
+#include "util/ZKDate.h"
 
 const ZKTreeItemClass& HVTagsContainer::treeItemClass() {
     static const ZKTreeItemClass& c =

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ZKTreeItem.h"
-#include "ZKTreeItemTagList.h"
+#include "model/ZKTreeItem.h"
+#include "tasks/ZKTreeItemTagList.h"
 
 #include <optional>
 #include <string>

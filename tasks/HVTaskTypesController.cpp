@@ -1,6 +1,6 @@
-#include "HVTaskTypesController.h"
+#include "tasks/HVTaskTypesController.h"
 
-#include "Bundle.h"
+#include "platform/foundation/Bundle.h"
 
 std::int64_t HVTaskTypesController::taskTypeForIsImportantIsUrgent(bool isImportant, bool isUrgent) {
     return (isImportant ? 0 : 2) + (isUrgent ? 0 : 1);

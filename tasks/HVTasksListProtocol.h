@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKTreeItemArray.h"
+#include "model/ZKTreeItemArray.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "KTApplicationContext.h"
+#include "tasks/KTApplicationContext.h"
 
 #include <atomic>
 

@@ -1,10 +1,6 @@
-#include "KTDefaultTask.h"
+#include "tasks/KTDefaultTask.h"
 
-#include "Bundle.h"
-
-namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = KTDefaultTask::treeItemClass();
-} // namespace
+#include "platform/foundation/Bundle.h"
 
 const ZKTreeItemClass& KTDefaultTask::treeItemClass() {
     static const ZKTreeItemClass& c =

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTTask.h"
+#include "tasks/KTTask.h"
 
 // The built-in task "Other" (id "KTDefaultTask") that collects the work done without a chosen
 // task. The task container keeps it as its last child; the task list never completes or deletes it.

@@ -1,20 +1,19 @@
-#include "KTLocalDataTreeItem.h"
+#include "tasks/KTLocalDataTreeItem.h"
 
-#include "HVAppSettings.h"
-#include "HVFilterTemplateManager.h"
-#include "HVTag.h"
-#include "HVTagsContainer.h"
-#include "KTAppSettings.h"
-#include "KTPomodoroTimer.h"
-#include "KTTasksList.h"
-#include "StorageNames.h"
-#include "ZKTreeItemConfigurationFailed.h"
+#include "model/StorageNames.h"
+#include "model/ZKTreeItemConfigurationFailed.h"
+#include "settings/HVAppSettings.h"
+#include "settings/KTAppSettings.h"
+#include "tasks/HVFilterTemplateManager.h"
+#include "tasks/HVTag.h"
+#include "tasks/HVTagsContainer.h"
+#include "tasks/KTTasksList.h"
+#include "timer/KTPomodoroTimer.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = KTLocalDataTreeItem::treeItemClass();
 
 using Options = ZKTreeItemConvertationToNSDictionaryOption;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KTLocalDataTreeItemDataSource.h"
-#include "KTTasksListCallBack.h"
-#include "ZKTreeItem.h"
-#include "ZKTreeItemConvertationToNSDictionaryOption.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItem.h"
+#include "model/ZKTreeItemConvertationToNSDictionaryOption.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "tasks/KTLocalDataTreeItemDataSource.h"
+#include "tasks/KTTasksListCallBack.h"
 
 #include <cstdint>
 #include <memory>

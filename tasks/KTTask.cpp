@@ -1,20 +1,19 @@
-#include "KTTask.h"
+#include "tasks/KTTask.h"
 
-#include "Bundle.h"
-#include "HVAppSettings.h"
-#include "HVTaskTypesController.h"
-#include "KTApplicationContext.h"
-#include "KTDefaultTask.h"
-#include "KTPomodoro.h"
-#include "ZKArrayMerge.h"
-#include "ZKDate.h"
-#include "ZKTreeItemConvertationToNSDictionaryOption.h"
+#include "model/ZKArrayMerge.h"
+#include "model/ZKTreeItemConvertationToNSDictionaryOption.h"
+#include "platform/foundation/Bundle.h"
+#include "settings/HVAppSettings.h"
+#include "tasks/HVTaskTypesController.h"
+#include "tasks/KTApplicationContext.h"
+#include "tasks/KTDefaultTask.h"
+#include "timer/KTPomodoro.h"
+#include "util/ZKDate.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = KTTask::treeItemClass();
 
 constexpr std::string_view kCalendarIDsSeparator = "|||";
 

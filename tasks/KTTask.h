@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Calendar.h"
-#include "HVTagsContainerProtocol.h"
-#include "KTTaskDataSource.h"
-#include "ZKFiltrationSupportProtocol.h"
-#include "ZKTimeInterval.h"
-#include "ZKTreeItemWithTitle.h"
+#include "model/ZKFiltrationSupportProtocol.h"
+#include "model/ZKTimeInterval.h"
+#include "platform/foundation/Calendar.h"
+#include "tasks/HVTagsContainerProtocol.h"
+#include "tasks/KTTaskDataSource.h"
+#include "tasks/ZKTreeItemWithTitle.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "Bundle.h"
-#include "CalendarHelpers.h"
-#include "HVAppSettings.h"
-#include "KTTask.h"
-#include "ZKDate.h"
+#include "platform/foundation/Bundle.h"
+#include "settings/HVAppSettings.h"
+#include "tasks/KTTask.h"
+#include "util/CalendarHelpers.h"
+#include "util/ZKDate.h"
 
 #include <cmath>
 

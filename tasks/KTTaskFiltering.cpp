@@ -1,11 +1,11 @@
-#include "Calendar.h"
-#include "HVFilterObject.h"
-#include "HVNoTagsTag.h"
-#include "HVReportFilter.h"
-#include "HVTasksFilter.h"
-#include "KTTask.h"
-#include "TextCase.h"
-#include "ZKLog.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/ZKLog.h"
+#include "tasks/HVFilterObject.h"
+#include "tasks/HVNoTagsTag.h"
+#include "tasks/HVReportFilter.h"
+#include "tasks/HVTasksFilter.h"
+#include "tasks/KTTask.h"
+#include "tasks/TextCase.h"
 
 #include <cmath>
 #include <unordered_set>

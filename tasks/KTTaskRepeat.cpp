@@ -1,5 +1,5 @@
-#include "KTTask.h"
-#include "ZKDate.h"
+#include "tasks/KTTask.h"
+#include "util/ZKDate.h"
 
 #include <algorithm>
 #include <climits>

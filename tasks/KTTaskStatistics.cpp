@@ -1,6 +1,6 @@
-#include "KTPomodoro.h"
-#include "KTTask.h"
-#include "ZKTimerProtocol.h"
+#include "tasks/KTTask.h"
+#include "timer/KTPomodoro.h"
+#include "timer/ZKTimerProtocol.h"
 
 #include <cmath>
 

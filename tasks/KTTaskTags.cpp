@@ -1,9 +1,9 @@
-#include "HVLinkForTag.h"
-#include "HVNoTagsTag.h"
-#include "KTTask.h"
-#include "StringHelpers.h"
-#include "TextCase.h"
-#include "ZKLog.h"
+#include "platform/foundation/ZKLog.h"
+#include "tasks/HVLinkForTag.h"
+#include "tasks/HVNoTagsTag.h"
+#include "tasks/KTTask.h"
+#include "tasks/TextCase.h"
+#include "util/StringHelpers.h"
 
 #include <algorithm>
 

@@ -1,16 +1,15 @@
-#include "KTTasksContainer.h"
+#include "tasks/KTTasksContainer.h"
 
-#include "HVLinkForTag.h"
-#include "NotificationCenter.h"
-#include "ZKDate.h"
-#include "ZKFunctions.h"
-#include "ZKLog.h"
-#include "ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemPlistFile.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ZKFunctions.h"
+#include "platform/foundation/ZKLog.h"
+#include "tasks/HVLinkForTag.h"
+#include "util/ZKDate.h"
 
 #include <algorithm>
 
 namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = KTTasksContainer::treeItemClass();
 
 // Completion times below this count as none; the undated section takes those below kUndated.
 constexpr double kFirstRealCompletionTime = 100;

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "HVFilterObject.h"
-#include "HVTagsContainer.h"
-#include "HVTagsContainerDataSource.h"
-#include "KTDefaultTask.h"
-#include "KTTask.h"
-#include "KTTaskDataSource.h"
-#include "KTTasksContainerDataSource.h"
-#include "Scheduler.h"
-#include "ZKTimeInterval.h"
-#include "ZKTreeItem.h"
+#include "model/ZKTimeInterval.h"
+#include "model/ZKTreeItem.h"
+#include "platform/foundation/Scheduler.h"
+#include "tasks/HVFilterObject.h"
+#include "tasks/HVTagsContainer.h"
+#include "tasks/HVTagsContainerDataSource.h"
+#include "tasks/KTDefaultTask.h"
+#include "tasks/KTTask.h"
+#include "tasks/KTTaskDataSource.h"
+#include "tasks/KTTasksContainerDataSource.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "AlertPort.h"
-#include "Bundle.h"
-#include "HVNoTagsTag.h"
-#include "KTTasksContainer.h"
-#include "Pasteboard.h"
-#include "PasteboardText.h"
+#include "platform/foundation/AlertPort.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Pasteboard.h"
+#include "tasks/HVNoTagsTag.h"
+#include "tasks/KTTasksContainer.h"
+#include "util/PasteboardText.h"
 
 #include <algorithm>
 

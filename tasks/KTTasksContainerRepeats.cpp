@@ -1,8 +1,8 @@
-#include "HVLinkForTag.h"
-#include "KTTasksContainer.h"
-#include "NotificationCenter.h"
-#include "ZKDate.h"
-#include "ZKFunctions.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ZKFunctions.h"
+#include "tasks/HVLinkForTag.h"
+#include "tasks/KTTasksContainer.h"
+#include "util/ZKDate.h"
 
 #include <algorithm>
 #include <array>

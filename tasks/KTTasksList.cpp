@@ -1,16 +1,15 @@
-#include "KTTasksList.h"
+#include "tasks/KTTasksList.h"
 
-#include "KTAppSettings.h"
-#include "KTWorkType.h"
-#include "KTWorkTypesManager.h"
-#include "ZKDate.h"
-#include "ZKFunctions.h"
-#include "ZKLog.h"
-#include "ZKTreeItemConfigurationFailed.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemConfigurationFailed.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "platform/foundation/ZKFunctions.h"
+#include "platform/foundation/ZKLog.h"
+#include "settings/KTAppSettings.h"
+#include "settings/KTWorkType.h"
+#include "settings/KTWorkTypesManager.h"
+#include "util/ZKDate.h"
 
 namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = KTTasksList::treeItemClass();
 
 const char* const kFirstLayout = "Pomodoro_StorageVersion-1.0";
 const char* const kEarlyRootLayout = "Pomodoro_StorageVersion-s-1.0";

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "DateFormatter.h"
-#include "KTPomodorosContainer.h"
-#include "KTPomodorosContainerDataSource.h"
-#include "KTTasksContainer.h"
-#include "KTTasksContainerDataSource.h"
-#include "KTTasksListCallBack.h"
-#include "ZKTreeItemWithTitle.h"
+#include "platform/foundation/DateFormatter.h"
+#include "tasks/KTTasksContainer.h"
+#include "tasks/KTTasksContainerDataSource.h"
+#include "tasks/KTTasksListCallBack.h"
+#include "tasks/ZKTreeItemWithTitle.h"
+#include "timer/KTPomodorosContainer.h"
+#include "timer/KTPomodorosContainerDataSource.h"
 
 #include <cstdint>
 #include <functional>

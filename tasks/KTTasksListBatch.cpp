@@ -1,6 +1,6 @@
-#include "KTTasksList.h"
-#include "ZKFilterProtocol.h"
-#include "ZKLog.h"
+#include "model/ZKFilterProtocol.h"
+#include "platform/foundation/ZKLog.h"
+#include "tasks/KTTasksList.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,9 +1,9 @@
-#include "AtomicFile.h"
-#include "Bundle.h"
-#include "Calendar.h"
-#include "DateFormatter.h"
-#include "KTTasksList.h"
-#include "Paths.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Paths.h"
+#include "tasks/KTTasksList.h"
 
 #include <cstdio>
 

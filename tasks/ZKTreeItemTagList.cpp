@@ -1,6 +1,6 @@
-#include "ZKTreeItemTagList.h"
+#include "tasks/ZKTreeItemTagList.h"
 
-#include "HVTag.h"
+#include "tasks/HVTag.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
-#include "ZKTreeItemWithTitle.h"
+#include "tasks/ZKTreeItemWithTitle.h"
 
-#include "StringHelpers.h"
-#include "ZKFunctions.h"
+#include "platform/foundation/ZKFunctions.h"
+#include "util/StringHelpers.h"
 
 #include <algorithm>
 #include <unicode/unistr.h>
 #include <unordered_set>
 
 namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = ZKTreeItemWithTitle::treeItemClass();
 
 icu::UnicodeString folded(const std::string& text) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size()))).foldCase();

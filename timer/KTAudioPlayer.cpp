@@ -1,8 +1,8 @@
-#include "KTAudioPlayer.h"
+#include "timer/KTAudioPlayer.h"
 
-#include "WavFile.h"
-#include "ZKLog.h"
-#include "ZipArchive.h"
+#include "platform/foundation/WavFile.h"
+#include "platform/foundation/ZKLog.h"
+#include "platform/foundation/ZipArchive.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AudioOutput.h"
-#include "Scheduler.h"
+#include "platform/foundation/AudioOutput.h"
+#include "platform/foundation/Scheduler.h"
 
 #include <cstdint>
 #include <map>

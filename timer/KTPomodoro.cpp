@@ -1,18 +1,17 @@
-#include "KTPomodoro.h"
+#include "timer/KTPomodoro.h"
 
-#include "AlertPort.h"
-#include "Bundle.h"
-#include "KTPomodoroDataSource.h"
-#include "KTPomodoroTimer.h"
-#include "ZKTimeInterval.h"
-#include "ZKTimerProtocol.h"
+#include "model/ZKTimeInterval.h"
+#include "platform/foundation/AlertPort.h"
+#include "platform/foundation/Bundle.h"
+#include "timer/KTPomodoroDataSource.h"
+#include "timer/KTPomodoroTimer.h"
+#include "timer/ZKTimerProtocol.h"
 
 #include <cmath>
 #include <limits>
 
 namespace {
 
-[[maybe_unused]] const ZKTreeItemClass& registered = KTPomodoro::treeItemClass();
 
 // Containment keeps this much room at both ends, so records that only touch do not overlap.
 constexpr double kMargin = 0.001;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKTreeItem.h"
+#include "model/ZKTreeItem.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,11 +1,10 @@
-#include "KTPomodoroTimer.h"
+#include "timer/KTPomodoroTimer.h"
 
-#include "KTTimerDelegate.h"
-#include "ZKDate.h"
-#include "ZKTreeItemConvertationToNSDictionaryOption.h"
+#include "model/ZKTreeItemConvertationToNSDictionaryOption.h"
+#include "timer/KTTimerDelegate.h"
+#include "util/ZKDate.h"
 
 namespace {
-[[maybe_unused]] const ZKTreeItemClass& registered = KTPomodoroTimer::treeItemClass();
 const char* const kFirstStorageVersion = "Pomodoro_StorageVersion-1.0";
 } // namespace
 

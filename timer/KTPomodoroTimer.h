@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ZKTimerProtocol.h"
-#include "ZKTreeItem.h"
+#include "model/ZKTreeItem.h"
+#include "timer/ZKTimerProtocol.h"
 
 #include <cstdint>
 #include <optional>

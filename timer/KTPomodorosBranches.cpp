@@ -1,10 +1,10 @@
-#include "KTPomodorosBranches.h"
+#include "timer/KTPomodorosBranches.h"
 
-#include "KTAppSettings.h"
-#include "KTPomodorosContainer.h"
-#include "ZKNotFound.h"
-#include "ZKTimeInterval.h"
-#include "ZKTimerProtocol.h"
+#include "model/ZKTimeInterval.h"
+#include "settings/KTAppSettings.h"
+#include "timer/KTPomodorosContainer.h"
+#include "timer/ZKTimerProtocol.h"
+#include "util/ZKNotFound.h"
 
 #include <algorithm>
 #include <unordered_set>

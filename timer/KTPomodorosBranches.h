@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KTPomodoro.h"
-#include "ZKIdMap.h"
+#include "model/ZKIdMap.h"
+#include "timer/KTPomodoro.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,11 +1,11 @@
-#include "KTPomodorosContainer.h"
+#include "timer/KTPomodorosContainer.h"
 
-#include "KTAppSettings.h"
-#include "KTPomodorosContainerDataSource.h"
-#include "ZKDate.h"
-#include "ZKFunctions.h"
-#include "ZKLog.h"
-#include "ZKTimeInterval.h"
+#include "model/ZKTimeInterval.h"
+#include "platform/foundation/ZKFunctions.h"
+#include "platform/foundation/ZKLog.h"
+#include "settings/KTAppSettings.h"
+#include "timer/KTPomodorosContainerDataSource.h"
+#include "util/ZKDate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,6 @@
 
 namespace {
 
-[[maybe_unused]] const ZKTreeItemClass& registered = KTPomodorosContainer::treeItemClass();
 
 // The child as a record, or null. Every child is one, and a cast through the tree item's several
 // bases is slow: the exact type is checked first.

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "KTLocalPushNotificationConfigurator.h"
-#include "KTPomodoro.h"
-#include "KTPomodoroDataSource.h"
-#include "KTPomodoroTimer.h"
-#include "KTRoundManager.h"
-#include "KTRoundManagerDataSource.h"
-#include "KTTimerDelegate.h"
-#include "ZKTreeItem.h"
-#include "ZKTreeItemConvertationToNSDictionaryOption.h"
+#include "model/ZKTreeItem.h"
+#include "model/ZKTreeItemConvertationToNSDictionaryOption.h"
+#include "timer/KTLocalPushNotificationConfigurator.h"
+#include "timer/KTPomodoro.h"
+#include "timer/KTPomodoroDataSource.h"
+#include "timer/KTPomodoroTimer.h"
+#include "timer/KTRoundManager.h"
+#include "timer/KTRoundManagerDataSource.h"
+#include "timer/KTTimerDelegate.h"
 
 #include <cstddef>
 #include <cstdint>

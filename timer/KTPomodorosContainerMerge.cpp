@@ -1,6 +1,6 @@
-#include "KTPomodorosBranches.h"
-#include "KTPomodorosContainer.h"
-#include "KTPomodorosMerge.h"
+#include "timer/KTPomodorosBranches.h"
+#include "timer/KTPomodorosContainer.h"
+#include "timer/KTPomodorosMerge.h"
 
 #include <array>
 

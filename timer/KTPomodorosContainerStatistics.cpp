@@ -1,10 +1,10 @@
 // The interval container's statistics, by-task index, manual entry and overlap checks.
-#include "KTPomodorosContainer.h"
-#include "KTPomodorosContainerDataSource.h"
-#include "ZKDate.h"
-#include "ZKLog.h"
-#include "ZKTimeInterval.h"
-#include "ZKTimerProtocol.h"
+#include "model/ZKTimeInterval.h"
+#include "platform/foundation/ZKLog.h"
+#include "timer/KTPomodorosContainer.h"
+#include "timer/KTPomodorosContainerDataSource.h"
+#include "timer/ZKTimerProtocol.h"
+#include "util/ZKDate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "KTPomodorosMerge.h"
+#include "timer/KTPomodorosMerge.h"
 
-#include "KTPomodorosContainer.h"
-#include "ZKDate.h"
-#include "ZKFunctions.h"
-#include "ZKIdMap.h"
-#include "ZKLog.h"
-#include "ZKTimerProtocol.h"
+#include "model/ZKIdMap.h"
+#include "platform/foundation/ZKFunctions.h"
+#include "platform/foundation/ZKLog.h"
+#include "timer/KTPomodorosContainer.h"
+#include "timer/ZKTimerProtocol.h"
+#include "util/ZKDate.h"
 
 #include <algorithm>
 #include <cmath>

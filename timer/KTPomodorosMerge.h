@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KTBranchMergeOption.h"
-#include "KTPomodorosBranches.h"
-#include "ZKTreeItemMergeOption.h"
+#include "model/ZKTreeItemMergeOption.h"
+#include "timer/KTBranchMergeOption.h"
+#include "timer/KTPomodorosBranches.h"
 
 #include <optional>
 #include <string>

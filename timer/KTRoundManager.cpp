@@ -1,9 +1,9 @@
-#include "KTRoundManager.h"
+#include "timer/KTRoundManager.h"
 
-#include "KTAppSettings.h"
-#include "KTRoundManagerDataSource.h"
-#include "ZKDate.h"
-#include "ZKLog.h"
+#include "platform/foundation/ZKLog.h"
+#include "settings/KTAppSettings.h"
+#include "timer/KTRoundManagerDataSource.h"
+#include "util/ZKDate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,6 @@
 
 namespace {
 
-[[maybe_unused]] const ZKTreeItemClass& registered = KTRoundManager::treeItemClass();
 
 // Beyond this idle wait a run always starts again with work.
 constexpr double kLongestIdleWait = 21600;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KTLocalPushNotificationConfigurator.h"
-#include "TimerConfigurationObjects.h"
-#include "ZKTreeItem.h"
+#include "model/ZKTreeItem.h"
+#include "timer/KTLocalPushNotificationConfigurator.h"
+#include "timer/TimerConfigurationObjects.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKTimerDelegate.h"
+#include "timer/ZKTimerDelegate.h"
 
 class KTPomodoroTimer;
 

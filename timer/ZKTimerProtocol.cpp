@@ -1,7 +1,7 @@
-#include "ZKTimerProtocol.h"
+#include "timer/ZKTimerProtocol.h"
 
-#include "ZKDate.h"
-#include "ZKTimerDelegate.h"
+#include "timer/ZKTimerDelegate.h"
+#include "util/ZKDate.h"
 
 void ZKTimerProtocol::tick() {
     if (completionState() != ZKTimerState::Running) return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TimerConfigurationObjects.h"
+#include "timer/TimerConfigurationObjects.h"
 
 #include <cstdint>
 

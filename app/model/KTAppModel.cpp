@@ -1,8 +1,8 @@
-#include "KTAppModel.h"
+#include "app/model/KTAppModel.h"
 
-#include "KTLocalDataTreeItem.h"
-#include "KTRootController.h"
-#include "KTTasksList.h"
+#include "shell/KTRootController.h"
+#include "tasks/KTLocalDataTreeItem.h"
+#include "tasks/KTTasksList.h"
 
 std::shared_ptr<KTLocalDataTreeItem> KTAppModel::root() const {
     auto controller = controller_.lock();

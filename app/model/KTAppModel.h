@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTApplicationContext.h"
+#include "tasks/KTApplicationContext.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "LocalDataRootModel.h"
+#include "app/model/LocalDataRootModel.h"
 
-#include "AtomicFile.h"
-#include "HVAppSettings.h"
-#include "HVFilterObject.h"
-#include "KTAppSettings.h"
-#include "KTTasksList.h"
+#include "platform/foundation/AtomicFile.h"
+#include "settings/HVAppSettings.h"
+#include "settings/KTAppSettings.h"
+#include "tasks/HVFilterObject.h"
+#include "tasks/KTTasksList.h"
 
 namespace {
 

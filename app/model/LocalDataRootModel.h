@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KTLocalDataTreeItem.h"
-#include "KTRootModel.h"
+#include "shell/KTRootModel.h"
+#include "tasks/KTLocalDataTreeItem.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "ModelFactories.h"
+#include "app/model/ModelFactories.h"
 
-#include "LocalDataRootModel.h"
-#include "LocalOnlyServerSide.h"
-#include "NetworkSyncStorage.h"
+#include "app/model/LocalDataRootModel.h"
+#include "app/model/LocalOnlyServerSide.h"
+#include "app/model/NetworkSyncStorage.h"
 
 KTRootController::Factories makeModelFactories(std::string documentsFolder, UserDefaults& defaults) {
     return {[] { return std::make_unique<LocalDataRootModel>(); },

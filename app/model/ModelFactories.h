@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTRootController.h"
+#include "shell/KTRootController.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "NetworkSyncStorage.h"
+#include "app/model/NetworkSyncStorage.h"
 
 NetworkSyncStorage::NetworkSyncStorage(std::string folder, UserDefaults& defaults,
                                        std::unique_ptr<ZKAbstractServerSide> serverSide,

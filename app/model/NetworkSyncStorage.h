@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KTSyncStorage.h"
-#include "ZKTreeItemNetworkStorage.h"
+#include "shell/KTSyncStorage.h"
+#include "sync/ZKTreeItemNetworkStorage.h"
 
 #include <memory>
 #include <string>

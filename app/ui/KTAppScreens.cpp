@@ -1,15 +1,15 @@
-#include "KTAppScreens.h"
+#include "app/ui/KTAppScreens.h"
 
-#include "HVFilterController.h"
-#include "HVFilterControllerDataSource.h"
-#include "HVFilterControllerDelegate.h"
-#include "HVFilterObject.h"
-#include "KTAppModel.h"
-#include "KTCountPopoverStandIn.h"
-#include "KTNavigationController.h"
-#include "KTTasksViewController.h"
-#include "KTTimerViewController.h"
-#include "Localized.h"
+#include "app/model/KTAppModel.h"
+#include "app/ui/KTNavigationController.h"
+#include "platform/desktop/Localized.h"
+#include "screens/HVFilterController.h"
+#include "screens/HVFilterControllerDelegate.h"
+#include "screens/KTCountPopoverStandIn.h"
+#include "screens/KTTasksViewController.h"
+#include "screens/KTTimerViewController.h"
+#include "screens/logic/HVFilterControllerDataSource.h"
+#include "tasks/HVFilterObject.h"
 
 #include <QLabel>
 #include <QPointer>

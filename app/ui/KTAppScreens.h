@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KTScreens.h"
-#include "KTTasksViewPorts.h"
+#include "app/ui/KTScreens.h"
+#include "screens/logic/KTTasksViewPorts.h"
 
 #include <QPointer>
 #include <map>

@@ -1,7 +1,7 @@
-#include "KTMenuCommands.h"
+#include "app/ui/KTMenuCommands.h"
 
-#include "DelayedCall.h"
-#include "KTNavigationController.h"
+#include "app/ui/KTNavigationController.h"
+#include "shell/DelayedCall.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,15 +1,15 @@
-#include "KTNavigationController.h"
+#include "app/ui/KTNavigationController.h"
 
-#include "AlertPort.h"
-#include "AppDelegate.h"
-#include "Bundle.h"
-#include "CalendarHelpers.h"
-#include "HVLinkForTag.h"
-#include "KTAppSettings.h"
-#include "KTPomodoro.h"
-#include "KTPomodoroTimer.h"
-#include "KTTask.h"
-#include "ZKFunctions.h"
+#include "platform/foundation/AlertPort.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/ZKFunctions.h"
+#include "settings/KTAppSettings.h"
+#include "shell/AppDelegate.h"
+#include "tasks/HVLinkForTag.h"
+#include "tasks/KTTask.h"
+#include "timer/KTPomodoro.h"
+#include "timer/KTPomodoroTimer.h"
+#include "util/CalendarHelpers.h"
 
 namespace {
 

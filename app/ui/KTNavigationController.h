@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KTRootController.h"
-#include "KTScreens.h"
-#include "KTTimerViewControllerDelegate.h"
-#include "UserNotificationCenter.h"
-#include "ZKNavigationController.h"
+#include "app/ui/KTScreens.h"
+#include "app/ui/ZKNavigationController.h"
+#include "platform/desktop/UserNotificationCenter.h"
+#include "screens/KTTimerViewControllerDelegate.h"
+#include "shell/KTRootController.h"
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 // navigation controller, the status item and the menu commands know screens only through this
 // header; a KTScreenFactory makes them.
 
-#include "ZKViewController.h"
+#include "app/ui/ZKViewController.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KTNavigationController.h"
-#include "ShellPorts.h"
-#include "StatusItemView.h"
-#include "TetherpaneGeometry.h"
+#include "app/ui/KTNavigationController.h"
+#include "app/ui/StatusItemView.h"
+#include "controls/TetherpaneGeometry.h"
+#include "platform/foundation/ShellPorts.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "StatusItemMenuHost.h"
+#include "app/ui/StatusItemMenuHost.h"
 
-#include "QtStatusItem.h"
+#include "app/ui/QtStatusItem.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTMenuCommands.h"
+#include "app/ui/KTMenuCommands.h"
 
 class QtStatusItem;
 

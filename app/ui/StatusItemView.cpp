@@ -1,8 +1,8 @@
-#include "StatusItemView.h"
+#include "app/ui/StatusItemView.h"
 
-#include "Appearance.h"
-#include "KTPomodoroTimer.h"
-#include "ZKColors.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/ZKColors.h"
+#include "timer/KTPomodoroTimer.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include "ZKViewController.h"
+#include "app/ui/ZKViewController.h"
 
 #include <QWidget>
 

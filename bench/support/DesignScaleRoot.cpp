@@ -1,9 +1,9 @@
-#include "DesignScaleRoot.h"
+#include "bench/support/DesignScaleRoot.h"
 
-#include "HVAppSettings.h"
-#include "KTAppSettings.h"
-#include "KTPomodorosContainer.h"
-#include "KTTasksList.h"
+#include "settings/HVAppSettings.h"
+#include "settings/KTAppSettings.h"
+#include "tasks/KTTasksList.h"
+#include "timer/KTPomodorosContainer.h"
 
 #include <cstdio>
 #include <random>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTLocalDataTreeItem.h"
+#include "tasks/KTLocalDataTreeItem.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 // The native-messaging host the browsers start for our extension (see website-list.md).
 
-#include "BrowserBridge.h"
-#include "NativeHostLoop.h"
-#include "Paths.h"
-#include "WebsiteList.h"
+#include "blocker/BrowserBridge.h"
+#include "blocker/NativeHostLoop.h"
+#include "blocker/WebsiteList.h"
+#include "platform/foundation/Paths.h"
 
 #include <climits>
 #include <csignal>

@@ -1,10 +1,10 @@
-#include "FileCalendarStore.h"
+#include "platform/calendar/FileCalendarStore.h"
 
-#include "AtomicFile.h"
-#include "ICalendarComponents.h"
-#include "Paths.h"
-#include "ZKFunctions.h"
-#include "ZKLog.h"
+#include "platform/calendar/ICalendarComponents.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/ZKFunctions.h"
+#include "platform/foundation/ZKLog.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "ICalendarComponents.h"
+#include "platform/calendar/ICalendarComponents.h"
 
-#include "Calendar.h"
-#include "ZKFunctions.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/ZKFunctions.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalendarStore.h"
+#include "platform/foundation/CalendarStore.h"
 
 #include <libical/ical.h>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AWSOutcome.h"
+#include "platform/cloud/AWSOutcome.h"
 
 #include <string>
 

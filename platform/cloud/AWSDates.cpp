@@ -1,6 +1,6 @@
-#include "AWSDates.h"
+#include "platform/cloud/AWSDates.h"
 
-#include "Clock.h"
+#include "platform/foundation/Clock.h"
 
 #include <cmath>
 #include <cstdio>

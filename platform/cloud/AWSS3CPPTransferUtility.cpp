@@ -1,12 +1,12 @@
-#include "AWSS3CPPTransferUtility.h"
+#include "platform/cloud/AWSS3CPPTransferUtility.h"
 
-#include "Bundle.h"
-#include "CognitoCachingAnonymousCredentialsProvider.h"
-#include "CustomCognitoCredentialsProvider.h"
-#include "CustomIdentityRepository.h"
-#include "S3Client.h"
-#include "ZKAWSErrorDomain.h"
-#include "ZKLog.h"
+#include "platform/cloud/CognitoCachingAnonymousCredentialsProvider.h"
+#include "platform/cloud/CustomCognitoCredentialsProvider.h"
+#include "platform/cloud/CustomIdentityRepository.h"
+#include "platform/cloud/S3Client.h"
+#include "platform/cloud/ZKAWSErrorDomain.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/ZKLog.h"
 
 #include <filesystem>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AWSS3CPPTransferUtilityDelegate.h"
-#include "ClientConfiguration.h"
-#include "SerialQueue.h"
-#include "Value.h"
-#include "ZKError.h"
+#include "platform/cloud/AWSS3CPPTransferUtilityDelegate.h"
+#include "platform/cloud/ClientConfiguration.h"
+#include "platform/foundation/SerialQueue.h"
+#include "platform/foundation/Value.h"
+#include "platform/foundation/ZKError.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "CognitoCachingAnonymousCredentialsProvider.h"
+#include "platform/cloud/CognitoCachingAnonymousCredentialsProvider.h"
 
-#include "CustomIdentityRepository.h"
+#include "platform/cloud/CustomIdentityRepository.h"
 
 CognitoCachingAnonymousCredentialsProvider::CognitoCachingAnonymousCredentialsProvider(
     std::string identityPoolId, std::shared_ptr<CognitoIdentityClient> identityClient)

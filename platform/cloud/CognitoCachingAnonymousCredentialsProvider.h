@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CognitoCachingCredentialsProvider.h"
+#include "platform/cloud/CognitoCachingCredentialsProvider.h"
 
 #include <string>
 

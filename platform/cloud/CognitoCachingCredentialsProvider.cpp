@@ -1,6 +1,6 @@
-#include "CognitoCachingCredentialsProvider.h"
+#include "platform/cloud/CognitoCachingCredentialsProvider.h"
 
-#include "Clock.h"
+#include "platform/foundation/Clock.h"
 
 CognitoCachingCredentialsProvider::CognitoCachingCredentialsProvider(
     std::shared_ptr<PersistentCognitoIdentityProvider> identityRepository,

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AWSCredentialsProvider.h"
-#include "CognitoIdentityClient.h"
-#include "PersistentCognitoIdentityProvider.h"
+#include "platform/cloud/AWSCredentialsProvider.h"
+#include "platform/cloud/CognitoIdentityClient.h"
+#include "platform/cloud/PersistentCognitoIdentityProvider.h"
 
 #include <memory>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "CognitoIdentityClient.h"
+#include "platform/cloud/CognitoIdentityClient.h"
 
 #include <nlohmann/json.hpp>
 

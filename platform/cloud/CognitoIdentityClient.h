@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AWSCredentialsProvider.h"
-#include "AWSOutcome.h"
-#include "ClientConfiguration.h"
-#include "HttpClient.h"
+#include "platform/cloud/AWSCredentialsProvider.h"
+#include "platform/cloud/AWSOutcome.h"
+#include "platform/cloud/ClientConfiguration.h"
+#include "platform/cloud/HttpClient.h"
 
 #include <map>
 #include <string>

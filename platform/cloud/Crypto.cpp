@@ -1,4 +1,4 @@
-#include "Crypto.h"
+#include "platform/cloud/Crypto.h"
 
 #include <array>
 #include <cerrno>

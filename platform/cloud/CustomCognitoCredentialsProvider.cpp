@@ -1,4 +1,4 @@
-#include "CustomCognitoCredentialsProvider.h"
+#include "platform/cloud/CustomCognitoCredentialsProvider.h"
 
 CustomCognitoCredentialsProvider::CustomCognitoCredentialsProvider(
     std::shared_ptr<CustomIdentityRepository> identityRepository,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CognitoCachingCredentialsProvider.h"
-#include "CustomIdentityRepository.h"
+#include "platform/cloud/CognitoCachingCredentialsProvider.h"
+#include "platform/cloud/CustomIdentityRepository.h"
 
 // Exchanges a developer-authenticated identity (id and token) for temporary credentials.
 class CustomCognitoCredentialsProvider : public CognitoCachingCredentialsProvider {

@@ -1,4 +1,4 @@
-#include "CustomIdentityRepository.h"
+#include "platform/cloud/CustomIdentityRepository.h"
 
 CustomIdentityRepository::CustomIdentityRepository(std::string identityId, std::string token)
     : identityId_(std::move(identityId)), token_(std::move(token)) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PersistentCognitoIdentityProvider.h"
+#include "platform/cloud/PersistentCognitoIdentityProvider.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "DownloadFile.h"
+#include "platform/cloud/DownloadFile.h"
 
 DownloadFile::DownloadFile(const std::string& targetPath) : file_(targetPath) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AWSOutcome.h"
-#include "AtomicFile.h"
+#include "platform/cloud/AWSOutcome.h"
+#include "platform/foundation/AtomicFile.h"
 
 #include <optional>
 #include <string>

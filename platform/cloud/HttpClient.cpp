@@ -1,4 +1,4 @@
-#include "HttpClient.h"
+#include "platform/cloud/HttpClient.h"
 
 #include <algorithm>
 #include <cctype>

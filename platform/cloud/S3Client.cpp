@@ -1,10 +1,10 @@
-#include "S3Client.h"
+#include "platform/cloud/S3Client.h"
 
-#include "AWSDates.h"
-#include "Clock.h"
-#include "Crypto.h"
-#include "DownloadFile.h"
-#include "Xml.h"
+#include "platform/cloud/AWSDates.h"
+#include "platform/cloud/Crypto.h"
+#include "platform/cloud/DownloadFile.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Xml.h"
 
 #include <set>
 

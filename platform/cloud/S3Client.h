@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AWSCredentialsProvider.h"
-#include "AWSOutcome.h"
-#include "ClientConfiguration.h"
-#include "HttpClient.h"
-#include "S3Endpoint.h"
-#include "SigV4Signer.h"
+#include "platform/cloud/AWSCredentialsProvider.h"
+#include "platform/cloud/AWSOutcome.h"
+#include "platform/cloud/ClientConfiguration.h"
+#include "platform/cloud/HttpClient.h"
+#include "platform/cloud/S3Endpoint.h"
+#include "platform/cloud/SigV4Signer.h"
 
 #include <memory>
 #include <optional>

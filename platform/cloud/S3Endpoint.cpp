@@ -1,6 +1,6 @@
-#include "S3Endpoint.h"
+#include "platform/cloud/S3Endpoint.h"
 
-#include "UriEncoding.h"
+#include "platform/cloud/UriEncoding.h"
 
 S3Endpoint::S3Endpoint(const ClientConfiguration& configuration)
     : region_(configuration.region), endpoint_(configuration.s3Endpoint) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClientConfiguration.h"
+#include "platform/cloud/ClientConfiguration.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "SigV4Signer.h"
+#include "platform/cloud/SigV4Signer.h"
 
-#include "AWSDates.h"
-#include "Crypto.h"
+#include "platform/cloud/AWSDates.h"
+#include "platform/cloud/Crypto.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AWSCredentialsProvider.h"
-#include "HttpClient.h"
+#include "platform/cloud/AWSCredentialsProvider.h"
+#include "platform/cloud/HttpClient.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "UriEncoding.h"
+#include "platform/cloud/UriEncoding.h"
 
 namespace {
 

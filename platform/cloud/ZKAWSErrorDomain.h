@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Bundle.h"
-#include "ZKError.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/ZKError.h"
 
 #include <string>
 

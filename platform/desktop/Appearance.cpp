@@ -1,6 +1,6 @@
-#include "Appearance.h"
+#include "platform/desktop/Appearance.h"
 
-#include "ZKColors.h"
+#include "platform/desktop/ZKColors.h"
 
 #include <QApplication>
 #include <QStyle>

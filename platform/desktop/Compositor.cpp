@@ -1,6 +1,6 @@
-#include "Compositor.h"
+#include "platform/desktop/Compositor.h"
 
-#include "X11Display.h"
+#include "platform/desktop/X11Display.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,6 +1,6 @@
-#include "DBusDesktopNotifier.h"
+#include "platform/desktop/DBusDesktopNotifier.h"
 
-#include "ZKLog.h"
+#include "platform/foundation/ZKLog.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesktopNotifier.h"
+#include "platform/foundation/DesktopNotifier.h"
 
 #include <QObject>
 #include <cstdint>

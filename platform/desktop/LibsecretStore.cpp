@@ -1,4 +1,4 @@
-#include "LibsecretStore.h"
+#include "platform/desktop/LibsecretStore.h"
 
 #include <libsecret/secret.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecretStore.h"
+#include "platform/foundation/SecretStore.h"
 
 // The user's Secret Service (the login keyring) through libsecret: one generic item per service and
 // account, its bytes stored as a binary secret. Every call blocks until the service answers.

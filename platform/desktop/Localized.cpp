@@ -1,6 +1,6 @@
-#include "Localized.h"
+#include "platform/desktop/Localized.h"
 
-#include "Bundle.h"
+#include "platform/foundation/Bundle.h"
 
 QString localized(const char* englishText) {
     return QString::fromStdString(Bundle::main().localizedString(englishText));

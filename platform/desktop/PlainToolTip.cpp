@@ -1,4 +1,4 @@
-#include "PlainToolTip.h"
+#include "platform/desktop/PlainToolTip.h"
 
 #include <QTextDocument>
 

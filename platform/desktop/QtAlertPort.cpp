@@ -1,4 +1,4 @@
-#include "QtAlertPort.h"
+#include "platform/desktop/QtAlertPort.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlertPort.h"
+#include "platform/foundation/AlertPort.h"
 
 // Alerts as message boxes: window-modal over the active window when there is one, otherwise
 // application-modal. The last button doubles as the Escape button.

@@ -1,8 +1,8 @@
-#include "QtApplicationPort.h"
+#include "platform/desktop/QtApplicationPort.h"
 
-#include "QtWorkspace.h"
-#include "UserNotificationCenter.h"
-#include "ZKLog.h"
+#include "platform/desktop/QtWorkspace.h"
+#include "platform/desktop/UserNotificationCenter.h"
+#include "platform/foundation/ZKLog.h"
 
 #include <QApplication>
 #include <QWidget>

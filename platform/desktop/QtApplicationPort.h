@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AudioOutput.h"
-#include "ShellPorts.h"
+#include "platform/foundation/AudioOutput.h"
+#include "platform/foundation/ShellPorts.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "QtAudioOutput.h"
+#include "platform/desktop/QtAudioOutput.h"
 
 #include <QFileInfo>
 #include <QSoundEffect>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioOutput.h"
+#include "platform/foundation/AudioOutput.h"
 
 // AudioOutput on QSoundEffect, which plays uncompressed WAV through the sound server. Without a
 // sound device the sounds stay silent.

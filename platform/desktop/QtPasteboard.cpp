@@ -1,4 +1,4 @@
-#include "QtPasteboard.h"
+#include "platform/desktop/QtPasteboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

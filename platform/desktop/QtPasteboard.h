@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pasteboard.h"
+#include "platform/foundation/Pasteboard.h"
 
 // The Pasteboard on the system clipboard (not the X11 selection).
 class QtPasteboard : public Pasteboard {

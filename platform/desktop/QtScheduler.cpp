@@ -1,4 +1,4 @@
-#include "QtScheduler.h"
+#include "platform/desktop/QtScheduler.h"
 
 #include <QTimer>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "QtWorkspace.h"
+#include "platform/desktop/QtWorkspace.h"
 
 #include <QDesktopServices>
 #include <QNetworkInformation>

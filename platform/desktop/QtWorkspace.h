@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Workspace.h"
+#include "platform/foundation/Workspace.h"
 
 // Addresses open with the desktop's handlers (xdg-open and its kin).
 class QtUrlOpener : public UrlOpener {

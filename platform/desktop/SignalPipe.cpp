@@ -1,4 +1,4 @@
-#include "SignalPipe.h"
+#include "platform/desktop/SignalPipe.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "UserNotificationCenter.h"
+#include "platform/desktop/UserNotificationCenter.h"
 
-#include "Clock.h"
+#include "platform/foundation/Clock.h"
 
 #include <algorithm>
 

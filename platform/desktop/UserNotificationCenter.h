@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DesktopNotifier.h"
-#include "Scheduler.h"
+#include "platform/foundation/DesktopNotifier.h"
+#include "platform/foundation/Scheduler.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "X11Display.h"
+#include "platform/desktop/X11Display.h"
 
 #include <QGuiApplication>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "X11RunningApplications.h"
+#include "platform/desktop/X11RunningApplications.h"
 
-#include "Localized.h"
+#include "platform/desktop/Localized.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RunningApplications.h"
-#include "X11Display.h"
+#include "platform/desktop/X11Display.h"
+#include "platform/foundation/RunningApplications.h"
 
 #include <QAbstractNativeEventFilter>
 #include <optional>

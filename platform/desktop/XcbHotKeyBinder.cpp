@@ -1,6 +1,6 @@
-#include "XcbHotKeyBinder.h"
+#include "platform/desktop/XcbHotKeyBinder.h"
 
-#include "ZKLog.h"
+#include "platform/foundation/ZKLog.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ShellPorts.h"
-#include "UserDefaults.h"
+#include "platform/foundation/ShellPorts.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QAbstractNativeEventFilter>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "XdgAutostart.h"
+#include "platform/desktop/XdgAutostart.h"
 
-#include "AtomicFile.h"
-#include "ZKLog.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/ZKLog.h"
 
 #include <cerrno>
 #include <cstdlib>

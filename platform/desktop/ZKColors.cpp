@@ -1,6 +1,6 @@
-#include "ZKColors.h"
+#include "platform/desktop/ZKColors.h"
 
-#include "Appearance.h"
+#include "platform/desktop/Appearance.h"
 
 #include <QFile>
 #include <QJsonDocument>

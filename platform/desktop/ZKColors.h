@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKColor.h"
+#include "platform/foundation/ZKColor.h"
 
 #include <QColor>
 #include <QPalette>

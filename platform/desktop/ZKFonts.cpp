@@ -1,4 +1,4 @@
-#include "ZKFonts.h"
+#include "platform/desktop/ZKFonts.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "AlertPort.h"
+#include "platform/foundation/AlertPort.h"
 
-#include "Bundle.h"
+#include "platform/foundation/Bundle.h"
 
 #include <atomic>
 

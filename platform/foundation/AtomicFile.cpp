@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "platform/foundation/AtomicFile.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Reads bplist00. Every offset, count and reference is checked against the file before use, so
 // hostile input ends in a Failure, never in a read outside the buffer.
 
-#include "PropertyList_p.h"
+#include "platform/foundation/PropertyList_p.h"
 
 #include <bit>
 #include <cstdio>

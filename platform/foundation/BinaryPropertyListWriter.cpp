@@ -2,7 +2,7 @@
 // stored once, references and offsets in the fewest bytes, unsigned values above INT64_MAX as
 // 16-byte integers. One pass collects the objects, a second writes them; both are linear.
 
-#include "PropertyList_p.h"
+#include "platform/foundation/PropertyList_p.h"
 
 #include <algorithm>
 #include <bit>

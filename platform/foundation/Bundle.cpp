@@ -1,7 +1,7 @@
-#include "Bundle.h"
+#include "platform/foundation/Bundle.h"
 
-#include "Calendar.h"
-#include "PropertyList.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <filesystem>
 #include <unicode/locid.h>

@@ -1,7 +1,7 @@
-#include "ButtonAlert.h"
+#include "platform/foundation/ButtonAlert.h"
 
-#include "Bundle.h"
-#include "Scheduler.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Scheduler.h"
 
 AlertPort::Alert ButtonAlert::alert() const {
     AlertPort::Alert alert{title, message, informativeText, otherButtonTitles, style};

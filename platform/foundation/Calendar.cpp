@@ -1,4 +1,4 @@
-#include "Calendar.h"
+#include "platform/foundation/Calendar.h"
 
 #include <cmath>
 #include <cstdlib>

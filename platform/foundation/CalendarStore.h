@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKError.h"
+#include "platform/foundation/ZKError.h"
 
 #include <functional>
 #include <optional>

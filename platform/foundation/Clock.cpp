@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "platform/foundation/Clock.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "DateFormatter.h"
+#include "platform/foundation/DateFormatter.h"
 
-#include "Calendar.h"
+#include "platform/foundation/Calendar.h"
 
 #include <unicode/calendar.h>
 #include <unicode/smpdtfmt.h>

@@ -1,4 +1,4 @@
-#include "KeyValueStore.h"
+#include "platform/foundation/KeyValueStore.h"
 
 void NullKeyValueStore::setString(const std::string& key, const std::string& value) {
     std::lock_guard lock(mutex_);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Value.h"
+#include "platform/foundation/Value.h"
 
 #include <cstdint>
 #include <functional>

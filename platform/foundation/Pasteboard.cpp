@@ -1,4 +1,4 @@
-#include "Pasteboard.h"
+#include "platform/foundation/Pasteboard.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
-#include "PropertyList.h"
+#include "platform/foundation/PropertyList.h"
 
-#include "AtomicFile.h"
-#include "PropertyList_p.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/PropertyList_p.h"
 
 #include <cerrno>
 #include <cstring>

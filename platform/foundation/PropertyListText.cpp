@@ -1,4 +1,4 @@
-#include "PropertyList_p.h"
+#include "platform/foundation/PropertyList_p.h"
 
 namespace PropertyList::detail {
 

@@ -2,8 +2,8 @@
 
 // Internals shared by the property-list reader and writer files.
 
-#include "PropertyList.h"
-#include "Value.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Value.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Scheduler.h"
+#include "platform/foundation/Scheduler.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
-#include "Paths.h"
-#include "PropertyList.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <cerrno>
 #include <cstring>

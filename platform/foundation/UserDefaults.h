@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Value.h"
-#include "ZKError.h"
+#include "platform/foundation/Value.h"
+#include "platform/foundation/ZKError.h"
 
 #include <cstdint>
 #include <functional>

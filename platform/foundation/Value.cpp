@@ -1,4 +1,4 @@
-#include "Value.h"
+#include "platform/foundation/Value.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlatDictionary.h"
+#include "platform/foundation/FlatDictionary.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "WavFile.h"
+#include "platform/foundation/WavFile.h"
 
 #include <cstdint>
 #include <cstring>

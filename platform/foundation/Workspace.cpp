@@ -1,7 +1,7 @@
-#include "Workspace.h"
+#include "platform/foundation/Workspace.h"
 
-#include "AlertPort.h"
-#include "Bundle.h"
+#include "platform/foundation/AlertPort.h"
+#include "platform/foundation/Bundle.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 // Reads XML property lists from the element tree expat builds.
 
-#include "PropertyList_p.h"
-#include "Xml.h"
+#include "platform/foundation/PropertyList_p.h"
+#include "platform/foundation/Xml.h"
 
 #include <charconv>
 

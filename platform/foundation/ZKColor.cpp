@@ -1,4 +1,4 @@
-#include "ZKColor.h"
+#include "platform/foundation/ZKColor.h"
 
 #include <algorithm>
 #include <cmath>

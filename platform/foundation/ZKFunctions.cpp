@@ -1,6 +1,6 @@
-#include "ZKFunctions.h"
+#include "platform/foundation/ZKFunctions.h"
 
-#include "Bundle.h"
+#include "platform/foundation/Bundle.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "ZKLog.h"
+#include "platform/foundation/ZKLog.h"
 
-#include "Paths.h"
+#include "platform/foundation/Paths.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "ZKStringHelpers.h"
+#include "platform/foundation/ZKStringHelpers.h"
 
 std::string validateStringForSpaces(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");

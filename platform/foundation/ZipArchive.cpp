@@ -1,4 +1,4 @@
-#include "ZipArchive.h"
+#include "platform/foundation/ZipArchive.h"
 
 #include <fcntl.h>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HVTagsContainerProtocol.h"
+#include "tasks/HVTagsContainerProtocol.h"
 
 #include <memory>
 

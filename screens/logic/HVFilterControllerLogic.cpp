@@ -1,8 +1,8 @@
-#include "HVFilterControllerLogic.h"
+#include "screens/logic/HVFilterControllerLogic.h"
 
-#include "HVFilterControllerDataSource.h"
-#include "HVFilterObject.h"
-#include "ZKDate.h"
+#include "screens/logic/HVFilterControllerDataSource.h"
+#include "tasks/HVFilterObject.h"
+#include "util/ZKDate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HVGlobalTagsListModeCoverSearchList.h"
-#include "HVGlobalTagsListModelCoverDelegate.h"
+#include "tasks/HVGlobalTagsListModeCoverSearchList.h"
+#include "tasks/HVGlobalTagsListModelCoverDelegate.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "KTTasksViewControllerLogic.h"
+#include "screens/logic/KTTasksViewControllerLogic.h"
 
-#include "AlertPort.h"
-#include "Bundle.h"
-#include "KTAppSettings.h"
-#include "KTTasksList.h"
-#include "NotificationCenter.h"
-#include "Workspace.h"
+#include "platform/foundation/AlertPort.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Workspace.h"
+#include "settings/KTAppSettings.h"
+#include "tasks/KTTasksList.h"
 
 #include <algorithm>
 #include <cmath>

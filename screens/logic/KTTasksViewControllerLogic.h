@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KTTasksViewPorts.h"
-#include "Scheduler.h"
+#include "platform/foundation/Scheduler.h"
+#include "screens/logic/KTTasksViewPorts.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "KTAppSettings.h"
-#include "KTTasksList.h"
-#include "KTTasksViewControllerLogic.h"
+#include "screens/logic/KTTasksViewControllerLogic.h"
+#include "settings/KTAppSettings.h"
+#include "tasks/KTTasksList.h"
 
 // Reordering To Do by drag and drop, the context menu and the interval-count editor's calls.
 

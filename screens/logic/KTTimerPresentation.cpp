@@ -1,6 +1,6 @@
-#include "KTTimerPresentation.h"
+#include "screens/logic/KTTimerPresentation.h"
 
-#include "ZKTimerProtocol.h"
+#include "timer/ZKTimerProtocol.h"
 
 #include <cmath>
 #include <cstdio>

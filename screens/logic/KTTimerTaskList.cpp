@@ -1,4 +1,4 @@
-#include "KTTimerTaskList.h"
+#include "screens/logic/KTTimerTaskList.h"
 
 #include <algorithm>
 

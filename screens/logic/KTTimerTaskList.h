@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTRootModel.h"
+#include "shell/KTRootModel.h"
 
 #include <cstddef>
 #include <optional>

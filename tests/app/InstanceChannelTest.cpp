@@ -1,7 +1,7 @@
-#include "InstanceChannel.h"
+#include "app/InstanceChannel.h"
 
-#include "FakeScheduler.h"
-#include "TemporaryFolder.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // The blocker's websites against a real browser: Debian's Chromium, headless, with our extension
 // and our native host, pages from a loopback server, tab addresses read over the DevTools pipe.
 
-#include "BrowserBridge.h"
-#include "Clock.h"
-#include "Paths.h"
-#include "TemporaryFolder.h"
-#include "WebsiteList.h"
+#include "blocker/BrowserBridge.h"
+#include "blocker/WebsiteList.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Paths.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,8 +1,8 @@
-#include "BrowserBridge.h"
-#include "Clock.h"
-#include "NativeHostLoop.h"
-#include "TemporaryFolder.h"
-#include "WebsiteList.h"
+#include "blocker/BrowserBridge.h"
+#include "blocker/NativeHostLoop.h"
+#include "blocker/WebsiteList.h"
+#include "platform/foundation/Clock.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,14 +1,14 @@
-#include "ZKAppWebsiteBlocker.h"
+#include "blocker/ZKAppWebsiteBlocker.h"
 
-#include "BrowserBridge.h"
-#include "Calendar.h"
-#include "FakeAlertPort.h"
-#include "FakeAudioOutput.h"
-#include "FakeRunningApplications.h"
-#include "FakeScheduler.h"
-#include "FakeWorkspace.h"
-#include "RecordingNotifier.h"
-#include "TemporaryFolder.h"
+#include "blocker/BrowserBridge.h"
+#include "platform/foundation/Calendar.h"
+#include "tests/support/FakeAlertPort.h"
+#include "tests/support/FakeAudioOutput.h"
+#include "tests/support/FakeRunningApplications.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/FakeWorkspace.h"
+#include "tests/support/RecordingDesktopNotifier.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <condition_variable>
 #include <functional>
@@ -104,7 +104,7 @@ class BlockerTest : public testing::Test {
     UserDefaults defaults{folder.path() + "/defaults.plist"};
     FakeScheduler scheduler;
     FakeRunningApplications applications;
-    RecordingNotifier notifier;
+    RecordingDesktopNotifier notifier;
     FakeAudioOutput audio;
     RecordingBridge bridge;
     FakeAlertPort alerts;
@@ -276,7 +276,7 @@ TEST_F(BlockerTest, NoticeFollowsItsTwoSwitches) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeAudioOutput caseAudio;
-        RecordingNotifier caseNotifier;
+        RecordingDesktopNotifier caseNotifier;
         FakeRunningApplications caseApplications;
         ZKAppWebsiteBlocker b({defaults, scheduler, caseApplications, caseNotifier, caseAudio, bridge,
                                "/s/blocked.wav", kOwnPath, "/x"},

@@ -1,5 +1,5 @@
-#include "FileCalendarStore.h"
-#include "MirrorFixture.h"
+#include "platform/calendar/FileCalendarStore.h"
+#include "tests/calendar/MirrorFixture.h"
 
 namespace {
 

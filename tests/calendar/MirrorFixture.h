@@ -1,17 +1,17 @@
 #pragma once
 
-#include "FakeAlertPort.h"
-#include "FakeCalendarStore.h"
-#include "FakeScheduler.h"
-#include "FakeWorkspace.h"
-#include "HVAppSettings.h"
-#include "HVCalendarSyncManager.h"
-#include "KTTask.h"
-#include "PinnedCalendarTest.h"
-#include "TemporaryFolder.h"
-#include "UserDefaults.h"
-#include "ZKCalendarSyncManagerDataSource.h"
-#include "ZKCalendarSyncManagerDelegate.h"
+#include "calendar/HVCalendarSyncManager.h"
+#include "calendar/ZKCalendarSyncManagerDataSource.h"
+#include "calendar/ZKCalendarSyncManagerDelegate.h"
+#include "platform/foundation/UserDefaults.h"
+#include "settings/HVAppSettings.h"
+#include "tasks/KTTask.h"
+#include "tests/support/FakeAlertPort.h"
+#include "tests/support/FakeCalendarStore.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/FakeWorkspace.h"
+#include "tests/support/PinnedCalendarTest.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <memory>
 #include <optional>

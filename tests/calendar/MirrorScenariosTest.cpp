@@ -1,4 +1,4 @@
-#include "MirrorFixture.h"
+#include "tests/calendar/MirrorFixture.h"
 
 #include <functional>
 

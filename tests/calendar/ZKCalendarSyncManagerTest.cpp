@@ -1,6 +1,6 @@
-#include "MirrorFixture.h"
-#include "ZKNotFound.h"
-#include "ZKSystemCalendarSynchronizer.h"
+#include "calendar/ZKSystemCalendarSynchronizer.h"
+#include "tests/calendar/MirrorFixture.h"
+#include "util/ZKNotFound.h"
 
 #include <fstream>
 #include <thread>

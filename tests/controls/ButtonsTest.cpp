@@ -1,12 +1,12 @@
-#include "PixelCount.h"
-#include "YQButtonTextTopCell.h"
-#include "ZKButtonCell.h"
-#include "ZKButton_event.h"
-#include "ZKButton_eventDelegate.h"
-#include "ZKColors.h"
-#include "ZKFlatButton.h"
-#include "ZKFlatButtonBackView.h"
-#include "ZKFlatButtonField.h"
+#include "controls/YQButtonTextTopCell.h"
+#include "controls/ZKButtonCell.h"
+#include "controls/ZKButton_event.h"
+#include "controls/ZKButton_eventDelegate.h"
+#include "controls/ZKFlatButton.h"
+#include "controls/ZKFlatButtonBackView.h"
+#include "controls/ZKFlatButtonField.h"
+#include "platform/desktop/ZKColors.h"
+#include "tests/controls/PixelCount.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>

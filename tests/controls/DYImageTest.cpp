@@ -1,6 +1,6 @@
-#include "DYImage.h"
+#include "controls/DYImage.h"
 
-#include "ImagePlus.h"
+#include "controls/ImagePlus.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "GoldenImage.h"
+#include "tests/controls/GoldenImage.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "ImagePlus.h"
+#include "controls/ImagePlus.h"
 
-#include "AtomicFile.h"
-#include "FileBytes.h"
-#include "PixelCount.h"
-#include "TemporaryFolder.h"
+#include "platform/foundation/AtomicFile.h"
+#include "tests/controls/PixelCount.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "FakeScheduler.h"
-#include "HVPopUpButton.h"
-#include "PixelCount.h"
-#include "TemporaryFolder.h"
-#include "ZKFlatButton.h"
-#include "ZKPopUpTitleField.h"
-#include "ZKPopUpView.h"
-#include "ZKPopUpViewDataSource.h"
+#include "controls/HVPopUpButton.h"
+#include "controls/ZKFlatButton.h"
+#include "controls/ZKPopUpTitleField.h"
+#include "controls/ZKPopUpView.h"
+#include "controls/ZKPopUpViewDataSource.h"
+#include "tests/controls/PixelCount.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <QAction>
 #include <QLabel>

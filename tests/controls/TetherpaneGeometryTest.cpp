@@ -1,4 +1,4 @@
-#include "TetherpaneGeometry.h"
+#include "controls/TetherpaneGeometry.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,8 +1,8 @@
-#include "Tetherpane.h"
+#include "controls/Tetherpane.h"
 
-#include "GoldenImage.h"
-#include "YUpGeometry.h"
-#include "ZKColors.h"
+#include "controls/YUpGeometry.h"
+#include "platform/desktop/ZKColors.h"
+#include "tests/controls/GoldenImage.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
-#include "ViewHelpers.h"
+#include "controls/ViewHelpers.h"
 
-#include "NibBuilders.h"
+#include "controls/NibBuilders.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "WJProgressView.h"
+#include "controls/WJProgressView.h"
 
-#include "GoldenImage.h"
+#include "tests/controls/GoldenImage.h"
 
 #include <QVariantAnimation>
 #include <cmath>

@@ -1,13 +1,13 @@
-#include "ZKPopUpView.h"
+#include "controls/ZKPopUpView.h"
 
-#include "FakeAlertPort.h"
-#include "FakeScheduler.h"
-#include "PixelCount.h"
-#include "ZKColors.h"
-#include "ZKFonts.h"
-#include "ZKPopUpTitleField.h"
-#include "ZKPopUpViewDataSource.h"
-#include "ZKPopUpViewDelegate.h"
+#include "controls/ZKPopUpTitleField.h"
+#include "controls/ZKPopUpViewDataSource.h"
+#include "controls/ZKPopUpViewDelegate.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/desktop/ZKFonts.h"
+#include "tests/controls/PixelCount.h"
+#include "tests/support/FakeAlertPort.h"
+#include "tests/support/FakeScheduler.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

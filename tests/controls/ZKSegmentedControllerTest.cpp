@@ -1,10 +1,10 @@
-#include "ZKSegmentedController.h"
+#include "controls/ZKSegmentedController.h"
 
-#include "GoldenImage.h"
-#include "ZKColors.h"
-#include "ZKSegment.h"
-#include "ZKSegmentedControllerDataSource.h"
-#include "ZKSegmentedControllerDelegate.h"
+#include "controls/ZKSegment.h"
+#include "controls/ZKSegmentedControllerDataSource.h"
+#include "controls/ZKSegmentedControllerDelegate.h"
+#include "platform/desktop/ZKColors.h"
+#include "tests/controls/GoldenImage.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

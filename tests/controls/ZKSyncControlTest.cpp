@@ -1,4 +1,4 @@
-#include "ZKSyncControl.h"
+#include "controls/ZKSyncControl.h"
 
 #include <QSignalSpy>
 #include <QVariantAnimation>

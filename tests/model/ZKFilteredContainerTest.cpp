@@ -1,9 +1,9 @@
-#include "ZKFilteredContainer.h"
+#include "model/ZKFilteredContainer.h"
 
-#include "TestItems.h"
-#include "ZKFilteredContainerDataSource.h"
-#include "ZKFilteredContainerDelegate.h"
-#include "ZKFiltrationSupportProtocol.h"
+#include "model/ZKFilteredContainerDataSource.h"
+#include "model/ZKFilteredContainerDelegate.h"
+#include "model/ZKFiltrationSupportProtocol.h"
+#include "tests/model/support/TestItems.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ZKIdMap.h"
+#include "model/ZKIdMap.h"
 
 #include <gtest/gtest.h>
 

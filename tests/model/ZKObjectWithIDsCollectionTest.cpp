@@ -1,6 +1,6 @@
-#include "ZKObjectWithIDsCollection.h"
+#include "model/ZKObjectWithIDsCollection.h"
 
-#include "TestItems.h"
+#include "tests/model/support/TestItems.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "TestItems.h"
+#include "tests/model/support/TestItems.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "RecordingNotifier.h"
-#include "TestItems.h"
+#include "tests/model/support/RecordingNotifier.h"
+#include "tests/model/support/TestItems.h"
 
 #include <gtest/gtest.h>
 

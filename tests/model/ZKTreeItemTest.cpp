@@ -1,6 +1,6 @@
-#include "LogCapture.h"
-#include "RecordingNotifier.h"
-#include "TestItems.h"
+#include "tests/model/support/RecordingNotifier.h"
+#include "tests/model/support/TestItems.h"
+#include "tests/support/LogCapture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

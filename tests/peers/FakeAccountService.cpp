@@ -1,4 +1,4 @@
-#include "FakeAccountService.h"
+#include "tests/peers/FakeAccountService.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestCertificateAuthority.h"
+#include "tests/peers/TestCertificateAuthority.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "FaultProxy.h"
+#include "tests/peers/FaultProxy.h"
 
 #include <strings.h>
 

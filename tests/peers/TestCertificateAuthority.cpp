@@ -1,4 +1,4 @@
-#include "TestCertificateAuthority.h"
+#include "tests/peers/TestCertificateAuthority.h"
 
 #include <cstdio>
 #include <openssl/pem.h>

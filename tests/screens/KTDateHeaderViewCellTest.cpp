@@ -1,8 +1,8 @@
-#include "KTDateHeaderViewCell.h"
+#include "screens/KTDateHeaderViewCell.h"
 
-#include "Calendar.h"
-#include "PinnedCalendar.h"
-#include "ZKColors.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/foundation/Calendar.h"
+#include "tests/support/PinnedCalendar.h"
 
 #include <QImage>
 #include <QPainter>

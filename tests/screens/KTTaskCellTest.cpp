@@ -1,11 +1,11 @@
-#include "KTTaskCell.h"
+#include "screens/KTTaskCell.h"
 
-#include "Appearance.h"
-#include "GoldenImage.h"
-#include "KTDateHeaderViewCell.h"
-#include "KTFontTextMeasurer.h"
-#include "KTTaskRowView.h"
-#include "KTTasksViewControllerLogic.h"
+#include "platform/desktop/Appearance.h"
+#include "screens/KTDateHeaderViewCell.h"
+#include "screens/KTFontTextMeasurer.h"
+#include "screens/KTTaskRowView.h"
+#include "screens/logic/KTTasksViewControllerLogic.h"
+#include "tests/controls/GoldenImage.h"
 
 #include <QImage>
 #include <QPainter>

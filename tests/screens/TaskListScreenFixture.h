@@ -1,16 +1,16 @@
 #pragma once
 
-#include "FakeAlertPort.h"
-#include "FakeScheduler.h"
-#include "FakeTasksScreenPorts.h"
-#include "KTAppSettings.h"
-#include "KTDefaultTask.h"
-#include "KTTask.h"
-#include "KTTasksContainer.h"
-#include "KTTasksList.h"
-#include "KTTasksListCallBack.h"
-#include "KTTasksViewController.h"
-#include "TemporaryFolder.h"
+#include "screens/KTTasksViewController.h"
+#include "settings/KTAppSettings.h"
+#include "tasks/KTDefaultTask.h"
+#include "tasks/KTTask.h"
+#include "tasks/KTTasksContainer.h"
+#include "tasks/KTTasksList.h"
+#include "tasks/KTTasksListCallBack.h"
+#include "tests/support/FakeAlertPort.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/FakeTasksScreenPorts.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <QModelIndex>
 #include <functional>

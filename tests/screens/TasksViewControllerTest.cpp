@@ -1,11 +1,11 @@
-#include "Appearance.h"
-#include "GoldenImage.h"
-#include "KTCountPopoverStandIn.h"
-#include "KTTaskListDelegate.h"
-#include "KTTasksTableModel.h"
-#include "PlainToolTip.h"
-#include "TaskListScreenFixture.h"
-#include "Tetherpane.h"
+#include "controls/Tetherpane.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/PlainToolTip.h"
+#include "screens/KTCountPopoverStandIn.h"
+#include "screens/KTTaskListDelegate.h"
+#include "screens/KTTasksTableModel.h"
+#include "tests/controls/GoldenImage.h"
+#include "tests/screens/TaskListScreenFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "Appearance.h"
-#include "FakeScheduler.h"
-#include "GoldenImage.h"
-#include "KTRoundedProgressView.h"
-#include "KTTimerButton.h"
-#include "ZKColors.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/ZKColors.h"
+#include "screens/KTRoundedProgressView.h"
+#include "screens/KTTimerButton.h"
+#include "tests/controls/GoldenImage.h"
+#include "tests/support/FakeScheduler.h"
 
 #include <QLabel>
 #include <QTest>

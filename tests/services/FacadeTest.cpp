@@ -1,9 +1,9 @@
-#include "Bundle.h"
-#include "ZKAnalitics.h"
-#include "ZKAppStoreLinksManager.h"
-#include "ZKDevAppSettings.h"
+#include "platform/foundation/Bundle.h"
+#include "services/ZKAnalitics.h"
+#include "services/ZKAppStoreLinksManager.h"
+#include "services/ZKDevAppSettings.h"
 
-#include "TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

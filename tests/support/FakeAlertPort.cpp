@@ -1,4 +1,4 @@
-#include "FakeAlertPort.h"
+#include "tests/support/FakeAlertPort.h"
 
 #include <gtest/gtest.h>
 

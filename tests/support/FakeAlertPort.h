@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlertPort.h"
+#include "platform/foundation/AlertPort.h"
 
 #include <deque>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTApplicationContext.h"
+#include "tasks/KTApplicationContext.h"
 
 // The shared application context while it lives, answering what the test sets.
 class FakeApplicationContext : public KTApplicationContext {

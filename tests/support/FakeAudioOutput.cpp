@@ -1,4 +1,4 @@
-#include "FakeAudioOutput.h"
+#include "tests/support/FakeAudioOutput.h"
 
 #include <filesystem>
 

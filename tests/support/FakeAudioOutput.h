@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioOutput.h"
+#include "platform/foundation/AudioOutput.h"
 
 #include <memory>
 #include <set>

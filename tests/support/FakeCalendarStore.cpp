@@ -1,4 +1,4 @@
-#include "FakeCalendarStore.h"
+#include "tests/support/FakeCalendarStore.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pasteboard.h"
+#include "platform/foundation/Pasteboard.h"
 
 // A clipboard whose text the test sets; counts how often it was read. Installs itself as the
 // shared pasteboard for its lifetime.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunningApplications.h"
+#include "platform/foundation/RunningApplications.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "FakeScheduler.h"
+#include "tests/support/FakeScheduler.h"
 
-#include "Clock.h"
+#include "platform/foundation/Clock.h"
 
 FakeScheduler::FakeScheduler(double start) : now_(start) {
     Clock::setFixedNow(now_);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTTasksViewPorts.h"
+#include "screens/logic/KTTasksViewPorts.h"
 
 #include <cmath>
 #include <functional>

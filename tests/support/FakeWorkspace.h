@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Workspace.h"
+#include "platform/foundation/Workspace.h"
 
 #include <string>
 #include <vector>

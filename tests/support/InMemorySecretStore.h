@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecretStore.h"
+#include "platform/foundation/SecretStore.h"
 
 #include <map>
 #include <mutex>

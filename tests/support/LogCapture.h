@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKLog.h"
+#include "platform/foundation/ZKLog.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Calendar.h"
+#include "platform/foundation/Calendar.h"
 
 #include <optional>
 #include <string>

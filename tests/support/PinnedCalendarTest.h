@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Calendar.h"
-#include "Clock.h"
-#include "PinnedCalendar.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/Clock.h"
+#include "tests/support/PinnedCalendar.h"
 
 #include <gtest/gtest.h>
 #include <optional>

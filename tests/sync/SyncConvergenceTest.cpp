@@ -1,7 +1,7 @@
 // Three devices on one server, a seeded random mix of edits and syncs (some edits while a sync is
 // in flight); after two last rounds of syncs the devices agree, and no edit was lost.
-#include "SyncFixtures.h"
-#include "ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemPlistFile.h"
+#include "tests/sync/SyncFixtures.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,8 +1,8 @@
-#include "SyncFixtures.h"
+#include "tests/sync/SyncFixtures.h"
 
-#include "Reachability.h"
-#include "ZKTreeItemConfigurationFailed.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemConfigurationFailed.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "util/Reachability.h"
 
 #include <filesystem>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "FakeAlertPort.h"
-#include "FakeScheduler.h"
-#include "InMemoryServer.h"
-#include "TemporaryFolder.h"
-#include "TestItems.h"
-#include "UserDefaults.h"
-#include "ZKTreeItemNetworkStorage.h"
+#include "platform/foundation/UserDefaults.h"
+#include "sync/ZKTreeItemNetworkStorage.h"
+#include "tests/model/support/TestItems.h"
+#include "tests/support/FakeAlertPort.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/sync/InMemoryServer.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "AtomicFile.h"
-#include "FileBytes.h"
-#include "LogCapture.h"
-#include "SyncFixtures.h"
-#include "ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemPlistFile.h"
+#include "platform/foundation/AtomicFile.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/LogCapture.h"
+#include "tests/sync/SyncFixtures.h"
 
 #include <filesystem>
 #include <fstream>

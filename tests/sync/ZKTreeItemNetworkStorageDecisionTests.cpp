@@ -1,6 +1,6 @@
-#include "SyncFixtures.h"
-#include "ZKTreeItemDictionary.h"
-#include "ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemPlistFile.h"
+#include "tests/sync/SyncFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FileBytes.h"
-#include "SyncFixtures.h"
+#include "tests/support/FileBytes.h"
+#include "tests/sync/SyncFixtures.h"
 
 #include <gtest/gtest.h>
 

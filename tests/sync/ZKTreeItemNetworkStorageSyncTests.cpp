@@ -1,7 +1,7 @@
-#include "FileBytes.h"
-#include "SyncFixtures.h"
-#include "ZKTreeItemDictionary.h"
-#include "ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemPlistFile.h"
+#include "tests/support/FileBytes.h"
+#include "tests/sync/SyncFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTTask.h"
+#include "tasks/KTTask.h"
 
 #include <memory>
 #include <string>

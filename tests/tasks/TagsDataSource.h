@@ -1,10 +1,10 @@
 #pragma once
 
-#include "HVLinkForTag.h"
-#include "HVTagsContainer.h"
-#include "HVTagsContainerDataSource.h"
-#include "KTPomodoro.h"
-#include "KTTask.h"
+#include "tasks/HVLinkForTag.h"
+#include "tasks/HVTagsContainer.h"
+#include "tasks/HVTagsContainerDataSource.h"
+#include "tasks/KTTask.h"
+#include "timer/KTPomodoro.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "Clock.h"
-#include "PropertyList.h"
-#include "TimerFixture.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/timer/TimerFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "KTAudioPlayer.h"
+#include "timer/KTAudioPlayer.h"
 
-#include "FakeAudioOutput.h"
-#include "FakeScheduler.h"
-#include "LogCapture.h"
-#include "TemporaryFolder.h"
-#include "WavFile.h"
+#include "platform/foundation/WavFile.h"
+#include "tests/support/FakeAudioOutput.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cmath>
 #include <filesystem>

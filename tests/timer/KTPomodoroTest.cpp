@@ -1,6 +1,6 @@
-#include "FakeAlertPort.h"
-#include "TimerFixture.h"
-#include "ZKTimeInterval.h"
+#include "model/ZKTimeInterval.h"
+#include "tests/support/FakeAlertPort.h"
+#include "tests/timer/TimerFixture.h"
 
 #include <gtest/gtest.h>
 

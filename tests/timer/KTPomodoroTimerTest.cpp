@@ -1,8 +1,8 @@
-#include "KTPomodoroTimer.h"
+#include "timer/KTPomodoroTimer.h"
 
-#include "FakeScheduler.h"
-#include "KTTimerDelegate.h"
-#include "TimerFixture.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/timer/TimerFixture.h"
+#include "timer/KTTimerDelegate.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

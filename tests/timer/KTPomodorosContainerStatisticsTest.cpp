@@ -1,7 +1,7 @@
-#include "LogCapture.h"
-#include "TimerFixture.h"
-#include "ZKTimeInterval.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTimeInterval.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "tests/support/LogCapture.h"
+#include "tests/timer/TimerFixture.h"
 
 #include <algorithm>
 #include <cmath>

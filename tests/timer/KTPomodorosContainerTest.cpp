@@ -1,7 +1,7 @@
-#include "Clock.h"
-#include "LogCapture.h"
-#include "TimerFixture.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "platform/foundation/Clock.h"
+#include "tests/support/LogCapture.h"
+#include "tests/timer/TimerFixture.h"
 
 #include <algorithm>
 #include <cmath>

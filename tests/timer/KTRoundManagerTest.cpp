@@ -1,7 +1,7 @@
-#include "KTWorkType.h"
-#include "KTWorkTypesManager.h"
-#include "TimerFixture.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "settings/KTWorkType.h"
+#include "settings/KTWorkTypesManager.h"
+#include "tests/timer/TimerFixture.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "TimerFixture.h"
+#include "tests/timer/TimerFixture.h"
 
-#include "Calendar.h"
+#include "platform/foundation/Calendar.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "FakeScheduler.h"
-#include "KTAppSettings.h"
-#include "KTPomodorosContainer.h"
-#include "KTPomodorosContainerDataSource.h"
-#include "TemporaryFolder.h"
-#include "ZKTreeItem.h"
+#include "model/ZKTreeItem.h"
+#include "settings/KTAppSettings.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/TemporaryFolder.h"
+#include "timer/KTPomodorosContainer.h"
+#include "timer/KTPomodorosContainerDataSource.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,28 +1,28 @@
-#include "Calendar.h"
-#include "FakeAlertPort.h"
-#include "FakeScheduler.h"
-#include "HVFilterController.h"
-#include "HVFilterObject.h"
-#include "HVFilterTable.h"
-#include "HVTitleButton.h"
-#include "KTAppModel.h"
-#include "KTAppScreens.h"
-#include "KTLocalDataTreeItem.h"
-#include "KTNavigationController.h"
-#include "KTTasksList.h"
-#include "KTTasksTableView.h"
-#include "KTTasksViewController.h"
-#include "KTTimerViewController.h"
-#include "ModelFactories.h"
-#include "Paths.h"
-#include "RecordingNotifier.h"
-#include "ShellFakes.h"
-#include "TemporaryFolder.h"
-#include "UserDefaults.h"
-#include "UserNotificationCenter.h"
-#include "ZKNavigationController.h"
-#include "ZKPopUpView.h"
-#include "ZKSyncControl.h"
+#include "app/model/KTAppModel.h"
+#include "app/model/ModelFactories.h"
+#include "app/ui/KTAppScreens.h"
+#include "app/ui/KTNavigationController.h"
+#include "app/ui/ZKNavigationController.h"
+#include "controls/ZKPopUpView.h"
+#include "controls/ZKSyncControl.h"
+#include "platform/desktop/UserNotificationCenter.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "screens/HVFilterController.h"
+#include "screens/HVFilterTable.h"
+#include "screens/HVTitleButton.h"
+#include "screens/KTTasksTableView.h"
+#include "screens/KTTasksViewController.h"
+#include "screens/KTTimerViewController.h"
+#include "tasks/HVFilterObject.h"
+#include "tasks/KTLocalDataTreeItem.h"
+#include "tasks/KTTasksList.h"
+#include "tests/support/FakeAlertPort.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/RecordingDesktopNotifier.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/shell/ShellFakes.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -139,7 +139,7 @@ class AppScreensTest : public ::testing::Test, public ShellNeighbourFakes {
     FakeScheduler scheduler{t0};
     FakeAlertPort alerts;
     UserDefaults defaults{home.path() + "/defaults.plist"};
-    RecordingNotifier notifier;
+    RecordingDesktopNotifier notifier;
     UserNotificationCenter notifications{notifier};
     KTAppModel model;
     KTAppScreens screens{model};

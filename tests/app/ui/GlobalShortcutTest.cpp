@@ -1,9 +1,9 @@
-#include "AppDelegate.h"
-#include "KTPomodoroTimer.h"
-#include "LogCapture.h"
-#include "ShellFixture.h"
-#include "XInput.h"
-#include "XcbHotKeyBinder.h"
+#include "platform/desktop/XcbHotKeyBinder.h"
+#include "shell/AppDelegate.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/XInput.h"
+#include "timer/KTPomodoroTimer.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "KTMenuCommands.h"
+#include "app/ui/KTMenuCommands.h"
 
-#include "KTPomodoroTimer.h"
-#include "NavigationFixture.h"
+#include "tests/app/ui/NavigationFixture.h"
+#include "timer/KTPomodoroTimer.h"
 
 #include <QAction>
 #include <QApplication>

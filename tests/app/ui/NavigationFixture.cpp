@@ -1,6 +1,6 @@
-#include "NavigationFixture.h"
+#include "tests/app/ui/NavigationFixture.h"
 
-#include "ZKNavigationController.h"
+#include "app/ui/ZKNavigationController.h"
 
 NavigationFixture::NavigationFixture() {
     ZKNavigationController::setTransitionDuration(0);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "KTNavigationController.h"
-#include "QtStatusItem.h"
-#include "RecordingNotifier.h"
-#include "RecordingScreens.h"
-#include "ShellFixture.h"
-#include "UserDefaults.h"
-#include "UserNotificationCenter.h"
+#include "app/ui/KTNavigationController.h"
+#include "app/ui/QtStatusItem.h"
+#include "platform/desktop/UserNotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/app/ui/RecordingScreens.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/support/RecordingDesktopNotifier.h"
 
 // A navigation controller over the shell fixture's fake model and storage, with recording
 // screens and a recording desktop notifier; slides take no time. The main window's owner is a
@@ -34,7 +34,7 @@ class NavigationFixture : public ShellFixture,
 
     bool shown = false;
     RecordingScreens screens;
-    RecordingNotifier notifier;
+    RecordingDesktopNotifier notifier;
     UserNotificationCenter notifications{notifier};
     std::shared_ptr<KTNavigationController> navigation;
     UserDefaults defaults{folder.path() + "/defaults.plist"};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KTScreens.h"
+#include "app/ui/KTScreens.h"
 
 #include <QWidget>
 #include <string>

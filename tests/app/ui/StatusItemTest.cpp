@@ -1,9 +1,9 @@
-#include "AppDelegate.h"
-#include "KTAppSettings.h"
-#include "KTPomodoroTimer.h"
-#include "NavigationFixture.h"
-#include "StatusItemView.h"
-#include "Tetherpane.h"
+#include "app/ui/StatusItemView.h"
+#include "controls/Tetherpane.h"
+#include "settings/KTAppSettings.h"
+#include "shell/AppDelegate.h"
+#include "tests/app/ui/NavigationFixture.h"
+#include "timer/KTPomodoroTimer.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

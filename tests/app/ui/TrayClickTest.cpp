@@ -1,10 +1,10 @@
-#include "AppDelegate.h"
-#include "KTPomodoroTimer.h"
-#include "NavigationFixture.h"
-#include "StatusItemView.h"
-#include "Tetherpane.h"
-#include "XInput.h"
-#include "YUpGeometry.h"
+#include "app/ui/StatusItemView.h"
+#include "controls/Tetherpane.h"
+#include "controls/YUpGeometry.h"
+#include "shell/AppDelegate.h"
+#include "tests/app/ui/NavigationFixture.h"
+#include "tests/support/XInput.h"
+#include "timer/KTPomodoroTimer.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "ZKNavigationController.h"
+#include "app/ui/ZKNavigationController.h"
 
-#include "ZKViewController.h"
+#include "app/ui/ZKViewController.h"
 
 #include <QAbstractAnimation>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "GallerySection.h"
+#include "tests/controls/gallery/GallerySection.h"
 
 #include <algorithm>
 #include <vector>

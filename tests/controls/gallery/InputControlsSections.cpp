@@ -1,19 +1,19 @@
 // Strips for the switch, text fields, flat pop-up button, scroller, combo box and date pickers,
 // each state named beside its control.
-#include "Brisktoggle.h"
-#include "Clock.h"
-#include "GallerySection.h"
-#include "HVPopUpButton.h"
-#include "HVScroller.h"
-#include "HVTextField.h"
-#include "KTComboBox.h"
-#include "KTDatePicker.h"
-#include "ZKCDatePicker.h"
-#include "ZKColors.h"
-#include "ZKDatePickerView.h"
-#include "ZKSecureTextField.h"
-#include "ZKSecureTextFieldBackView.h"
-#include "ZKTextField.h"
+#include "controls/Brisktoggle.h"
+#include "controls/HVPopUpButton.h"
+#include "controls/HVScroller.h"
+#include "controls/HVTextField.h"
+#include "controls/KTComboBox.h"
+#include "controls/KTDatePicker.h"
+#include "controls/ZKCDatePicker.h"
+#include "controls/ZKDatePickerView.h"
+#include "controls/ZKSecureTextField.h"
+#include "controls/ZKSecureTextFieldBackView.h"
+#include "controls/ZKTextField.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/foundation/Clock.h"
+#include "tests/controls/gallery/GallerySection.h"
 
 #include <QFormLayout>
 #include <QListWidget>

@@ -1,11 +1,11 @@
 // trellune-gallery [--grab file.png]: shows every control, light on the left, dark on the right.
 // With --grab it draws each half with its appearance in force into the file and quits (works
 // offscreen).
-#include "Appearance.h"
-#include "GallerySection.h"
-#include "QtAlertPort.h"
-#include "QtScheduler.h"
-#include "ZKColors.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/QtAlertPort.h"
+#include "platform/desktop/QtScheduler.h"
+#include "platform/desktop/ZKColors.h"
+#include "tests/controls/gallery/GallerySection.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
-#include "Brisktoggle.h"
+#include "controls/Brisktoggle.h"
 
-#include "FakeAlertPort.h"
-#include "FakeScheduler.h"
-#include "GoldenImage.h"
-#include "InputTestSupport.h"
+#include "tests/controls/GoldenImage.h"
+#include "tests/controls/input/InputTestSupport.h"
+#include "tests/support/FakeAlertPort.h"
+#include "tests/support/FakeScheduler.h"
 
 #include <QSignalSpy>
 #include <QTest>

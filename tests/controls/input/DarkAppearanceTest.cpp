@@ -1,11 +1,11 @@
-#include "Appearance.h"
-#include "HVPopUpButton.h"
-#include "HVScroller.h"
-#include "InputTestSupport.h"
-#include "KTComboBox.h"
-#include "KTDatePicker.h"
-#include "PixelCount.h"
-#include "ZKColors.h"
+#include "controls/HVPopUpButton.h"
+#include "controls/HVScroller.h"
+#include "controls/KTComboBox.h"
+#include "controls/KTDatePicker.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/ZKColors.h"
+#include "tests/controls/PixelCount.h"
+#include "tests/controls/input/InputTestSupport.h"
 
 #include <QLineEdit>
 #include <QListWidget>

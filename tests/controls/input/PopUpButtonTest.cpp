@@ -1,10 +1,10 @@
-#include "FakeScheduler.h"
-#include "GoldenImage.h"
-#include "HVPopUpButton.h"
-#include "HVScroller.h"
-#include "InputTestSupport.h"
-#include "KTComboBox.h"
-#include "KTComboBoxDelegate.h"
+#include "controls/HVPopUpButton.h"
+#include "controls/HVScroller.h"
+#include "controls/KTComboBox.h"
+#include "controls/KTComboBoxDelegate.h"
+#include "tests/controls/GoldenImage.h"
+#include "tests/controls/input/InputTestSupport.h"
+#include "tests/support/FakeScheduler.h"
 
 #include <QAbstractItemView>
 #include <QLabel>

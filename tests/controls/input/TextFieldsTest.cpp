@@ -1,11 +1,11 @@
-#include "HVTextField.h"
-#include "HVTextFieldProtocol.h"
-#include "InputTestSupport.h"
-#include "ZKSecureTextField.h"
-#include "ZKSecureTextFieldBackView.h"
-#include "ZKSecureTextFieldCell.h"
-#include "ZKTextField.h"
-#include "ZKTextFieldCell.h"
+#include "controls/HVTextField.h"
+#include "controls/HVTextFieldProtocol.h"
+#include "controls/ZKSecureTextField.h"
+#include "controls/ZKSecureTextFieldBackView.h"
+#include "controls/ZKSecureTextFieldCell.h"
+#include "controls/ZKTextField.h"
+#include "controls/ZKTextFieldCell.h"
+#include "tests/controls/input/InputTestSupport.h"
 
 #include <QFocusEvent>
 #include <QFontInfo>

@@ -1,6 +1,7 @@
 // Starts a private X server before the tests; the shared Qt test environment then makes its
 // QApplication on it. Without Xvfb every test skips.
-#include "XServer.h"
+#include "tasks/StoredClasses.h"
+#include "tests/controls/x11/XServer.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ bool haveXServer() {
 }
 
 int main(int argc, char** argv) {
+    registerStoredClasses();
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     XServer server;

@@ -1,4 +1,4 @@
-#include "XServer.h"
+#include "tests/controls/x11/XServer.h"
 
 #include <csignal>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "ZKTimeInterval.h"
+#include "model/ZKTimeInterval.h"
 
-#include "PinnedCalendarTest.h"
+#include "tests/support/PinnedCalendarTest.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "KindsItem.h"
+#include "tests/model/dictionary/KindsItem.h"
 
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemDictionary.h"
 
 namespace {
 

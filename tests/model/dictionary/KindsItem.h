@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TestItems.h"
-#include "Value.h"
-#include "ZKTreeItem.h"
+#include "model/ZKTreeItem.h"
+#include "platform/foundation/Value.h"
+#include "tests/model/support/TestItems.h"
 
 #include <cstdint>
 #include <memory>

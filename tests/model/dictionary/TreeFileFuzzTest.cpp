@@ -1,8 +1,8 @@
-#include "FileBytes.h"
-#include "KindsItem.h"
-#include "LogCapture.h"
-#include "TemporaryFolder.h"
-#include "ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemPlistFile.h"
+#include "tests/model/dictionary/KindsItem.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemDictionary.h"
 
-#include "KindsItem.h"
-#include "LogCapture.h"
-#include "PropertyList.h"
-#include "RecordingNotifier.h"
-#include "TestItems.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/model/dictionary/KindsItem.h"
+#include "tests/model/support/RecordingNotifier.h"
+#include "tests/model/support/TestItems.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <limits>

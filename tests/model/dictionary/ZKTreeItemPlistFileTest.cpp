@@ -1,13 +1,13 @@
-#include "ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemPlistFile.h"
 
-#include "AtomicFile.h"
-#include "FileBytes.h"
-#include "KindsItem.h"
-#include "LogCapture.h"
-#include "Paths.h"
-#include "StorageNames.h"
-#include "TemporaryFolder.h"
-#include "TestItems.h"
+#include "model/StorageNames.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Paths.h"
+#include "tests/model/dictionary/KindsItem.h"
+#include "tests/model/support/TestItems.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "SeededRandom.h"
-#include "ZKArrayMerge.h"
-#include "ZKWeightObject.h"
+#include "model/ZKArrayMerge.h"
+#include "model/ZKWeightObject.h"
+#include "tests/support/SeededRandom.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "MergeItems.h"
+#include "tests/model/merge/MergeItems.h"
 
 const ZKTreeItemClass& MergeItem::treeItemClass() {
     static const ZKTreeItemClass& c =

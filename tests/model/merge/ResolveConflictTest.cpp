@@ -1,4 +1,4 @@
-#include "ResolveConflict.h"
+#include "model/ResolveConflict.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

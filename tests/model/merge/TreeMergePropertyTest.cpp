@@ -1,6 +1,6 @@
-#include "MergeItems.h"
-#include "SeededRandom.h"
-#include "TestItems.h"
+#include "tests/model/merge/MergeItems.h"
+#include "tests/model/support/TestItems.h"
+#include "tests/support/SeededRandom.h"
 
 #include <gtest/gtest.h>
 #include <set>

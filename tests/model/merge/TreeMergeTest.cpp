@@ -1,7 +1,7 @@
-#include "MergeItems.h"
-#include "RecordingNotifier.h"
-#include "TestItems.h"
-#include "ZKTreeItemMerge.h"
+#include "model/ZKTreeItemMerge.h"
+#include "tests/model/merge/MergeItems.h"
+#include "tests/model/support/RecordingNotifier.h"
+#include "tests/model/support/TestItems.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

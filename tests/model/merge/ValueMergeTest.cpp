@@ -1,5 +1,5 @@
-#include "MergeItems.h"
-#include "ZKTreeItemMerge.h"
+#include "model/ZKTreeItemMerge.h"
+#include "tests/model/merge/MergeItems.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
-#include "RecordingNotifier.h"
+#include "tests/model/support/RecordingNotifier.h"
 
-#include "ZKTreeItem.h"
+#include "model/ZKTreeItem.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKTreeItemEventsNotifier.h"
+#include "model/ZKTreeItemEventsNotifier.h"
 
 #include <functional>
 #include <string>

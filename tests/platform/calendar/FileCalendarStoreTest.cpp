@@ -1,7 +1,7 @@
-#include "FileCalendarStore.h"
+#include "platform/calendar/FileCalendarStore.h"
 
-#include "PinnedCalendarTest.h"
-#include "TemporaryFolder.h"
+#include "tests/support/PinnedCalendarTest.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
-#include "FileCalendarStore.h"
-#include "PinnedCalendarTest.h"
-#include "TemporaryFolder.h"
+#include "platform/calendar/FileCalendarStore.h"
+#include "tests/support/PinnedCalendarTest.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "tests/platform/cloud/ChildProcess.h"
 
 #include <cerrno>
 #include <fcntl.h>

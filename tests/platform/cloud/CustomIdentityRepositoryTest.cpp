@@ -1,4 +1,4 @@
-#include "CustomIdentityRepository.h"
+#include "platform/cloud/CustomIdentityRepository.h"
 
 #include <gtest/gtest.h>
 

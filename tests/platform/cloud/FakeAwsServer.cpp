@@ -1,8 +1,8 @@
-#include "FakeAwsServer.h"
+#include "tests/platform/cloud/FakeAwsServer.h"
 
-#include "Clock.h"
-#include "CustomIdentityRepository.h"
-#include "TestCertificate.h"
+#include "platform/cloud/CustomIdentityRepository.h"
+#include "platform/foundation/Clock.h"
+#include "tests/platform/cloud/TestCertificate.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "HttpClient.h"
+#include "platform/cloud/HttpClient.h"
 
-#include "FakeAwsServer.h"
+#include "tests/platform/cloud/FakeAwsServer.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

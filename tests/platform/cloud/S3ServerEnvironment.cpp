@@ -1,7 +1,7 @@
-#include "S3ServerEnvironment.h"
+#include "tests/platform/cloud/S3ServerEnvironment.h"
 
-#include "ChildProcess.h"
-#include "TestPython.h"
+#include "tests/platform/cloud/ChildProcess.h"
+#include "tests/platform/cloud/TestPython.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "S3Client.h"
-#include "S3ServerEnvironment.h"
-#include "TransferTestSupport.h"
-#include "ZKAWSErrorDomain.h"
+#include "platform/cloud/S3Client.h"
+#include "platform/cloud/ZKAWSErrorDomain.h"
+#include "tests/platform/cloud/S3ServerEnvironment.h"
+#include "tests/platform/cloud/TransferTestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "SigV4Signer.h"
+#include "platform/cloud/SigV4Signer.h"
 
-#include "ChildProcess.h"
-#include "Crypto.h"
-#include "S3Endpoint.h"
-#include "TestPython.h"
+#include "platform/cloud/Crypto.h"
+#include "platform/cloud/S3Endpoint.h"
+#include "tests/platform/cloud/ChildProcess.h"
+#include "tests/platform/cloud/TestPython.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

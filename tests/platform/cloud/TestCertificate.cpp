@@ -1,4 +1,4 @@
-#include "TestCertificate.h"
+#include "tests/platform/cloud/TestCertificate.h"
 
 #include <cstdio>
 #include <openssl/pem.h>

@@ -1,6 +1,6 @@
-#include "TestPython.h"
+#include "tests/platform/cloud/TestPython.h"
 
-#include "ChildProcess.h"
+#include "tests/platform/cloud/ChildProcess.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "TransferTestSupport.h"
+#include "tests/platform/cloud/TransferTestSupport.h"
 
 #include <algorithm>
 #include <filesystem>

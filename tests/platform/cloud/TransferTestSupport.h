@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AWSS3CPPTransferUtility.h"
+#include "platform/cloud/AWSS3CPPTransferUtility.h"
 
 #include <chrono>
 #include <condition_variable>

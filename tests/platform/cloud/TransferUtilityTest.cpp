@@ -1,9 +1,9 @@
-#include "Clock.h"
-#include "FakeAwsServer.h"
-#include "TestCertificate.h"
-#include "TransferTestSupport.h"
-#include "ZKAWSErrorDomain.h"
-#include "ZKLog.h"
+#include "platform/cloud/ZKAWSErrorDomain.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/ZKLog.h"
+#include "tests/platform/cloud/FakeAwsServer.h"
+#include "tests/platform/cloud/TestCertificate.h"
+#include "tests/platform/cloud/TransferTestSupport.h"
 
 #include <algorithm>
 #include <atomic>

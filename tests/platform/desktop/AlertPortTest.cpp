@@ -1,5 +1,5 @@
-#include "FakeAlertPort.h"
-#include "QtAlertPort.h"
+#include "platform/desktop/QtAlertPort.h"
+#include "tests/support/FakeAlertPort.h"
 
 #include <QApplication>
 #include <QCheckBox>

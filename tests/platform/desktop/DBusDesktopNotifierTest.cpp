@@ -1,7 +1,7 @@
-#include "DBusDesktopNotifier.h"
+#include "platform/desktop/DBusDesktopNotifier.h"
 
-#include "FakeScheduler.h"
-#include "UserNotificationCenter.h"
+#include "platform/desktop/UserNotificationCenter.h"
+#include "tests/support/FakeScheduler.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,8 +1,8 @@
-#include "QtApplicationPort.h"
-#include "QtAudioOutput.h"
-#include "QtPasteboard.h"
-#include "UserNotificationCenter.h"
-#include "XcbHotKeyBinder.h"
+#include "platform/desktop/QtApplicationPort.h"
+#include "platform/desktop/QtAudioOutput.h"
+#include "platform/desktop/QtPasteboard.h"
+#include "platform/desktop/UserNotificationCenter.h"
+#include "platform/desktop/XcbHotKeyBinder.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // Plays one end sound through the application's sound player and output, then quits once it has
 // had its time: the PulseAudio null-sink test listens for it on the sink's monitor.
 // Usage: end_sound_player <library folder> <settings value>
-#include "KTAudioPlayer.h"
-#include "QtAudioOutput.h"
-#include "QtScheduler.h"
-#include "WavFile.h"
+#include "platform/desktop/QtAudioOutput.h"
+#include "platform/desktop/QtScheduler.h"
+#include "platform/foundation/WavFile.h"
+#include "timer/KTAudioPlayer.h"
 
 #include <QCoreApplication>
 #include <QTimer>

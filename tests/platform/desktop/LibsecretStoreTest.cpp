@@ -1,8 +1,8 @@
-#include "LibsecretStore.h"
+#include "platform/desktop/LibsecretStore.h"
 
-#include "AWSS3CPPTransferUtility.h"
-#include "FakeScheduler.h"
-#include "ZKAWSStorage.h"
+#include "platform/cloud/AWSS3CPPTransferUtility.h"
+#include "sync/ZKAWSStorage.h"
+#include "tests/support/FakeScheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Appearance.h"
-#include "ZKFonts.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/ZKFonts.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,5 +1,5 @@
-#include "FakeScheduler.h"
-#include "QtScheduler.h"
+#include "platform/desktop/QtScheduler.h"
+#include "tests/support/FakeScheduler.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

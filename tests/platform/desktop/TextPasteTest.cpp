@@ -1,4 +1,4 @@
-#include "TextPaste.h"
+#include "platform/desktop/TextPaste.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "X11RunningApplications.h"
+#include "platform/desktop/X11RunningApplications.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "XdgAutostart.h"
+#include "platform/desktop/XdgAutostart.h"
 
-#include "AtomicFile.h"
-#include "FileBytes.h"
-#include "TemporaryFolder.h"
+#include "platform/foundation/AtomicFile.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "AtomicFile.h"
+#include "platform/foundation/AtomicFile.h"
 
-#include "FileBytes.h"
-#include "PropertyList.h"
-#include "TemporaryFolder.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <csignal>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "Bundle.h"
+#include "platform/foundation/Bundle.h"
 
-#include "Calendar.h"
-#include "TemporaryFolder.h"
+#include "platform/foundation/Calendar.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
-#include "ButtonAlert.h"
+#include "platform/foundation/ButtonAlert.h"
 
-#include "FakeAlertPort.h"
-#include "FakeScheduler.h"
+#include "tests/support/FakeAlertPort.h"
+#include "tests/support/FakeScheduler.h"
 
 #include <gtest/gtest.h>
 #include <string>

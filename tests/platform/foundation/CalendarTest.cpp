@@ -1,7 +1,7 @@
-#include "Calendar.h"
+#include "platform/foundation/Calendar.h"
 
-#include "PinnedCalendar.h"
-#include "TemporaryFolder.h"
+#include "tests/support/PinnedCalendar.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

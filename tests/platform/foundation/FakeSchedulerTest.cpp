@@ -1,6 +1,6 @@
-#include "FakeScheduler.h"
+#include "tests/support/FakeScheduler.h"
 
-#include "Clock.h"
+#include "platform/foundation/Clock.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "FlatDictionary.h"
+#include "platform/foundation/FlatDictionary.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

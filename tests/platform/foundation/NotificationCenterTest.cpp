@@ -1,4 +1,4 @@
-#include "NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "Paths.h"
+#include "platform/foundation/Paths.h"
 
-#include "TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "PropertyList.h"
+#include "platform/foundation/PropertyList.h"
 
-#include "FileBytes.h"
-#include "TemporaryFolder.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "SerialQueue.h"
+#include "platform/foundation/SerialQueue.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,10 +1,10 @@
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
-#include "AtomicFile.h"
-#include "FileBytes.h"
-#include "Paths.h"
-#include "PropertyList.h"
-#include "TemporaryFolder.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Value.h"
+#include "platform/foundation/Value.h"
 
 #include <gtest/gtest.h>
 #include <limits>

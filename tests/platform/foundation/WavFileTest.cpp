@@ -1,6 +1,6 @@
-#include "WavFile.h"
+#include "platform/foundation/WavFile.h"
 
-#include "TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cstdint>
 #include <fstream>

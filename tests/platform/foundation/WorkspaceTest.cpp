@@ -1,7 +1,7 @@
-#include "Workspace.h"
+#include "platform/foundation/Workspace.h"
 
-#include "FakeAlertPort.h"
-#include "FakeWorkspace.h"
+#include "tests/support/FakeAlertPort.h"
+#include "tests/support/FakeWorkspace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Xml.h"
+#include "platform/foundation/Xml.h"
 
 #include <gtest/gtest.h>
 

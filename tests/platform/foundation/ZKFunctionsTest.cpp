@@ -1,4 +1,4 @@
-#include "ZKFunctions.h"
+#include "platform/foundation/ZKFunctions.h"
 
 #include <gtest/gtest.h>
 #include <set>

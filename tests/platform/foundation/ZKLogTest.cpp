@@ -1,7 +1,7 @@
-#include "ZKLog.h"
+#include "platform/foundation/ZKLog.h"
 
-#include "Paths.h"
-#include "TemporaryFolder.h"
+#include "platform/foundation/Paths.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>

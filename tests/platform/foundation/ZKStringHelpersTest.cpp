@@ -1,4 +1,4 @@
-#include "ZKStringHelpers.h"
+#include "platform/foundation/ZKStringHelpers.h"
 
 #include <gtest/gtest.h>
 

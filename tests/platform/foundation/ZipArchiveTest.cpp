@@ -1,6 +1,6 @@
-#include "ZipArchive.h"
+#include "platform/foundation/ZipArchive.h"
 
-#include "TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>

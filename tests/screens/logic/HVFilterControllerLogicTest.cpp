@@ -1,11 +1,11 @@
-#include "HVFilterControllerLogic.h"
+#include "screens/logic/HVFilterControllerLogic.h"
 
-#include "FakeApplicationContext.h"
-#include "HVFilterControllerDataSource.h"
-#include "HVFilterObject.h"
-#include "PinnedCalendarTest.h"
-#include "TagTitles.h"
-#include "TagsDataSource.h"
+#include "screens/logic/HVFilterControllerDataSource.h"
+#include "tasks/HVFilterObject.h"
+#include "tests/support/FakeApplicationContext.h"
+#include "tests/support/PinnedCalendarTest.h"
+#include "tests/tasks/TagTitles.h"
+#include "tests/tasks/TagsDataSource.h"
 
 #include <cmath>
 #include <functional>

@@ -1,5 +1,5 @@
-#include "KTTimerPresentation.h"
-#include "ZKTimerProtocol.h"
+#include "screens/logic/KTTimerPresentation.h"
+#include "timer/ZKTimerProtocol.h"
 
 #include <cmath>
 #include <cstdint>

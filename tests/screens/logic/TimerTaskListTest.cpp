@@ -1,5 +1,5 @@
-#include "FakeShellModel.h"
-#include "KTTimerTaskList.h"
+#include "screens/logic/KTTimerTaskList.h"
+#include "tests/support/shell/FakeShellModel.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "../TaskListScreenFixture.h"
-#include "KTCountPopoverStandIn.h"
-#include "KTTaskCell.h"
-#include "Tetherpane.h"
-#include "XServer.h"
+#include "controls/Tetherpane.h"
+#include "screens/KTCountPopoverStandIn.h"
+#include "screens/KTTaskCell.h"
+#include "tests/controls/x11/XServer.h"
+#include "tests/screens/TaskListScreenFixture.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -1,8 +1,8 @@
-#include "FakeShellModel.h"
+#include "tests/support/shell/FakeShellModel.h"
 
-#include "HVAppSettings.h"
-#include "KTAppSettings.h"
-#include "KTPomodoroTimer.h"
+#include "settings/HVAppSettings.h"
+#include "settings/KTAppSettings.h"
+#include "timer/KTPomodoroTimer.h"
 
 FakeTaskListModel::FakeTaskListModel(Creation c) : ZKTreeItem(c) {
     setNeedsReloading(false);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KTPomodorosContainer.h"
-#include "KTPomodorosContainerDataSource.h"
-#include "KTRootModel.h"
-#include "ZKTreeItem.h"
+#include "model/ZKTreeItem.h"
+#include "shell/KTRootModel.h"
+#include "timer/KTPomodorosContainer.h"
+#include "timer/KTPomodorosContainerDataSource.h"
 
 #include <map>
 #include <memory>

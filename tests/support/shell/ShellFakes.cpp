@@ -1,6 +1,6 @@
-#include "ShellFakes.h"
+#include "tests/support/shell/ShellFakes.h"
 
-#include "ZKDate.h"
+#include "util/ZKDate.h"
 
 bool FakeDeepLinkEntry::deliver(const std::string& url) {
     if (!handler_) return false;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KTShellServices.h"
-#include "KTSyncStorage.h"
-#include "ShellPorts.h"
+#include "platform/foundation/ShellPorts.h"
+#include "shell/KTShellServices.h"
+#include "shell/KTSyncStorage.h"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
-#include "InMemoryServer.h"
+#include "tests/support/sync/InMemoryServer.h"
 
-#include "Scheduler.h"
+#include "platform/foundation/Scheduler.h"
 
 namespace {
 ZKError serverError(long code, const std::string& message) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZKAbstractServerSide.h"
+#include "sync/ZKAbstractServerSide.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
-#include "AccountFixture.h"
+#include "tests/sync/account/AccountFixture.h"
 
-#include "AWSS3CPPTransferUtility.h"
-#include "TemporaryFolder.h"
+#include "platform/cloud/AWSS3CPPTransferUtility.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <future>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "FakeAccountService.h"
-#include "FakeReachability.h"
-#include "FakeScheduler.h"
-#include "InMemorySecretStore.h"
-#include "PinnedCalendar.h"
-#include "TemporaryFolder.h"
-#include "ZKAWSStorage.h"
+#include "sync/ZKAWSStorage.h"
+#include "tests/peers/FakeAccountService.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/InMemorySecretStore.h"
+#include "tests/support/PinnedCalendar.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/util/FakeReachability.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,10 +1,10 @@
-#include "AccountFixture.h"
-#include "Bundle.h"
-#include "Clock.h"
-#include "DeviceIdentifier.h"
-#include "UserDefaults.h"
-#include "ZKHelpers.h"
-#include "ZKUserTracker.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/UserDefaults.h"
+#include "sync/DeviceIdentifier.h"
+#include "sync/ZKUserTracker.h"
+#include "tests/sync/account/AccountFixture.h"
+#include "util/ZKHelpers.h"
 
 namespace {
 

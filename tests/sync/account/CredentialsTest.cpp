@@ -1,8 +1,8 @@
-#include "AccountFixture.h"
-#include "Clock.h"
-#include "DeviceIdentifier.h"
-#include "PropertyList.h"
-#include "UserDefaults.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "sync/DeviceIdentifier.h"
+#include "tests/sync/account/AccountFixture.h"
 
 namespace {
 

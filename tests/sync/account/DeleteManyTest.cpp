@@ -1,5 +1,5 @@
-#include "AccountFixture.h"
-#include "FakeAwsServer.h"
+#include "tests/platform/cloud/FakeAwsServer.h"
+#include "tests/sync/account/AccountFixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "AccountFixture.h"
-#include "ChildProcess.h"
-#include "Paths.h"
-#include "S3ServerEnvironment.h"
-#include "TestPython.h"
+#include "platform/foundation/Paths.h"
+#include "tests/platform/cloud/ChildProcess.h"
+#include "tests/platform/cloud/S3ServerEnvironment.h"
+#include "tests/platform/cloud/TestPython.h"
+#include "tests/sync/account/AccountFixture.h"
 
 #include <csignal>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "AWSS3CPPTransferUtility.h"
-#include "AccountFixture.h"
-#include "LogCapture.h"
-#include "NotificationCenter.h"
+#include "platform/cloud/AWSS3CPPTransferUtility.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "tests/support/LogCapture.h"
+#include "tests/sync/account/AccountFixture.h"
 
 #include <future>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "AccountFixture.h"
+#include "tests/sync/account/AccountFixture.h"
 
 #include <fstream>
 

@@ -1,6 +1,6 @@
-#include "AccountFixture.h"
-#include "UserDefaults.h"
-#include "ZKUserTracker.h"
+#include "platform/foundation/UserDefaults.h"
+#include "sync/ZKUserTracker.h"
+#include "tests/sync/account/AccountFixture.h"
 
 namespace {
 

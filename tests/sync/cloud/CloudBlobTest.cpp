@@ -1,5 +1,5 @@
-#include "CloudBlob.h"
-#include "CloudDevice.h"
+#include "sync/CloudBlob.h"
+#include "tests/sync/cloud/CloudDevice.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,10 +1,10 @@
-#include "CloudDevice.h"
+#include "tests/sync/cloud/CloudDevice.h"
 
-#include "ChildProcess.h"
-#include "KTTask.h"
-#include "KTTasksList.h"
-#include "S3ServerEnvironment.h"
-#include "TestPython.h"
+#include "tasks/KTTask.h"
+#include "tasks/KTTasksList.h"
+#include "tests/platform/cloud/ChildProcess.h"
+#include "tests/platform/cloud/S3ServerEnvironment.h"
+#include "tests/platform/cloud/TestPython.h"
 
 #include <algorithm>
 #include <iomanip>

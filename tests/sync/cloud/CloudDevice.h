@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AccountFixture.h"
-#include "FakeAlertPort.h"
-#include "FakeWorkspace.h"
-#include "FaultProxy.h"
-#include "KTLocalDataTreeItem.h"
-#include "KTTreeItemNetworkStorage.h"
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
+#include "sync/KTTreeItemNetworkStorage.h"
+#include "tasks/KTLocalDataTreeItem.h"
+#include "tests/peers/FaultProxy.h"
+#include "tests/support/FakeAlertPort.h"
+#include "tests/support/FakeWorkspace.h"
+#include "tests/sync/account/AccountFixture.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "CloudBlob.h"
-#include "CloudDevice.h"
-#include "KTTasksList.h"
-#include "ZKAppStoreLinksManager.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "services/ZKAppStoreLinksManager.h"
+#include "sync/CloudBlob.h"
+#include "tasks/KTTasksList.h"
+#include "tests/sync/cloud/CloudDevice.h"
 
 #include <cstdio>
 

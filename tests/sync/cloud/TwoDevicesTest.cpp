@@ -1,7 +1,7 @@
 // Two devices with their own folders, user defaults, secret stores and account clients, syncing
 // through moto's object store (behind the fault proxy) and the fake account service.
-#include "CloudDevice.h"
-#include "KTAppSettings.h"
+#include "settings/KTAppSettings.h"
+#include "tests/sync/cloud/CloudDevice.h"
 
 namespace {
 

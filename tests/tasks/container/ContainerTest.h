@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CountedTask.h"
-#include "KTTasksContainer.h"
-#include "PinnedCalendarTest.h"
-#include "TemporaryFolder.h"
+#include "tasks/KTTasksContainer.h"
+#include "tests/support/PinnedCalendarTest.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/tasks/CountedTask.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "ContainerTest.h"
-#include "NotificationCenter.h"
-#include "ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemPlistFile.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "tests/tasks/container/ContainerTest.h"
 
 #include <gtest/gtest.h>
 

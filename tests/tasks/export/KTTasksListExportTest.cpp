@@ -1,7 +1,7 @@
-#include "Calendar.h"
-#include "FakeScheduler.h"
-#include "KTTasksList.h"
-#include "TemporaryFolder.h"
+#include "platform/foundation/Calendar.h"
+#include "tasks/KTTasksList.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,8 +1,8 @@
-#include "HVFilterObject.h"
+#include "tasks/HVFilterObject.h"
 
-#include "PinnedCalendarTest.h"
-#include "TestItems.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "tests/model/support/TestItems.h"
+#include "tests/support/PinnedCalendarTest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "HVFilterTemplate.h"
+#include "tasks/HVFilterTemplate.h"
 
-#include "HVFilterTemplateManager.h"
-#include "TagTitles.h"
+#include "tasks/HVFilterTemplateManager.h"
+#include "tests/tasks/TagTitles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "HVFilteredTasksListContainer.h"
+#include "tasks/HVFilteredTasksListContainer.h"
 
-#include "HVTasksFilter.h"
-#include "PinnedCalendarTest.h"
-#include "TagsDataSource.h"
+#include "tasks/HVTasksFilter.h"
+#include "tests/support/PinnedCalendarTest.h"
+#include "tests/tasks/TagsDataSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "HVReportFilter.h"
+#include "tasks/HVReportFilter.h"
 
-#include "PinnedCalendarTest.h"
-#include "TagsDataSource.h"
-#include "TestItems.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "tests/model/support/TestItems.h"
+#include "tests/support/PinnedCalendarTest.h"
+#include "tests/tasks/TagsDataSource.h"
 
 #include <gtest/gtest.h>
 

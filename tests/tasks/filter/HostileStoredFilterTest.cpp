@@ -1,9 +1,9 @@
 // A stored filter's date that is not finite (a property list may hold <real>nan</real>) compared as
 // "the same day" as every due date: a due-date rule with such a date hid every task without a due
 // date instead of reading as no date.
-#include "HVFilterObject.h"
-#include "PinnedCalendarTest.h"
-#include "TagsDataSource.h"
+#include "tasks/HVFilterObject.h"
+#include "tests/support/PinnedCalendarTest.h"
+#include "tests/tasks/TagsDataSource.h"
 
 #include <gtest/gtest.h>
 #include <limits>

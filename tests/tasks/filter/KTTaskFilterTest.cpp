@@ -1,9 +1,9 @@
-#include "HVFilterObject.h"
-#include "HVReportFilter.h"
-#include "HVTasksFilter.h"
-#include "LogCapture.h"
-#include "PinnedCalendarTest.h"
-#include "TagsDataSource.h"
+#include "tasks/HVFilterObject.h"
+#include "tasks/HVReportFilter.h"
+#include "tasks/HVTasksFilter.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PinnedCalendarTest.h"
+#include "tests/tasks/TagsDataSource.h"
 
 #include <functional>
 #include <gtest/gtest.h>

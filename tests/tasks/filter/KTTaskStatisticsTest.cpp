@@ -1,6 +1,6 @@
-#include "PinnedCalendarTest.h"
-#include "TagsDataSource.h"
-#include "ZKTimerProtocol.h"
+#include "tests/support/PinnedCalendarTest.h"
+#include "tests/tasks/TagsDataSource.h"
+#include "timer/ZKTimerProtocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "CountedTask.h"
-#include "FakeScheduler.h"
-#include "HVFilterObject.h"
-#include "KTAppSettings.h"
-#include "KTTasksList.h"
-#include "LogCapture.h"
-#include "PinnedCalendar.h"
-#include "TemporaryFolder.h"
-#include "ZKFilterProtocol.h"
+#include "model/ZKFilterProtocol.h"
+#include "settings/KTAppSettings.h"
+#include "tasks/HVFilterObject.h"
+#include "tasks/KTTasksList.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PinnedCalendar.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/tasks/CountedTask.h"
 
 #include <gtest/gtest.h>
 #include <set>

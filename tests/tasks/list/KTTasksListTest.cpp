@@ -1,13 +1,13 @@
-#include "KTTasksList.h"
+#include "tasks/KTTasksList.h"
 
-#include "CountedTask.h"
-#include "FakeScheduler.h"
-#include "KTAppSettings.h"
-#include "KTWorkType.h"
-#include "KTWorkTypesManager.h"
-#include "TemporaryFolder.h"
-#include "ZKTreeItemConfigurationFailed.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemConfigurationFailed.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "settings/KTAppSettings.h"
+#include "settings/KTWorkType.h"
+#include "settings/KTWorkTypesManager.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/tasks/CountedTask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "FakeScheduler.h"
-#include "KTLocalDataTreeItem.h"
-#include "KTPomodorosContainer.h"
-#include "KTTasksList.h"
-#include "RecordingNotifier.h"
-#include "TemporaryFolder.h"
+#include "tasks/KTLocalDataTreeItem.h"
+#include "tasks/KTTasksList.h"
+#include "tests/model/support/RecordingNotifier.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/TemporaryFolder.h"
+#include "timer/KTPomodorosContainer.h"
 
 #include <gtest/gtest.h>
 

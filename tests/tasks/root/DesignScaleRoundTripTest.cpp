@@ -1,13 +1,13 @@
-#include "DesignScaleRoot.h"
-#include "FakeScheduler.h"
-#include "FileBytes.h"
-#include "KTPomodorosContainer.h"
-#include "KTTasksList.h"
-#include "PlistFile.h"
-#include "SeededRandom.h"
-#include "TemporaryFolder.h"
-#include "ZKTreeItemDictionary.h"
-#include "ZKTreeItemPlistFile.h"
+#include "bench/support/DesignScaleRoot.h"
+#include "model/PlistFile.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemPlistFile.h"
+#include "tasks/KTTasksList.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/SeededRandom.h"
+#include "tests/support/TemporaryFolder.h"
+#include "timer/KTPomodorosContainer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "KTLocalDataTreeItem.h"
+#include "tasks/KTLocalDataTreeItem.h"
 
-#include "FakeScheduler.h"
-#include "HVAppSettings.h"
-#include "HVFilterTemplate.h"
-#include "HVFilterTemplateManager.h"
-#include "KTAppSettings.h"
-#include "KTTasksList.h"
-#include "StoredLayouts.h"
-#include "TemporaryFolder.h"
-#include "ZKTreeItemConfigurationFailed.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemConfigurationFailed.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "settings/HVAppSettings.h"
+#include "settings/KTAppSettings.h"
+#include "tasks/HVFilterTemplate.h"
+#include "tasks/HVFilterTemplateManager.h"
+#include "tasks/KTTasksList.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/tasks/root/StoredLayouts.h"
 
 #include <climits>
 #include <gtest/gtest.h>

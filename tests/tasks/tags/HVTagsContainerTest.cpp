@@ -1,9 +1,9 @@
-#include "HVTagsContainer.h"
+#include "tasks/HVTagsContainer.h"
 
-#include "Clock.h"
-#include "HVNoTagsTag.h"
-#include "HVTagsContainerDataSource.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "platform/foundation/Clock.h"
+#include "tasks/HVNoTagsTag.h"
+#include "tasks/HVTagsContainerDataSource.h"
 
 #include <gtest/gtest.h>
 

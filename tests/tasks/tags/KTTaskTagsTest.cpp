@@ -1,10 +1,10 @@
-#include "HVLinkForTag.h"
-#include "HVTag.h"
-#include "LogCapture.h"
-#include "PinnedCalendarTest.h"
-#include "RecordingNotifier.h"
-#include "TagTitles.h"
-#include "TagsDataSource.h"
+#include "tasks/HVLinkForTag.h"
+#include "tasks/HVTag.h"
+#include "tests/model/support/RecordingNotifier.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PinnedCalendarTest.h"
+#include "tests/tasks/TagTitles.h"
+#include "tests/tasks/TagsDataSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "FakeApplicationContext.h"
-#include "HVGlobalTagsListModeCoverSearchList.h"
-#include "HVGlobalTagsListModelCoverAddToTask.h"
-#include "HVGlobalTagsListModelCoverDelegate.h"
-#include "HVNoTagsTag.h"
-#include "HVTagsContainer.h"
-#include "HVTagsContainerDataSource.h"
-#include "RecordingNotifier.h"
-#include "TagTitles.h"
-#include "TagsDataSource.h"
+#include "tasks/HVGlobalTagsListModeCoverSearchList.h"
+#include "tasks/HVGlobalTagsListModelCoverAddToTask.h"
+#include "tasks/HVGlobalTagsListModelCoverDelegate.h"
+#include "tasks/HVNoTagsTag.h"
+#include "tasks/HVTagsContainer.h"
+#include "tasks/HVTagsContainerDataSource.h"
+#include "tests/model/support/RecordingNotifier.h"
+#include "tests/support/FakeApplicationContext.h"
+#include "tests/tasks/TagTitles.h"
+#include "tests/tasks/TagsDataSource.h"
 
 #include <gtest/gtest.h>
 

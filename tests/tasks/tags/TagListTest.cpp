@@ -1,8 +1,8 @@
-#include "HVTag.h"
-#include "RecordingNotifier.h"
-#include "TagTitles.h"
-#include "TestItems.h"
-#include "ZKTreeItemTagList.h"
+#include "tasks/HVTag.h"
+#include "tasks/ZKTreeItemTagList.h"
+#include "tests/model/support/RecordingNotifier.h"
+#include "tests/model/support/TestItems.h"
+#include "tests/tasks/TagTitles.h"
 
 #include <gtest/gtest.h>
 

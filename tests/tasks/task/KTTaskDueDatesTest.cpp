@@ -1,6 +1,6 @@
-#include "TaskTest.h"
-#include "ZKDate.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "tests/tasks/task/TaskTest.h"
+#include "util/ZKDate.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "SeededRandom.h"
-#include "TaskTest.h"
-#include "ZKDate.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "tests/support/SeededRandom.h"
+#include "tests/tasks/task/TaskTest.h"
+#include "util/ZKDate.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
-#include "HVTaskTypesController.h"
-#include "KTDefaultTask.h"
-#include "KTPomodoro.h"
-#include "LogCapture.h"
-#include "RecordingNotifier.h"
-#include "TaskTest.h"
-#include "TestItems.h"
-#include "ZKDate.h"
-#include "ZKTreeItemConvertationToNSDictionaryOption.h"
-#include "ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemConvertationToNSDictionaryOption.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "tasks/HVTaskTypesController.h"
+#include "tasks/KTDefaultTask.h"
+#include "tests/model/support/RecordingNotifier.h"
+#include "tests/model/support/TestItems.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tasks/task/TaskTest.h"
+#include "timer/KTPomodoro.h"
+#include "util/ZKDate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "HVAppSettings.h"
-#include "KTApplicationContext.h"
-#include "KTTask.h"
-#include "PinnedCalendarTest.h"
+#include "settings/HVAppSettings.h"
+#include "tasks/KTApplicationContext.h"
+#include "tasks/KTTask.h"
+#include "tests/support/PinnedCalendarTest.h"
 
 #include <memory>
 

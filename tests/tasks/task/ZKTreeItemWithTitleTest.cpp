@@ -1,7 +1,7 @@
-#include "ZKTreeItemWithTitle.h"
+#include "tasks/ZKTreeItemWithTitle.h"
 
-#include "KTDefaultTask.h"
-#include "RecordingNotifier.h"
+#include "tasks/KTDefaultTask.h"
+#include "tests/model/support/RecordingNotifier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ChainMergeFixture.h"
+#include "tests/timer/merge/ChainMergeFixture.h"
 
-#include "Calendar.h"
-#include "KTPomodorosMerge.h"
+#include "platform/foundation/Calendar.h"
+#include "timer/KTPomodorosMerge.h"
 
 namespace {
 

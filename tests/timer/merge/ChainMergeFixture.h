@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FakeScheduler.h"
-#include "KTPomodorosContainer.h"
-#include "TemporaryFolder.h"
-#include "TimerFixture.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/timer/TimerFixture.h"
+#include "timer/KTPomodorosContainer.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

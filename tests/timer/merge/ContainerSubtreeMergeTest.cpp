@@ -1,5 +1,5 @@
-#include "ChainMergeFixture.h"
-#include "LogCapture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/timer/merge/ChainMergeFixture.h"
 
 #include <algorithm>
 

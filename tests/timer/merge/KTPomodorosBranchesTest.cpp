@@ -1,6 +1,6 @@
-#include "KTPomodorosBranches.h"
+#include "timer/KTPomodorosBranches.h"
 
-#include "ChainMergeFixture.h"
+#include "tests/timer/merge/ChainMergeFixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "KTPomodorosMerge.h"
+#include "timer/KTPomodorosMerge.h"
 
-#include "ChainMergeFixture.h"
-#include "LogCapture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/timer/merge/ChainMergeFixture.h"
 
 #include <algorithm>
 

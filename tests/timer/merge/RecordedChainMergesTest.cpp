@@ -1,4 +1,4 @@
-#include "ChainMergeFixture.h"
+#include "tests/timer/merge/ChainMergeFixture.h"
 
 #include <cstdio>
 #include <cstdlib>

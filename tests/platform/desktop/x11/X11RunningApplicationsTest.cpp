@@ -1,14 +1,14 @@
-#include "X11RunningApplications.h"
+#include "platform/desktop/X11RunningApplications.h"
 
-#include "BrowserBridge.h"
-#include "FakeAudioOutput.h"
-#include "QtScheduler.h"
-#include "RecordingNotifier.h"
-#include "TemporaryFolder.h"
-#include "UserDefaults.h"
-#include "X11Display.h"
-#include "XServer.h"
-#include "ZKAppWebsiteBlocker.h"
+#include "blocker/BrowserBridge.h"
+#include "blocker/ZKAppWebsiteBlocker.h"
+#include "platform/desktop/QtScheduler.h"
+#include "platform/desktop/X11Display.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/controls/x11/XServer.h"
+#include "tests/support/FakeAudioOutput.h"
+#include "tests/support/RecordingDesktopNotifier.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <QProcess>
 #include <QTest>
@@ -204,7 +204,7 @@ TEST_F(X11RunningApplicationsTest, TheBlockerHidesListedApplicationsAndTellsOfTh
 
     UserDefaults defaults(folder_.path() + "/defaults.plist");
     QtScheduler scheduler;
-    RecordingNotifier notifier;
+    RecordingDesktopNotifier notifier;
     FakeAudioOutput audio;
     NativeHostBridge browsers(folder_.path());
     ZKAppWebsiteBlocker blocker({defaults, scheduler, *applications_, notifier, audio, browsers,

@@ -1,7 +1,0 @@
-#include "ZKDate.h"
-
-#include "Clock.h"
-
-double ZKDate::date() {
-    return Clock::now();
-}

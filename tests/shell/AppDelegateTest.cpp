@@ -1,0 +1,274 @@
+#include "platform/foundation/ZKLog.h"
+#include "settings/KTAppSettings.h"
+#include "shell/DYTerminateAlert.h"
+#include "tests/shell/AppDelegateFixture.h"
+#include "timer/KTPomodoroTimer.h"
+#include "util/RunOnce.h"
+
+namespace {
+
+class AppDelegateTest : public AppDelegateFixture {
+  protected:
+    AppDelegateTest() {
+        wantsTerminate = NotificationCenter::defaultCenter().addObserver(
+            AppDelegate::kWantsTerminateNotification, nullptr,
+            [this](const Notification&) { ++terminateRequests; });
+    }
+    ~AppDelegateTest() override { NotificationCenter::defaultCenter().removeObserver(wantsTerminate); }
+
+    // Launches and reports the first data update.
+    void launch(AppDelegate::LaunchOptions options = {}) {
+        delegate.applicationWillFinishLaunching();
+        delegate.applicationDidFinishLaunching(options);
+        storage->reportUpdate();
+    }
+    void syncEnded() { NotificationCenter::defaultCenter().post(AppDelegate::kFinishSyncNotification); }
+    bool terminated() const { return application.terminations > 0; }
+
+    int terminateRequests = 0;
+    NotificationCenter::Token wantsTerminate = 0;
+};
+
+TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrder) {
+    autostart.enabled = true;
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching({});
+    EXPECT_EQ(journal, (ShellJournal{"news.configure", "tracker.publicInfo", "status.install",
+                                     "rate.configure", "kvstore.observe", "storage.setDataSource",
+                                     "storage.loadFromSandbox", "storage.synchronize", "widgets.reload"}));
+    EXPECT_EQ(ZKLog::instance().allowedTypes(),
+              (std::vector<std::string>{"SYNC", "WARNING", "AWS", "UT", "SM", "SAVE"}));
+    EXPECT_EQ(currentSessionNumber(defaults), 1);
+    storage->reportUpdate();
+    EXPECT_TRUE(settings().runOnStart()) << "the setting takes the real state once loaded";
+    scheduler.advance(1.5);
+    EXPECT_EQ(journal.back(), "status.showWindow");
+    EXPECT_EQ(count("autostart.set on"), 0);
+}
+
+TEST_F(AppDelegateTest, NoWindowOpensByItselfAfterALaunchAtLogin) {
+    launch({.autostart = true, .urls = {}});
+    scheduler.advance(5);
+    EXPECT_EQ(count("status.showWindow"), 0);
+}
+
+TEST_F(AppDelegateTest, NoWindowOpensByItselfWithinTwoSecondsOfAWidgetLink) {
+    launch();
+    scheduler.advance(1);
+    ASSERT_TRUE(links.deliver("widget-deeplink://start-work"));
+    scheduler.advance(0.5);
+    EXPECT_EQ(count("status.showWindow"), 0);
+    links.deliver("widget-deeplink://start-work");
+    scheduler.advance(2);
+    delegate.applicationWillBecomeActive();
+    scheduler.advance(0.5);
+    EXPECT_EQ(count("status.showWindow"), 1);
+}
+
+TEST_F(AppDelegateTest, LinksGivenAtLaunchAreActedOnAfterTheSync) {
+    launch({.urls = {"widget-deeplink://start-work"}});
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Idle);
+    storage->finishSync();
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Running);
+    EXPECT_FALSE(delegate.handleOpenURL("https://example.com/"));
+}
+
+TEST_F(AppDelegateTest, TheSecondSettingsAreNilUntilTheModelExists) {
+    EXPECT_EQ(delegate.hvSettings(), nullptr);
+    EXPECT_FALSE(controller);
+    EXPECT_NE(delegate.settings(), nullptr);
+    EXPECT_NE(delegate.hvSettings(), nullptr);
+}
+
+// Regression: a refused change of the login entry was only logged; the setting claimed a state
+// the desktop did not have.
+TEST_F(AppDelegateTest, AFailedAutostartChangeRestoresTheSettingAndTellsTheUser) {
+    launch();
+    autostart.failing = true;
+    settings().setRunOnStart(true);
+    scheduler.runPending();
+    EXPECT_FALSE(settings().runOnStart());
+    EXPECT_EQ(count("autostart.set on failed"), 1);
+    EXPECT_EQ(count("autostart.set off"), 0) << "restoring asks nothing more of the desktop";
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown()[0].message, "Unable to enable launch at startup");
+    alerts.answer(0);
+    autostart.failing = false;
+    settings().setRunOnStart(true);
+    EXPECT_TRUE(autostart.enabled);
+}
+
+// Regression: a notification's link was opened whatever it was, and could reach the app's own
+// link handling.
+TEST_F(AppDelegateTest, ANotificationOpensOnlyHttpsLinksAndOnlyInTheBrowser) {
+    launch();
+    for (const char* url : {"https://example.com/news", "http://example.com/", "widget-deeplink://start-work",
+                            "trellune-pro:///api?action=start", "https:///nohost", ""}) {
+        delegate.userNotificationCenterDidActivateNotification(Value(Value::Dictionary{{"url", url}}));
+    }
+    maker.takesNotifications = true;
+    delegate.userNotificationCenterDidActivateNotification(
+        Value(Value::Dictionary{{"url", "https://a.example/"}}));
+    storage->finishSync();
+    EXPECT_EQ(application.openedUrls, std::vector<std::string>{"https://example.com/news"});
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Idle);
+}
+
+TEST_F(AppDelegateTest, QuittingWaitsForTheSyncEndThenForTheWidgetReloadGrace) {
+    launch();
+    scheduler.advance(2); // past the first showing of the window
+    journal.clear();
+    delegate.requestQuit(AppDelegate::QuitRequest::Ask);
+    EXPECT_EQ(terminateRequests, 1);
+    scheduler.advance(5);
+    EXPECT_FALSE(terminated());
+    widgets.latest = scheduler.now() - 0.5;
+    syncEnded();
+    scheduler.advance(0.99);
+    EXPECT_FALSE(terminated());
+    scheduler.advance(0.01);
+    EXPECT_EQ(journal,
+              (ShellJournal{"app.removeNotifications", "status.remove", "kvstore.stop", "app.terminate"}));
+    scheduler.advance(20);
+    EXPECT_EQ(application.terminations, 1) << "the fallback finds the wait over";
+}
+
+TEST_F(AppDelegateTest, TheReloadGraceIsClampedBetweenZeroAndOneAndAHalfSeconds) {
+    struct Case {
+        std::optional<double> reloadAgo;
+        double grace;
+    };
+    for (const Case c :
+         {Case{std::nullopt, 0}, Case{0, 1.5}, Case{0.5, 1.0}, Case{1.5, 0}, Case{9, 0}, Case{-3, 1.5}}) {
+        SCOPED_TRACE(c.reloadAgo.value_or(-1));
+        AppDelegate fresh(
+            {status, links, autostart, keyValueStore, application, widgets, maker, shortcuts},
+            [this] { return std::make_shared<KTRootController>(factories(), services()); }, defaults);
+        application.terminations = 0;
+        fresh.requestQuit(AppDelegate::QuitRequest::Ask);
+        widgets.latest = c.reloadAgo ? std::optional<double>(scheduler.now() - *c.reloadAgo) : std::nullopt;
+        fresh.synchronizationFinished();
+        if (c.grace > 0) {
+            scheduler.advance(c.grace - 0.01);
+            EXPECT_FALSE(terminated());
+        }
+        scheduler.advance(0.01);
+        EXPECT_TRUE(terminated());
+    }
+}
+
+TEST_F(AppDelegateTest, ASyncThatNeverEndsQuitsAfterTenSeconds) {
+    launch();
+    scheduler.advance(10);
+    delegate.requestQuit(AppDelegate::QuitRequest::Ask);
+    scheduler.advance(9.9);
+    EXPECT_FALSE(terminated());
+    scheduler.advance(0.1);
+    EXPECT_TRUE(terminated());
+}
+
+TEST_F(AppDelegateTest, ASecondRequestWhileWaitingPostsAgainAndQuitsOnce) {
+    launch();
+    scheduler.advance(10);
+    delegate.requestQuit(AppDelegate::QuitRequest::Ask);
+    scheduler.advance(4);
+    delegate.requestQuit(AppDelegate::QuitRequest::LeaveTimerRunning);
+    EXPECT_EQ(terminateRequests, 2);
+    syncEnded();
+    scheduler.advance(30);
+    EXPECT_EQ(application.terminations, 1);
+}
+
+TEST_F(AppDelegateTest, QuittingDuringWorkAsksAndCancelChangesNothing) {
+    launch();
+    startInterval(false);
+    delegate.requestQuit(AppDelegate::QuitRequest::Ask);
+    ASSERT_EQ(alerts.pendingCount(), 1u);
+    EXPECT_EQ(alerts.checkBoxTitles().back(), "Remember the answer");
+    EXPECT_EQ(alerts.shown().back().buttons,
+              (std::vector<std::string>{"Stop timer and Quit", "Quit and leave timer running", "Cancel"}));
+    delegate.requestQuit(AppDelegate::QuitRequest::Ask);
+    EXPECT_EQ(alerts.pendingCount(), 1u) << "one question at a time";
+    alerts.answer(2, true);
+    scheduler.advance(30);
+    EXPECT_EQ(terminateRequests, 0);
+    EXPECT_FALSE(terminated());
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Running);
+}
+
+TEST_F(AppDelegateTest, StopTimerAndQuitPausesWork) {
+    launch();
+    startInterval(false);
+    delegate.requestQuit(AppDelegate::QuitRequest::Ask);
+    alerts.answer(0);
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Paused);
+    EXPECT_EQ(count("widgets.reload"), 2) << "at launch and after stopping";
+    EXPECT_EQ(terminateRequests, 1);
+}
+
+TEST_F(AppDelegateTest, StopTimerAndQuitSkipsABreakWithoutStartingTheNextInterval) {
+    launch();
+    settings().setIsAutorepeatEnabled(true);
+    startInterval(true, 5);
+    delegate.requestQuit(AppDelegate::QuitRequest::Ask);
+    alerts.answer(0);
+    EXPECT_FALSE(timer().isRest());
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Idle);
+    EXPECT_TRUE(settings().isAutorepeatEnabled());
+}
+
+TEST_F(AppDelegateTest, TheSessionEndingQuitsWithoutAQuestionLeavingTheTimerRunning) {
+    launch();
+    startInterval(false);
+    delegate.requestQuit(AppDelegate::QuitRequest::LeaveTimerRunning);
+    EXPECT_TRUE(alerts.shown().empty());
+    syncEnded();
+    scheduler.advance(1.5);
+    EXPECT_TRUE(terminated());
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Running);
+}
+
+TEST_F(AppDelegateTest, AnIntervalReplacedDuringTheQuestionIsAskedAboutAgain) {
+    launch();
+    startInterval(false);
+    delegate.requestQuit(AppDelegate::QuitRequest::Ask);
+    scheduler.advance(20);
+    timer().resetTimer();
+    timer().start(); // another device's interval, brought in by a sync
+    alerts.answer(0);
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Running);
+    EXPECT_EQ(alerts.pendingCount(), 1u);
+    EXPECT_EQ(terminateRequests, 0);
+}
+
+TEST_F(AppDelegateTest, TheAnswerIsRememberedOnlyWithTheBoxTickedAndNeverForCancel) {
+    struct Case {
+        int button;
+        bool ticked;
+        std::int64_t remembered;
+    };
+    for (const Case c : {Case{0, true, 1000}, Case{1, true, 1001}, Case{2, true, -1}, Case{0, false, -1},
+                         Case{1, false, -1}}) {
+        SCOPED_TRACE(testing::Message() << "button " << c.button << " ticked " << c.ticked);
+        DYTerminateAlert::rememberAnswer(DYTerminateAlert::QuitAndLeaveTimerRunning, true, defaults);
+        std::optional<DYTerminateAlert::Answer> answer;
+        DYTerminateAlert::run([&](DYTerminateAlert::Answer a) { answer = a; }, defaults);
+        alerts.answer(c.button, c.ticked);
+        EXPECT_EQ(answer, 1000 + c.button);
+        EXPECT_EQ(DYTerminateAlert::rememberedAnswer(defaults), c.remembered);
+        UserDefaults reread(defaults.path());
+        EXPECT_EQ(DYTerminateAlert::rememberedAnswer(reread), c.remembered) << "kept for the next launch";
+    }
+}
+
+TEST_F(AppDelegateTest, ARememberedAnswerQuitsWithoutTheQuestion) {
+    launch();
+    DYTerminateAlert::rememberAnswer(DYTerminateAlert::StopTimerAndQuit, true, defaults);
+    startInterval(false);
+    delegate.requestQuit(AppDelegate::QuitRequest::Ask);
+    EXPECT_TRUE(alerts.shown().empty());
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Paused);
+    EXPECT_EQ(terminateRequests, 1);
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+#include "util/PasteboardText.h"
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1)
+        parts.push_back(text.substr(start, end - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>>
+stringsArrayFromPasteboardText(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    auto byLineFeed = split(*text, '\n');
+    auto byReturn = split(*text, '\r');
+    return byLineFeed.size() > byReturn.size() ? byLineFeed : byReturn;
+}

@@ -1,0 +1,35 @@
+#include "util/Utf8.h"
+
+namespace Utf8 {
+
+Character characterAt(std::string_view text, std::size_t position) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[position + i]); };
+    const unsigned char lead = byte(0);
+    const Character malformed{U'\uFFFD', text.substr(position, 1)};
+    std::size_t length;
+    char32_t value;
+    if (lead < 0x80) return {lead, text.substr(position, 1)};
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+    } else {
+        return malformed;
+    }
+    if (position + length > text.size()) return malformed;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return malformed;
+        value = (value << 6) | (byte(i) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters.
+    const char32_t smallest = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
+    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return malformed;
+    return {value, text.substr(position, length)};
+}
+
+} // namespace Utf8

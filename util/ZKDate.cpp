@@ -1,0 +1,7 @@
+#include "util/ZKDate.h"
+
+#include "platform/foundation/Clock.h"
+
+double ZKDate::date() {
+    return Clock::now();
+}
