@@ -37,7 +37,7 @@ std::string childText(const Xml::Element& element, std::string_view name) {
 S3Client::S3Client(const ClientConfiguration& configuration,
                    std::shared_ptr<AWSCredentialsProvider> credentials)
     : endpoint_(configuration), signer_(configuration.region, "s3"), http_(configuration),
-      credentials_(std::move(credentials)) {}
+      credentials_(std::move(credentials)), maxListingBytes_(configuration.maxListingBytes) {}
 
 AWSOutcome<HttpResponse> S3Client::send(HttpRequest request, const std::string& payloadHash,
                                         const HttpClient::BodySink& sink) {
@@ -74,8 +74,12 @@ AWSOutcome<std::optional<double>> S3Client::getObject(const std::string& bucket,
                                                       const std::string& targetPath) {
     using Outcome = AWSOutcome<std::optional<double>>;
     HttpRequest request{"GET", endpoint_.objectUrl(bucket, key), {}, {}, {}};
-    if (ifModifiedSince)
-        request.headers.emplace_back("If-Modified-Since", AWSDates::httpDate(*ifModifiedSince));
+    if (ifModifiedSince) {
+        const std::optional<std::string> date = AWSDates::httpDate(*ifModifiedSince);
+        if (!date)
+            return Outcome::failure(serviceError(0, {}, {}, "The change date is no date a server reads."));
+        request.headers.emplace_back("If-Modified-Since", *date);
+    }
     DownloadFile file(targetPath);
     if (!file.open()) return Outcome::failure(*file.error()); // before anything is asked of the server
     auto outcome = send(std::move(request), emptyPayloadHash(),
@@ -103,11 +107,18 @@ S3Client::listObjectsV2(const std::string& bucket, const std::string& prefix, co
     std::vector<S3Object> objects;
     std::optional<std::string> continuationToken;
     std::set<std::string> tokensFollowed;
+    std::size_t bytesListed = 0;
     do {
         auto outcome =
             send({"GET", endpoint_.listingUrl(bucket, prefix, delimiter, continuationToken), {}, {}, {}},
                  emptyPayloadHash());
         if (!outcome.isSuccess()) return Outcome::failure(*outcome.error);
+        bytesListed += outcome.value.body.size();
+        if (bytesListed > maxListingBytes_) {
+            return Outcome::failure(
+                serviceError(outcome.value.status, {}, {},
+                             "The listing is larger than " + std::to_string(maxListingBytes_) + " bytes."));
+        }
         Xml::ParseResult answer = Xml::parse(outcome.value.body, kAnswerDepth);
         if (!answer.root) {
             return Outcome::failure(serviceError(outcome.value.status, {}, {},

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -321,6 +323,30 @@ TEST_F(TransferUtilityTest, ListingsWhosePagesNeverEndFailAndTheQueueMovesOn) {
     }
 }
 
+// Each page was bounded but the listing was not: 100 pages just under the 8 MiB answer cap took
+// 1.64 GB before the page limit ended it.
+TEST_F(TransferUtilityTest, AListingWhosePagesHoldTooMuchTogetherFailsOnceOverItsCap) {
+    ClientConfiguration capped = configuration(server);
+    capped.maxBodyBytes = 4096;
+    capped.maxListingBytes = 3 * 4096;
+    utility = makeUtility(capped);
+    const std::string prefix = std::string(kIdentityId) + "/";
+    std::atomic<int> pages = 0;
+    server.setS3Handler([&](const httplib::Request&, httplib::Response& response) {
+        const std::string page = std::to_string(++pages);
+        std::string body = "<ListBucketResult><Contents><Key>" + prefix + "object-" + page +
+                           "</Key></Contents><IsTruncated>true</IsTruncated><NextContinuationToken>page-" +
+                           page + "</NextContinuationToken></ListBucketResult>";
+        body.insert(body.find("<Contents>"), 4000 - body.size(), ' '); // just under the answer cap
+        response.set_content(body, "application/xml");
+    });
+    AwaitedInfo listed;
+    utility->filesInFolderBucketCompletion(prefix, kBucket, listed.callback());
+    EXPECT_EQ(listed.get(),
+              AwaitedInfo::Values(awsError(17, "The listing is larger than 12288 bytes."), Value()));
+    EXPECT_EQ(pages, 4);
+}
+
 TEST_F(TransferUtilityTest, UnreadableListingDatesAreLeftOutAndUnreadableNamesFailTheListing) {
     const std::string prefix = std::string(kIdentityId) + "/";
     std::string listing;
@@ -450,6 +476,24 @@ TEST_F(TransferUtilityTest, AnUploadWhoseFileIsGoneWhenTheQueueRunsItIsAParamete
     EXPECT_TRUE(server.requests().empty());
 }
 
+// A FIFO passed the "file exists" check, and the digest of the upload waited for a writer that
+// never came, holding the shared sync queue for good.
+TEST_F(TransferUtilityTest, AnUploadOfAnythingButARegularFileCannotOpenItAndTheQueueMovesOn) {
+    const std::string fifo = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& source : {fifo, folder.path()}) {
+        SCOPED_TRACE(source);
+        AwaitedError uploaded;
+        AwaitedBool queuedBehind;
+        utility->uploadFileBucketKeyCompletion(source, kBucket, kKey, uploaded.callback());
+        utility->fileExistsBucketCompletion(kKey, kBucket, queuedBehind.callback());
+        EXPECT_EQ(std::get<0>(uploaded.get()), awsError(18, "Failed to open file for reading."));
+        EXPECT_EQ(queuedBehind.get(), std::make_tuple(std::optional<ZKError>(), true));
+    }
+    const auto requests = server.requests();
+    EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](auto& r) { return r.method == "PUT"; }));
+}
+
 TEST_F(TransferUtilityTest, AnAnswerOverTheCapIsAServiceError) {
     ClientConfiguration capped = configuration(server);
     capped.maxBodyBytes = 4096;
@@ -534,6 +578,18 @@ TEST_F(TransferUtilityTest, TheChangeDateIsSentInWholeSeconds) {
         std::find_if(requests.begin(), requests.end(), [](auto& r) { return r.method == "GET"; });
     EXPECT_EQ(conditional->header("If-Modified-Since"), "Fri, 05 Jan 2024 09:29:59 GMT");
     EXPECT_EQ(requests.back().header("If-Modified-Since"), "");
+}
+
+// A change date of NaN or 1e300 was formatted with undefined behaviour and sent as a nonsense date.
+TEST_F(TransferUtilityTest, AChangeDateNoServerReadsFailsTheDownloadUnsent) {
+    for (const double date : {std::nan(""), 1e300}) {
+        SCOPED_TRACE(date);
+        auto downloaded = download(folder.file("target"), date);
+        ASSERT_TRUE(downloaded);
+        EXPECT_EQ(std::get<0>(*downloaded), awsError(17, "The change date is no date a server reads."));
+    }
+    const auto requests = server.requests();
+    EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](auto& r) { return r.method == "GET"; }));
 }
 
 TEST_F(TransferUtilityTest, CertificatesAreAlwaysVerified) {
