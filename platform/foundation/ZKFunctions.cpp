@@ -124,7 +124,16 @@ icu::UnicodeString searchForm(std::string_view text) {
 } // namespace
 
 bool stringContainsIgnoringCase(std::string_view text, std::string_view part) {
-    return searchForm(text).indexOf(searchForm(part)) >= 0;
+    return stringOccurrenceIgnoringCase(text, part) != TextOccurrence::None;
+}
+
+TextOccurrence stringOccurrenceIgnoringCase(std::string_view text, std::string_view part) {
+    const icu::UnicodeString haystack = searchForm(text), needle = searchForm(part);
+    if (haystack == needle) return TextOccurrence::Whole;
+    const int32_t at = haystack.indexOf(needle);
+    if (at < 0) return TextOccurrence::None;
+    if (at == 0) return TextOccurrence::Start;
+    return haystack.charAt(at - 1) == u' ' ? TextOccurrence::AfterSpace : TextOccurrence::Inside;
 }
 
 bool stringsCanonicallyEqual(std::string_view a, std::string_view b) {
