@@ -11,7 +11,7 @@
 // change is 23 or 25 hours long.
 namespace CalendarHelpers {
 
-// 00:00:00 of the date's day; of today for none.
+// 00:00:00 of the date's day; of today for none; NaN (no date) for a date that is not finite.
 double dateWithNoTime(std::optional<double> date);
 // 23:59:58 of the date's day.
 double endOfDayForDate(double date);
