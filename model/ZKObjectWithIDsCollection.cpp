@@ -155,11 +155,20 @@ void ZKObjectWithIDsCollection::removeObjectsArray(const ZKTreeItemArray& items)
 }
 
 void ZKObjectWithIDsCollection::removeObjectsIdenticalTo(const ZKTreeItemArray& items) {
+    std::unordered_set<const ZKTreeItem*> doomed;
+    for (const auto& item : items)
+        doomed.insert(item.get());
+    removeIdentical(doomed, ModificationType::ArrayRemoved);
+}
+
+void ZKObjectWithIDsCollection::removeObjectIdenticalTo(const ZKTreeItem* item) {
+    if (item) removeIdentical({item}, ModificationType::Removed);
+}
+
+void ZKObjectWithIDsCollection::removeIdentical(const std::unordered_set<const ZKTreeItem*>& doomed,
+                                                ModificationType type) {
     modifyWithBlockModificationType(
         [&] {
-            std::unordered_set<const ZKTreeItem*> doomed;
-            for (const auto& item : items)
-                doomed.insert(item.get());
             const bool uniqueIds = isIndexComplete();
             // Kept alive until the index no longer names them.
             const ZKTreeItemArray removed =
@@ -171,7 +180,7 @@ void ZKObjectWithIDsCollection::removeObjectsIdenticalTo(const ZKTreeItemArray& 
                 rebuildIndex(); // a sibling that shares a removed element's id takes its entry
             }
         },
-        ModificationType::ArrayRemoved);
+        type);
 }
 
 void ZKObjectWithIDsCollection::setItemsArrayStorage(ZKTreeItemArray items) {

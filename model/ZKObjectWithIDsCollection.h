@@ -67,6 +67,8 @@ class ZKObjectWithIDsCollection {
     // Removes exactly the given elements, by identity whatever their ids (one reported change, as
     // removeObjectsArray).
     void removeObjectsIdenticalTo(const ZKTreeItemArray& items);
+    // Removes that very element, reported as removeObject.
+    void removeObjectIdenticalTo(const ZKTreeItem* item);
     // Reports an AllRemoved change first when not empty, then the replacement.
     void setItemsArrayStorage(ZKTreeItemArray items);
 
@@ -107,6 +109,7 @@ class ZKObjectWithIDsCollection {
     using Targets = std::unordered_map<std::string_view, const ZKTreeItem*>;
 
     void indexElement(ZKTreeItem& item);
+    void removeIdentical(const std::unordered_set<const ZKTreeItem*>& doomed, ModificationType type);
     void eraseMatching(const Targets& targets);
     // Takes the matching elements out of the list, keeping the order of the rest.
     ZKTreeItemArray extract(const std::function<bool(const ZKTreeItemPtr&)>& matches);

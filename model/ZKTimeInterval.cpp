@@ -4,9 +4,9 @@
 #include "util/ZKDate.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
-
 
 ZKTimeIntervalPtr interval(double start, double end) {
     auto item = ZKTreeItem::create<ZKTimeInterval>();
@@ -42,6 +42,7 @@ void ZKTimeInterval::setEndTimeStamp(double end) {
 }
 
 ZKTimeIntervalPtr ZKTimeInterval::dayForTimeStamp(double timeStamp) {
+    if (!std::isfinite(timeStamp)) return nullptr;
     const double midnight = CalendarHelpers::dateWithNoTime(timeStamp);
     return interval(midnight, nextDay(midnight));
 }

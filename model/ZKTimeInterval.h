@@ -21,7 +21,8 @@ class ZKTimeInterval : public ZKTreeItem {
     // Presets of timeIntervalForType.
     enum Type { Today = 0, Yesterday, ThisWeek, PreviousWeek, ThisMonth, PreviousMonth, ThisYear };
 
-    // The local day holding the time stamp: from its midnight to the next.
+    // The local day holding the time stamp: from its midnight to the next; none for a time stamp
+    // that is not finite.
     static ZKTimeIntervalPtr dayForTimeStamp(double timeStamp);
     static ZKTimeIntervalPtr today();
     // From today's midnight to now: the seed of the union of ranges that statistics build.

@@ -288,6 +288,8 @@ ZKTreeItemPtr ZKTreeItem::copyDeep(bool deep) const {
 }
 
 void ZKTreeItem::copyFrom(const ZKTreeItem& source, bool deep) {
+    // The source may be one of this item's own children, which the deep copy replaces.
+    const std::shared_ptr<const ZKTreeItem> keepSource = source.weak_from_this().lock();
     beginLoading();
     for (const auto& key : zkClass().keys()) {
         const ZKTreeItemClass::Key* sourceKey = source.zkClass().key(key.name);
@@ -482,7 +484,8 @@ bool ZKTreeItem::deleteChild(const ZKTreeItem* child) {
     ZKLog::log("TREEITEM::Deleted from model %s \"%s\"", owned->isGroup() ? "Group" : "Item",
                owned->shortDescription().c_str());
     configureItemBeforeRemoving(*owned);
-    groupPart().childs.removeObject(owned.get());
+    // That very child: a sibling equal to it (a record stored twice) stays, with its parent.
+    groupPart().childs.removeObjectIdenticalTo(owned.get());
     childDidEvent(owned.get(), ZKTreeItemEventType::ChildDeleted);
     return true;
 }

@@ -1,8 +1,8 @@
 #include "tasks/HVGlobalTagsListModelCoverAddToTask.h"
 
+#include "platform/foundation/ZKFunctions.h"
 #include "tasks/HVNoTagsTag.h"
 #include "tasks/HVTagsContainer.h"
-#include "tasks/TextCase.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ const HVTagsContainerProtocol& HVGlobalTagsListModelCoverAddToTask::filteredTags
         const std::string text = filterString_.value_or("");
         for (const auto& tag : sorted.kept) {
             std::string title = tag->title();
-            if (TextCase::containsIgnoringCase(title, text)) titles.push_back(std::move(title));
+            if (stringContainsIgnoringCase(title, text)) titles.push_back(std::move(title));
         }
     }
     cached_ = std::make_unique<GlobalTagsListCopy::Copy>(titles);

@@ -1,11 +1,11 @@
 #include "platform/foundation/Calendar.h"
+#include "platform/foundation/ZKFunctions.h"
 #include "platform/foundation/ZKLog.h"
 #include "tasks/HVFilterObject.h"
 #include "tasks/HVNoTagsTag.h"
 #include "tasks/HVReportFilter.h"
 #include "tasks/HVTasksFilter.h"
 #include "tasks/KTTask.h"
-#include "tasks/TextCase.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -19,8 +19,8 @@ bool unsupportedFilter() {
 
 // The text in the title (an untitled task reads its default title) or else in a note.
 bool titleOrNoteContains(const KTTask& task, const std::string& text) {
-    if (TextCase::containsIgnoringCase(task.title(), text)) return true;
-    return task.note() && !task.note()->empty() && TextCase::containsIgnoringCase(*task.note(), text);
+    if (stringContainsIgnoringCase(task.title(), text)) return true;
+    return task.note() && !task.note()->empty() && stringContainsIgnoringCase(*task.note(), text);
 }
 
 // a > b, or a within 0.1 s of b.
@@ -141,7 +141,7 @@ double KTTask::dateWithoutTimeComponentsFromInterval(double date) {
 
 bool KTTask::containString(const std::string& text) const {
     if (text.empty()) return true;
-    if (note() && !note()->empty() && TextCase::containsIgnoringCase(*note(), text)) return true;
+    if (note() && !note()->empty() && stringContainsIgnoringCase(*note(), text)) return true;
     return ZKTreeItemWithTitle::containString(text);
 }
 

@@ -17,9 +17,4 @@ std::string lowercased(std::string_view text) {
     return result;
 }
 
-bool containsIgnoringCase(std::string_view text, std::string_view part) {
-    if (part.empty()) return true;
-    return unicode(text).foldCase().indexOf(unicode(part).foldCase()) >= 0;
-}
-
 } // namespace TextCase

@@ -7,7 +7,5 @@
 namespace TextCase {
 
 std::string lowercased(std::string_view text);
-// Whether `part` occurs in `text` ignoring case; true for an empty part.
-bool containsIgnoringCase(std::string_view text, std::string_view part);
 
 } // namespace TextCase

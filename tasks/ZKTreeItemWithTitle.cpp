@@ -4,14 +4,9 @@
 #include "util/StringHelpers.h"
 
 #include <algorithm>
-#include <unicode/unistr.h>
 #include <unordered_set>
 
 namespace {
-
-icu::UnicodeString folded(const std::string& text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size()))).foldCase();
-}
 
 std::string cleanedTitle(const std::string& title) {
     std::string cleaned = StringHelpers::stringByDeletingSpacesFromStartAndFromEnd(title);
@@ -108,12 +103,19 @@ ZKTreeItemPtr ZKTreeItemWithTitle::childGroupWithTitle(const std::optional<std::
 int ZKTreeItemWithTitle::meetsSearch(const std::string& text) const {
     const std::string current = title();
     if (text.empty() || current.empty()) return -1;
-    const icu::UnicodeString haystack = folded(current), needle = folded(text);
-    if (haystack == needle) return 0;
-    const int32_t at = haystack.indexOf(needle);
-    if (at < 0) return -1;
-    if (at == 0) return 1;
-    return haystack.charAt(at - 1) == u' ' ? 2 : 3;
+    switch (stringOccurrenceIgnoringCase(current, text)) {
+    case TextOccurrence::Whole:
+        return 0;
+    case TextOccurrence::Start:
+        return 1;
+    case TextOccurrence::AfterSpace:
+        return 2;
+    case TextOccurrence::Inside:
+        return 3;
+    case TextOccurrence::None:
+        break;
+    }
+    return -1;
 }
 
 std::optional<std::vector<ZKTreeItemWithTitle::SearchRecord>>

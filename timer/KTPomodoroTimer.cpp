@@ -1,6 +1,7 @@
 #include "timer/KTPomodoroTimer.h"
 
 #include "model/ZKTreeItemConvertationToNSDictionaryOption.h"
+#include "platform/foundation/ZKLog.h"
 #include "timer/KTTimerDelegate.h"
 #include "util/ZKDate.h"
 
@@ -18,7 +19,7 @@ const ZKTreeItemClass& KTPomodoroTimer::treeItemClass() {
             .key("pauseTimeStamp", &T::pauseTimeStamp, &T::setPauseTimeStamp)
             .key("duration", &T::duration, &T::setDuration)
             .key("roundIndex", &T::roundIndex, &T::setRoundIndex)
-            .key("completionState", &T::completionState, &T::setCompletionState)
+            .key("completionState", &T::completionState, &T::setStoredCompletionState)
             .key("skipTimeStamp", &T::skipTimeStamp, &T::setSkipTimeStamp)
             .key("resumeTimeStamp", &T::resumeTimeStamp, &T::setResumeTimeStamp)
             .defaultId("KTPomodoroTimer")
@@ -31,7 +32,7 @@ void KTPomodoroTimer::configureWithDictionary(const Value& dictionary,
     ZKTreeItem::configureWithDictionary(dictionary, options);
     if (options.optionName() != kFirstStorageVersion) return;
     beginLoading();
-    setCompletionState(dictionary["completionState"].toInt64());
+    setStoredCompletionState(dictionary["completionState"].toInt64());
     setIsRest(dictionary["isRest"].toBool());
     setPauseTimeStamp(dictionary["pauseStartTimeInterval"].toDouble());
     setStartTimeStamp(dictionary["startTimeStamp"].toDouble());
@@ -114,6 +115,15 @@ void KTPomodoroTimer::setRoundIndex(std::int64_t roundIndex) {
 }
 void KTPomodoroTimer::setCompletionState(std::int64_t state) {
     storeProperty("completionState", completionState_, state);
+}
+void KTPomodoroTimer::setStoredCompletionState(std::int64_t state) {
+    const bool leftByARun = state == ZKTimerState::Idle || state == ZKTimerState::Running ||
+                            state == ZKTimerState::Paused || state == ZKTimerState::Completed;
+    if (!leftByARun) {
+        ZKLog::log("WARNING::Stored timer state %lld read as idle", static_cast<long long>(state));
+        state = ZKTimerState::Idle;
+    }
+    setCompletionState(state);
 }
 void KTPomodoroTimer::setSkipTimeStamp(double timeStamp) {
     storeProperty("skipTimeStamp", skipTimeStamp_, timeStamp);

@@ -55,6 +55,9 @@ class KTPomodoroTimer : public ZKTreeItem, public ZKTimerProtocol {
     void setRoundIndex(std::int64_t roundIndex);
     std::int64_t completionState() const override { return completionState_; }
     void setCompletionState(std::int64_t state) override;
+    // The setter of the stored key (loads, merges, copies): a state no run leaves behind (skipped,
+    // which the delegate records and resets at once, or no state at all) reads as idle, logged.
+    void setStoredCompletionState(std::int64_t state);
     double skipTimeStamp() const override { return skipTimeStamp_; }
     void setSkipTimeStamp(double timeStamp) override;
     // The last resume request; a reset leaves it.

@@ -152,7 +152,7 @@ bool KTPomodorosBranches::hasPomodorosBranchUserAction(const Branch& branch) con
     // A goal of 0 is no goal: such a run never stops at it.
     if (const std::uint64_t goal = settings ? settings->pomodorosPerDay() : 0; goal > 0) {
         const auto day = ZKTimeInterval::dayForTimeStamp(last.startTimeStamp());
-        if (container_.completedPomodorosCountInTimeInterval(*day) % goal == 0 &&
+        if (day && container_.completedPomodorosCountInTimeInterval(*day) % goal == 0 &&
             !hasPomodoroAfterPomodoro(last) && isIdle(timer))
             return false; // the run stopped at the daily goal
     }

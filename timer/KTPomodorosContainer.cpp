@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // The child as a record, or null. Every child is one, and a cast through the tree item's several
 // bases is slow: the exact type is checked first.
 template <class Item> auto* asPomodoro(Item* item) {
@@ -263,7 +262,7 @@ bool KTPomodorosContainer::isDailyGoalReachedBy(const KTPomodoro& pomodoro) cons
     // A goal of 0 is no goal.
     if (goal == 0 || pomodoro.isRest()) return false;
     const auto day = ZKTimeInterval::dayForTimeStamp(pomodoro.startTimeStamp());
-    return completedPomodorosCountInTimeInterval(*day) % goal == 0;
+    return day && completedPomodorosCountInTimeInterval(*day) % goal == 0;
 }
 
 // ---- Order ---------------------------------------------------------------------------------------

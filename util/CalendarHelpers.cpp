@@ -63,7 +63,10 @@ template <class Change> double withComponents(double date, Change change) {
 } // namespace
 
 double dateWithNoTime(std::optional<double> date) {
-    return calendar()->startOfDay(date.value_or(ZKDate::date()));
+    const double instant = date.value_or(ZKDate::date());
+    // The calendar would answer some far midnight.
+    if (!std::isfinite(instant)) return std::numeric_limits<double>::quiet_NaN();
+    return calendar()->startOfDay(instant);
 }
 
 double endOfDayForDate(double date) {

@@ -12,7 +12,7 @@
 // A date that is not finite is no date: every helper answers no date (NaN) or 0 for it.
 namespace CalendarHelpers {
 
-// 00:00:00 of the date's day; of today for none.
+// 00:00:00 of the date's day; of today for none; NaN (no date) for a date that is not finite.
 double dateWithNoTime(std::optional<double> date);
 // 23:59:58 of the date's day.
 double endOfDayForDate(double date);

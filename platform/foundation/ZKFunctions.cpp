@@ -129,8 +129,25 @@ bool stringsEqual(std::string_view a, std::string_view b, bool caseSensitive) {
 }
 
 bool stringContainsIgnoringCase(std::string_view text, std::string_view part) {
-    if (!bothUtf8(text, part)) return text.find(part) != std::string_view::npos;
-    return searchForm(text).indexOf(searchForm(part)) >= 0;
+    return stringOccurrenceIgnoringCase(text, part) != TextOccurrence::None;
+}
+
+TextOccurrence stringOccurrenceIgnoringCase(std::string_view text, std::string_view part) {
+    // `at` is where the part starts (negative: nowhere); `before` reads the character at an index.
+    const auto occurrence = [](bool whole, std::ptrdiff_t at, auto before) {
+        if (whole) return TextOccurrence::Whole;
+        if (at < 0) return TextOccurrence::None;
+        if (at == 0) return TextOccurrence::Start;
+        return before(at - 1) == ' ' ? TextOccurrence::AfterSpace : TextOccurrence::Inside;
+    };
+    if (!bothUtf8(text, part)) {
+        const std::size_t at = text.find(part);
+        return occurrence(text == part, at == std::string_view::npos ? -1 : std::ptrdiff_t(at),
+                          [&](std::ptrdiff_t i) { return char16_t(text[i]); });
+    }
+    const icu::UnicodeString haystack = searchForm(text), needle = searchForm(part);
+    return occurrence(haystack == needle, haystack.indexOf(needle),
+                      [&](std::ptrdiff_t i) { return haystack.charAt(int32_t(i)); });
 }
 
 bool stringsCanonicallyEqual(std::string_view a, std::string_view b) {

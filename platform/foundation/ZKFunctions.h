@@ -16,6 +16,10 @@ bool stringsEqual(std::string_view a, std::string_view b, bool caseSensitive);
 // normal form, so canonically equivalent texts match ("é" as one character or as "e" and an
 // accent). Every text contains the empty part.
 bool stringContainsIgnoringCase(std::string_view text, std::string_view part);
+// Where the part first occurs in the text under that same comparison: the whole text, its start,
+// right after a space, elsewhere inside, or not at all. The empty part occurs at the start.
+enum class TextOccurrence { None, Whole, Start, AfterSpace, Inside };
+TextOccurrence stringOccurrenceIgnoringCase(std::string_view text, std::string_view part);
 // Equal once both are in one normal form (canonically equivalent); case and blanks count.
 bool stringsCanonicallyEqual(std::string_view a, std::string_view b);
 std::string safeString(const std::optional<std::string>& text);

@@ -216,6 +216,37 @@ TEST(ZKTreeItemChildren, DeletingSeveralChildrenRemovesExactlyThoseWhenSiblingsS
     }
 }
 
+TEST(ZKTreeItemChildren, EveryDeleteOfOneChildRemovesThatChildAloneAmongEqualTwins) {
+    // Regression: with two equal siblings of one id (a record stored twice) the single deletes took
+    // both out of the list, and the twin still named the parent: once the parent was gone, level()
+    // read freed memory.
+    struct Case {
+        const char* name;
+        std::function<bool(const ZKTreeItemPtr& root, const ZKTreeItemPtr& child)> remove;
+    };
+    const Case cases[] = {
+        {"deleteChild", [](const auto& root, const auto& child) { return root->deleteChild(child.get()); }},
+        {"deleteChildAtIndex", [](const auto& root, const auto&) { return root->deleteChildAtIndex(0); }},
+        {"deleteFromParent", [](const auto&, const auto& child) { return child->deleteFromParent(); }},
+        {"deleteItem", [](const auto& root, const auto& child) { return root->deleteItem(child.get()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZKTreeItemPtr root = tree("root(a,a.2,b)");
+        const ZKTreeItemPtr first = root->totalChildAtIndex(0), twin = root->totalChildAtIndex(1);
+        twin->setID("a");
+        ASSERT_TRUE(first->isEqual(*twin));
+        EXPECT_TRUE(c.remove(root, first));
+        EXPECT_EQ(render(*root), "root(a,b)");
+        EXPECT_EQ(root->totalChildAtIndex(0), twin);
+        EXPECT_EQ(root->childWithId("a"), twin);
+        EXPECT_EQ(first->parent(), nullptr);
+        EXPECT_EQ(twin->parent(), root.get());
+        root.reset();
+        EXPECT_EQ(twin->level(), 0u);
+    }
+}
+
 TEST(ZKTreeItemChildren, DeletingSeveralChildrenAnnouncesOnlyTheChildrenRemoved) {
     // Regression: the deletion events named every item given, so an item of another parent, or a
     // stranger sharing a child's id, was announced as deleted from this parent while it stayed;

@@ -315,4 +315,17 @@ TEST(ZKTreeItem, CopyFromTakesValuesAndOnlyWithDeepTheChildren) {
     EXPECT_TRUE(deep->isEqual(*source));
 }
 
+TEST(ZKTreeItem, DeepCopyFromAnItemInsideTheOwnSubtreeEqualsConfiguringWithIt) {
+    // Regression: copying deep from one of the item's own children replaced the children, which
+    // freed the source, and then read the source's modified flag from freed memory.
+    ZKTreeItemPtr copied = tree("r(c(g1,g2),d)"), configured = tree("r(c(g1,g2),d)");
+    const ZKTreeItem* source = copied->childWithId("c").get();
+    copied->copyFrom(*source, true);
+    configured->configureWithItem(*configured->childWithId("c"));
+    EXPECT_EQ(render(*copied), "c(g1,g2)");
+    EXPECT_EQ(render(*copied), render(*configured));
+    EXPECT_TRUE(copied->isEqual(*configured));
+    EXPECT_EQ(copied->childWithId("g1")->parent(), copied.get());
+}
+
 } // namespace

@@ -1,8 +1,10 @@
 #include "model/ZKTreeItemDictionary.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/LogCapture.h"
 #include "tests/timer/TimerFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,6 +86,40 @@ TEST_F(IntervalsPersistence, ReloadedSkippedBreakIsFollowedByWork) {
     reloaded->tick();
     EXPECT_EQ(reloaded->timer()->roundIndex(), before);
     EXPECT_EQ(reloaded->timer()->completionState(), 0);
+}
+
+// A stored state 4 (skipped) ignored ticks, the round button, start and skip, so no interval could
+// start again; states 5, 7, -1 and 99 ignored the button, and Skip recorded an interval in that
+// state. A state no run leaves behind reads as idle: the button starts, Skip records a skip.
+TEST_F(IntervalsPersistence, EveryStoredTimerStateReadsAsOneARunLeaves) {
+    struct Case {
+        std::int64_t stored, read;
+    };
+    const Case cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {5, 0}, {7, 0}, {99, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Value stored = storedForm(container);
+        stored.mutableDictionary()["timerObject"].mutableDictionary()["completionState"] = c.stored;
+        LogCapture log;
+        const auto restarted = restartedWith(stored, list->settings);
+        const auto reloaded = restarted->container();
+        KTPomodoroTimer& reloadedTimer = *reloaded->timer();
+        EXPECT_EQ(reloadedTimer.completionState(), c.read);
+        EXPECT_EQ(std::ranges::count_if(
+                      log.lines,
+                      [](const std::string& line) { return line.find("read as idle") != std::string::npos; }),
+                  c.stored == c.read ? 0 : 1);
+        if (c.read != ZKTimerState::Idle) continue;
+
+        reloaded->tick();
+        reloadedTimer.timerButtonSelector();
+        EXPECT_EQ(reloadedTimer.completionState(), ZKTimerState::Running);
+        const std::size_t recorded = reloaded->totalChildsCount();
+        reloadedTimer.skip();
+        EXPECT_EQ(reloaded->totalChildsCount(), recorded + 1);
+        EXPECT_EQ(reloaded->lastPomodoro()->completionState(), ZKTimerState::Skipped);
+        EXPECT_EQ(reloadedTimer.completionState(), ZKTimerState::Idle);
+    }
 }
 
 class ClockSetBack : public TimerFixture {

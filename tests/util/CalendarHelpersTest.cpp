@@ -40,6 +40,9 @@ TEST_F(CalendarHelpersTest, DayBoundsFollowTheWallClockOnDaylightSavingDays) {
     }
     setNow("2024-05-06 12:34:56");
     EXPECT_EQ(local(dateWithNoTime(std::nullopt)), "2024-05-06 00:00:00");
+    // No date has no midnight (once some absurd finite date).
+    for (double none : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+        EXPECT_TRUE(std::isnan(dateWithNoTime(none))) << none;
 }
 
 TEST_F(CalendarHelpersTest, WeeksStartOnTheUsersFirstWeekday) {

@@ -111,6 +111,9 @@ TEST_F(ZKTimeIntervalTest, DaysStayWholeCalendarDaysAcrossDaylightSavingChanges)
         EXPECT_EQ(std::abs(list[1]->endTimeStamp() - list[1]->startTimeStamp() - 86400), 3600);
         EXPECT_EQ(range(*ZKTimeInterval::dayForTimeStamp(list[1]->startTimeStamp() + 7200)), range(*list[1]));
     }
+    // A time stamp that is not finite lies in no day (once some absurd finite one).
+    for (double none : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+        EXPECT_EQ(ZKTimeInterval::dayForTimeStamp(none), nullptr) << none;
 }
 
 TEST_F(ZKTimeIntervalTest, PresetsInTwoZonesAndBothFirstWeekdays) {

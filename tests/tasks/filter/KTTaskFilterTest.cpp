@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -239,6 +240,28 @@ TEST_F(KTTaskFilter, TheTreeSearchLooksInTheNoteToo) {
     EXPECT_TRUE(task->containString("milk"));
     EXPECT_TRUE(task->containString("SHO"));
     EXPECT_FALSE(task->containString("bread"));
+}
+
+TEST_F(KTTaskFilter, EverySearchIgnoresTheNormalFormInTitleAndNote) {
+    // Regression: the note part of the tree search and the search texts of the filter object and of
+    // the flag filter folded case without normalising, so "Café" written as one character was not
+    // found by "cafe" with a combining accent, nor the reverse.
+    const std::string composed = "Caf\u00e9", decomposed = "cafe\u0301";
+    for (const auto& [stored, searched] :
+         {std::pair{composed, decomposed}, std::pair{decomposed, composed}}) {
+        SCOPED_TRACE(stored);
+        auto noted = source.task("Shop");
+        noted->setNote("Buy " + stored);
+        auto titled = source.task("Visit " + stored);
+        filter->setString(searched);
+        HVTasksFilter flags;
+        flags.setString(searched);
+        for (const auto& task : {noted, titled}) {
+            EXPECT_TRUE(task->containString(searched));
+            EXPECT_TRUE(task->isMatchingFilter(*filter));
+            EXPECT_TRUE(task->isMatchingFilter(flags));
+        }
+    }
 }
 
 TEST_F(KTTaskFilter, DayComparisonsIgnoreTheTimeOfDayAndMissingDates) {

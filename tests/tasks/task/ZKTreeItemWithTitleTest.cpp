@@ -135,9 +135,17 @@ TEST(ZKTreeItemWithTitle, MeetsSearchRanksWhereTheTextFirstOccurs) {
         int rank;
     };
     const Case cases[] = {
-        {"REPORT", "report", 0}, {"Report", "rep", 1},         {"Weekly report", "rep", 2},
-        {"Prepare", "rep", 3},   {"Prepare report", "rep", 3}, {"Report", "xyz", -1},
-        {"Report", "", -1},      {"Straße", "STRASSE", 0},
+        {"REPORT", "report", 0},
+        {"Report", "rep", 1},
+        {"Weekly report", "rep", 2},
+        {"Prepare", "rep", 3},
+        {"Prepare report", "rep", 3},
+        {"Report", "xyz", -1},
+        {"Report", "", -1},
+        {"Straße", "STRASSE", 0},
+        // Canonically equivalent forms of "é" (once ranked as no match).
+        {"Cafe\u0301", "caf\u00e9", 0},
+        {"Le caf\u00e9", "CAFE\u0301", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.title) + " / " + c.text);
