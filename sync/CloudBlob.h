@@ -20,6 +20,8 @@ Encoded encode(const Value::Data& archive, std::uint64_t version);
 
 // Far above any real tree (a design-scale one archives to about 35 MB).
 constexpr std::size_t kMaxArchiveBytes = std::size_t(256) << 20;
+// A blob larger than this is refused before it is read: gzip never grows the largest archive by more.
+constexpr std::size_t kMaxBlobBytes = kMaxArchiveBytes + (std::size_t(1) << 20);
 
 struct Decoded {
     Value::Data archive;

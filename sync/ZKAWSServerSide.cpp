@@ -1,5 +1,6 @@
 #include "sync/ZKAWSServerSide.h"
 
+#include "platform/cloud/AWSS3CPPTransferUtility.h"
 #include "platform/cloud/ZKAWSErrorDomain.h"
 #include "platform/foundation/AlertPort.h"
 #include "platform/foundation/Bundle.h"
@@ -43,7 +44,8 @@ struct ZKAWSServerSide::Download {
 ZKAWSServerSide::ZKAWSServerSide(UserDefaults& defaults, std::shared_ptr<ZKAWSStorage> storage,
                                  KeyValueStore& keyValueStore)
     : ZKAbstractServerSide(defaults), storage_(std::move(storage)), keyValueStore_(keyValueStore),
-      lastSyncTimeStamp_(defaults.objectForKey(kSyncTimeStampKey).toDouble()) {
+      lastSyncTimeStamp_(defaults.objectForKey(kSyncTimeStampKey).toDouble()),
+      entityTag_(defaults.stringForKey(kEntityTagKey).value_or("")) {
     storage_->setProductName(kProductName);
     // Only our own client's notice: another client's account is not ours to log out.
     needUpdateObserver_ = NotificationCenter::defaultCenter().addObserver(
@@ -60,30 +62,61 @@ void ZKAWSServerSide::setLastSyncTimeStamp(double seconds) {
     defaults().synchronize();
 }
 
+void ZKAWSServerSide::setEntityTag(const std::string& tag) {
+    entityTag_ = tag;
+    defaults().setObjectForKey(tag.empty() ? Value() : Value(tag), kEntityTagKey);
+    defaults().synchronize();
+}
+
 void ZKAWSServerSide::resetSyncInfo() {
     ZKAbstractServerSide::resetSyncInfo();
     setLastSyncTimeStamp(0);
+    setEntityTag({});
+}
+
+void ZKAWSServerSide::storeTransportMarkers() {
+    setLastSyncTimeStamp(seen_.timeStamp);
+    setEntityTag(seen_.entityTag);
 }
 
 // ---- Transport --------------------------------------------------------------------------------------
 
-void ZKAWSServerSide::saveData(const Data& data, std::uint64_t version, Block completion, FailedBlock failed) {
+void ZKAWSServerSide::saveData(const Data& data, std::uint64_t version, Block completion,
+                               FailedBlock failed) {
     CloudBlob::Encoded encoded = CloudBlob::encode(data, version);
     if (encoded.error) return failed(*encoded.error);
-    storage_->uploadDataAtKeyWithCompletion(
-        std::string(encoded.blob.begin(), encoded.blob.end()), kBlobName,
-        [this, alive = alive(), generation = sessionGeneration(), completion,
-         failed](const std::optional<ZKError>& error) {
+    upload(std::string(encoded.blob.begin(), encoded.blob.end()), std::move(completion), std::move(failed));
+}
+
+void ZKAWSServerSide::upload(std::string blob, Block completion, FailedBlock failed) {
+    // Only over the copy this exchange loaded, or where there is none: a copy another device stored
+    // meanwhile is merged by the next sync, never written over.
+    std::optional<std::string> writeOver;
+    if (conditionalWrites_) writeOver = writeOver_;
+    storage_->uploadDataAtKeyWriteOverWithCompletion(
+        blob, kBlobName, writeOver,
+        [this, alive = alive(), generation = sessionGeneration(), blob, completion,
+         failed](const std::optional<ZKError>& error, const Value& info) {
             if (!alive.lock()) return;
+            if (error && error->domain == ZKAWSErrorDomain &&
+                error->code == kZKAWSConditionalWritesUnsupported && conditionalWrites_) {
+                ZKLog::log("AWS::The store cannot make writes conditional; uploads now write over any copy");
+                conditionalWrites_ = false;
+                return upload(blob, completion, failed);
+            }
             if (error) return failed(*error);
             loadedPreviousVersion_ = false;
-            storage_->fileModificationDateWithCompletion(
-                kBlobName, [this, alive, generation, completion](const std::optional<ZKError>& error,
-                                                                 std::optional<double> date) {
+            const std::string uploaded = info["entityTag"].text();
+            storage_->fileInfoWithCompletion(
+                kBlobName, [this, alive, generation, uploaded,
+                            completion](const std::optional<ZKError>& error, const Value& info) {
                     if (!alive.lock()) return;
-                    // Without the date the next download fetches the blob again: harmless.
-                    const double stamp = !error && date ? *date : 0;
-                    if (generation == sessionGeneration()) setLastSyncTimeStamp(stamp);
+                    // The time is ours only when the blob is still the one we stored; else (or
+                    // without an answer) the blob counts as unseen and the next download fetches it.
+                    const bool ours = !error && !uploaded.empty() && info["entityTag"].text() == uploaded;
+                    const Value& date = info["modificationDate"];
+                    const double stamp = ours && date.isDate() ? date.dateValue() : 0;
+                    if (generation == sessionGeneration()) seen_ = {ours ? uploaded : std::string(), stamp};
                     keyValueStore_.setString(kModificationTimeKey, formattedTimeStamp(stamp));
                     keyValueStore_.synchronize();
                     completion();
@@ -104,40 +137,53 @@ void ZKAWSServerSide::allDataLoadData(LoadedBlock completion, Block nothingToLoa
 }
 
 void ZKAWSServerSide::download(const std::shared_ptr<Download>& request, std::size_t nameIndex) {
-    // Only a conditional download of an older name marks the copy as one to upload under the new name.
-    const bool marksOlder = request->conditional && nameIndex > 0;
-    std::function<void()> noChanges = request->nothingToLoad;
-    if (marksOlder)
-        noChanges = [this, alive = alive(), request] {
-            if (!alive.lock()) return;
-            loadedPreviousVersion_ = true;
-            request->nothingToLoad();
-        };
-    // Without a time stamp nothing was read here yet: a plain GET, which no "not modified" can answer.
+    if (nameIndex == 0) seen_ = {};
+    // A copy under an older name is uploaded under the current one.
+    const bool older = nameIndex > 0;
+    std::function<void()> noChanges = [this, alive = alive(), request, older] {
+        if (!alive.lock()) return;
+        if (older) loadedPreviousVersion_ = true;
+        // Unchanged since this device last stored its numbers: an upload writes over that copy.
+        if (!older && request->generation == sessionGeneration()) writeOver_ = entityTag_;
+        request->nothingToLoad();
+    };
+    // Conditional on the entity tag of the copy this device holds; on its time only where the store
+    // cannot make writes conditional (and so may not tag its objects either). Without either, a
+    // plain GET, which no "not modified" can answer.
+    std::string ifNoneMatch;
     std::optional<double> since;
-    if (request->conditional && lastSyncTimeStamp_ > 0) since = lastSyncTimeStamp_;
+    if (request->conditional && !entityTag_.empty())
+        ifNoneMatch = entityTag_;
+    else if (request->conditional && !conditionalWrites_ && lastSyncTimeStamp_ > 0)
+        since = lastSyncTimeStamp_;
     storage_->downloadDataAtKeyIfChangedAfterDate(
         kBlobNames[nameIndex], since,
-        [this, alive = alive(), request, nameIndex, marksOlder](const std::optional<ZKError>& error,
-                                                                const Value& info) {
+        [this, alive = alive(), request, nameIndex, older](const std::optional<ZKError>& error,
+                                                           const Value& info) {
             if (!alive.lock()) return;
+            const bool current = request->generation == sessionGeneration();
             if (error && error->domain == ZKAWSErrorDomain && error->code == kNoSuchObject) {
+                // Under the current name there is no copy to write over.
+                if (nameIndex == 0 && current) writeOver_ = std::string();
                 if (nameIndex + 1 < kBlobNames.size()) return download(request, nameIndex + 1);
                 return request->completion(std::nullopt, kNone);
             }
             if (error) return request->failed(*error);
-            if (marksOlder) loadedPreviousVersion_ = true;
-            CloudBlob::Decoded decoded = CloudBlob::decode(info["data"].isData() ? info["data"].data() : Data{});
+            if (older) loadedPreviousVersion_ = true;
+            CloudBlob::Decoded decoded =
+                CloudBlob::decode(info["data"].isData() ? info["data"].data() : Data{});
             if (decoded.error) {
                 ZKLog::log("AWS::Cloud copy not read: %s", decoded.error->message.c_str());
                 return request->failed(*decoded.error);
             }
-            // Moved only now: a blob that does not decode is fetched again at the next sync.
-            if (request->generation == sessionGeneration())
-                setLastSyncTimeStamp(info["modificationDate"].isDate() ? info["modificationDate"].dateValue() : 0);
+            if (current) {
+                const Value& date = info["modificationDate"];
+                seen_ = {info["entityTag"].text(), date.isDate() ? date.dateValue() : 0};
+                if (!older) writeOver_ = seen_.entityTag;
+            }
             request->completion(decoded.archive, decoded.version);
         },
-        std::move(noChanges));
+        std::move(noChanges), ifNoneMatch, CloudBlob::kMaxBlobBytes);
 }
 
 // ---- Account ----------------------------------------------------------------------------------------
@@ -174,10 +220,11 @@ void ZKAWSServerSide::signUpWithEmail(const std::string& email, const std::strin
     ZKAWSUserInfo info = ZKAWSUserInfo::uiWithEmailPwd(email, password);
     info.setName(userName);
     info.setSubscribe(subscription);
-    storage_->registerWithUserInfoAndLogin(info, true, answer(std::move(completion), [] {
-                                               NotificationCenter::defaultCenter().post(kDidSignupNotification);
-                                               NotificationCenter::defaultCenter().post(kDidLoginNotification);
-                                           }));
+    storage_->registerWithUserInfoAndLogin(
+        info, true, answer(std::move(completion), [] {
+            NotificationCenter::defaultCenter().post(kDidSignupNotification);
+            NotificationCenter::defaultCenter().post(kDidLoginNotification);
+        }));
 }
 
 void ZKAWSServerSide::changePasswordFrom(const std::string& oldPassword, const std::string& newPassword,
@@ -191,14 +238,15 @@ void ZKAWSServerSide::resetPasswordWithEmail(const std::string& email, Completio
 }
 
 void ZKAWSServerSide::deleteAccountWithCompletion(Completion completion) {
-    storage_->deleteAccountWithCompletion([this, alive = alive(), completion](const std::optional<ZKError>& error) {
-        if (!alive.lock()) return;
-        if (!error) {
-            logIntoFile("Logout after account deletion");
-            logOut();
-        }
-        completion(!error, error);
-    });
+    storage_->deleteAccountWithCompletion(
+        [this, alive = alive(), completion](const std::optional<ZKError>& error) {
+            if (!alive.lock()) return;
+            if (!error) {
+                logIntoFile("Logout after account deletion");
+                logOut();
+            }
+            completion(!error, error);
+        });
 }
 
 void ZKAWSServerSide::logOut() {
@@ -239,7 +287,8 @@ void ZKAWSServerSide::hasToUpdateNotification() {
                     AlertPort::Style::Informational},
                    [](int button) {
                        if (button != 0) return;
-                       if (auto address = ZKAppStoreLinksManager::currentAppStorePageAddress()) openUrl(*address);
+                       if (auto address = ZKAppStoreLinksManager::currentAppStorePageAddress())
+                           openUrl(*address);
                    });
     });
 }

@@ -12,16 +12,25 @@
 // "pomodoroStorage4", in the account's folder of the object store (cloud-blob-format.md), and the
 // account operations through the account client. Main thread only; the client answers there.
 //
-// `lastSyncTimeStamp` ("syncTimeStampKey" in this device's user defaults) is the blob's
-// modification time as last uploaded or decoded here: downloads ask only for a newer blob. It moves
-// only once a downloaded blob decoded, so a blob that does not decode is fetched again next time.
+// `entityTag` ("syncEntityTagKey") and `lastSyncTimeStamp` ("syncTimeStampKey", both in this
+// device's user defaults) name the blob as last uploaded or downloaded here: downloads ask only for
+// a blob with another tag. What an exchange learns of the blob is kept in memory and stored only
+// with the sync numbers, once the engine has stored its copies: a blob that does not decode, or a
+// sync that crashes or fails before its copies are written, leaves the older tag, so the blob is
+// fetched again. After an upload, the blob counts as seen only when a HEAD finds our own tag.
 // After each upload the time also goes to the shared key-value store as "md_ts" ("%f").
+//
+// Uploads are conditional: only over the blob this exchange downloaded (If-Match), or where there
+// is none (If-None-Match: *). A refusal fails the sync as "another device wrote first"; the next
+// sync downloads and merges. A store that answers 501 to a conditional write gets plain writes and
+// date-conditional downloads for the rest of the run (logged once).
 //
 // Answer code 16 from the account service (or the client's "ZKAWSNeedUpdate") logs out and offers
 // the store page through the AlertPort.
 class ZKAWSServerSide : public ZKAbstractServerSide {
   public:
     static constexpr const char* kSyncTimeStampKey = "syncTimeStampKey";
+    static constexpr const char* kEntityTagKey = "syncEntityTagKey";
     static constexpr const char* kModificationTimeKey = "md_ts";
     static constexpr const char* kBlobName = "pomodoroStorage4";
     static constexpr const char* kProductName = "Trellune";
@@ -30,7 +39,8 @@ class ZKAWSServerSide : public ZKAbstractServerSide {
     static constexpr const char* kDidLogoutNotification = "ZKAWSServerSideDidLogout";
 
     // `defaults`: this device's domain; `keyValueStore` must outlive this object.
-    ZKAWSServerSide(UserDefaults& defaults, std::shared_ptr<ZKAWSStorage> storage, KeyValueStore& keyValueStore);
+    ZKAWSServerSide(UserDefaults& defaults, std::shared_ptr<ZKAWSStorage> storage,
+                    KeyValueStore& keyValueStore);
     ~ZKAWSServerSide() override;
     ZKAWSServerSide(const ZKAWSServerSide&) = delete;
     ZKAWSServerSide& operator=(const ZKAWSServerSide&) = delete;
@@ -40,6 +50,8 @@ class ZKAWSServerSide : public ZKAbstractServerSide {
     std::string serverSideIdentifier() const override { return "aws"; }
     double lastSyncTimeStamp() const { return lastSyncTimeStamp_; }
     void setLastSyncTimeStamp(double seconds);
+    const std::string& entityTag() const { return entityTag_; }
+    void setEntityTag(const std::string& tag);
     void resetSyncInfo() override;
 
     // ---- Account ---------------------------------------------------------------------------------
@@ -47,7 +59,8 @@ class ZKAWSServerSide : public ZKAbstractServerSide {
     std::string loginEmail() const override { return storage_->accountEmail().value_or(""); }
     std::string loginHash() const override { return storage_->accountHash().value_or(""); }
     std::string accountId() const override { return storage_->accountId().value_or(""); }
-    void loginWithEmail(const std::string& email, const std::string& password, Completion completion) override;
+    void loginWithEmail(const std::string& email, const std::string& password,
+                        Completion completion) override;
     void signUpWithEmail(const std::string& email, const std::string& userName, const std::string& password,
                          bool subscription, Completion completion) override;
     void changePasswordFrom(const std::string& oldPassword, const std::string& newPassword,
@@ -73,9 +86,13 @@ class ZKAWSServerSide : public ZKAbstractServerSide {
     void loadData(LoadedBlock completion, Block nothingToLoad, FailedBlock failed) override;
     void allDataLoadData(LoadedBlock completion, Block nothingToLoad, FailedBlock failed) override;
 
+  protected:
+    void storeTransportMarkers() override;
+
   private:
     struct Download;
     void download(const std::shared_ptr<Download>& request, std::size_t nameIndex);
+    void upload(std::string blob, Block completion, FailedBlock failed);
     // The client's answer to an account operation, as the session's completion.
     ZKAWSStorage::Completion answer(Completion completion, std::function<void()> onSuccess = {});
     std::weak_ptr<char> alive() const { return alive_; }
@@ -84,6 +101,16 @@ class ZKAWSServerSide : public ZKAbstractServerSide {
     KeyValueStore& keyValueStore_;
     bool loadedPreviousVersion_ = false;
     double lastSyncTimeStamp_ = 0;
+    std::string entityTag_;
+    // The blob as the current exchange saw it, stored with the sync numbers.
+    struct Seen {
+        std::string entityTag;
+        double timeStamp = 0;
+    } seen_;
+    // What the current exchange's upload may write over: the tag of the blob it loaded, or, empty,
+    // no blob at all.
+    std::string writeOver_;
+    bool conditionalWrites_ = true;
     NotificationCenter::Token needUpdateObserver_ = 0;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -84,11 +84,17 @@ class ZKAWSStorage : public AWSS3CPPTransferUtilityDelegate,
 
     // ----- Account files: object names under the account's identity id -----
     void uploadFileToWithCompletion(const std::string& path, const std::string& name, Completion completion);
+    // Conditional as `writeOver` says (S3Client::putObject); answers {"entityTag": the new tag}.
+    void uploadFileToWriteOverWithCompletion(const std::string& path, const std::string& name,
+                                             std::optional<std::string> writeOver, InfoCompletion completion);
     void fileModificationDateWithCompletion(const std::string& name, DateCompletion completion);
-    // With a date, an object unchanged since then calls only `noChangesBlock`.
+    // {"modificationDate": date, "entityTag": tag}, each when the store sent it.
+    void fileInfoWithCompletion(const std::string& name, InfoCompletion completion);
+    // With a date or an entity tag, an object unchanged since then calls only `noChangesBlock`.
     void downloadFileToIfChangedAfterDate(const std::string& name, const std::string& path,
                                           std::optional<double> date, InfoCompletion completion,
-                                          std::function<void()> noChangesBlock = {});
+                                          std::function<void()> noChangesBlock = {},
+                                          const std::string& ifNoneMatch = {});
     // Whether the stored account still exists at the service: nil, or the error of the identity
     // request; only 6, 7 and 16 log out.
     void checkAccountExistsWithCompletion(Completion completion);
@@ -98,10 +104,15 @@ class ZKAWSStorage : public AWSS3CPPTransferUtilityDelegate,
     // {name: {"md": date}} of the folder ("" or "/" for the top level).
     void filesInFolderWithCompletion(const std::string& folder, InfoCompletion completion);
     void uploadDataAtKeyWithCompletion(std::string data, const std::string& name, Completion completion);
-    // The download information with the object's bytes under "data".
+    void uploadDataAtKeyWriteOverWithCompletion(std::string data, const std::string& name,
+                                                std::optional<std::string> writeOver,
+                                                InfoCompletion completion);
+    // The download information with the object's bytes under "data"; an object larger than
+    // `maxBytes` (0: any size) fails before its bytes are read into memory.
     void downloadDataAtKeyIfChangedAfterDate(const std::string& name, std::optional<double> date,
                                              InfoCompletion completion,
-                                             std::function<void()> noChangesBlock = {});
+                                             std::function<void()> noChangesBlock = {},
+                                             const std::string& ifNoneMatch = {}, std::size_t maxBytes = 0);
 
     // ----- Public store: objects under "public/" of a second bucket; the app never sets it up, so
     // every operation whose arguments pass ends with error 15 -----

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +45,20 @@ Error writeWhole(const std::string& path, const std::string& data) {
     return written == data.size() && closed ? Error() : Error(accountError(19));
 }
 
+// Reads the file into `bytes` in one piece, refusing one larger than `maxBytes` (0: any size)
+// before reading it (18: cannot read, 13: too large).
+Error readWhole(const std::string& path, std::size_t maxBytes, Value::Data& bytes) {
+    std::error_code unreadable;
+    const std::uintmax_t size = std::filesystem::file_size(path, unreadable);
+    if (unreadable) return accountError(18);
+    if (maxBytes && size > maxBytes)
+        return makeZKAWSError(13, "The object is larger than " + std::to_string(maxBytes) + " bytes.");
+    bytes.resize(size);
+    std::ifstream file(path, std::ios::binary);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) return accountError(18);
+    return std::nullopt;
+}
+
 void removeFile(const std::string& path) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
@@ -65,51 +78,73 @@ std::optional<std::string> ZKAWSStorage::loggedInIdentity() {
 
 void ZKAWSStorage::uploadFileToWithCompletion(const std::string& path, const std::string& name,
                                               Completion completion) {
+    uploadFileToWriteOverWithCompletion(path, name, std::nullopt,
+                                        [completion](const Error& error, const Value&) {
+                                            if (completion) completion(error);
+                                        });
+}
+
+void ZKAWSStorage::uploadFileToWriteOverWithCompletion(const std::string& path, const std::string& name,
+                                                       std::optional<std::string> writeOver,
+                                                       InfoCompletion completion) {
     std::error_code unreadable;
-    if (accountIsDeleting_) return deliver(completion, Error(makeZKAWSError(10, kDeletingAccountText)));
+    if (accountIsDeleting_)
+        return deliver(completion, Error(makeZKAWSError(10, kDeletingAccountText)), Value());
     if (path.empty() || !std::filesystem::exists(path, unreadable) || name.empty())
-        return deliver(completion, Error(makeZKAWSError(13, "Invalid upload operation parameters.")));
+        return deliver(completion, Error(makeZKAWSError(13, "Invalid upload operation parameters.")),
+                       Value());
     auto identity = loggedInIdentity();
-    if (!identity) return deliver(completion, Error(accountError(5)));
+    if (!identity) return deliver(completion, Error(accountError(5)), Value());
     ZKLog::log("AWS::Begin file uploading: %s", name.c_str());
-    privateTransferUtility_->uploadFileBucketKeyCompletion(
-        path, configuration_.bucket, privateKey(*identity, name),
-        [weak = weak_from_this(), name, completion](const Error& error) {
+    privateTransferUtility_->uploadFileBucketKeyWriteOverCompletion(
+        path, configuration_.bucket, privateKey(*identity, name), std::move(writeOver),
+        [weak = weak_from_this(), name, completion](const Error& error, const Value& info) {
             if (auto self = weak.lock(); self && !error) self->accountIsJustRegistered_ = false;
             if (error)
                 ZKLog::log("AWS::Failed file \"%s\" uploading: %s", name.c_str(), describe(error).c_str());
             else
                 ZKLog::log("AWS::The file \"%s\" uploaded successfully.", name.c_str());
-            deliver(completion, error);
+            deliver(completion, error, info);
         });
 }
 
 void ZKAWSStorage::fileModificationDateWithCompletion(const std::string& name, DateCompletion completion) {
-    using NoDate = std::optional<double>;
+    if (!completion)
+        return deliver(completion,
+                       Error(makeZKAWSError(13, "Invalid modification date fetch operation parameters.")),
+                       std::optional<double>());
+    fileInfoWithCompletion(name, [completion](const Error& error, const Value& info) {
+        const Value& date = info["modificationDate"];
+        completion(error, date.isDate() ? std::optional(date.dateValue()) : std::nullopt);
+    });
+}
+
+void ZKAWSStorage::fileInfoWithCompletion(const std::string& name, InfoCompletion completion) {
     if (accountIsDeleting_)
-        return deliver(completion, Error(makeZKAWSError(10, kDeletingAccountText)), NoDate());
+        return deliver(completion, Error(makeZKAWSError(10, kDeletingAccountText)), Value());
     if (!completion || name.empty())
         return deliver(completion,
                        Error(makeZKAWSError(13, "Invalid modification date fetch operation parameters.")),
-                       NoDate());
+                       Value());
     ZKLog::log("AWS::Begin modification date fetching: %s", name.c_str());
     auto credentials = currnetCredentials();
-    privateTransferUtility_->fetchModificationDateBucketCompletion(
+    privateTransferUtility_->fetchObjectInfoBucketCompletion(
         privateKey(credentials ? credentials->identityId : "", name), configuration_.bucket,
-        [name, completion](const Error& error, std::optional<double> date) {
+        [name, completion](const Error& error, const Value& info) {
             if (error)
                 ZKLog::log("AWS::Failed file \"%s\" modification date fetching: %s", name.c_str(),
                            describe(error).c_str());
             else
                 ZKLog::log("AWS::The file \"%s\" modification date fetched: %f", name.c_str(),
-                           date.value_or(0));
-            deliver(completion, error, date);
+                           info["modificationDate"].dateValue());
+            deliver(completion, error, info);
         });
 }
 
 void ZKAWSStorage::downloadFileToIfChangedAfterDate(const std::string& name, const std::string& path,
                                                     std::optional<double> date, InfoCompletion completion,
-                                                    std::function<void()> noChangesBlock) {
+                                                    std::function<void()> noChangesBlock,
+                                                    const std::string& ifNoneMatch) {
     if (accountIsDeleting_)
         return deliver(completion, Error(makeZKAWSError(10, kDeletingAccountText)), Value());
     if (path.empty() || name.empty())
@@ -135,7 +170,7 @@ void ZKAWSStorage::downloadFileToIfChangedAfterDate(const std::string& name, con
                            info["modificationDate"].dateValue());
             deliver(completion, error, info);
         },
-        [noChangesBlock] { deliver(noChangesBlock); });
+        [noChangesBlock] { deliver(noChangesBlock); }, ifNoneMatch);
 }
 
 std::optional<ZKError> ZKAWSStorage::verifyAccountOnQueue() {
@@ -210,53 +245,62 @@ void ZKAWSStorage::filesInFolderWithCompletion(const std::string& folder, InfoCo
 
 void ZKAWSStorage::uploadDataAtKeyWithCompletion(std::string data, const std::string& name,
                                                  Completion completion) {
-    AWSS3CPPTransferUtility::performInSyncQueue(
-        [weak = weak_from_this(), data = std::move(data), name, completion] {
-            auto self = weak.lock();
-            if (!self) return;
-            std::optional<std::string> path = makeTemporaryFile();
-            if (!path) return deliver(completion, Error(accountError(18)));
-            if (Error written = writeWhole(*path, data)) {
-                removeFile(*path);
-                return deliver(completion, written);
-            }
-            self->uploadFileToWithCompletion(*path, name, [path = *path, completion](const Error& error) {
+    uploadDataAtKeyWriteOverWithCompletion(std::move(data), name, std::nullopt,
+                                           [completion](const Error& error, const Value&) {
+                                               if (completion) completion(error);
+                                           });
+}
+
+void ZKAWSStorage::uploadDataAtKeyWriteOverWithCompletion(std::string data, const std::string& name,
+                                                          std::optional<std::string> writeOver,
+                                                          InfoCompletion completion) {
+    AWSS3CPPTransferUtility::performInSyncQueue([weak = weak_from_this(), data = std::move(data), name,
+                                                 writeOver = std::move(writeOver), completion] {
+        auto self = weak.lock();
+        if (!self) return;
+        std::optional<std::string> path = makeTemporaryFile();
+        if (!path) return deliver(completion, Error(accountError(18)), Value());
+        if (Error written = writeWhole(*path, data)) {
+            removeFile(*path);
+            return deliver(completion, written, Value());
+        }
+        self->uploadFileToWriteOverWithCompletion(
+            *path, name, writeOver, [path = *path, completion](const Error& error, const Value& info) {
                 removeFile(path);
-                if (completion) completion(error);
+                if (completion) completion(error, info);
             });
-        });
+    });
 }
 
 void ZKAWSStorage::downloadDataAtKeyIfChangedAfterDate(const std::string& name, std::optional<double> date,
                                                        InfoCompletion completion,
-                                                       std::function<void()> noChangesBlock) {
+                                                       std::function<void()> noChangesBlock,
+                                                       const std::string& ifNoneMatch, std::size_t maxBytes) {
     AWSS3CPPTransferUtility::performInSyncQueue(
-        [weak = weak_from_this(), name, date, completion, noChangesBlock] {
+        [weak = weak_from_this(), name, date, completion, noChangesBlock, ifNoneMatch, maxBytes] {
             auto self = weak.lock();
             if (!self) return;
             std::optional<std::string> path = makeTemporaryFile();
             if (!path) return deliver(completion, Error(accountError(18)), Value());
             self->downloadFileToIfChangedAfterDate(
                 name, *path, date,
-                [path = *path, completion](const Error& error, const Value& info) {
-                    AWSS3CPPTransferUtility::performInSyncQueue([path, completion, error, info] {
-                        std::ifstream file(path, std::ios::binary);
-                        std::string bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
-                        bool read = !file.bad();
-                        file.close();
+                [path = *path, completion, maxBytes](const Error& error, const Value& info) {
+                    AWSS3CPPTransferUtility::performInSyncQueue([path, completion, error, info, maxBytes] {
+                        Error failure = error;
+                        Value::Data bytes;
+                        if (!failure) failure = readWhole(path, maxBytes, bytes);
                         removeFile(path);
-                        if (error || !read)
-                            return deliver(completion, error ? error : Error(accountError(18)), Value());
+                        if (failure) return deliver(completion, failure, Value());
                         Value result = info.isDictionary() ? info : Value(Value::Dictionary{});
-                        result.mutableDictionary()["data"] = Value(Value::Data(bytes.begin(), bytes.end()));
+                        result.mutableDictionary()["data"] = Value(std::move(bytes));
                         deliver(completion, Error(), result);
                     });
                 },
                 [path = *path, noChangesBlock] {
                     removeFile(path);
                     if (noChangesBlock) noChangesBlock();
-                });
+                },
+                ifNoneMatch);
         });
 }
 

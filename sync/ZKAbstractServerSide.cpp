@@ -41,6 +41,12 @@ std::uint64_t ZKAbstractServerSide::fingerprint(const std::optional<Data>& data)
     return hash + data->size();
 }
 
+void ZKAbstractServerSide::storeMarkers(std::uint64_t version, std::uint64_t hash) {
+    setLastLoadedVersion(version);
+    setLasLoadedServerDataHash(hash);
+    storeTransportMarkers();
+}
+
 ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::uint64_t replacing,
                                                           std::function<void(bool)> saveCompletion,
                                                           FailedBlock failed) {
@@ -52,11 +58,10 @@ ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::uint64_t replacin
         saveData(
             data, version,
             [this, generation, version, saveCompletion, hash = fingerprint(data), flag] {
-                if (isSession(generation)) {
-                    setLastLoadedVersion(version);
-                    setLasLoadedServerDataHash(hash);
-                }
+                // The engine stores its copies first: a crash before the numbers leaves them naming
+                // the copy before, which the next sync loads again.
                 saveCompletion(flag);
+                if (isSession(generation)) storeMarkers(version, hash);
             },
             failed);
     };
@@ -65,26 +70,33 @@ ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::uint64_t replacin
 void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadCompletion,
                                                        std::function<void(bool)> saveCompletion,
                                                        Block loadingCompleted, Block noActions,
-                                                       FailedBlock failed) {
+                                                       FailedBlock failed, bool fullLoad) {
     const std::uint64_t generation = sessionGeneration_;
-    loadData(
-        [=, this](const std::optional<Data>& data, std::uint64_t version) {
-            const std::uint64_t hash = fingerprint(data);
-            const std::int64_t state = version != lastLoadedVersion_      ? 0
-                                       : hash == lasLoadedServerDataHash_ ? 2
-                                                                          : 1;
-            Block loaded = [=, this] {
-                if (isSession(generation)) {
-                    setLastLoadedVersion(version);
-                    setLasLoadedServerDataHash(hash);
-                }
-                loadingCompleted();
-            };
-            loadCompletion(data, state, saveBlock(version, saveCompletion, failed), loaded, noActions);
-        },
-        [=, this] {
-            loadCompletion(std::nullopt, 2, saveBlock(lastLoadedVersion_, saveCompletion, failed),
-                           loadingCompleted, noActions);
-        },
-        failed);
+    LoadedBlock answer = [=, this](const std::optional<Data>& data, std::uint64_t version) {
+        const std::uint64_t hash = fingerprint(data);
+        const bool older = version != kNone && lastLoadedVersion_ != kNone && version < lastLoadedVersion_;
+        const std::int64_t state = older                              ? kServerCopyIsOlder
+                                   : version != lastLoadedVersion_    ? 0
+                                   : hash == lasLoadedServerDataHash_ ? 2
+                                                                      : 1;
+        Block loaded = [=, this] {
+            if (isSession(generation)) storeMarkers(version, hash);
+            loadingCompleted();
+        };
+        // An unchanged copy is the one this device holds, so what the transport saw of it is kept.
+        Block unchanged = [=, this] {
+            if (state == 2 && isSession(generation)) storeTransportMarkers();
+            noActions();
+        };
+        loadCompletion(data, state, saveBlock(older ? lastLoadedVersion_ : version, saveCompletion, failed),
+                       loaded, unchanged);
+    };
+    Block nothingToLoad = [=, this] {
+        loadCompletion(std::nullopt, 2, saveBlock(lastLoadedVersion_, saveCompletion, failed),
+                       loadingCompleted, noActions);
+    };
+    if (fullLoad)
+        allDataLoadData(std::move(answer), std::move(nothingToLoad), std::move(failed));
+    else
+        loadData(std::move(answer), std::move(nothingToLoad), std::move(failed));
 }

@@ -16,14 +16,17 @@ class ZKSyncProtocol {
     using Block = std::function<void()>;
     using FailedBlock = std::function<void(const ZKError&)>;
     using SaveBlock = std::function<void(const Data& data, bool flag)>;
-    // The server copy (none when there is none), the server state, and the three ways on.
+    // The server copy (none when there is none), the server state, and the three ways on. The
+    // numbers that say what this device holds are stored only by loaded() and by a save's end,
+    // once the engine has stored its copies, so a crash between leaves them naming the older copy.
     using LoadCompletion = std::function<void(const std::optional<Data>& data, std::int64_t state,
                                               SaveBlock save, Block loaded, Block noActions)>;
 
     virtual ~ZKSyncProtocol() = default;
+    // `fullLoad`: fetch the server copy even when it did not change since this device last saw it.
     virtual void syncWithLoadCompletionBlock(LoadCompletion loadCompletion,
                                              std::function<void(bool)> saveCompletion, Block loadingCompleted,
-                                             Block noActions, FailedBlock failed) = 0;
+                                             Block noActions, FailedBlock failed, bool fullLoad) = 0;
 };
 
 // The transport a concrete server side supplies.
@@ -45,8 +48,10 @@ class ZKSyncProtectedProtocol {
 
 // The server side of the sync engine without a transport: it turns a load into the server state
 // (0 another version than this device last loaded or uploaded, 1 that version with other bytes,
-// 2 unchanged or nothing to load), numbers uploads and keeps the two numbers in the user defaults
-// ("versionNumber_zip", "dataHash_zip") as unsigned 64-bit values.
+// 2 unchanged or nothing to load, 3 a version below the one last loaded or uploaded: the server
+// lost versions this device holds), numbers uploads and keeps the two numbers in the user defaults
+// ("versionNumber_zip", "dataHash_zip") as unsigned 64-bit values. An upload is numbered above
+// both the server's version and the one last loaded or uploaded.
 //
 // Every login, sign-up and sign-out starts a new session; blocks of an exchange begun in an
 // earlier session store nothing.
@@ -59,6 +64,7 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
     using FailedBlock = ZKSyncProtocol::FailedBlock;
 
     static constexpr std::uint64_t kNone = ~std::uint64_t(0);
+    static constexpr std::int64_t kServerCopyIsOlder = 3;
 
     explicit ZKAbstractServerSide(UserDefaults& defaults);
 
@@ -74,7 +80,8 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
     static std::uint64_t fingerprint(const std::optional<Data>& data);
 
     void syncWithLoadCompletionBlock(LoadCompletion loadCompletion, std::function<void(bool)> saveCompletion,
-                                     Block loadingCompleted, Block noActions, FailedBlock failed) override;
+                                     Block loadingCompleted, Block noActions, FailedBlock failed,
+                                     bool fullLoad) override;
 
     // Account defaults; a concrete server side does the work.
     bool isLogin() const override { return false; }
@@ -107,10 +114,14 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
 
   protected:
     UserDefaults& defaults() const { return defaults_; }
+    // Stores what the transport learned of the copy the current exchange loaded or stored (the
+    // cloud's entity tag and time), together with the two numbers.
+    virtual void storeTransportMarkers() {}
 
   private:
     SaveBlock saveBlock(std::uint64_t replacing, std::function<void(bool)> saveCompletion,
                         FailedBlock failed);
+    void storeMarkers(std::uint64_t version, std::uint64_t hash);
     bool isSession(std::uint64_t generation) const { return generation == sessionGeneration_; }
 
     UserDefaults& defaults_;

@@ -175,11 +175,14 @@ void ZKTreeItemNetworkStorage::syncItem(const ZKTreeItemPtr& local) {
         },
         [this, run, end = end(true)](bool) {
             guarded(run, [this, run, end] {
-                if (run->uploadedBase) cache_.setLastLoadedItem(run->uploadedBase, run->replacingBackup);
+                storeCopies(*run, run->uploadedBase, run->replacingBackup);
                 end();
             })();
         },
-        end(true), end(true), [end = end(false)](const ZKError&) { end(); });
+        end(true), end(true), [end = end(false)](const ZKError&) { end(); },
+        // Until a first sync after the login completed, the device holds no copy a "not modified"
+        // could refer to.
+        !didSyncAfterLastLogin());
 }
 
 // ---- The decision -------------------------------------------------------------------------------
@@ -221,6 +224,10 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
     case 2:
         if (localChanges || serverSide_->loadedPreviousVersion()) return upload(exchange, true, true);
         break;
+    case ZKAbstractServerSide::kServerCopyIsOlder:
+        // A restored or stale copy: merged against our newer base it would drop what it lacks.
+        ZKLog::log("SYNC::The server copy is older than the merge base; this device's tree goes up");
+        return upload(exchange, true, true);
     }
     exchange->noActions();
 }
@@ -237,11 +244,17 @@ void ZKTreeItemNetworkStorage::upload(const ExchangePtr& exchange, bool newVersi
 }
 
 void ZKTreeItemNetworkStorage::take(const ExchangePtr& exchange) {
-    ZKTreeItem& local = *exchange->run->local;
+    Run& run = *exchange->run;
     if (ZKTreeItemPtr server = serverTree(*exchange))
-        configureRootItemConfigurationWithBlock([&] { configureItemWithServerVersion(local, *server); });
-    cache_.setLastLoadedItem(exchange->run->local, true);
-    exchange->loaded(); // ends the sync before the delegate hears of the new tree
+        configureRootItemConfigurationWithBlock([&] { configureItemWithServerVersion(*run.local, *server); });
+    // The sync ends before the delegate hears of the new tree; the numbers saying that this device
+    // holds the copy are stored only once both copies are.
+    if (storeCopies(run, run.local, true)) {
+        exchange->loaded();
+    } else {
+        run.ended = true;
+        syncFinishedWithSucceeded(false);
+    }
     if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
 }
 
@@ -253,8 +266,7 @@ void ZKTreeItemNetworkStorage::merge(const ExchangePtr& exchange, ZKTreeItem* ba
     configureRootItemConfigurationWithBlock([&] { configureItemUsingMerge(local, *server, base); });
     // Until the upload lands, the copy just merged in is what this device and the server share, so
     // a failed upload leaves only the local edits as changes.
-    cache_.setLastLoadedItem(server, newVersion);
-    if (newVersion) cache_.setSandboxItem(exchange->run->local);
+    storeCopies(*exchange->run, server, newVersion);
     if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
     upload(exchange, newVersion, false);
 }
@@ -287,6 +299,22 @@ void ZKTreeItemNetworkStorage::askMergeOption(const ExchangePtr& exchange) {
 }
 
 // ---- Local copies -------------------------------------------------------------------------------
+
+bool ZKTreeItemNetworkStorage::storeCopies(const Run& run, const ZKTreeItemPtr& mergeBase,
+                                           bool replacingBackup) {
+    // The working copy first: a crash between the two leaves the merge base's changes as local
+    // ones, which the next sync merges, never a merge base ahead of the working copy, whose
+    // older tree the next sync would then take for local edits that undo the other devices'.
+    if (auto error = cache_.setSandboxItem(run.local)) {
+        ZKLog::log("SAVE::Not saved to sandbox: %s", error->message.c_str());
+        return false;
+    }
+    if (auto error = cache_.setLastLoadedItem(mergeBase, replacingBackup)) {
+        ZKLog::log("SAVE::Merge base not saved: %s", error->message.c_str());
+        return false;
+    }
+    return true;
+}
 
 bool ZKTreeItemNetworkStorage::hasUserActionsAfterSandBoxItem() {
     ZKTreeItemPtr live = item();

@@ -52,6 +52,10 @@ class ZKNetworkStorageIsEmpty {
 //
 // The merge base is stored only once an upload succeeded, as the tree that was uploaded, so a
 // failed upload is retried by the next sync and edits made during an upload stay local changes.
+// Every sync writes the working copy before the merge base, and the server side's numbers only
+// after both, so that a crash at any write loses nothing: the next sync sees the older numbers and
+// loads the server copy again. Until a first sync after a login completed, the server copy is
+// loaded even when it did not change.
 // The blocks of a sync begun before a login, sign-up or sign-out store nothing and end it failed.
 class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
                                  public ZKSyncDataCacheDelegate,
@@ -160,6 +164,8 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void take(const ExchangePtr& exchange);
     void merge(const ExchangePtr& exchange, ZKTreeItem* base, bool newVersion);
     void askMergeOption(const ExchangePtr& exchange);
+    // The live tree as the working copy, then the merge base; false when either write failed.
+    bool storeCopies(const Run& run, const ZKTreeItemPtr& mergeBase, bool replacingBackup);
     bool versionGateFires(const Value::Data& data) const;
     bool isCurrent(const Run& run) const;
     // Blocks that run only while the engine and its sync are current; else they end it failed.

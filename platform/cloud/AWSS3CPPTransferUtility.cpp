@@ -40,6 +40,13 @@ bool isServiceStatus(const std::optional<AWSError>& error, long status) {
     return error && error->kind == AWSError::Kind::Service && error->httpStatus == status;
 }
 
+Value infoOf(const S3ObjectInfo& object) {
+    Value::Dictionary info;
+    if (object.lastModified) info["modificationDate"] = Value::date(*object.lastModified);
+    if (!object.entityTag.empty()) info["entityTag"] = object.entityTag;
+    return Value(std::move(info));
+}
+
 std::string lastPathComponent(const std::string& key) {
     return key.substr(key.rfind('/') + 1);
 }
@@ -174,28 +181,50 @@ void AWSS3CPPTransferUtility::uploadFileBucketKeyCompletion(const std::string& p
                                                             const std::string& bucket, const std::string& key,
                                                             Completion completion) {
     if (!completion) return;
+    uploadFileBucketKeyWriteOverCompletion(
+        path, bucket, key, std::nullopt,
+        [completion](const std::optional<ZKError>& error, const Value&) { completion(error); });
+}
+
+void AWSS3CPPTransferUtility::uploadFileBucketKeyWriteOverCompletion(const std::string& path,
+                                                                     const std::string& bucket,
+                                                                     const std::string& key,
+                                                                     std::optional<std::string> writeOver,
+                                                                     InfoCompletion completion) {
+    if (!completion) return;
     std::error_code unreadable;
     if (path.empty() || !std::filesystem::exists(path, unreadable) || bucket.empty() || key.empty()) {
-        completion(invalidParameters());
+        completion(invalidParameters(), Value());
         return;
     }
     if (!inSyncQueue()) { // checked again on the queue: the file may be gone by then
-        performInSyncQueue([self = shared_from_this(), path, bucket, key, completion] {
-            self->uploadFileBucketKeyCompletion(path, bucket, key, completion);
+        performInSyncQueue([self = shared_from_this(), path, bucket, key, writeOver, completion] {
+            self->uploadFileBucketKeyWriteOverCompletion(path, bucket, key, writeOver, completion);
         });
         return;
     }
     withClient(
         [=](S3Client& client) {
-            auto outcome = client.putObject(bucket, key, path);
-            completion(outcome.error ? std::optional(errorFor(*outcome.error)) : std::nullopt);
+            auto outcome = client.putObject(bucket, key, path, writeOver);
+            const bool named = writeOver && !writeOver->empty();
+            if (isServiceStatus(outcome.error, 412) || (named && isServiceStatus(outcome.error, 404)))
+                completion(makeZKAWSError(kZKAWSAnotherDeviceWroteFirst, "Another device wrote first."),
+                           Value());
+            else if (writeOver && isServiceStatus(outcome.error, 501))
+                completion(makeZKAWSError(kZKAWSConditionalWritesUnsupported,
+                                          "The store cannot make writes conditional."),
+                           Value());
+            else if (outcome.error)
+                completion(errorFor(*outcome.error), Value());
+            else
+                completion(std::nullopt, infoOf({std::nullopt, outcome.value}));
         },
-        completion);
+        [completion](const ZKError& error) { completion(error, Value()); });
 }
 
 void AWSS3CPPTransferUtility::downloadToPathBucketKeyIfChangedAfterDateWithCompletionNoChangesBlock(
     const std::string& path, const std::string& bucket, const std::string& key, std::optional<double> date,
-    InfoCompletion completion, std::function<void()> noChangesBlock) {
+    InfoCompletion completion, std::function<void()> noChangesBlock, const std::string& ifNoneMatch) {
     if (!completion) return;
     if (path.empty() || bucket.empty() || key.empty() || !noChangesBlock) {
         completion(invalidParameters(), Value());
@@ -203,19 +232,19 @@ void AWSS3CPPTransferUtility::downloadToPathBucketKeyIfChangedAfterDateWithCompl
     }
     withClient(
         [=](S3Client& client) {
-            auto outcome = client.getObject(bucket, key, date, path);
-            if (date && isServiceStatus(outcome.error, 304)) { // a plain GET never ends here
+            auto outcome = client.getObject(bucket, key, date, path, ifNoneMatch);
+            if ((date || !ifNoneMatch.empty()) &&
+                isServiceStatus(outcome.error, 304)) { // never for a plain GET
+                // The key's folder is the account's identity id, a secret.
                 ZKLog::log("AWS::The file \"%s\" wasn't changed on the server side, so downloading canceled.",
-                           key.c_str());
+                           lastPathComponent(key).c_str());
                 noChangesBlock();
             } else if (isServiceStatus(outcome.error, 404)) {
                 completion(noSuchObject(), Value());
             } else if (outcome.error) {
                 completion(errorFor(*outcome.error), Value());
             } else {
-                Value::Dictionary info;
-                if (outcome.value) info["modificationDate"] = Value::date(*outcome.value);
-                completion(std::nullopt, Value(std::move(info)));
+                completion(std::nullopt, infoOf(outcome.value));
             }
         },
         [completion](const ZKError& error) { completion(error, Value()); });
@@ -225,20 +254,31 @@ void AWSS3CPPTransferUtility::fetchModificationDateBucketCompletion(const std::s
                                                                     const std::string& bucket,
                                                                     DateCompletion completion) {
     if (!completion) return;
+    fetchObjectInfoBucketCompletion(
+        key, bucket, [completion](const std::optional<ZKError>& error, const Value& info) {
+            const Value& date = info["modificationDate"];
+            completion(error, date.isDate() ? std::optional(date.dateValue()) : std::nullopt);
+        });
+}
+
+void AWSS3CPPTransferUtility::fetchObjectInfoBucketCompletion(const std::string& key,
+                                                              const std::string& bucket,
+                                                              InfoCompletion completion) {
+    if (!completion) return;
     if (bucket.empty() || key.empty()) {
-        completion(invalidParameters(), std::nullopt);
+        completion(invalidParameters(), Value());
         return;
     }
     withClient(
         [=](S3Client& client) {
             auto outcome = client.headObject(bucket, key);
             if (outcome.error) {
-                completion(errorFor(*outcome.error), std::nullopt);
+                completion(errorFor(*outcome.error), Value());
             } else {
-                completion(std::nullopt, outcome.value);
+                completion(std::nullopt, infoOf(outcome.value));
             }
         },
-        [completion](const ZKError& error) { completion(error, std::nullopt); });
+        [completion](const ZKError& error) { completion(error, Value()); });
 }
 
 void AWSS3CPPTransferUtility::filesInFolderBucketCompletion(const std::string& prefix,

@@ -15,6 +15,12 @@
 class CustomIdentityRepository;
 class S3Client;
 
+// Codes (domain ZKAWSErrorDomain) of a conditional upload that was refused: the object is no
+// longer the copy the upload names, so another device wrote first (HTTP 412, or 404 for a copy
+// that is gone); or the store cannot make writes conditional (HTTP 501).
+inline constexpr long kZKAWSAnotherDeviceWroteFirst = 412;
+inline constexpr long kZKAWSConditionalWritesUnsupported = 501;
+
 // The road to the cloud object store: six asynchronous object operations, all run one at a time on
 // the process-wide sync queue, their completions called on that queue. Parameter errors (code 13)
 // come at once on the caller's thread.
@@ -51,13 +57,23 @@ class AWSS3CPPTransferUtility : public std::enable_shared_from_this<AWSS3CPPTran
 
     void uploadFileBucketKeyCompletion(const std::string& path, const std::string& bucket,
                                        const std::string& key, Completion completion);
-    // Writes the object to `path` and answers {"modificationDate": date}. With a date, an object
-    // unchanged since then calls only `noChangesBlock`, and `path` is left as it was.
+    // The upload made conditional as S3Client::putObject's `writeOver` says; answers
+    // {"entityTag": the new object's tag, empty when the store sent none}.
+    void uploadFileBucketKeyWriteOverCompletion(const std::string& path, const std::string& bucket,
+                                                const std::string& key, std::optional<std::string> writeOver,
+                                                InfoCompletion completion);
+    // Writes the object to `path` and answers {"modificationDate": date, "entityTag": tag}. With a
+    // date, or an entity tag, an object unchanged since then calls only `noChangesBlock`, and `path`
+    // is left as it was.
     void downloadToPathBucketKeyIfChangedAfterDateWithCompletionNoChangesBlock(
         const std::string& path, const std::string& bucket, const std::string& key,
-        std::optional<double> date, InfoCompletion completion, std::function<void()> noChangesBlock);
+        std::optional<double> date, InfoCompletion completion, std::function<void()> noChangesBlock,
+        const std::string& ifNoneMatch = {});
     void fetchModificationDateBucketCompletion(const std::string& key, const std::string& bucket,
                                                DateCompletion completion);
+    // {"modificationDate": date, "entityTag": tag}, each only when the store sent it.
+    void fetchObjectInfoBucketCompletion(const std::string& key, const std::string& bucket,
+                                         InfoCompletion completion);
     // Answers {name: {"md": date}} for every object directly under `prefix`, the name being the
     // key's last "/" component; every page of the listing is read.
     void filesInFolderBucketCompletion(const std::string& prefix, const std::string& bucket,

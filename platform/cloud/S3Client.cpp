@@ -15,8 +15,8 @@ const std::string& emptyPayloadHash() {
     return hash;
 }
 
-std::optional<double> lastModified(const HttpResponse& response) {
-    return AWSDates::parseHttpDate(response.header("last-modified"));
+S3ObjectInfo objectInfo(const HttpResponse& response) {
+    return {AWSDates::parseHttpDate(response.header("last-modified")), response.header("etag")};
 }
 
 // A listing longer than this many pages is refused: no account folder comes near it, and a server
@@ -57,22 +57,26 @@ AWSOutcome<HttpResponse> S3Client::send(HttpRequest request, const std::string& 
     return {std::nullopt, std::move(response)};
 }
 
-AWSOutcome<std::monostate> S3Client::putObject(const std::string& bucket, const std::string& key,
-                                               const std::string& filePath) {
+AWSOutcome<std::string> S3Client::putObject(const std::string& bucket, const std::string& key,
+                                            const std::string& filePath,
+                                            const std::optional<std::string>& writeOver) {
     auto payloadHash = Crypto::sha256HexOfFile(filePath);
     if (!payloadHash) {
-        return AWSOutcome<std::monostate>::failure(
+        return AWSOutcome<std::string>::failure(
             AWSError{AWSError::Kind::SourceFile, 0, {}, "Cannot read " + filePath});
     }
     HttpRequest request{"PUT", endpoint_.objectUrl(bucket, key), {}, {}, filePath};
+    if (writeOver && writeOver->empty()) request.headers.emplace_back("If-None-Match", "*");
+    if (writeOver && !writeOver->empty()) request.headers.emplace_back("If-Match", *writeOver);
     auto outcome = send(std::move(request), *payloadHash);
-    return {outcome.error, {}};
+    if (!outcome.isSuccess()) return AWSOutcome<std::string>::failure(*outcome.error);
+    return {std::nullopt, outcome.value.header("etag")};
 }
 
-AWSOutcome<std::optional<double>> S3Client::getObject(const std::string& bucket, const std::string& key,
-                                                      std::optional<double> ifModifiedSince,
-                                                      const std::string& targetPath) {
-    using Outcome = AWSOutcome<std::optional<double>>;
+AWSOutcome<S3ObjectInfo> S3Client::getObject(const std::string& bucket, const std::string& key,
+                                             std::optional<double> ifModifiedSince,
+                                             const std::string& targetPath, const std::string& ifNoneMatch) {
+    using Outcome = AWSOutcome<S3ObjectInfo>;
     HttpRequest request{"GET", endpoint_.objectUrl(bucket, key), {}, {}, {}};
     if (ifModifiedSince) {
         const std::optional<std::string> date = AWSDates::httpDate(*ifModifiedSince);
@@ -80,6 +84,7 @@ AWSOutcome<std::optional<double>> S3Client::getObject(const std::string& bucket,
             return Outcome::failure(serviceError(0, {}, {}, "The change date is no date a server reads."));
         request.headers.emplace_back("If-Modified-Since", *date);
     }
+    if (!ifNoneMatch.empty()) request.headers.emplace_back("If-None-Match", ifNoneMatch);
     DownloadFile file(targetPath);
     if (!file.open()) return Outcome::failure(*file.error()); // before anything is asked of the server
     auto outcome = send(std::move(request), emptyPayloadHash(),
@@ -92,13 +97,13 @@ AWSOutcome<std::optional<double>> S3Client::getObject(const std::string& bucket,
         return Outcome::failure(error);
     }
     if (!file.commit()) return Outcome::failure(*file.error());
-    return {std::nullopt, lastModified(outcome.value)};
+    return {std::nullopt, objectInfo(outcome.value)};
 }
 
-AWSOutcome<std::optional<double>> S3Client::headObject(const std::string& bucket, const std::string& key) {
+AWSOutcome<S3ObjectInfo> S3Client::headObject(const std::string& bucket, const std::string& key) {
     auto outcome = send({"HEAD", endpoint_.objectUrl(bucket, key), {}, {}, {}}, emptyPayloadHash());
-    if (!outcome.isSuccess()) return AWSOutcome<std::optional<double>>::failure(*outcome.error);
-    return {std::nullopt, lastModified(outcome.value)};
+    if (!outcome.isSuccess()) return AWSOutcome<S3ObjectInfo>::failure(*outcome.error);
+    return {std::nullopt, objectInfo(outcome.value)};
 }
 
 AWSOutcome<std::vector<S3Object>>

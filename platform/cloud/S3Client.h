@@ -13,6 +13,12 @@
 #include <variant>
 #include <vector>
 
+// What the store answers of one object.
+struct S3ObjectInfo {
+    std::optional<double> lastModified; // seconds since 1970; none when unreadable
+    std::string entityTag;              // as the store sent it, quotes included; empty when none came
+};
+
 struct S3Object {
     std::string key;
     std::optional<double> lastModified; // seconds since 1970, millisecond precision; none when unreadable
@@ -24,16 +30,20 @@ class S3Client {
   public:
     S3Client(const ClientConfiguration& configuration, std::shared_ptr<AWSCredentialsProvider> credentials);
 
-    AWSOutcome<std::monostate> putObject(const std::string& bucket, const std::string& key,
-                                         const std::string& filePath);
-    // Stores the body at `targetPath` (see DownloadFile) and answers the Last-Modified time. A target
-    // that cannot be written fails before the request. With `ifModifiedSince`, an unchanged object
-    // fails with status 304 and no file is touched.
-    AWSOutcome<std::optional<double>> getObject(const std::string& bucket, const std::string& key,
-                                                std::optional<double> ifModifiedSince,
-                                                const std::string& targetPath);
-    // The Last-Modified time.
-    AWSOutcome<std::optional<double>> headObject(const std::string& bucket, const std::string& key);
+    // Answers the new object's entity tag. With `writeOver` the write is conditional: only over the
+    // object with that entity tag (If-Match), or, when it is empty, only where no object exists
+    // (If-None-Match: *); a refusal fails with status 412.
+    AWSOutcome<std::string> putObject(const std::string& bucket, const std::string& key,
+                                      const std::string& filePath,
+                                      const std::optional<std::string>& writeOver = std::nullopt);
+    // Stores the body at `targetPath` (see DownloadFile) and answers the object's time and tag. A
+    // target that cannot be written fails before the request. With `ifModifiedSince` or
+    // `ifNoneMatch` (an entity tag), an object unchanged since fails with status 304 and no file is
+    // touched.
+    AWSOutcome<S3ObjectInfo> getObject(const std::string& bucket, const std::string& key,
+                                       std::optional<double> ifModifiedSince, const std::string& targetPath,
+                                       const std::string& ifNoneMatch = {});
+    AWSOutcome<S3ObjectInfo> headObject(const std::string& bucket, const std::string& key);
     // Every object under `prefix`, page after page; keys below a further `delimiter` are left out. A
     // listing whose pages never end (a repeated or missing continuation token, too many pages) or
     // whose pages hold more than the configuration's maxListingBytes together fails.

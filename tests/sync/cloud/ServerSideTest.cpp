@@ -1,9 +1,12 @@
 #include "model/ZKTreeItemDictionary.h"
+#include "platform/cloud/AWSS3CPPTransferUtility.h"
 #include "services/ZKAppStoreLinksManager.h"
 #include "sync/CloudBlob.h"
 #include "tasks/KTTasksList.h"
+#include "tests/support/LogCapture.h"
 #include "tests/sync/cloud/CloudDevice.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -175,4 +178,105 @@ TEST_F(ServerSideTest, NoticeThatAnotherClientIsTooOldLeavesThisDeviceLoggedIn) 
     EXPECT_EQ(alerts.shown().size(), 1u);
     alerts.answer(1);
     EXPECT_TRUE(opener.opened.empty());
+}
+
+// The store answers conditional writes as S3 does: only over the named copy, or where none exists.
+TEST_F(ServerSideTest, ConditionalUploadsWriteOnlyOverTheNamedCopy) {
+    ZKAWSStorage& client = objectClient();
+    auto put = [&](const std::string& name, const std::string& bytes, std::optional<std::string> writeOver) {
+        std::optional<std::pair<long, std::string>> answer;
+        client.uploadDataAtKeyWriteOverWithCompletion(
+            bytes, name, writeOver, [&](const std::optional<ZKError>& error, const Value& info) {
+                answer.emplace(codeOf(error), info["entityTag"].text());
+            });
+        EXPECT_TRUE(loop.runUntil([&] { return answer.has_value(); }));
+        return answer.value_or(std::pair<long, std::string>{-99, ""});
+    };
+    const auto [created, first] = put("object", "one", std::string());
+    ASSERT_EQ(created, -1);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(put("object", "two", std::string()).first, kZKAWSAnotherDeviceWroteFirst);
+    const auto [replaced, second] = put("object", "two", first);
+    EXPECT_EQ(replaced, -1);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(put("object", "three", first).first, kZKAWSAnotherDeviceWroteFirst);
+    EXPECT_EQ(put("missing", "three", first).first, kZKAWSAnotherDeviceWroteFirst);
+    EXPECT_EQ(storedObject("object"), "two");
+    EXPECT_EQ(put("object", "three", std::nullopt).first, -1);
+}
+
+TEST_F(ServerSideTest, StoreWithoutConditionalWritesGetsPlainOnesAndSaysSoOnce) {
+    auto device = makeDevice();
+    device->addTask("first");
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    LogCapture log;
+    proxy->failNext("PUT", 501);
+    objectRequests();
+    EXPECT_EQ(device->sync(), "finish");
+    EXPECT_EQ(objectRequests(),
+              "GET pomodoroStorage4,GET pomodoroStorage3,GET pomodoroStorage2,"
+              "GET pomodoroStorage,PUT pomodoroStorage4,PUT pomodoroStorage4,HEAD pomodoroStorage4");
+    device->addTask("second");
+    EXPECT_EQ(device->sync(), "finish");
+    EXPECT_EQ(objectRequests(), "GET pomodoroStorage4,PUT pomodoroStorage4,HEAD pomodoroStorage4");
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) {
+                                return line.find("write over any copy") != std::string::npos;
+                            }),
+              1);
+    EXPECT_EQ(device->serverSide().lastLoadedVersion(), 1u);
+}
+
+// A device served its own older copy (a restored bucket, a stale replica) merged it against its
+// newer merge base, and the merge dropped on every device what the older copy lacked.
+TEST_F(ServerSideTest, CopyOlderThanTheMergeBaseIsWrittenOverNotMerged) {
+    auto device = makeDevice();
+    device->addTask("first");
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    ASSERT_EQ(device->sync(), "finish");
+    const std::string older = storedObject("pomodoroStorage4");
+    device->addTask("second");
+    ASSERT_EQ(device->sync(), "finish");
+    device->addTask("third");
+    ASSERT_EQ(device->sync(), "finish");
+    ASSERT_EQ(device->serverSide().lastLoadedVersion(), 2u);
+
+    storeObject("pomodoroStorage4", older);
+    LogCapture log;
+    EXPECT_EQ(device->sync(), "finish");
+    EXPECT_EQ(device->tasks(), "Other,first,second,third");
+    CloudBlob::Decoded stored = CloudBlob::decode(blobBytes(storedObject("pomodoroStorage4")));
+    ASSERT_FALSE(stored.error);
+    EXPECT_EQ(stored.version, 3u);
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) { return line.find("older") != std::string::npos; }),
+              1);
+}
+
+TEST_F(ServerSideTest, DownloadLargerThanTheCapIsRefusedBeforeItIsRead) {
+    storeObject("large", std::string(64, 'x'));
+    for (std::size_t cap : {63u, 64u}) {
+        SCOPED_TRACE(cap);
+        CaughtInfo caught;
+        objectClient().downloadDataAtKeyIfChangedAfterDate("large", std::nullopt, caught.callback(), {}, {},
+                                                           cap);
+        ASSERT_TRUE(loop.runUntil([&] { return caught.done(); }));
+        const auto& [error, info] = *caught.values;
+        EXPECT_EQ(codeOf(error), cap < 64 ? 13 : -1);
+        EXPECT_EQ(info["data"].isData() ? info["data"].data().size() : 0u, cap < 64 ? 0u : 64u);
+    }
+}
+
+TEST_F(ServerSideTest, LogsNeverNameTheIdentityId) {
+    auto device = makeDevice();
+    device->addTask("first");
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    LogCapture log;
+    ASSERT_EQ(device->sync(), "finish");
+    ASSERT_EQ(device->sync(), "finish"); // not modified
+    drainTransferQueue();
+    const std::string identity = device->serverSide().storage().currnetCredentials()->identityId;
+    ASSERT_FALSE(identity.empty());
+    for (const std::string& line : log.lines)
+        EXPECT_EQ(line.find(identity), std::string::npos) << line;
 }

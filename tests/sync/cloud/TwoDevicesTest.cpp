@@ -25,7 +25,8 @@ struct Sounds {
         return std::to_string(settings.soundPomodoroFinishedIndex()) + "," +
                std::to_string(settings.soundRestFinishedIndex()) + "," +
                (settings.chronometrSoundEnabled() ? "on" : "off") + "," +
-               std::to_string(settings.chronometerVolume()) + "," + std::to_string(settings.notificationsVolume());
+               std::to_string(settings.chronometerVolume()) + "," +
+               std::to_string(settings.notificationsVolume());
     }
 };
 
@@ -109,35 +110,50 @@ TEST_F(TwoDevicesTest, DeviceWithOtherDataAsksWhichToKeep) {
     }
 }
 
-// B's upload is still on its way when A's lands; both started from the same copy. B's upload then
-// lands over A's: A's next sync finds the same version with other bytes and merges.
-TEST_F(TwoDevicesTest, UploadThatLandsOverAnotherLosesNoEdit) {
-    auto a = makeDevice();
-    auto b = makeDevice();
-    a->addTask("first");
-    a->addTask("second");
-    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
-    ASSERT_EQ(a->sync(), "finish");
-    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
-    ASSERT_EQ(b->sync(), "finish");
-
-    a->renameTask("first", "first, edited on A");
-    b->renameTask("second", "second, edited on B");
-    nextSecond();
-    proxy->holdNextPut();
-    b->startSync();
-    a->startSync();
-    EXPECT_EQ(b->awaitSync(), "finish");
-    EXPECT_EQ(a->awaitSync(), "finish");
-    nextSecond();
-    ASSERT_EQ(proxy->releaseHeld(), 200);
-
-    ASSERT_EQ(a->sync(), "finish");
-    nextSecond();
-    ASSERT_EQ(b->sync(), "finish");
-    EXPECT_EQ(a->tasks(), b->tasks());
-    EXPECT_NE(a->tasks().find("first, edited on A"), std::string::npos);
-    EXPECT_NE(a->tasks().find("second, edited on B"), std::string::npos);
+// Two devices that loaded the same copy both once reported success and the second upload landed
+// over the first, whose edits the next sync then deleted. Uploads are conditional: the second is
+// refused ("another device wrote first") and its next sync merges.
+TEST_F(TwoDevicesTest, DevicesSyncingAtOnceLoseNoEdit) {
+    enum class Race { OneAfterTheOther, AtOnce, AcknowledgedEarly };
+    for (Race race : {Race::OneAfterTheOther, Race::AtOnce, Race::AcknowledgedEarly}) {
+        SCOPED_TRACE(int(race));
+        email = std::to_string(int(race)) + ".race@x.org";
+        service.addAccount(email, MD5Digest(kPassword));
+        auto a = makeDevice();
+        auto b = makeDevice();
+        a->addTask("first");
+        a->addTask("second");
+        ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+        ASSERT_EQ(a->sync(), "finish");
+        ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+        ASSERT_EQ(b->sync(), "finish");
+        a->renameTask("first", "first, edited on A");
+        b->renameTask("second", "second, edited on B");
+        switch (race) {
+        case Race::OneAfterTheOther:
+            EXPECT_EQ(a->sync(), "finish");
+            EXPECT_EQ(b->sync(), "finish");
+            break;
+        case Race::AtOnce: // GET A, GET B, PUT A, PUT B
+            a->startSync();
+            b->startSync();
+            EXPECT_EQ(a->awaitSync() + "," + b->awaitSync(), "finish,fail");
+            EXPECT_EQ(b->sync(), "finish");
+            break;
+        case Race::AcknowledgedEarly: // B's upload is still on its way when A's lands
+            proxy->holdNextPut();
+            b->startSync();
+            a->startSync();
+            EXPECT_EQ(b->awaitSync(), "finish");
+            EXPECT_EQ(a->awaitSync(), "finish");
+            EXPECT_EQ(proxy->releaseHeld(), 412);
+            EXPECT_EQ(b->sync(), "finish");
+            break;
+        }
+        ASSERT_EQ(a->sync(), "finish");
+        EXPECT_EQ(a->tasks(), b->tasks());
+        EXPECT_EQ(a->tasks(), "Other,first, edited on A,second, edited on B");
+    }
 }
 
 TEST_F(TwoDevicesTest, AccountDeletedOnOneDeviceLogsTheOtherOut) {
