@@ -1,5 +1,7 @@
 #include "preferences/KTSettingsRowsConteiner.h"
 
+#include "platform/foundation/Bundle.h"
+
 #include "tests/preferences/SettingsScreenFixture.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +79,9 @@ TEST_F(RowsTest, WorkTypesAreFilledUpToThreeRows) {
                              "Long break after|pomodorosInPeriodCount|KTSettingsComboBoxRow|25|-\n"
                              "Target per day|pomodorosPerDay|KTSettingsComboBoxRow|25|-\n"
                              "Work Types|workTypesSection|KTSettingsSectionCellView|40|-\n";
-    const std::string tail = "Add Work Type|addWorkType|KTAddWorkTypeCellView|30|-\n"
-                             "Settings activity help|workTypeHelp|KTWorkTypeHelpCellView|75|-\n";
+    const std::string tail = std::string("Add Work Type|addWorkType|KTAddWorkTypeCellView|30|-\n") +
+                             Bundle::main().localizedString("Settings activity help") +
+                             "|workTypeHelp|KTWorkTypeHelpCellView|75|-\n";
     const std::string filler = "-|-|KTWorkTypeCellView|30|-\n";
     EXPECT_EQ(section(1), head + "-|first_empty_row|KTWorkTypeCellView|30|-\n" + filler + filler + tail);
 
@@ -104,8 +107,9 @@ TEST_F(RowsTest, BlockListsAreFilledUpToFourRowsAndWebsitesAreKeyedByIndex) {
     const std::string siteFiller = "-|-|KTBlockItemCellView|28|NO\n";
     const std::string addApp = "Add app to the block list|addAppToBlock|KTAddWorkTypeCellView|40|-\n"
                                "Websites Blocking|websitesBlockSection|KTSettingsSectionCellView|30|-\n";
-    const std::string tail = "Add website to the block list|addWebsiteToBlock|KTAddWorkTypeCellView|35|-\n"
-                             "Blocking help|workTypeHelp|KTWorkTypeHelpCellView|27|-\n";
+    const std::string tail = std::string("Add website to the block list|addWebsiteToBlock|KTAddWorkTypeCellView|35|-\n") +
+                             Bundle::main().localizedString("Blocking help") +
+                             "|workTypeHelp|KTWorkTypeHelpCellView|27|-\n";
     const std::string head = "Apps Blocking|appsBlockSection|KTSettingsSectionCellView|30|-\n";
     EXPECT_EQ(section(3), head + "-|first_empty_row|KTBlockItemCellView|28|YES\n" + appFiller + appFiller +
                               appFiller + addApp + "-|first_empty_row|KTBlockItemCellView|28|NO\n" + siteFiller +
