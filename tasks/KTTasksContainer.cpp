@@ -184,6 +184,7 @@ void KTTasksContainer::clearCache() {
     allTasksArrayWithoutOther_.reset();
     allActiveTasksArray_.reset();
     completedTasksSectionsArray_.reset();
+    ++changeCount_;
     if (selectedTaskId_) {
         auto selected = std::dynamic_pointer_cast<KTTask>(childWithId(*selectedTaskId_));
         if (selected && selected->completionState() == 3) setSelectedTaskId(KTTask::defaultTaskID());
@@ -194,6 +195,7 @@ void KTTasksContainer::clearCahedListsWithOther() {
     allTasksArray_.reset();
     allTasksArrayWithoutOther_.reset();
     allActiveTasksArray_.reset();
+    ++changeCount_;
     updateSelectedTaskID();
 }
 

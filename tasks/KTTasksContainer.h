@@ -11,6 +11,7 @@
 #include "tasks/KTTaskDataSource.h"
 #include "tasks/KTTasksContainerDataSource.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,6 +83,8 @@ class KTTasksContainer : public ZKTreeItem,
     void clearCache();
     // Drops the lists that depend on whether the default task is shown.
     void clearCahedListsWithOther();
+    // Bumped each time cached lists are dropped; equal counts mean the lists still hold.
+    std::uint64_t changeCount() const { return changeCount_; }
 
     // ---- Selection ------------------------------------------------------------------------------
     // The stored id when a child has it (or there are no children, or while loading); else the
@@ -232,6 +235,7 @@ class KTTasksContainer : public ZKTreeItem,
     std::optional<TasksArray> allActiveTasksArray_;
     std::optional<SectionsArray> completedTasksSectionsArray_;
     std::optional<TasksArray> allTasksArray_;
+    std::uint64_t changeCount_ = 0;
     std::optional<TasksArray> allTasksArrayWithoutOther_;
     std::optional<std::string> filteredString_;
     std::optional<std::string> selectedTaskId_;

@@ -117,7 +117,17 @@ class KTPomodorosContainer : public ZKTreeItem,
     // does not count in the timer's list (or no longer exists) under the default task's id. Built
     // on first use and dropped on every change of the records: keep no reference past one.
     const PomodorosByTaskId& pomodorosArrayByTaskIdDictionary() const;
-    void resetPomodorosArrayByTaskIdDictionary() { byTaskId_.reset(); }
+    void resetPomodorosArrayByTaskIdDictionary() {
+        byTaskId_.reset();
+        ++changeCount_;
+    }
+    // Bumped each time the records' derived lists are dropped: equal counts mean equal records, so
+    // a reader may keep what it built from them (a timer tick leaves it alone).
+    std::uint64_t changeCount() const { return changeCount_; }
+    // The record at a position among all children when it has possible times; else null.
+    KTPomodoro* countedPomodoroAt(std::size_t index) const;
+    // The position of the first child that starts at or after the time stamp (binary search).
+    std::size_t indexOfFirstPomodoroStartingAt(double timeStamp) const;
 
     // ---- Manual entry ---------------------------------------------------------------------------
     // Moves the record earlier until it overlaps no record (ending 0.1 s before the one it met),
@@ -183,10 +193,6 @@ class KTPomodorosContainer : public ZKTreeItem,
     void followRecordIfLater(const KTPomodoro& pomodoro);
     // The record at a position among all children; null for a child of another class.
     KTPomodoro* pomodoroAt(std::size_t index) const;
-    // The same, also null for a record without possible times.
-    KTPomodoro* countedPomodoroAt(std::size_t index) const;
-    // The position of the first child that starts at or after the time stamp.
-    std::size_t indexOfFirstPomodoroStartingAt(double timeStamp) const;
     // Inserts the record among the children at the position its start gives.
     void insertPomodoroInOrder(const std::shared_ptr<KTPomodoro>& pomodoro);
     std::uint64_t countWorkPomodorosInTimeInterval(const ZKTimeInterval& range, std::int64_t state) const;
@@ -203,6 +209,7 @@ class KTPomodorosContainer : public ZKTreeItem,
     std::shared_ptr<KTPomodoroTimer> timerObject_;
     std::shared_ptr<KTRoundManager> roundManager_;
     mutable std::optional<PomodorosByTaskId> byTaskId_;
+    std::uint64_t changeCount_ = 0;
     std::optional<std::string> lastRecordedPomodoroID_;
     bool isCatchingUp_ = false;
     // Set while a merge removes and re-adds records: it decides the last record itself.

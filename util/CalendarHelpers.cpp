@@ -90,6 +90,16 @@ double firstDayOfNextWeekForDate(double date) {
     return cal->startOfWeek(cal->adding(CalendarUnit::Day, 8, date));
 }
 
+double firstDayOfFollowingWeekForDate(double date) {
+    auto cal = calendar();
+    return cal->startOfWeek(cal->adding(CalendarUnit::Day, 7, cal->startOfWeek(date)));
+}
+
+double firstMomentOfNextDayForDate(double date) {
+    auto cal = calendar();
+    return cal->startOfDay(cal->adding(CalendarUnit::Day, 1, cal->startOfDay(date)));
+}
+
 double firstDayOfPreviousWeek() {
     auto cal = calendar();
     return cal->startOfWeek(cal->adding(CalendarUnit::Day, -7, firstDayOfCurrentWeek()));
@@ -134,6 +144,10 @@ long numberOfDayBetweenStartDateFinishDate(double start, double finish) {
 
 long numberOfWeeksBetweenStartDateFinishDate(double start, double finish) {
     return countSteps(start, finish, CalendarUnit::Week, &firstDayOfNextWeekForDate);
+}
+
+long numberOfFollowingWeeksBetweenStartDateFinishDate(double start, double finish) {
+    return countSteps(start, finish, CalendarUnit::Week, &firstDayOfFollowingWeekForDate);
 }
 
 long numberOfMonthsBetweenStartDateFinishDate(double start, double finish) {

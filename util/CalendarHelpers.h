@@ -23,6 +23,10 @@ double firstDayOfCurrentWeek();
 // The first day of the week that holds the date plus eight days: the next week's first day for a
 // week's first day, the first day of the week after next for a week's last day.
 double firstDayOfNextWeekForDate(double date);
+// 00:00 of the first day of the week after the date's week (seven calendar days on).
+double firstDayOfFollowingWeekForDate(double date);
+// 00:00 of the day after the date's day, also where a clock change skips that midnight.
+double firstMomentOfNextDayForDate(double date);
 // 00:00 of the first day of the week before the current one.
 double firstDayOfPreviousWeek();
 
@@ -44,6 +48,8 @@ long numberOfDayBetweenStartDateFinishDate(double start, double finish);
 // 0 when either date is not finite.
 long numberOfWeeksBetweenStartDateFinishDate(double start, double finish);
 long numberOfMonthsBetweenStartDateFinishDate(double start, double finish);
+// As numberOfWeeksBetweenStartDateFinishDate, stepping by firstDayOfFollowingWeekForDate.
+long numberOfFollowingWeeksBetweenStartDateFinishDate(double start, double finish);
 
 // Whether the length is a whole number of days (0 and negative whole days too).
 bool onlyDaysInTimeInterval(double seconds);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/ZKTimeInterval.h"
+#include "reports/data/KTFilteredTaskContainerDataSource.h"
+#include "tasks/KTTasksContainer.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class HVFilterObject;
+class KTTask;
+class KTTasksList;
+
+// The reports' view of the task list: the chosen task alone, else the tasks passing the report's
+// tag filter, else the whole list. It holds nothing; every question asks the data source anew.
+// A task's sums come from its records by binary search (ReportRecords), so a question about a
+// span costs the records in it, not all records.
+class KTFilteredTaskContainer {
+  public:
+    using TasksArray = KTTasksContainer::TasksArray;
+
+    explicit KTFilteredTaskContainer(KTFilteredTaskContainerDataSource* dataSource = nullptr)
+        : dataSource_(dataSource) {}
+    KTFilteredTaskContainerDataSource* dataSource() const { return dataSource_; }
+    void setDataSource(KTFilteredTaskContainerDataSource* dataSource) { dataSource_ = dataSource; }
+
+    std::shared_ptr<KTTask> selectTask() const;
+    KTTasksList* list() const;
+    HVFilterObject* filter() const;
+    // A filter with at least one excluded tag; its other settings are the tasks' own concern.
+    bool isFilterEnabled() const;
+
+    // With the filter enabled, the tasks that match it, in order; else the tasks as given.
+    TasksArray filterTasksArray(const TasksArray& tasks) const;
+    // The list's counted tasks, filtered (the chosen task is not looked at).
+    TasksArray allTasksArray() const;
+    // Counted tasks with completed work started in the span, in list order; the chosen task alone.
+    TasksArray tasksArrayInTimeInterval(const ZKTimeInterval& range) const;
+    // Counted tasks completed strictly inside the span; the chosen task alone when it is done
+    // (whenever), none when it is not.
+    TasksArray tasksArrayCompletedInTimeInterval(const ZKTimeInterval& range) const;
+
+    std::uint64_t completedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const;
+    std::int64_t skipedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const;
+    std::int64_t completedPomodorosDurationInTimeInterval(const ZKTimeInterval& range) const;
+    double workTimeIntervalInTimeInterval(const ZKTimeInterval& range) const;
+    // The span "All data" covers; it always reaches to now.
+    ZKTimeIntervalPtr totalTimeInterval() const;
+
+    // The tasks whose own sums make the answers: the chosen task, else the filtered tasks; none
+    // when the whole list answers (every record, also of hidden and removed tasks).
+    std::optional<TasksArray> summedTasks() const;
+
+  private:
+    KTFilteredTaskContainerDataSource* dataSource_;
+};
