@@ -145,7 +145,7 @@ class KTPomodorosContainer : public ZKTreeItem,
     std::shared_ptr<KTPomodoro> crossedPomodoroForPomodoro(const KTPomodoro& pomodoro,
                                                            std::size_t* lastCrossingIndex = nullptr) const;
     // Validation of a new start and length for a record (KTPomodoro::ValidationCode): refused when
-    // another record starts or ends strictly inside the new range.
+    // the new range shares any stretch with another record (lying inside it or equal to it included).
     std::int32_t doesPomodoroHaveCrosses(const KTPomodoro& pomodoro, double startTimeStamp,
                                          double duration) override;
 

@@ -240,11 +240,10 @@ std::int32_t KTPomodorosContainer::doesPomodoroHaveCrosses(const KTPomodoro& pom
     for (const auto& child : fastEnumerator()) {
         const auto* other = dynamic_cast<const KTPomodoro*>(child.get());
         if (!other || other == &pomodoro) continue;
+        // Any shared stretch refuses, a range inside the other or equal to it too; touching is fine.
         const double otherStart = other->startTimeStamp();
         const double otherEnd = otherStart + other->commonTimeInterval();
-        if ((otherStart > startTimeStamp && otherStart < end) ||
-            (otherEnd > startTimeStamp && otherEnd < end))
-            return KTPomodoro::CrossesOtherPomodoro;
+        if (otherStart < end && otherEnd > startTimeStamp) return KTPomodoro::CrossesOtherPomodoro;
     }
     return KTPomodoro::Acceptable;
 }

@@ -95,8 +95,8 @@ TEST_F(Validation, CodesForNewStartsAndLengths) {
         {"EndsNow", t0 - 60, 60, KTPomodoro::Acceptable},
         {"OtherStartsInside", day + 900, 200, KTPomodoro::CrossesOtherPomodoro},
         {"OtherEndsInside", day + 2400, 200, KTPomodoro::CrossesOtherPomodoro},
-        {"WhollyInsideTheOther", day + 1100, 100, KTPomodoro::Acceptable},
-        {"SameRangeAsTheOther", day + 1000, 1500, KTPomodoro::Acceptable},
+        {"WhollyInsideTheOther", day + 1100, 100, KTPomodoro::CrossesOtherPomodoro},
+        {"SameRangeAsTheOther", day + 1000, 1500, KTPomodoro::CrossesOtherPomodoro},
         {"TouchingTheOther", day + 2500, 100, KTPomodoro::Acceptable},
         {"ItsOwnRangeIsNoOverlap", day + 4000, 2000, KTPomodoro::Acceptable},
     };
