@@ -188,13 +188,15 @@ void setBackgroundColor(QWidget* view, const std::optional<QColor>& color) {
     view->setAutoFillBackground(true);
 }
 
+void removeFromSuperview(QWidget* view) {
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
+}
+
 void removeAllSubViews(QWidget* view) {
-    for (QWidget* child : childWidgets(view)) {
-        child->hide();
-        child->setParent(nullptr);
-        // Later: the child may be the one whose event asked for this.
-        child->deleteLater();
-    }
+    for (QWidget* child : childWidgets(view))
+        removeFromSuperview(child);
 }
 
 void addSubview(QWidget* view, QWidget* subview, SubviewAlignment alignment) {

@@ -114,7 +114,10 @@ QWidget* findFirstResponder(QWidget* view);
 // With a colour, the view fills its background with it; none changes nothing.
 void setBackgroundColor(QWidget* view, const std::optional<QColor>& color);
 
-// Removes every child widget from the view; they are deleted once control returns to the event loop.
+// Takes the view out of its parent; it is deleted once control returns to the event loop, since the
+// view may be the one whose event asked for this.
+void removeFromSuperview(QWidget* view);
+// Removes every child widget from the view, as removeFromSuperview does.
 void removeAllSubViews(QWidget* view);
 
 // How `addSubview` places a subview in the view's layout (a vertical box made on first use).

@@ -1,5 +1,6 @@
 #include "controls/ZKColorSegmentControl.h"
 
+#include "controls/ViewHelpers.h"
 #include "controls/ZKColorCircleView.h"
 #include "controls/ZKColorSegmentControlDataSource.h"
 #include "controls/ZKColorSegmentControlDelegate.h"
@@ -13,7 +14,7 @@ ZKColorSegmentControl::ZKColorSegmentControl(QWidget* parent) : QWidget(parent) 
 void ZKColorSegmentControl::setDataSource(ZKColorSegmentControlDataSource* dataSource) {
     dataSource_ = dataSource;
     for (ZKColorCircleView* circle : colorCirclesArray_)
-        delete circle;
+        removeFromSuperview(circle);
     colorCirclesArray_.clear();
     configureControl();
 }

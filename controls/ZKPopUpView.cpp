@@ -160,7 +160,8 @@ void ZKPopUpView::updateTitleFieldFrame() {
 }
 
 void ZKPopUpView::updateContextMenu() {
-    delete fileMenu_;
+    // Later: a choice from the old menu rebuilds it from inside that menu's own signal.
+    if (fileMenu_) fileMenu_->deleteLater();
     fileMenu_ = new QMenu(this);
     fileMenu_->setTitle(QStringLiteral("Contextual Menu"));
     fileMenu_->setMinimumWidth(width());

@@ -1,5 +1,6 @@
 #include "controls/ZKSegmentedController.h"
 
+#include "controls/ViewHelpers.h"
 #include "controls/YUpGeometry.h"
 #include "controls/ZKSegment.h"
 #include "controls/ZKSegmentedControllerDataSource.h"
@@ -74,7 +75,7 @@ void ZKSegmentedController::setNumberOfSegments(qint64 count) {
 
 void ZKSegmentedController::configurateSegments() {
     for (ZKSegment* segment : segmentsArray_)
-        delete segment;
+        removeFromSuperview(segment);
     segmentsArray_.clear();
     selectSegment_ = nullptr;
     const qint64 n = numberOfSegments_;
