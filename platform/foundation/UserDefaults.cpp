@@ -3,6 +3,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -72,22 +73,45 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Keeps a damaged file under a free name beside it before it is replaced. A save that failed after
-// this leaves the file in place; the next one finds its copy already kept and makes no other.
-std::optional<ZKError> setAside(const std::string& path) {
+std::atomic<bool> hardLinksRefused{false};
+
+// What a file system answers when it cannot make hard links (vfat, exFAT, some FUSE).
+bool linksUnsupported(int errnum) {
+    return errnum == EPERM || errnum == EOPNOTSUPP || errnum == ENOSYS || errnum == EMLINK;
+}
+
+int linkFile(const std::string& from, const std::string& to) {
+    if (hardLinksRefused.load()) return EPERM;
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Keeps a damaged file under a free name beside it before it is replaced: a hard link, so the file
+// also stays where it is. Where the file system makes no hard links, the file itself moves there
+// and `movedTo` names the place, for a failed save to put it back. Either way a save that failed
+// leaves the file in place; the next one finds its copy already kept, or the name free again, and
+// keeps no other.
+std::optional<ZKError> setAside(const std::string& path, std::string& movedTo) {
+    auto failed = [&](int errnum) { return fileError("keep a copy of the damaged file", path, errnum); };
     struct stat damaged;
     if (::stat(path.c_str(), &damaged) != 0)
-        return errno == ENOENT ? std::nullopt
-                               : std::optional(fileError("keep a copy of the damaged file", path, errno));
+        return errno == ENOENT ? std::nullopt : std::optional(failed(errno));
     for (int n = 1; n <= 1000; ++n) {
         std::string aside = path + ".unreadable";
         if (n > 1) aside.append("-").append(std::to_string(n));
-        if (::link(path.c_str(), aside.c_str()) == 0 || errno == ENOENT) return std::nullopt;
-        if (errno != EEXIST) return fileError("keep a copy of the damaged file", path, errno);
+        const int linked = linkFile(path, aside);
+        if (linked == 0 || linked == ENOENT) return std::nullopt;
         struct stat existing;
-        if (::stat(aside.c_str(), &existing) == 0 && sameFile(existing, damaged)) return std::nullopt;
+        const bool taken = ::lstat(aside.c_str(), &existing) == 0;
+        if (taken && sameFile(existing, damaged)) return std::nullopt;
+        if (taken) continue;
+        if (!linksUnsupported(linked)) return failed(linked);
+        // Our lock on the domain keeps other savers from taking the free name meanwhile.
+        if (::rename(path.c_str(), aside.c_str()) != 0)
+            return errno == ENOENT ? std::nullopt : std::optional(failed(errno));
+        movedTo = aside;
+        return std::nullopt;
     }
-    return fileError("keep a copy of the damaged file", path, EEXIST);
+    return failed(EEXIST);
 }
 
 // Whether the domain's file can hold the entry: the key and the value inside the root dictionary,
@@ -289,8 +313,9 @@ std::optional<ZKError> UserDefaults::save() {
     if (lock.error()) return lock.error();
     StoredDomain stored = readDomain(path_);
     if (stored.error && !stored.damaged) return stored.error; // unreadable now; never replace it blindly
+    std::string movedAside;
     if (stored.damaged) {
-        if (auto error = setAside(path_)) return error;
+        if (auto error = setAside(path_, movedAside)) return error;
         stored.values = values_; // the last state we know, changes included
     }
     Value::Dictionary& merged = stored.values.mutableDictionary();
@@ -300,8 +325,15 @@ std::optional<ZKError> UserDefaults::save() {
         else
             merged.insert_or_assign(key, value);
     }
-    if (auto error = PropertyList::writeBinaryFile(path_, stored.values)) return error;
+    if (auto error = PropertyList::writeBinaryFile(path_, stored.values)) {
+        if (!movedAside.empty()) ::rename(movedAside.c_str(), path_.c_str()); // kept again by the next save
+        return error;
+    }
     values_ = std::move(stored.values);
     pending_.clear();
     return std::nullopt;
+}
+
+void UserDefaults::refuseHardLinksForTesting(bool refused) {
+    hardLinksRefused.store(refused);
 }

@@ -69,6 +69,9 @@ class UserDefaults {
     ObserverToken addObserver(std::string key, Observer handler, bool initial = false);
     void removeObserver(ObserverToken token);
 
+    // Test seam: hard links fail with EPERM, as on a file system that has none, until cleared.
+    static void refuseHardLinksForTesting(bool refused);
+
   private:
     struct Observation {
         std::string key;

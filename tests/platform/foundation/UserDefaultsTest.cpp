@@ -16,7 +16,17 @@ namespace {
 
 class UserDefaultsTest : public ::testing::Test {
   protected:
-    void TearDown() override { AtomicFile::failStepForTesting(std::nullopt); }
+    void TearDown() override {
+        AtomicFile::failStepForTesting(std::nullopt);
+        UserDefaults::refuseHardLinksForTesting(false);
+    }
+
+    int asides() const {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+            count += entry.path().filename().string().starts_with("defaults.plist.unreadable") ? 1 : 0;
+        return count;
+    }
 
     TemporaryHome home;
     const std::string path = home.path() + "/defaults.plist";
@@ -109,13 +119,29 @@ TEST_F(UserDefaultsTest, DamagedFileOnAFullDiskIsKeptOnceAndSavingResumes) {
         defaults.setIntegerForKey(i, "count");
     AtomicFile::failStepForTesting(std::nullopt);
 
-    int asides = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(home.path()))
-        asides += entry.path().filename().string().starts_with("defaults.plist.unreadable") ? 1 : 0;
-    EXPECT_EQ(asides, 1);
+    EXPECT_EQ(asides(), 1);
     EXPECT_EQ(defaults.synchronize(), std::nullopt);
     EXPECT_EQ(UserDefaults(path).integerForKey("count"), 1004);
     EXPECT_EQ(readBytes(path + ".unreadable"), "garbage");
+}
+
+// The damaged file was kept aside by a hard link only: where the file system refuses them (vfat,
+// exFAT, some FUSE) every save failed, and each later change was lost at the next start.
+TEST_F(UserDefaultsTest, DamagedFileWhereHardLinksAreRefusedIsMovedAsideAndSavingResumes) {
+    writeBytes(path, "garbage");
+    UserDefaults::refuseHardLinksForTesting(true);
+    UserDefaults defaults(path);
+    AtomicFile::failStepForTesting(AtomicFile::Step::Write);
+    for (int i = 0; i < 3; ++i)
+        defaults.setIntegerForKey(i, "count");
+    EXPECT_EQ(readBytes(path), "garbage") << "a failed save puts the damaged file back";
+    AtomicFile::failStepForTesting(std::nullopt);
+
+    defaults.setIntegerForKey(7, "count");
+    EXPECT_EQ(defaults.synchronize(), std::nullopt);
+    EXPECT_EQ(UserDefaults(path).integerForKey("count"), 7);
+    EXPECT_EQ(readBytes(path + ".unreadable"), "garbage");
+    EXPECT_EQ(asides(), 1);
 }
 
 TEST_F(UserDefaultsTest, TwoInstancesOnOneFileSeeEachOthersWritesAfterSynchronize) {
