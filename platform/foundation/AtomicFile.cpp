@@ -1,5 +1,7 @@
 #include "platform/foundation/AtomicFile.h"
 
+#include "platform/foundation/Paths.h"
+
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -44,9 +46,12 @@ int fsyncFolder(const std::string& folder) {
     return result == EINVAL ? 0 : result; // EINVAL: the file system cannot flush folders
 }
 
-// Temporaries are named ".<stem>.<pid>.XXXXXX". The stem is the target's name cut to a length that
-// keeps the whole name well inside the 255 bytes a name may have, however long the target's is.
+// Temporaries are named ".<stem>.trellune-writing.<pid>.XXXXXX": the marker is what tells ours from
+// a user's files of a like shape (".report.csv.2024.backup"). The stem is the target's name cut to a
+// length that keeps the whole name well inside the 255 bytes a name may have, however long the
+// target's is.
 constexpr std::size_t kStemBytes = 64;
+constexpr std::string_view kMarker = "trellune-writing.";
 constexpr std::size_t kRandomPart = 6; // mkostemp's XXXXXX
 
 std::string temporaryPrefix(const std::string& path) {
@@ -59,7 +64,7 @@ std::string temporaryPrefix(const std::string& path) {
             --cut; // never inside a UTF-8 sequence
         name.resize(cut);
     }
-    return "." + name + ".";
+    return "." + name + "." + std::string(kMarker);
 }
 
 // The writer's process id in `entry` when it is one of this prefix's temporaries.
@@ -78,10 +83,12 @@ bool isRunning(pid_t pid) {
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// Best effort: a temporary that cannot be removed now is tried again at the next write.
+// Best effort: a temporary that cannot be removed now is tried again at the next write. Only in our
+// own folders: in a folder the user chose, even a name of our shape is left alone.
 void removeOrphanedTemporaries(const std::string& path) {
     const std::string prefix = temporaryPrefix(path);
     const std::string folder = folderOf(path);
+    if (!Paths::isOwnFolder(folder)) return;
     DIR* listing = ::opendir(folder.c_str());
     if (!listing) return;
     while (const dirent* entry = ::readdir(listing)) {

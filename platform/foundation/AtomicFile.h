@@ -11,9 +11,10 @@
 // see the old file or the new one, never a mix. A new file is private (0600); a replaced one keeps
 // its mode. Every file we write goes through here.
 //
-// A temporary's name holds the writer's process id, so a write also removes the temporaries of
-// the same target that writers no longer running left behind (killed mid-write); a running
-// writer's temporary is never touched.
+// A temporary's name holds a fixed marker and the writer's process id, so a write in one of our
+// own folders (Paths::isOwnFolder) also removes the temporaries of the same target that writers no
+// longer running left behind (killed mid-write); a running writer's temporary, a file without the
+// marker and anything in a folder the user chose are never touched.
 class AtomicFile {
   public:
     // The steps of a write, in order.

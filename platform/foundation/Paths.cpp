@@ -46,20 +46,35 @@ void makeFolders(const std::string& path) {
 
 enum class Base { Data, Cache, Config };
 
-// `name` below TRELLUNE_HOME, or below the XDG base's application folder.
-std::string folder(Base base, const std::string& name, const std::string& homeName) {
+// `name` below TRELLUNE_HOME, or below the XDG base's application folder; not made.
+std::string folderPath(Base base, const std::string& name, const std::string& homeName) {
     std::string root = environment("TRELLUNE_HOME");
-    std::string path;
-    if (!root.empty()) {
-        path = homeName.empty() ? root : root + "/" + homeName;
-    } else {
-        const std::string xdg = base == Base::Data    ? xdgBase("XDG_DATA_HOME", ".local/share")
-                                : base == Base::Cache ? xdgBase("XDG_CACHE_HOME", ".cache")
-                                                      : xdgBase("XDG_CONFIG_HOME", ".config");
-        path = xdg + "/" + appFolder + (name.empty() ? "" : "/" + name);
-    }
+    if (!root.empty()) return homeName.empty() ? root : root + "/" + homeName;
+    const std::string xdg = base == Base::Data    ? xdgBase("XDG_DATA_HOME", ".local/share")
+                            : base == Base::Cache ? xdgBase("XDG_CACHE_HOME", ".cache")
+                                                  : xdgBase("XDG_CONFIG_HOME", ".config");
+    return xdg + "/" + appFolder + (name.empty() ? "" : "/" + name);
+}
+
+std::string folder(Base base, const std::string& name, const std::string& homeName) {
+    std::string path = folderPath(base, name, homeName);
     makeFolders(path);
     return path;
+}
+
+// The runtime folder's path; not made.
+std::string runtimePath() {
+    const std::string root = environment("TRELLUNE_HOME");
+    const std::string base = environment("XDG_RUNTIME_DIR");
+    return !root.empty()                          ? root + "/runtime"
+           : !base.empty() && base.front() == '/' ? base + "/" + appFolder
+                                                  : folderPath(Base::Cache, "", "Caches") + "/runtime";
+}
+
+bool lexicallyInside(const std::filesystem::path& path, const std::string& folder) {
+    const std::filesystem::path root = std::filesystem::path(folder).lexically_normal();
+    const std::filesystem::path relative = path.lexically_relative(root);
+    return !folder.empty() && !relative.empty() && *relative.begin() != "..";
 }
 
 std::string temporaryFolder;
@@ -93,11 +108,7 @@ std::string suiteDefaultsFile(const std::string& suiteName) {
 }
 
 std::string runtime() {
-    const std::string root = environment("TRELLUNE_HOME");
-    const std::string base = environment("XDG_RUNTIME_DIR");
-    std::string path = !root.empty()                          ? root + "/runtime"
-                       : !base.empty() && base.front() == '/' ? base + "/" + appFolder
-                                                              : caches() + "/runtime";
+    const std::string path = runtimePath();
     makeFolders(path);
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return "";
@@ -121,6 +132,16 @@ std::string temporary() {
         std::atexit(removeTemporaryFolder);
     });
     return temporaryFolder;
+}
+
+bool isOwnFolder(const std::string& folder) {
+    std::error_code ignored;
+    const std::filesystem::path path = std::filesystem::absolute(folder, ignored).lexically_normal();
+    for (const std::string& own : {folderPath(Base::Data, "", ""), folderPath(Base::Cache, "", ""),
+                                   folderPath(Base::Config, "", ""), runtimePath(), temporaryFolder}) {
+        if (lexicallyInside(path, own)) return true;
+    }
+    return false;
 }
 
 } // namespace Paths

@@ -23,5 +23,8 @@ std::string configHome();
 // A private folder (mkdtemp, mode 0700) for this process's temporary files, made on the first call
 // and removed with its contents when the process exits; empty when it cannot be made.
 std::string temporary();
+// Whether the folder lies inside one of the folders above that are ours alone (not configHome(),
+// which other programs share, nor any folder the user chose); judged by the path, nothing made.
+bool isOwnFolder(const std::string& folder);
 
 } // namespace Paths

@@ -4,6 +4,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -56,6 +57,16 @@ class ChildWriter {
     int reports_ = -1;
 };
 
+// A writer that tells 1 once it is halfway through a write of `path`, and stays there until killed.
+std::function<void(const ChildWriter::Report&)> stopsHalfway(const std::string& path) {
+    return [path](const ChildWriter::Report& report) {
+        AtomicFile file(path);
+        if (file.open() || file.append("half of a value")) ::_exit(1);
+        report(1);
+        ::pause();
+    };
+}
+
 // A value whose bytes tell whether it was stored whole, written in pieces.
 constexpr int kPieces = 16;
 constexpr std::size_t kPieceBytes = 16 * 1024;
@@ -70,10 +81,13 @@ class AtomicFileTest : public ::testing::Test {
   protected:
     void TearDown() override { AtomicFile::failStepForTesting(std::nullopt); }
 
-    std::vector<std::string> folderEntries() const {
+    std::vector<std::string> folderEntries() const { return entriesOf(home.path()); }
+
+    static std::vector<std::string> entriesOf(const std::string& folder) {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
 
@@ -156,12 +170,7 @@ TEST_F(AtomicFileTest, WritersKilledMidWriteLeaveTheLastWholeValueAndTheNextWrit
 }
 
 TEST_F(AtomicFileTest, ARunningWritersTemporaryIsLeftAlone) {
-    ChildWriter child([&](const ChildWriter::Report& report) {
-        AtomicFile file(path);
-        if (file.open() || file.append("half of a value")) ::_exit(1);
-        report(1);
-        ::pause(); // until killed
-    });
+    ChildWriter child(stopsHalfway(path));
     ASSERT_EQ(child.nextReport(), 1);
 
     ASSERT_EQ(AtomicFile::write(path, "mine"), std::nullopt);
@@ -171,6 +180,26 @@ TEST_F(AtomicFileTest, ARunningWritersTemporaryIsLeftAlone) {
     child.kill();
     ASSERT_EQ(AtomicFile::write(path, "mine again"), std::nullopt);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"file.plist"});
+}
+
+// Exporting "Trellune.csv" deleted the user's ".Trellune.csv.2024.backup" beside it: any sibling
+// named ".<target>.<number>.<six characters>" whose number was no running process counted as a
+// writer's leftover, in any folder.
+TEST_F(AtomicFileTest, OnlyOurMarkedLeftoversInOurOwnFoldersAreTidied) {
+    TemporaryFolder chosen; // as picked in a save panel, outside our folders
+    for (const std::string& folder : {home.path(), chosen.path()}) {
+        SCOPED_TRACE(folder);
+        const std::string target = folder + "/Trellune.csv";
+        writeBytes(folder + "/.Trellune.csv.2024.backup", "the user's");
+        ChildWriter child(stopsHalfway(target));
+        ASSERT_EQ(child.nextReport(), 1);
+        child.kill();
+
+        ASSERT_EQ(AtomicFile::write(target, "rows"), std::nullopt);
+        EXPECT_EQ(readBytes(folder + "/.Trellune.csv.2024.backup"), "the user's");
+        EXPECT_EQ(entriesOf(folder).size(), folder == home.path() ? 2u : 3u)
+            << "the killed writer's temporary goes from our folder only";
+    }
 }
 
 TEST_F(AtomicFileTest, MissingFolderIsReported) {
