@@ -2,12 +2,10 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/PropertyList_p.h"
+#include "platform/foundation/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace PropertyList {
 
@@ -27,37 +25,6 @@ ZKError error(long code, std::string message) {
 
 ZKError fileError(const std::string& path, int errnum) {
     return ZKError{"File", errnum, "Could not read " + path + ": " + std::strerror(errnum)};
-}
-
-// Answered by readWhole for a path that is no regular file.
-constexpr int kNotRegular = -1;
-
-// The whole file, or the errno of the failure. Only a regular file is read: opening does not wait
-// (a FIFO would block until a writer came); a folder answers EISDIR, anything else kNotRegular.
-int readWhole(const std::string& path, std::string& bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno;
-    struct stat info;
-    const int status = fstat(fd, &info) != 0   ? errno
-                       : S_ISREG(info.st_mode) ? 0
-                       : S_ISDIR(info.st_mode) ? EISDIR
-                                               : kNotRegular;
-    if (status != 0) {
-        ::close(fd);
-        return status;
-    }
-    if (info.st_size > 0) bytes.reserve(std::size_t(info.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int result = n < 0 ? errno : 0;
-            ::close(fd);
-            return result;
-        }
-        bytes.append(buffer, std::size_t(n));
-    }
 }
 
 } // namespace
@@ -89,10 +56,14 @@ EncodeResult encodeBinary(const Value& value) {
 
 ReadResult readFile(const std::string& path) {
     std::string bytes;
-    if (int errnum = readWhole(path, bytes)) {
+    if (int errnum = RegularFile::readWhole(path, bytes, kMaxFileBytes)) {
         if (errnum == ENOENT) return {{}, {}, true};
-        if (errnum == kNotRegular)
+        if (errnum == RegularFile::kNotRegular)
             return {{}, ZKError{"File", EINVAL, "Could not read " + path + ": not a regular file"}};
+        if (errnum == EFBIG)
+            return {{},
+                    error(Malformed, path + ": larger than any property list we read (" +
+                                         std::to_string(kMaxFileBytes) + " bytes)")};
         return {{}, fileError(path, errnum)};
     }
     ParseResult parsed = parse(bytes);

@@ -3,6 +3,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/foundation/ZKError.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,13 @@ struct EncodeResult {
 };
 EncodeResult encodeBinary(const Value& value);
 
+// The largest file readFile reads, far above any real one (a design-scale tree is about 35 MB);
+// a larger file is damaged, never read or reserved for.
+inline constexpr std::size_t kMaxFileBytes = std::size_t(256) << 20;
+
 // File forms. A missing file and an unreadable one are told apart by `missing`: a missing file has
-// no error; an unreadable one has an error in the "File" domain, a damaged one in kErrorDomain.
+// no error; an unreadable one has an error in the "File" domain, a damaged one (also one over
+// kMaxFileBytes) in kErrorDomain.
 struct ReadResult {
     std::optional<Value> value;
     std::optional<ZKError> error;

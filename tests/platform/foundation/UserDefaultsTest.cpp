@@ -144,6 +144,20 @@ TEST_F(UserDefaultsTest, DamagedFileWhereHardLinksAreRefusedIsMovedAsideAndSavin
     EXPECT_EQ(asides(), 1);
 }
 
+// A sparse 1 TiB defaults file made the reader reserve 1 TiB: std::bad_alloc escaped the
+// constructor, and every start aborted.
+TEST_F(UserDefaultsTest, FileOverTheSizeCapIsDamagedAndKeptAside) {
+    constexpr std::uintmax_t kHuge = std::uintmax_t(1) << 40;
+    writeBytes(path, "");
+    std::filesystem::resize_file(path, kHuge); // sparse: it takes no room
+    UserDefaults defaults(path);
+    EXPECT_TRUE(defaults.objectForKey("count").isNone());
+    defaults.setIntegerForKey(1, "count");
+    EXPECT_EQ(defaults.synchronize(), std::nullopt);
+    EXPECT_EQ(UserDefaults(path).integerForKey("count"), 1);
+    EXPECT_EQ(std::filesystem::file_size(path + ".unreadable"), kHuge);
+}
+
 TEST_F(UserDefaultsTest, TwoInstancesOnOneFileSeeEachOthersWritesAfterSynchronize) {
     UserDefaults a(path), b(path);
     a.setObjectForKey("from a", "x");
