@@ -1,12 +1,12 @@
 #include "platform/cloud/Crypto.h"
 
+#include "platform/foundation/RegularFile.h"
+
 #include <array>
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Crypto {
@@ -35,24 +35,17 @@ std::string sha256Hex(std::string_view data) {
 }
 
 std::optional<std::string> sha256HexOfFile(const std::string& path) {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return std::nullopt;
-    struct stat status {};
-    bool readable = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    RegularFile file(path);
+    if (file.error()) return std::nullopt;
     DigestContext digest;
     std::array<char, 64 * 1024> buffer;
-    while (readable) {
-        ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+    for (;;) {
+        ssize_t count = ::read(file.descriptor(), buffer.data(), buffer.size());
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            readable = count == 0;
-            break;
-        }
+        if (count < 0) return std::nullopt;
+        if (count == 0) return digest.finalHex();
         digest.update(buffer.data(), std::size_t(count));
     }
-    ::close(descriptor);
-    if (!readable) return std::nullopt;
-    return digest.finalHex();
 }
 
 std::string hmacSha256(std::string_view key, std::string_view message) {

@@ -1,5 +1,7 @@
 #include "platform/cloud/HttpClient.h"
 
+#include "platform/foundation/RegularFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -99,7 +101,9 @@ HttpResponse HttpClient::send(const HttpRequest& request, const BodySink& sink) 
     transfer.maxBodyBytes = configuration_.maxBodyBytes;
     std::unique_ptr<std::FILE, decltype(&std::fclose)> source(nullptr, &std::fclose);
     if (!request.bodyFile.empty()) {
-        source.reset(std::fopen(request.bodyFile.c_str(), "rb"));
+        RegularFile file(request.bodyFile);
+        if (!file.error()) source.reset(::fdopen(file.descriptor(), "rb"));
+        if (source) file.release(); // the stream closes it now
         if (!source) {
             transfer.response.transportError = "Cannot open " + request.bodyFile;
             return transfer.response;

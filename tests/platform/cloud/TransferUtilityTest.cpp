@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -448,6 +450,24 @@ TEST_F(TransferUtilityTest, AnUploadWhoseFileIsGoneWhenTheQueueRunsItIsAParamete
     EXPECT_EQ(std::get<0>(done.get()), awsError(13, "Invalid operation parameters."));
     EXPECT_TRUE(done.ranOnSyncQueue());
     EXPECT_TRUE(server.requests().empty());
+}
+
+// A FIFO passed the "file exists" check, and the digest of the upload waited for a writer that
+// never came, holding the shared sync queue for good.
+TEST_F(TransferUtilityTest, AnUploadOfAnythingButARegularFileCannotOpenItAndTheQueueMovesOn) {
+    const std::string fifo = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& source : {fifo, folder.path()}) {
+        SCOPED_TRACE(source);
+        AwaitedError uploaded;
+        AwaitedBool queuedBehind;
+        utility->uploadFileBucketKeyCompletion(source, kBucket, kKey, uploaded.callback());
+        utility->fileExistsBucketCompletion(kKey, kBucket, queuedBehind.callback());
+        EXPECT_EQ(std::get<0>(uploaded.get()), awsError(18, "Failed to open file for reading."));
+        EXPECT_EQ(queuedBehind.get(), std::make_tuple(std::optional<ZKError>(), true));
+    }
+    const auto requests = server.requests();
+    EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](auto& r) { return r.method == "PUT"; }));
 }
 
 TEST_F(TransferUtilityTest, AnAnswerOverTheCapIsAServiceError) {
