@@ -25,4 +25,7 @@ struct ClientConfiguration {
     // page (1000 keys of up to 1 KiB, escaped) fits. Downloads stream to their file and are not
     // bound by it.
     std::size_t maxBodyBytes = 8 << 20;
+    // The most all pages of one listing may hold together: a server cannot fill memory with page
+    // after page just under the cap above. Eight full pages; an account folder holds a few keys.
+    std::size_t maxListingBytes = 64 << 20;
 };

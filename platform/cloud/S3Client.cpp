@@ -37,7 +37,7 @@ std::string childText(const Xml::Element& element, std::string_view name) {
 S3Client::S3Client(const ClientConfiguration& configuration,
                    std::shared_ptr<AWSCredentialsProvider> credentials)
     : endpoint_(configuration), signer_(configuration.region, "s3"), http_(configuration),
-      credentials_(std::move(credentials)) {}
+      credentials_(std::move(credentials)), maxListingBytes_(configuration.maxListingBytes) {}
 
 AWSOutcome<HttpResponse> S3Client::send(HttpRequest request, const std::string& payloadHash,
                                         const HttpClient::BodySink& sink) {
@@ -103,11 +103,18 @@ S3Client::listObjectsV2(const std::string& bucket, const std::string& prefix, co
     std::vector<S3Object> objects;
     std::optional<std::string> continuationToken;
     std::set<std::string> tokensFollowed;
+    std::size_t bytesListed = 0;
     do {
         auto outcome =
             send({"GET", endpoint_.listingUrl(bucket, prefix, delimiter, continuationToken), {}, {}, {}},
                  emptyPayloadHash());
         if (!outcome.isSuccess()) return Outcome::failure(*outcome.error);
+        bytesListed += outcome.value.body.size();
+        if (bytesListed > maxListingBytes_) {
+            return Outcome::failure(
+                serviceError(outcome.value.status, {}, {},
+                             "The listing is larger than " + std::to_string(maxListingBytes_) + " bytes."));
+        }
         Xml::ParseResult answer = Xml::parse(outcome.value.body, kAnswerDepth);
         if (!answer.root) {
             return Outcome::failure(serviceError(outcome.value.status, {}, {},

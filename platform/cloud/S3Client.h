@@ -35,7 +35,8 @@ class S3Client {
     // The Last-Modified time.
     AWSOutcome<std::optional<double>> headObject(const std::string& bucket, const std::string& key);
     // Every object under `prefix`, page after page; keys below a further `delimiter` are left out. A
-    // listing whose pages never end (a repeated or missing continuation token, too many pages) fails.
+    // listing whose pages never end (a repeated or missing continuation token, too many pages) or
+    // whose pages hold more than the configuration's maxListingBytes together fails.
     AWSOutcome<std::vector<S3Object>> listObjectsV2(const std::string& bucket, const std::string& prefix,
                                                     const std::string& delimiter);
     AWSOutcome<std::monostate> deleteObject(const std::string& bucket, const std::string& key);
@@ -48,4 +49,5 @@ class S3Client {
     SigV4Signer signer_;
     HttpClient http_;
     std::shared_ptr<AWSCredentialsProvider> credentials_;
+    std::size_t maxListingBytes_;
 };

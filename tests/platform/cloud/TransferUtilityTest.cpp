@@ -323,6 +323,30 @@ TEST_F(TransferUtilityTest, ListingsWhosePagesNeverEndFailAndTheQueueMovesOn) {
     }
 }
 
+// Each page was bounded but the listing was not: 100 pages just under the 8 MiB answer cap took
+// 1.64 GB before the page limit ended it.
+TEST_F(TransferUtilityTest, AListingWhosePagesHoldTooMuchTogetherFailsOnceOverItsCap) {
+    ClientConfiguration capped = configuration(server);
+    capped.maxBodyBytes = 4096;
+    capped.maxListingBytes = 3 * 4096;
+    utility = makeUtility(capped);
+    const std::string prefix = std::string(kIdentityId) + "/";
+    std::atomic<int> pages = 0;
+    server.setS3Handler([&](const httplib::Request&, httplib::Response& response) {
+        const std::string page = std::to_string(++pages);
+        std::string body = "<ListBucketResult><Contents><Key>" + prefix + "object-" + page +
+                           "</Key></Contents><IsTruncated>true</IsTruncated><NextContinuationToken>page-" +
+                           page + "</NextContinuationToken></ListBucketResult>";
+        body.insert(body.find("<Contents>"), 4000 - body.size(), ' '); // just under the answer cap
+        response.set_content(body, "application/xml");
+    });
+    AwaitedInfo listed;
+    utility->filesInFolderBucketCompletion(prefix, kBucket, listed.callback());
+    EXPECT_EQ(listed.get(),
+              AwaitedInfo::Values(awsError(17, "The listing is larger than 12288 bytes."), Value()));
+    EXPECT_EQ(pages, 4);
+}
+
 TEST_F(TransferUtilityTest, UnreadableListingDatesAreLeftOutAndUnreadableNamesFailTheListing) {
     const std::string prefix = std::string(kIdentityId) + "/";
     std::string listing;
