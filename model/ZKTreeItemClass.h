@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ZKTreeItemArray.h"
+#include "platform/foundation/NumberRange.h"
 #include "platform/foundation/Value.h"
 
 #include <cmath>
@@ -98,8 +99,8 @@ class ZKTreeItemClass {
     ZKTreeItemPtr (*factory_)() = nullptr;
 };
 
-// How typed property values travel as Values. A value of another kind reads as the type's empty
-// value (false, 0, "", none).
+// How typed property values travel as Values. A value of another kind, or a number outside the
+// type's range (numberFits), reads as the type's empty value (false, 0, "", none).
 namespace zkproperty {
 
 template <class T> struct IsSharedPtr : std::false_type {};
@@ -124,13 +125,13 @@ template <class T> T fromValue(const Value& v) {
     else if constexpr (std::is_same_v<T, bool>)
         return v.toBool();
     else if constexpr (std::is_enum_v<T>)
-        return static_cast<T>(v.toInt64());
+        return numberFits<std::underlying_type_t<T>>(v) ? static_cast<T>(v.toInt64()) : T{};
     else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
-        return static_cast<T>(v.toInt64());
+        return numberFits<T>(v) ? static_cast<T>(v.toInt64()) : T{};
     else if constexpr (std::is_integral_v<T>)
-        return static_cast<T>(v.toUInt64());
+        return numberFits<T>(v) ? static_cast<T>(v.toUInt64()) : T{};
     else if constexpr (std::is_floating_point_v<T>)
-        return static_cast<T>(v.toDouble());
+        return numberFits<T>(v) ? static_cast<T>(v.toDouble()) : T{};
     else if constexpr (std::is_same_v<T, std::string>)
         return v.text();
     else if constexpr (std::is_same_v<T, std::optional<std::string>>)
@@ -147,12 +148,10 @@ template <class T> T fromValue(const Value& v) {
 template <class T> bool accepts(const Value& v) {
     if constexpr (std::is_same_v<T, Value>)
         return true;
-    else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) < sizeof(std::int64_t))
-        // Beyond the property's range reads as missing rather than wrapping round to another value.
-        return v.isNumber() && v.toDouble() >= double(std::numeric_limits<T>::min()) &&
-               v.toDouble() <= double(std::numeric_limits<T>::max());
-    else if constexpr (std::is_same_v<T, bool> || std::is_enum_v<T> || std::is_arithmetic_v<T>)
-        return v.isNumber() && std::isfinite(v.toDouble()); // a stored NaN or infinity reads as missing
+    else if constexpr (std::is_enum_v<T>)
+        return numberFits<std::underlying_type_t<T>>(v);
+    else if constexpr (std::is_arithmetic_v<T>)
+        return numberFits<T>(v);
     else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>)
         return v.isText();
     else if constexpr (std::is_same_v<T, Value::Date>)

@@ -156,6 +156,30 @@ TEST(KTAppSettings, StoredNumbersThatAreNotFiniteReadAsMissing) {
     EXPECT_TRUE(read->isEqual(*fresh));
 }
 
+// Stored numbers outside a float's range became infinite volumes (undefined behaviour) that then
+// read as missing, so every round trip changed the settings and reported a user action; a stored
+// -7 minutes became 2^64-7.
+TEST(KTAppSettings, StoredNumbersOutsideTheirPropertysRangeReadAsMissing) {
+    auto fresh = ZKTreeItem::create<KTAppSettings>();
+    const std::vector<std::pair<std::string, Value>> cases = {
+        {"chronometerVolume", 1e300},
+        {"notificationsVolume", -1e39},
+        {"backgroundWorkSoundVolume", 3.5e38},
+        {"pomodoroLenght", -7},
+        {"restTime", -7.0},
+    };
+    for (const auto& [key, value] : cases) {
+        SCOPED_TRACE(key);
+        Value::Dictionary stored = ZKTreeItemDictionary::toDictionary(*fresh);
+        stored[key] = value;
+        auto read = ZKTreeItem::create<KTAppSettings>();
+        ZKTreeItemDictionary::configureWithDictionary(*read, Value(stored));
+        EXPECT_TRUE(read->valueForKey(key) == fresh->valueForKey(key));
+        EXPECT_TRUE(read->isEqual(*fresh));
+        EXPECT_FALSE(read->hasUserActionAfterBaseVersion(fresh.get()));
+    }
+}
+
 // The settings screen works by key, but "appAppearance" and "soundOnShortcut" answered nothing.
 TEST(KTAppSettings, AppearanceAndShortcutSoundAreReachedByKey) {
     auto settings = ZKTreeItem::create<KTAppSettings>();

@@ -1,7 +1,11 @@
 #include "platform/foundation/Value.h"
 
+#include "platform/foundation/NumberRange.h"
+
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 TEST(Value, NumbersCompareByValueAcrossKinds) {
     const std::uint64_t big = std::numeric_limits<std::uint64_t>::max();
@@ -69,4 +73,45 @@ TEST(Value, RealPastEveryUnsignedValueEqualsNone) {
     EXPECT_FALSE(Value(twoTo64) == Value(std::numeric_limits<std::uint64_t>::max()));
     EXPECT_FALSE(Value(std::numeric_limits<std::uint64_t>::max()) == Value(twoTo64));
     EXPECT_TRUE(Value(9223372036854775808.0) == Value(std::uint64_t(1) << 63));
+}
+
+// Stored numbers outside a float's range (1e300, -1e39, 3.5e38) passed the NaN check and became
+// infinite floats (undefined behaviour), and a stored -7 became 2^64-7 in an unsigned field.
+TEST(NumberRange, ANumberFitsATypeOnlyInsideItsRange) {
+    struct Case {
+        const char* name;
+        Value value;
+        bool asFloat, asDouble, asUInt64, asInt64, asInt32, asUInt8, asBool;
+    };
+    const double twoTo63 = 9223372036854775808.0;
+    const std::vector<Case> cases = {
+        {"0.5", 0.5, true, true, true, true, true, true, true},
+        {"-7", -7, true, true, false, true, true, false, true},
+        {"-0.5", -0.5, true, true, true, true, true, true, true},
+        {"255", 255, true, true, true, true, true, true, true},
+        {"256", 256, true, true, true, true, true, false, true},
+        {"2^31", std::int64_t(1) << 31, true, true, true, true, false, false, true},
+        {"3.5e38", 3.5e38, false, true, false, false, false, false, true},
+        {"-1e39", -1e39, false, true, false, false, false, false, true},
+        {"1e300", 1e300, false, true, false, false, false, false, true},
+        {"2^63 as a real", twoTo63, true, true, true, false, false, false, true},
+        {"-2^63 as a real", -twoTo63, true, true, false, true, false, false, true},
+        {"2^64 as a real", 2 * twoTo63, true, true, false, false, false, false, true},
+        {"UINT64_MAX", Value(std::numeric_limits<std::uint64_t>::max()), true, true, true, false, false,
+         false, true},
+        {"true", true, true, true, true, true, true, true, true},
+        {"NaN", std::nan(""), false, false, false, false, false, false, false},
+        {"infinity", double(INFINITY), false, false, false, false, false, false, false},
+        {"text", "7", false, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(numberFits<float>(c.value), c.asFloat);
+        EXPECT_EQ(numberFits<double>(c.value), c.asDouble);
+        EXPECT_EQ(numberFits<std::uint64_t>(c.value), c.asUInt64);
+        EXPECT_EQ(numberFits<std::int64_t>(c.value), c.asInt64);
+        EXPECT_EQ(numberFits<std::int32_t>(c.value), c.asInt32);
+        EXPECT_EQ(numberFits<std::uint8_t>(c.value), c.asUInt8);
+        EXPECT_EQ(numberFits<bool>(c.value), c.asBool);
+    }
 }
