@@ -1,10 +1,10 @@
 #include "settings/KTAppSettings.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Calendar.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ZKLog.h"
 #include "settings/KTSettingsResource.h"
+#include "util/DateFormatHelpers.h"
 #include "util/ZKNotFound.h"
 
 #include <cmath>
@@ -225,8 +225,7 @@ std::string KTAppSettings::ru_identifierForKeyNumber(std::string_view key, std::
 }
 
 bool KTAppSettings::ruLang() {
-    const std::string& locale = Calendar::current()->localeId();
-    return locale.substr(0, locale.find_first_of("_-@.")).find("ru") != std::string::npos;
+    return DateFormatHelpers::ruLang();
 }
 
 std::uint64_t KTAppSettings::migrateSoundIndex(std::uint64_t index) {

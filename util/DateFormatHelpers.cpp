@@ -52,8 +52,9 @@ std::string deleteUnsupportedCharactersFromStringSupportedCharacters(
 }
 
 bool ruLang() {
-    const std::string& locale = Calendar::current()->localeId();
-    return locale.substr(0, locale.find_first_of("_-@")).find("ru") != std::string::npos;
+    // The language of texts, as the bundle's strings follow it: not the formats' (LC_TIME).
+    const std::string locale = Calendar::messagesLocaleId();
+    return locale.substr(0, locale.find_first_of("_-@.")).find("ru") != std::string::npos;
 }
 
 } // namespace DateFormatHelpers

@@ -18,7 +18,7 @@ std::string
 deleteUnsupportedCharactersFromStringSupportedCharacters(std::string_view text,
                                                          const std::vector<std::string>& supportedCharacters);
 
-// Whether the user's locale's language code contains "ru".
+// Whether the language code of the user's texts (Calendar::messagesLocaleId) contains "ru".
 bool ruLang();
 
 } // namespace DateFormatHelpers

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Calendar.h"
 #include "tests/support/PinnedCalendar.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,29 @@ TEST_F(DateFormatHelpersTest, RussianLanguageCheck) {
     for (const char* locale : {"en_US", "de_DE", "fr_RU"}) {
         Calendar::setLocaleOverride(locale);
         EXPECT_FALSE(ruLang()) << locale;
+    }
+}
+
+// Russian plurals followed the formats' locale: with LANG=en_US and LC_TIME=ru_RU the English
+// texts said "25 минут".
+TEST_F(DateFormatHelpersTest, RussianPluralsFollowTheLanguageOfTextsNotTheFormats) {
+    struct Case {
+        const char* time;
+        const char* messages;
+        bool russian;
+    } cases[] = {
+        {"ru_RU.UTF-8", nullptr, false},
+        {"ru_RU.UTF-8", "en_GB.UTF-8", false},
+        {"en_US.UTF-8", "ru_RU.UTF-8", true},
+    };
+    ScopedEnvironment all("LC_ALL", std::nullopt), lang("LANG", "en_US.UTF-8");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.time) + " / " + (c.messages ? c.messages : "none"));
+        ScopedEnvironment time("LC_TIME", c.time);
+        ScopedEnvironment messages("LC_MESSAGES",
+                                   c.messages ? std::optional<std::string>(c.messages) : std::nullopt);
+        Calendar::setLocaleOverride(std::nullopt);
+        EXPECT_EQ(ruLang(), c.russian);
     }
 }
 
