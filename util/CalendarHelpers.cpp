@@ -51,6 +51,15 @@ long countSteps(double start, double finish, CalendarUnit unit, double (*next)(d
     return count;
 }
 
+// The instant of the date's components once `change` has set some of them; no date for no date.
+template <class Change> double withComponents(double date, Change change) {
+    if (!std::isfinite(date)) return Calendar::kNoDate;
+    const auto cal = calendar();
+    DateComponents c = cal->components(date);
+    change(c, *cal);
+    return cal->date(c);
+}
+
 } // namespace
 
 double dateWithNoTime(std::optional<double> date) {
@@ -58,12 +67,11 @@ double dateWithNoTime(std::optional<double> date) {
 }
 
 double endOfDayForDate(double date) {
-    auto cal = calendar();
-    DateComponents c = cal->components(date);
-    c.hour = 23;
-    c.minute = 59;
-    c.second = 58;
-    return cal->date(c);
+    return withComponents(date, [](DateComponents& c, const Calendar&) {
+        c.hour = 23;
+        c.minute = 59;
+        c.second = 58;
+    });
 }
 
 double firstDayOfWeekForDate(double date) {
@@ -89,9 +97,7 @@ double firstDayOfMonthForDate(double date) {
 }
 
 double firstDayOfNextMonthForDate(double date) {
-    auto cal = calendar();
-    const DateComponents c = cal->components(date);
-    return cal->date({c.year, c.month + 1, 1});
+    return withComponents(date, [](DateComponents& c, const Calendar&) { c = {c.year, c.month + 1, 1}; });
 }
 
 double firstDayOfCurrentMonth() {
@@ -112,12 +118,13 @@ int numberOfDaysInMonthCount(double date) {
 }
 
 double lastDayOfMonth(double date) {
-    auto cal = calendar();
-    const DateComponents c = cal->components(date);
-    return cal->date({c.year, c.month, cal->daysInMonth(date)});
+    return withComponents(date, [date](DateComponents& c, const Calendar& cal) {
+        c = {c.year, c.month, cal.daysInMonth(date)};
+    });
 }
 
 long numberOfDayBetweenStartDateFinishDate(double start, double finish) {
+    if (!std::isfinite(start) || !std::isfinite(finish)) return 0;
     const long days = calendar()->difference(CalendarUnit::Day, start, finish);
     return days >= 0 ? days + 1 : 0;
 }
@@ -144,6 +151,7 @@ DateComponents components(double date) {
 }
 
 double formatingWithTimeZone(double date, const std::string& zoneAbbreviation) {
+    if (!std::isfinite(date)) return Calendar::kNoDate;
     auto cal = calendar();
     // An abbreviation no zone answers to counts as GMT.
     const Calendar named(cal->timeZoneIdForAbbreviation(zoneAbbreviation).value_or("GMT"), 1, {});

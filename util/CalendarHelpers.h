@@ -9,6 +9,7 @@
 // (Calendar::current(): its time zone and first weekday). Dates are seconds since 1970; "now"
 // comes from ZKDate. Days, weeks and months are calendar units, so a day with a daylight-saving
 // change is 23 or 25 hours long.
+// A date that is not finite is no date: every helper answers no date (NaN) or 0 for it.
 namespace CalendarHelpers {
 
 // 00:00:00 of the date's day; of today for none.

@@ -113,6 +113,14 @@ struct Calendar::Impl {
     std::mutex mutex;                    // guards `calendar`, whose time every operation sets
     std::unique_ptr<icu::GregorianCalendar> calendar;
 
+    // `read` of the calendar set to t, under the lock; `none` for an instant that is not finite,
+    // which ICU would read as some date of its own.
+    template <class R, class Read> R readAt(double t, R none, Read read) {
+        if (!std::isfinite(t)) return none;
+        std::lock_guard lock(mutex);
+        at(t);
+        return read(*this);
+    }
     // The calendar set to t, for the caller to read or move while it holds the lock.
     icu::GregorianCalendar& at(double t) {
         UErrorCode status = U_ZERO_ERROR;
@@ -207,9 +215,8 @@ const std::string& Calendar::localeId() const {
 }
 
 int Calendar::secondsFromGMT(double t) const {
-    std::lock_guard lock(impl_->mutex);
-    impl_->at(t);
-    return (impl_->get(UCAL_ZONE_OFFSET) + impl_->get(UCAL_DST_OFFSET)) / 1000;
+    return impl_->readAt(t, 0,
+                         [](Impl& d) { return (d.get(UCAL_ZONE_OFFSET) + d.get(UCAL_DST_OFFSET)) / 1000; });
 }
 
 std::optional<std::string> Calendar::timeZoneIdForAbbreviation(const std::string& abbreviation) const {
@@ -229,12 +236,11 @@ std::optional<std::string> Calendar::timeZoneIdForAbbreviation(const std::string
 }
 
 DateComponents Calendar::components(double t) const {
-    if (!std::isfinite(t)) return {};
-    std::lock_guard lock(impl_->mutex);
-    Impl& d = *impl_;
-    d.at(t);
-    return {d.get(UCAL_EXTENDED_YEAR), d.get(UCAL_MONTH) + 1, d.get(UCAL_DATE),       d.get(UCAL_HOUR_OF_DAY),
-            d.get(UCAL_MINUTE),        d.get(UCAL_SECOND),    d.get(UCAL_DAY_OF_WEEK)};
+    return impl_->readAt(t, DateComponents{}, [](Impl& d) {
+        return DateComponents{d.get(UCAL_EXTENDED_YEAR), d.get(UCAL_MONTH) + 1, d.get(UCAL_DATE),
+                              d.get(UCAL_HOUR_OF_DAY),   d.get(UCAL_MINUTE),    d.get(UCAL_SECOND),
+                              d.get(UCAL_DAY_OF_WEEK)};
+    });
 }
 
 double Calendar::date(const DateComponents& c) const {
@@ -251,50 +257,53 @@ double Calendar::date(const DateComponents& c) const {
 }
 
 double Calendar::adding(CalendarUnit unit, int value, double t) const {
-    std::lock_guard lock(impl_->mutex);
-    UErrorCode status = U_ZERO_ERROR;
-    impl_->at(t).add(field(unit), value, status);
-    return impl_->time();
+    return impl_->readAt(t, kNoDate, [&](Impl& d) {
+        UErrorCode status = U_ZERO_ERROR;
+        d.calendar->add(field(unit), value, status);
+        return d.time();
+    });
 }
 
 long Calendar::difference(CalendarUnit unit, double from, double to) const {
-    std::lock_guard lock(impl_->mutex);
-    UErrorCode status = U_ZERO_ERROR;
-    return impl_->at(from).fieldDifference(toUDate(to), field(unit), status);
+    if (!std::isfinite(to)) return 0;
+    return impl_->readAt(from, 0L, [&](Impl& d) {
+        UErrorCode status = U_ZERO_ERROR;
+        return long(d.calendar->fieldDifference(toUDate(to), field(unit), status));
+    });
 }
 
 double Calendar::startOfDay(double t) const {
-    std::lock_guard lock(impl_->mutex);
-    impl_->at(t);
-    return impl_->startOfDayOfCalendar();
+    return impl_->readAt(t, kNoDate, [](Impl& d) { return d.startOfDayOfCalendar(); });
 }
 
 double Calendar::startOfWeek(double t) const {
-    std::lock_guard lock(impl_->mutex);
-    Impl& d = *impl_;
-    UErrorCode status = U_ZERO_ERROR;
-    d.at(t);
-    int back = (d.get(UCAL_DAY_OF_WEEK) - d.firstWeekday + 7) % 7;
-    d.calendar->add(UCAL_DATE, -back, status);
-    return d.startOfDayOfCalendar();
+    return impl_->readAt(t, kNoDate, [](Impl& d) {
+        UErrorCode status = U_ZERO_ERROR;
+        int back = (d.get(UCAL_DAY_OF_WEEK) - d.firstWeekday + 7) % 7;
+        d.calendar->add(UCAL_DATE, -back, status);
+        return d.startOfDayOfCalendar();
+    });
 }
 
 double Calendar::startOfMonth(double t) const {
-    std::lock_guard lock(impl_->mutex);
-    impl_->at(t).set(UCAL_DATE, 1);
-    return impl_->startOfDayOfCalendar();
+    return impl_->readAt(t, kNoDate, [](Impl& d) {
+        d.calendar->set(UCAL_DATE, 1);
+        return d.startOfDayOfCalendar();
+    });
 }
 
 double Calendar::startOfYear(double t) const {
-    std::lock_guard lock(impl_->mutex);
-    impl_->at(t).set(UCAL_DAY_OF_YEAR, 1);
-    return impl_->startOfDayOfCalendar();
+    return impl_->readAt(t, kNoDate, [](Impl& d) {
+        d.calendar->set(UCAL_DAY_OF_YEAR, 1);
+        return d.startOfDayOfCalendar();
+    });
 }
 
 int Calendar::daysInMonth(double t) const {
-    std::lock_guard lock(impl_->mutex);
-    UErrorCode status = U_ZERO_ERROR;
-    return impl_->at(t).getActualMaximum(UCAL_DATE, status);
+    return impl_->readAt(t, 0, [](Impl& d) {
+        UErrorCode status = U_ZERO_ERROR;
+        return d.calendar->getActualMaximum(UCAL_DATE, status);
+    });
 }
 
 std::string Calendar::format(double t, const std::string& pattern, const std::string& locale) const {

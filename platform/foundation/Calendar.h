@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,9 +17,13 @@ enum class CalendarUnit { Minute = 0, Hour = 1, Day = 2, Week = 3, Month = 4, Ye
 enum class DateStyle { None, Short, Medium, Long, Full };
 
 // The one calendar of the system: a Gregorian calendar in a time zone with a first weekday and a
-// locale for formats, on ICU. Instants are seconds since 1970. Every operation is thread-safe.
+// locale for formats, on ICU. Instants are seconds since 1970. An instant that is not finite is no
+// date: what it gives is no date (kNoDate, NaN) or nothing (0, empty). Every operation is
+// thread-safe.
 class Calendar {
   public:
+    static constexpr double kNoDate = std::numeric_limits<double>::quiet_NaN();
+
     // The user's calendar: the system time zone, the locale of the user's formats (LC_ALL, else
     // LC_TIME, else LANG) and that locale's first weekday, each replaced by its override when one
     // is set. Rebuilt after an override changes.

@@ -4,6 +4,9 @@
 #include "util/ZKDate.h"
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace CalendarHelpers;
 
@@ -132,6 +135,40 @@ TEST_F(CalendarHelpersTest, LongSpansCountAsTheWalkDoes) {
                   walk(at(start), at(finish), &firstDayOfNextWeekForDate));
         EXPECT_EQ(numberOfMonthsBetweenStartDateFinishDate(at(start), at(finish)),
                   walk(at(start), at(finish), &firstDayOfNextMonthForDate));
+    }
+}
+
+// Midnights, ends of days and first days of NaN or infinity were finite dates (year -5838269,
+// year 0): no date in must give no date out.
+TEST_F(CalendarHelpersTest, NoDateInGivesNoDateOut) {
+    pin("Europe/Berlin", 2);
+    const auto cal = Calendar::current();
+    const std::vector<std::pair<const char*, std::function<double(double)>>> helpers = {
+        {"startOfDay", [&](double t) { return cal->startOfDay(t); }},
+        {"startOfWeek", [&](double t) { return cal->startOfWeek(t); }},
+        {"startOfMonth", [&](double t) { return cal->startOfMonth(t); }},
+        {"startOfYear", [&](double t) { return cal->startOfYear(t); }},
+        {"adding", [&](double t) { return cal->adding(CalendarUnit::Month, 1, t); }},
+        {"dateWithNoTime", [](double t) { return dateWithNoTime(t); }},
+        {"endOfDayForDate", endOfDayForDate},
+        {"firstDayOfWeekForDate", firstDayOfWeekForDate},
+        {"firstDayOfNextWeekForDate", firstDayOfNextWeekForDate},
+        {"firstDayOfMonthForDate", firstDayOfMonthForDate},
+        {"firstDayOfNextMonthForDate", firstDayOfNextMonthForDate},
+        {"lastDayOfMonth", lastDayOfMonth},
+        {"formatingWithTimeZone", [](double t) { return formatingWithTimeZone(t, "CET"); }},
+        {"dateByAddingUnitValue", [](double t) { return dateByAddingUnitValue(t, CalendarUnit::Day, 1); }},
+    };
+    const double now = at("2024-03-04 10:00:00");
+    for (const double bad : {double(NAN), double(INFINITY), -double(INFINITY)}) {
+        SCOPED_TRACE(bad);
+        for (const auto& [name, helper] : helpers)
+            EXPECT_TRUE(std::isnan(helper(bad))) << name << " gave " << helper(bad);
+        EXPECT_EQ(cal->daysInMonth(bad), 0);
+        EXPECT_EQ(numberOfDaysInMonthCount(bad), 0);
+        EXPECT_EQ(numberOfDayBetweenStartDateFinishDate(bad, now), 0);
+        EXPECT_EQ(numberOfDayBetweenStartDateFinishDate(now, bad), 0);
+        EXPECT_EQ(cal->secondsFromGMT(bad), 0);
     }
 }
 
