@@ -96,17 +96,17 @@ std::string validUtf8(std::string_view text) {
     return repaired;
 }
 
-bool stringsEqual(std::string_view a, std::string_view b, bool caseSensitive) {
-    if (a == b) return true;
-    if (caseSensitive || a.empty() || b.empty()) return false;
-    // ICU would read every invalid sequence as U+FFFD and call different bytes equal.
-    if (!isValidUtf8(a) || !isValidUtf8(b)) return false;
-    const auto ua = icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), int32_t(a.size())));
-    const auto ub = icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), int32_t(b.size())));
-    return ua.caseCompare(ub, U_FOLD_CASE_DEFAULT) == 0;
+namespace {
+
+icu::UnicodeString unicodeOf(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
 }
 
-namespace {
+// Whether both texts are UTF-8. ICU reads every invalid sequence as U+FFFD, so "\xff" and "\xfe"
+// would compare equal: texts that are not UTF-8 are compared by their bytes instead.
+bool bothUtf8(std::string_view a, std::string_view b) {
+    return isValidUtf8(a) && isValidUtf8(b);
+}
 
 // Canonical caseless form: decomposed, folded, then composed again, so that a search never
 // matches part of a composed character.
@@ -114,8 +114,7 @@ icu::UnicodeString searchForm(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    icu::UnicodeString form =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    icu::UnicodeString form = unicodeOf(text);
     if (U_FAILURE(status)) return form.foldCase();
     form = nfd->normalize(form, status).foldCase();
     return nfc->normalize(form, status);
@@ -123,18 +122,24 @@ icu::UnicodeString searchForm(std::string_view text) {
 
 } // namespace
 
+bool stringsEqual(std::string_view a, std::string_view b, bool caseSensitive) {
+    if (a == b) return true;
+    if (caseSensitive || a.empty() || b.empty() || !bothUtf8(a, b)) return false;
+    return unicodeOf(a).caseCompare(unicodeOf(b), U_FOLD_CASE_DEFAULT) == 0;
+}
+
 bool stringContainsIgnoringCase(std::string_view text, std::string_view part) {
+    if (!bothUtf8(text, part)) return text.find(part) != std::string_view::npos;
     return searchForm(text).indexOf(searchForm(part)) >= 0;
 }
 
 bool stringsCanonicallyEqual(std::string_view a, std::string_view b) {
     if (a == b) return true;
+    if (!bothUtf8(a, b)) return false;
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status)) return false;
-    const auto ua = icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), int32_t(a.size())));
-    const auto ub = icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), int32_t(b.size())));
-    return nfc->normalize(ua, status) == nfc->normalize(ub, status) && U_SUCCESS(status);
+    return nfc->normalize(unicodeOf(a), status) == nfc->normalize(unicodeOf(b), status) && U_SUCCESS(status);
 }
 
 std::string safeString(const std::optional<std::string>& text) {

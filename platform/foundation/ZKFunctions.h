@@ -9,6 +9,7 @@
 
 // A new random UUID: 36 upper-case hexadecimal characters in groups 8-4-4-4-12.
 std::string generateUuid();
+// Text that is not UTF-8 is compared by its bytes in the three comparisons below.
 // Nil and empty count as equal; otherwise equal exactly, or ignoring case (full Unicode folding).
 bool stringsEqual(std::string_view a, std::string_view b, bool caseSensitive);
 // Whether the text contains the part, ignoring case (full Unicode folding) and comparing in one

@@ -83,6 +83,27 @@ TEST(ZKFunctions, StringsEqual) {
     }
 }
 
+// The blocker list's add and remove and the title search read every invalid sequence as U+FFFD:
+// "\xff" and "\xfe" were one entry, and a search for "\xfe" found "\xff".
+TEST(ZKFunctions, TextThatIsNotUtf8IsComparedByItsBytes) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool canonicallyEqual, aContainsB;
+    } cases[] = {
+        {"\xff", "\xfe", false, false},    {"site\xff.com", "site\xfe.com", false, false},
+        {"\xff", "\xff", true, true},      {"a\xff b", "\xff", false, true},
+        {"A\xff", "a", false, false}, // no folding without UTF-8
+        {"e\u0301", "\u00e9", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(stringsCanonicallyEqual(c.a, c.b), c.canonicallyEqual);
+        EXPECT_EQ(stringsCanonicallyEqual(c.b, c.a), c.canonicallyEqual);
+        EXPECT_EQ(stringContainsIgnoringCase(c.a, c.b), c.aContainsB);
+    }
+}
+
 TEST(ZKFunctions, NilSafeComparisons) {
     EXPECT_EQ(safeString(std::nullopt), "");
     EXPECT_EQ(safeString("x"), "x");
