@@ -16,7 +16,13 @@ constexpr const char* kLongWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wedne
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::tm utc(double time) {
+// The years 1 to 9999: what the date forms can carry and what parses back.
+constexpr double kFirstInstant = -62'135'596'800; // 0001-01-01 00:00:00 UTC
+constexpr double kEndInstant = 253'402'300'800;   // 10000-01-01 00:00:00 UTC
+
+// None for an instant outside the years 1 to 9999 (NaN and the infinities too).
+std::optional<std::tm> utc(double time) {
+    if (!(time >= kFirstInstant && time < kEndInstant)) return std::nullopt;
     std::time_t seconds = std::time_t(std::floor(time));
     std::tm fields{};
     gmtime_r(&seconds, &fields);
@@ -119,7 +125,8 @@ class Scanner {
 
 // A two-digit year is the latest one with those digits that lies no more than 50 years ahead.
 int fullYear(int twoDigits) {
-    int thisYear = utc(Clock::now()).tm_year + 1900;
+    const std::optional<std::tm> now = utc(Clock::now());
+    int thisYear = now ? now->tm_year + 1900 : 2000;
     int year = thisYear / 100 * 100 + twoDigits;
     return year > thisYear + 50 ? year - 100 : year;
 }
@@ -127,18 +134,19 @@ int fullYear(int twoDigits) {
 } // namespace
 
 std::string amzDate(double time) {
-    std::tm t = utc(time);
+    const std::tm t = utc(time).value_or(std::tm{});
     char text[64];
     std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                   t.tm_hour, t.tm_min, t.tm_sec);
     return text;
 }
 
-std::string httpDate(double time) {
-    std::tm t = utc(time);
+std::optional<std::string> httpDate(double time) {
+    const std::optional<std::tm> t = utc(time);
+    if (!t) return std::nullopt;
     char text[48];
-    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kWeekdays[t.tm_wday], t.tm_mday,
-                  kMonths[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kWeekdays[t->tm_wday], t->tm_mday,
+                  kMonths[t->tm_mon], t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec);
     return text;
 }
 

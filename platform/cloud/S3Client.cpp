@@ -74,8 +74,12 @@ AWSOutcome<std::optional<double>> S3Client::getObject(const std::string& bucket,
                                                       const std::string& targetPath) {
     using Outcome = AWSOutcome<std::optional<double>>;
     HttpRequest request{"GET", endpoint_.objectUrl(bucket, key), {}, {}, {}};
-    if (ifModifiedSince)
-        request.headers.emplace_back("If-Modified-Since", AWSDates::httpDate(*ifModifiedSince));
+    if (ifModifiedSince) {
+        const std::optional<std::string> date = AWSDates::httpDate(*ifModifiedSince);
+        if (!date)
+            return Outcome::failure(serviceError(0, {}, {}, "The change date is no date a server reads."));
+        request.headers.emplace_back("If-Modified-Since", *date);
+    }
     DownloadFile file(targetPath);
     if (!file.open()) return Outcome::failure(*file.error()); // before anything is asked of the server
     auto outcome = send(std::move(request), emptyPayloadHash(),

@@ -2,11 +2,28 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(AWSDates, FormatsInUtcWithWholeSeconds) {
     EXPECT_EQ(AWSDates::httpDate(1'704'446'999.75), "Fri, 05 Jan 2024 09:29:59 GMT");
     EXPECT_EQ(AWSDates::amzDate(1'704'447'000), "20240105T093000Z");
+}
+
+// httpDate of NaN, infinity or 1e300 was undefined behaviour and sent a nonsense date, and the
+// year 10000 did not parse back.
+TEST(AWSDates, OnlyDatesThatParseBackAreFormatted) {
+    for (const double bad :
+         {std::nan(""), double(INFINITY), -double(INFINITY), 1e300, 253'402'300'800.0, -62'135'596'801.0}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(AWSDates::httpDate(bad), std::nullopt);
+    }
+    for (const double good : {253'402'300'799.0, -62'135'596'800.0, 0.0}) {
+        SCOPED_TRACE(good);
+        const std::optional<std::string> text = AWSDates::httpDate(good);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(AWSDates::parseHttpDate(*text), good) << *text;
+    }
 }
 
 TEST(AWSDates, ParsesEveryFormServersSendAndRefusesImpossibleDates) {

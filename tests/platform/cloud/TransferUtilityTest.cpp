@@ -580,6 +580,18 @@ TEST_F(TransferUtilityTest, TheChangeDateIsSentInWholeSeconds) {
     EXPECT_EQ(requests.back().header("If-Modified-Since"), "");
 }
 
+// A change date of NaN or 1e300 was formatted with undefined behaviour and sent as a nonsense date.
+TEST_F(TransferUtilityTest, AChangeDateNoServerReadsFailsTheDownloadUnsent) {
+    for (const double date : {std::nan(""), 1e300}) {
+        SCOPED_TRACE(date);
+        auto downloaded = download(folder.file("target"), date);
+        ASSERT_TRUE(downloaded);
+        EXPECT_EQ(std::get<0>(*downloaded), awsError(17, "The change date is no date a server reads."));
+    }
+    const auto requests = server.requests();
+    EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](auto& r) { return r.method == "GET"; }));
+}
+
 TEST_F(TransferUtilityTest, CertificatesAreAlwaysVerified) {
     TestCertificate certificate;
     FakeAwsServer secureServer(&certificate);
