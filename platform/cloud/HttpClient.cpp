@@ -74,6 +74,22 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user) {
     return read;
 }
 
+// Whether the answer could not be read at all on a connection kept from an earlier request: a
+// server that sent bytes past that answer's end garbles this one with them ("HTTP/0.9"). Nothing of
+// the answer was taken, so the request is asked again on a new connection.
+bool answeredByLeftovers(CURL* curl, CURLcode result) {
+    long status = 0, connects = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
+    return (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_WEIRD_SERVER_REPLY) && status == 0 &&
+           connects == 0;
+}
+
+// Whether the body can be sent again from its start.
+bool rewound(Transfer& transfer) {
+    return !transfer.source || std::fseek(transfer.source, 0, SEEK_SET) == 0;
+}
+
 } // namespace
 
 std::string HttpResponse::header(const std::string& lowerCaseName) const {
@@ -152,6 +168,12 @@ HttpResponse HttpClient::send(const HttpRequest& request, const BodySink& sink) 
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     CURLcode result = curl_easy_perform(curl);
+    if (answeredByLeftovers(curl, result) && request.method != "POST" && rewound(transfer)) {
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        transfer.response = {};
+        errorText[0] = '\0';
+        result = curl_easy_perform(curl);
+    }
     curl_slist_free_all(headers);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
     if (result != CURLE_OK) {

@@ -30,7 +30,9 @@ struct HttpResponse {
 
 // One HTTP(S) connection cache over libcurl. Certificates are always verified; every transfer has
 // the configuration's connect and stall time-outs and its overall deadline, and a body kept in
-// memory is bounded by its cap. Redirects are not followed. Thread-safe: requests run one at a time.
+// memory is bounded by its cap. Redirects are not followed. A request whose answer arrives garbled
+// on a kept connection (its server sent bytes past the last answer's end) is asked once more on a
+// new one, unless it is a POST. Thread-safe: requests run one at a time.
 class HttpClient {
   public:
     // Receives the body of a 2xx answer in pieces; answering false stops the transfer.

@@ -2,9 +2,16 @@
 
 #include "tests/platform/cloud/FakeAwsServer.h"
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -33,7 +40,89 @@ void misbehave(const httplib::Request& request, httplib::Response& response, con
     }
 }
 
+// A keep-alive server on 127.0.0.1 whose first answer is followed, a moment later, by bytes past
+// its Content-Length; every later answer is sound.
+class OverlongFirstAnswer {
+  public:
+    OverlongFirstAnswer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(listener_, 8) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            std::abort();
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] {
+            for (int connection; (connection = ::accept(listener_, nullptr, nullptr)) >= 0;) {
+                std::lock_guard lock(mutex_);
+                connections_.push_back(connection);
+                servers_.emplace_back([this, connection] { serve(connection); });
+            }
+        });
+    }
+    ~OverlongFirstAnswer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        acceptor_.join();
+        std::lock_guard lock(mutex_);
+        for (int connection : connections_)
+            ::shutdown(connection, SHUT_RDWR);
+        for (auto& server : servers_)
+            server.join();
+        for (int connection : connections_)
+            ::close(connection);
+        ::close(listener_);
+    }
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+  private:
+    void serve(int connection) {
+        std::string received;
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(connection, buffer, sizeof buffer, 0)) > 0;) {
+            received.append(buffer, std::size_t(n));
+            for (std::size_t end; (end = received.find("\r\n\r\n")) != std::string::npos;) {
+                received.erase(0, end + 4);
+                if (answered_.exchange(true)) {
+                    send(connection, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext");
+                } else {
+                    send(connection, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst");
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the client is done
+                    send(connection, "EXTRA");
+                }
+            }
+        }
+    }
+    static void send(int connection, std::string_view bytes) {
+        ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> answered_ = false;
+    std::thread acceptor_;
+    std::mutex mutex_;
+    std::vector<int> connections_;
+    std::vector<std::thread> servers_;
+};
+
 } // namespace
+
+// After a server sent bytes past its answer's Content-Length, the next request on the same
+// connection failed ("Received HTTP/0.9").
+TEST(HttpClient, BytesPastAnAnswersEndDoNotSpoilTheNextRequest) {
+    OverlongFirstAnswer server;
+    HttpClient client{ClientConfiguration{}};
+    HttpResponse first = client.send({"GET", server.url(), {}, {}, {}});
+    EXPECT_TRUE(first.isSuccess()) << first.transportError;
+    EXPECT_EQ(first.body, "first");
+    HttpResponse next = client.send({"GET", server.url(), {}, {}, {}});
+    EXPECT_TRUE(next.isSuccess()) << next.transportError;
+    EXPECT_EQ(next.body, "next");
+}
 
 TEST(HttpClient, MisbehavingServersFailPromptlyWithBoundedMemoryAndTheNextRequestWorks) {
     FakeAwsServer server, elsewhere;
