@@ -82,16 +82,33 @@ int localeFirstWeekday(const std::string& localeId) {
     return U_SUCCESS(status) ? c->getFirstDayOfWeek(status) : UCAL_SUNDAY;
 }
 
+// The ICU script subtag a POSIX modifier names ("sr_RS.UTF-8@latin"); empty for other modifiers.
+std::string scriptOfModifier(const std::string& modifier) {
+    static const std::pair<const char*, const char*> scripts[] = {
+        {"latin", "Latn"}, {"cyrillic", "Cyrl"}, {"devanagari", "Deva"}};
+    for (const auto& [name, script] : scripts)
+        if (modifier == name) return script;
+    return {};
+}
+
 // The ICU form of the first locale set in the environment among `variables` (POSIX form,
-// "en_GB.UTF-8"); ICU's default locale when none is. "C" and "POSIX" are ICU's "en_US_POSIX".
+// "en_GB.UTF-8", "sr_RS@latin"); ICU's default locale when none is. "C" and "POSIX" are ICU's
+// "en_US_POSIX".
 std::string environmentLocale(std::initializer_list<const char*> variables) {
     for (const char* variable : variables) {
         const char* value = std::getenv(variable);
         if (!value || !*value) continue;
-        const std::string id(value);
+        std::string id(value);
         const std::string name = id.substr(0, id.find_first_of(".@"));
         if (name == "C" || name == "POSIX") return "en_US_POSIX";
-        const icu::Locale locale = icu::Locale::createCanonical(value);
+        const std::size_t at = id.find('@');
+        if (const std::string script = at == std::string::npos ? "" : scriptOfModifier(id.substr(at + 1));
+            !script.empty()) {
+            const std::size_t underscore = name.find('_');
+            id = name.substr(0, underscore) + "_" + script +
+                 (underscore == std::string::npos ? "" : name.substr(underscore));
+        }
+        const icu::Locale locale = icu::Locale::createCanonical(id.c_str());
         if (!locale.isBogus()) return locale.getName();
     }
     return icu::Locale::getDefault().getName();

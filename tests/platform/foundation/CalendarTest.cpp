@@ -203,6 +203,29 @@ TEST(Calendar, FormatsFollowLcTimeAndTextsLcMessages) {
     Calendar::setLocaleOverride(std::nullopt);
 }
 
+// LC_TIME=sr_RS.UTF-8@latin showed Cyrillic month names: the POSIX script modifier was dropped.
+TEST(Calendar, PosixScriptModifiersChooseTheScript) {
+    struct Case {
+        const char* time;
+        const char* locale;
+        const char* january;
+    } cases[] = {
+        {"sr_RS.UTF-8@latin", "sr_Latn_RS", "januar"},
+        {"sr_RS.UTF-8", "sr_RS", "\u0458\u0430\u043d\u0443\u0430\u0440"},
+        {"uz_UZ.UTF-8@cyrillic", "uz_Cyrl_UZ", "\u044f\u043d\u0432\u0430\u0440"},
+        {"ca_ES.UTF-8@valencia", "ca_ES_VALENCIA", "gener"},
+    };
+    ScopedEnvironment all("LC_ALL", std::nullopt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        ScopedEnvironment time("LC_TIME", c.time);
+        Calendar::setLocaleOverride(std::nullopt);
+        EXPECT_EQ(Calendar::current()->localeId(), c.locale);
+        EXPECT_EQ(Calendar::current()->format(1705312800, "LLLL"), c.january); // 15 January 2024
+    }
+    Calendar::setLocaleOverride(std::nullopt);
+}
+
 // A NaN instant gave garbage components (a year of -5877520).
 TEST(Calendar, InstantsThatAreNotFiniteHaveNoComponentsAndNoText) {
     const Calendar calendar("Europe/Berlin", 2, "en_US");
