@@ -51,8 +51,7 @@ bool removeEvery(std::vector<std::string>& list, const std::string& entry) {
 } // namespace
 
 ZKAppWebsiteBlocker::ZKAppWebsiteBlocker(Ports ports, std::shared_ptr<SerialQueue> queue)
-    : ports_(std::move(ports)),
-      queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>("website blocker")) {
+    : ports_(std::move(ports)), queue_(queue ? std::move(queue) : SerialQueue::create("website blocker")) {
     removeEmptyWebsites();
 }
 

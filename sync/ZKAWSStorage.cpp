@@ -32,8 +32,8 @@ bool isOneOf(const std::optional<ZKError>& error, std::initializer_list<long> co
 // Every account request but the identity one runs here, in order; it lives as long as the process,
 // so a client destroyed on a handler's thread never joins that thread.
 SerialQueue& requestQueue() {
-    static auto* queue = new SerialQueue("account-requests");
-    return *queue;
+    static SerialQueue& queue = SerialQueue::forProcess("account-requests");
+    return queue;
 }
 
 void postToMain(std::function<void()> task) {

@@ -22,8 +22,8 @@ constexpr char kLastReportKey[] = "luRequestDate";
 
 // Reports go out one at a time from here; it lives as long as the process.
 SerialQueue& requestQueue() {
-    static auto* queue = new SerialQueue("usage-reports");
-    return *queue;
+    static SerialQueue& queue = SerialQueue::forProcess("usage-reports");
+    return queue;
 }
 
 std::string logged(const std::string& url) {

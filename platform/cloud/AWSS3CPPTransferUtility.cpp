@@ -74,8 +74,8 @@ std::string AWSS3CPPTransferUtility::syncQueueLabel() {
 }
 
 SerialQueue& AWSS3CPPTransferUtility::syncQueue() {
-    static SerialQueue* queue = new SerialQueue(syncQueueLabel());
-    return *queue;
+    static SerialQueue& queue = SerialQueue::forProcess(syncQueueLabel());
+    return queue;
 }
 
 bool AWSS3CPPTransferUtility::inSyncQueue() {

@@ -5,6 +5,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 // The queue whose worker runs on this thread.
@@ -40,6 +41,17 @@ SerialQueue::SerialQueue(std::string label) : impl_(std::make_unique<Impl>()) {
     impl_->owner = this;
     impl_->label = std::move(label);
     impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
+}
+
+std::shared_ptr<SerialQueue> SerialQueue::create(std::string label) {
+    return std::shared_ptr<SerialQueue>(new SerialQueue(std::move(label)));
+}
+
+SerialQueue& SerialQueue::forProcess(std::string label) {
+    static std::mutex mutex;
+    static auto* kept = new std::vector<std::shared_ptr<SerialQueue>>; // never destroyed
+    std::lock_guard lock(mutex);
+    return *kept->emplace_back(create(std::move(label)));
 }
 
 SerialQueue::~SerialQueue() {

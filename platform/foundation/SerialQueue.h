@@ -5,12 +5,15 @@
 #include <string>
 
 // One worker thread running submitted work in FIFO order. Destroying the queue finishes the work
-// already submitted, then joins the thread; never destroy a queue from its own worker.
+// already submitted, then joins the thread; never destroy a queue from its own worker. Queues are
+// made only by the factories, owned by shared_ptr, so that current() finds every one.
 class SerialQueue : public std::enable_shared_from_this<SerialQueue> {
   public:
     using Task = std::function<void()>;
 
-    explicit SerialQueue(std::string label);
+    static std::shared_ptr<SerialQueue> create(std::string label);
+    // A queue for the rest of the process, never destroyed, so that exit never waits for its work.
+    static SerialQueue& forProcess(std::string label);
     ~SerialQueue();
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
@@ -23,11 +26,12 @@ class SerialQueue : public std::enable_shared_from_this<SerialQueue> {
     void sync(Task task);
     // Whether the calling thread is this queue's worker.
     bool isCurrent() const;
-    // The queue whose worker is the calling thread; empty elsewhere, and for a queue that no
-    // shared_ptr owns.
+    // The queue whose worker is the calling thread; empty elsewhere.
     static std::weak_ptr<SerialQueue> current();
 
   private:
+    explicit SerialQueue(std::string label);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

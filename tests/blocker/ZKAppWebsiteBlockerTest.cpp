@@ -109,7 +109,7 @@ class BlockerTest : public testing::Test {
     RecordingBridge bridge;
     FakeAlertPort alerts;
     FakeUrlOpener opener;
-    std::shared_ptr<SerialQueue> queue = std::make_shared<SerialQueue>("blocker test");
+    std::shared_ptr<SerialQueue> queue = SerialQueue::create("blocker test");
     std::unique_ptr<ZKAppWebsiteBlocker> blocker;
 };
 

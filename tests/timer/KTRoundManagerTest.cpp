@@ -217,8 +217,9 @@ TEST_F(RoundManager, PlanOfZeroMinuteIntervalsIsBounded) {
     EXPECT_EQ(container.localPushNotificationsArray().size(), 1u + 2 * 24 * 60);
 }
 
-// A stored round of 1e30 reads as the largest integer, and the next round once overflowed to
-// -2^63; negative rounds went on below 0. Stored rounds outside every sane range read as 0.
+// The largest stored round once made the next one overflow to -2^63; negative rounds went on below
+// 0. Stored rounds outside every sane range read as 0. (A round past the integer's range, 1e30,
+// reads as missing: NumberRange.)
 TEST_F(RoundManager, StoredRoundsOutsideTheSaneRangeReadAsZero) {
     struct Case {
         const char* name;
@@ -229,7 +230,7 @@ TEST_F(RoundManager, StoredRoundsOutsideTheSaneRangeReadAsZero) {
     };
     const Case cases[] = {
         {"SaneRoundIsFollowed", 3, false, std::int64_t(4), 5},
-        {"RoundOfTenToTheThirty", 3, false, 1e30, 1},
+        {"RoundOfTenToTheEighteen", 3, false, 1e18, 1},
         {"LargestRound", 3, true, std::numeric_limits<std::int64_t>::max(), 1},
         {"NegativeRound", 3, false, std::int64_t(-5), 1},
         {"SkippedWorkOfTheSmallestRound", 4, false, std::numeric_limits<std::int64_t>::min(), 0},

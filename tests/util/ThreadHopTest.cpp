@@ -17,7 +17,7 @@ class ThreadHopTest : public ::testing::Test {
     }
 
     FakeScheduler scheduler;
-    std::shared_ptr<SerialQueue> worker = std::make_shared<SerialQueue>("hop-test");
+    std::shared_ptr<SerialQueue> worker = SerialQueue::create("hop-test");
 };
 
 TEST_F(ThreadHopTest, OnTheMainThreadTheBlockRunsAtOnce) {
@@ -79,8 +79,7 @@ TEST_F(ThreadHopTest, CompletionReturnsToACallingQueue) {
 }
 
 TEST_F(ThreadHopTest, WorkForAQueueThatIsGoneIsDropped) {
-    const HopThread gone =
-        HopThread::queue(std::weak_ptr<SerialQueue>(std::make_shared<SerialQueue>("gone")));
+    const HopThread gone = HopThread::queue(std::weak_ptr<SerialQueue>(SerialQueue::create("gone")));
     bool ran = false;
     performBlockOnThread([&] { ran = true; }, gone, nullptr);
     EXPECT_FALSE(ran);

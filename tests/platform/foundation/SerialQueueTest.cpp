@@ -9,12 +9,12 @@ TEST(SerialQueue, KeepsEachPostersOrderWhenThreadsPostConcurrently) {
     constexpr int posters = 8, perPoster = 500;
     std::vector<std::pair<int, int>> ran; // touched only on the queue
     {
-        SerialQueue queue("fifo");
+        auto queue = SerialQueue::create("fifo");
         std::vector<std::thread> threads;
         for (int p = 0; p < posters; ++p)
             threads.emplace_back([&, p] {
                 for (int i = 0; i < perPoster; ++i)
-                    queue.async([&ran, p, i] { ran.emplace_back(p, i); });
+                    queue->async([&ran, p, i] { ran.emplace_back(p, i); });
             });
         for (auto& t : threads)
             t.join();
@@ -29,7 +29,8 @@ TEST(SerialQueue, KeepsEachPostersOrderWhenThreadsPostConcurrently) {
 }
 
 TEST(SerialQueue, SyncRunsAfterEarlierWorkOnTheWorkerAndWaits) {
-    SerialQueue queue("sync");
+    auto owned = SerialQueue::create("sync");
+    SerialQueue& queue = *owned;
     std::vector<int> order;
     queue.async([&] {
         std::this_thread::yield();
@@ -46,14 +47,16 @@ TEST(SerialQueue, SyncRunsAfterEarlierWorkOnTheWorkerAndWaits) {
 }
 
 TEST(SerialQueue, SyncFromItsOwnWorkerRunsAtOnce) {
-    SerialQueue queue("reentrant");
+    auto owned = SerialQueue::create("reentrant");
+    SerialQueue& queue = *owned;
     int ran = 0;
     queue.sync([&] { queue.sync([&] { ++ran; }); });
     EXPECT_EQ(ran, 1);
 }
 
 TEST(SerialQueue, IsCurrentOnlyOnItsOwnWorker) {
-    SerialQueue a("a"), b("b");
+    auto ownedA = SerialQueue::create("a"), ownedB = SerialQueue::create("b");
+    SerialQueue &a = *ownedA, &b = *ownedB;
     bool aOnA = false, bOnA = true;
     a.sync([&] {
         aOnA = a.isCurrent();
@@ -62,4 +65,17 @@ TEST(SerialQueue, IsCurrentOnlyOnItsOwnWorker) {
     EXPECT_TRUE(aOnA);
     EXPECT_FALSE(bOnA);
     EXPECT_EQ(a.label(), "a");
+}
+
+// The app's three queues were made with new and no shared_ptr owned them: current() was empty on
+// them, so a hop from their work came back to the main thread instead.
+TEST(SerialQueue, EveryQueueFindsItselfFromItsOwnWork) {
+    auto made = SerialQueue::create("made");
+    for (SerialQueue* queue : {made.get(), &SerialQueue::forProcess("for the process")}) {
+        SCOPED_TRACE(queue->label());
+        SerialQueue* found = nullptr;
+        queue->sync([&] { found = SerialQueue::current().lock().get(); });
+        EXPECT_EQ(found, queue);
+    }
+    EXPECT_TRUE(SerialQueue::current().expired()) << "no queue on the test's own thread";
 }
