@@ -107,6 +107,8 @@ void ZKAWSServerSide::upload(std::string blob, Block completion, FailedBlock fai
             if (error) return failed(*error);
             loadedPreviousVersion_ = false;
             const std::string uploaded = info["entityTag"].text();
+            // The blob is now ours: a further upload writes over it.
+            if (!uploaded.empty() && generation == sessionGeneration()) writeOver_ = uploaded;
             storage_->fileInfoWithCompletion(
                 kBlobName, [this, alive, generation, uploaded,
                             completion](const std::optional<ZKError>& error, const Value& info) {

@@ -280,3 +280,18 @@ TEST_F(ServerSideTest, LogsNeverNameTheIdentityId) {
     for (const std::string& line : log.lines)
         EXPECT_EQ(line.find(identity), std::string::npos) << line;
 }
+
+// Uploads one after another, without a download between, write over the copy the last one stored.
+TEST_F(ServerSideTest, UploadsOneAfterAnotherWriteOverTheirOwnCopy) {
+    auto device = makeDevice();
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    ASSERT_EQ(device->sync(), "finish");
+    for (std::uint64_t version : {1u, 2u}) {
+        std::optional<std::string> result;
+        device->serverSide().saveData(
+            Value::Data{1, 2, 3}, version, [&] { result = "done"; },
+            [&](const ZKError& e) { result = e.message; });
+        ASSERT_TRUE(loop.runUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(*result, "done");
+    }
+}
