@@ -1,0 +1,95 @@
+#include "screens/KTEditePomodorosCount.h"
+#include "tests/screens/logic/details/DetailsFixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The count editor of the fixture's task "A", which has three intervals that ended hours ago.
+class CountEditorTest : public DetailsFixture {
+  protected:
+    CountEditorTest() {
+        record("2024-05-06 08:00:00");
+        record("2024-05-06 09:00:00");
+        record("2024-05-06 10:00:00");
+        editor = open();
+    }
+    std::unique_ptr<KTEditePomodorosCount> open() {
+        auto made = std::make_unique<KTEditePomodorosCount>(
+            task->ID(), [list = list](const std::string& id) { return list->taskByID(id); });
+        made->view()->show();
+        return made;
+    }
+    void type(const QString& keys) {
+        editor->countField()->selectAll();
+        QTest::keyClicks(editor->countField(), keys);
+    }
+
+    std::unique_ptr<KTEditePomodorosCount> editor;
+};
+
+TEST_F(CountEditorTest, ATypedCountIsStoredOnReturnAndTheFieldTakesFourDigits) {
+    EXPECT_EQ(editor->countField()->text(), "3");
+    type("5");
+    QTest::keyClick(editor->countField(), Qt::Key_Return);
+    EXPECT_EQ(task->pomodoroesCount(), 5u);
+    EXPECT_EQ(editor->countField()->text(), "5");
+
+    type("12a345");
+    EXPECT_EQ(editor->countField()->text(), "1234");
+}
+
+TEST_F(CountEditorTest, ClosingTheEditorStoresTheCountAfterAsking) {
+    type("1");
+    editor.reset();
+    ASSERT_EQ(alerts.pendingCount(), 1u);
+    EXPECT_NE(alerts.shown().back().message.find("2"), std::string::npos);
+    alerts.answer(0);
+    ASSERT_EQ(task->pomodoroesCount(), 1u);
+    EXPECT_EQ(task->pomodoroAtIndex(0)->startTimeStamp(), at("2024-05-06 08:00:00"));
+}
+
+TEST_F(CountEditorTest, AnEmptiedFieldChangesNothing) {
+    type("");
+    QTest::keyClick(editor->countField(), Qt::Key_Backspace);
+    QTest::keyClick(editor->countField(), Qt::Key_Return);
+    EXPECT_EQ(task->pomodoroesCount(), 3u);
+    EXPECT_EQ(editor->countField()->text(), "3");
+    EXPECT_EQ(alerts.shown().size(), 0u);
+}
+
+TEST_F(CountEditorTest, TheDetailListShowsTheOldestFirstAndItsMinusAsks) {
+    const int height = editor->view()->height();
+    QTest::mouseClick(editor->datailButton(), Qt::LeftButton);
+    ASSERT_TRUE(editor->isDatailShown());
+    EXPECT_GT(editor->view()->height(), height);
+    EXPECT_TRUE(editor->minusBtn()->isVisible());
+    ASSERT_EQ(editor->datailView()->rowCount(), 3);
+    EXPECT_EQ(editor->datailView()->selectionModel()->selectedRows().first().row(), 0);
+
+    QTest::mouseClick(editor->minusBtn(), Qt::LeftButton);
+    ASSERT_EQ(alerts.pendingCount(), 1u);
+    alerts.answer(0);
+    ASSERT_EQ(task->pomodoroesCount(), 2u);
+    EXPECT_EQ(task->pomodoroAtIndex(0)->startTimeStamp(), at("2024-05-06 09:00:00"));
+    EXPECT_EQ(editor->datailView()->rowCount(), 2);
+
+    editor->datailView()->clearSelection();
+    QTest::mouseClick(editor->minusBtn(), Qt::LeftButton);
+    EXPECT_EQ(alerts.beepCount(), 1);
+    QTest::mouseClick(editor->plusBtn(), Qt::LeftButton);
+    EXPECT_EQ(task->pomodoroesCount(), 3u);
+}
+
+TEST_F(CountEditorTest, ATaskGoneShowsNothing) {
+    task->deleteFromParent();
+    editor->reloadView();
+    EXPECT_EQ(editor->countField()->text(), "");
+    EXPECT_FALSE(editor->view()->isEnabled());
+}
+
+} // namespace
