@@ -355,14 +355,12 @@ bool KTTasksViewController::tableViewSpacePressedForRow(int row) {
 
 QMimeData* KTTasksViewController::tableViewWriteRow(int row) {
     if (row < 0) return nullptr;
-    // A drag starts now or never: an answer that comes later (after a question) drags nothing.
-    std::optional<std::string> dragged;
-    bool answered = false;
-    logic_.requestDrag(static_cast<std::size_t>(row), [&](std::optional<std::string> id) {
-        answered = true;
-        dragged = std::move(id);
-    });
-    return answered && dragged ? KTTaskDrag::mimeDataForTask(*dragged) : nullptr;
+    // A drag starts now or never: an answer that comes later (after a question) drags nothing. The
+    // answer is kept apart from this frame, which is gone by then.
+    auto dragged = std::make_shared<std::optional<std::string>>();
+    logic_.requestDrag(static_cast<std::size_t>(row),
+                       [dragged](std::optional<std::string> id) { *dragged = std::move(id); });
+    return *dragged ? KTTaskDrag::mimeDataForTask(**dragged) : nullptr;
 }
 
 bool KTTasksViewController::tableViewValidateDrop(const QMimeData&, int row, bool onRow) {

@@ -12,6 +12,12 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <utility>
+
+// A write into a frame that has returned shows only with this check on (the drag question below).
+extern "C" const char* __asan_default_options() {
+    return "detect_stack_use_after_return=1";
+}
 
 namespace {
 
@@ -200,6 +206,23 @@ TEST_F(TaskListX11Test, ThePopoverClosesOnAnOutsideClickAndCollapsesTheRow) {
     click(screen->mapToGlobal(QPoint(160, 460)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->countPopover() == nullptr; }));
     EXPECT_FALSE(screen->logic().expandedRow().has_value());
+}
+
+// Answering "Disable Filters" after a drag that waited for it wrote into the stack frame of the
+// drag's start, long gone by then (SIGSEGV or abort in half the runs). The late answer starts no
+// drag and moves nothing.
+TEST_F(TaskListX11Test, AReorderAnswerThatComesAfterTheDragStartedMovesNothing) {
+    addTask("A");
+    addTask("B");
+    addTask("C");
+    screen->update();
+    delegate.holdReorderAnswer = true;
+    EXPECT_FALSE(dragged(global(rowRect(2).center()), global(rowRect(0).topLeft() + QPoint(60, 3))));
+    ASSERT_TRUE(delegate.heldReorderAnswer);
+    std::exchange(delegate.heldReorderAnswer, nullptr)(true);
+    QTest::qWait(50);
+    EXPECT_EQ(shownTitles(), "A,B,C");
+    EXPECT_FALSE(table().isDragging());
 }
 
 } // namespace
