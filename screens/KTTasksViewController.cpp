@@ -139,18 +139,14 @@ KTTasksViewController::KTTasksViewController(KTSettingsWindowOpener& settingsOpe
             [this](const QString& text) { logic_.searchTextChanged(text.toStdString()); });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (applyingSelection_) return;
-        const QModelIndexList rows = table_->selectionModel()->selectedRows();
-        logic_.selectRow(rows.isEmpty() ? std::nullopt : std::optional<std::size_t>(rows.first().row()));
+        if (table_->isPressed())
+            selectionWaits_ = true;
+        else
+            selectionDidChange();
     });
     connect(table_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) logic_.doubleClickRow(static_cast<std::size_t>(index.row()));
     });
-    connect(rowDelegate_, &KTTaskListDelegate::checkBoxClicked, this,
-            [this](const std::string& id) { logic_.taskCellDoneAction(id); });
-    connect(rowDelegate_, &KTTaskListDelegate::playClicked, this,
-            [this](const std::string& id) { logic_.taskCellStartAction(id); });
-    connect(rowDelegate_, &KTTaskListDelegate::countClicked, this,
-            [this](const std::string& id) { openCountPopover(id); });
     connect(rowDelegate_, &KTTaskListDelegate::editorTextChanged, this, [this](const QString& text) {
         QWidget* editor = titleEditor();
         logic_.taskCellChangedTitle(text.toStdString(), editor ? editor->width() : KTTaskCell::kTitleWidth,
@@ -242,7 +238,14 @@ void KTTasksViewController::setFocusToSearchField() {
 
 // ---- KTTasksView ---------------------------------------------------------------------------------
 
+void KTTasksViewController::selectionDidChange() {
+    const QModelIndexList rows = table_->selectionModel()->selectedRows();
+    logic_.selectRow(rows.isEmpty() ? std::nullopt : std::optional<std::size_t>(rows.first().row()));
+}
+
 void KTTasksViewController::tasksViewReloadRows() {
+    // The logic decides the selection afresh: one that waited for a release is dropped.
+    selectionWaits_ = false;
     applyingSelection_ = true;
     model_->reload();
     applyingSelection_ = false;
@@ -397,6 +400,32 @@ void KTTasksViewController::tableViewShowContextMenu(QPoint position) {
                 [this, which, taskId] { logic_.performMenuAction(which, taskId); });
     }
     contextMenu_->popup(table_->viewport()->mapToGlobal(position));
+}
+
+void KTTasksViewController::tableViewPressed(QPoint position) {
+    // Selection by the selection model: Qt tells delegates nothing of it outside painting.
+    const QModelIndex index = table_->indexAt(position);
+    pressedControl_ = index.isValid()
+                          ? rowDelegate_->cellFor(index, table_->selectionModel()->isSelected(index))
+                                .hitAt(table_->visualRect(index), position)
+                          : std::nullopt;
+}
+
+void KTTasksViewController::tableViewReleased(std::optional<QPoint> position) {
+    const auto pressed = std::exchange(pressedControl_, std::nullopt);
+    if (std::exchange(selectionWaits_, false)) selectionDidChange();
+    if (!pressed || !position || !pressed->area.contains(*position)) return;
+    switch (pressed->control) {
+    case KTTaskCell::Control::CheckBox:
+        logic_.taskCellDoneAction(pressed->taskId);
+        break;
+    case KTTaskCell::Control::PlayButton:
+        logic_.taskCellStartAction(pressed->taskId);
+        break;
+    case KTTaskCell::Control::Count:
+        openCountPopover(pressed->taskId);
+        break;
+    }
 }
 
 // ---- Segments ------------------------------------------------------------------------------------

@@ -225,4 +225,39 @@ TEST_F(TaskListX11Test, AReorderAnswerThatComesAfterTheDragStartedMovesNothing) 
     EXPECT_FALSE(table().isDragging());
 }
 
+// The selected row's play button opened the interval-count popover: the click was tested against the
+// row as drawn unselected (Qt sets no selected state for delegate events), where the count lies.
+TEST_F(TaskListX11Test, TheSelectedRowsPlayButtonStartsWorkForItsTask) {
+    addTask("A");
+    auto b = addTask("B");
+    screen->update();
+    click(global(rowRect(1).center()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->logic().expandedRow() == std::optional<std::size_t>(1); }));
+    click(global(KTTaskCell().playButtonRect(rowRect(1)).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.calls.empty(); }));
+    EXPECT_EQ(delegate.calls, std::vector<std::string>{"start " + b->ID()});
+    EXPECT_EQ(screen->countPopover(), nullptr);
+}
+
+// A click on a check box below a tall expanded row selected the row but did not mark it done: the
+// press collapsed the expanded row, the list moved 90 points up, and the release fell elsewhere.
+TEST_F(TaskListX11Test, ACheckBoxBelowATallExpandedRowMarksItsOwnTaskDone) {
+    std::string words;
+    for (int i = 0; i < 30; ++i)
+        words += "words ";
+    auto tall = addTask(words);
+    auto below = addTask("Below");
+    addTask("Last");
+    screen->update();
+    const int shortHeight = rowRect(0).height();
+    click(global(rowRect(0).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowRect(0).height() > shortHeight + 60; }));
+    const QPoint box = global(KTTaskCell().checkBoxRect(rowRect(rowOf("Below"))).center());
+    click(box);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return below->completionState() == 3; }));
+    EXPECT_EQ(tall->completionState(), 0);
+    EXPECT_EQ(rowOf("Below"), -1) << "done tasks leave To Do";
+}
+
 } // namespace
