@@ -9,6 +9,7 @@
 #include "platform/desktop/PlainToolTip.h"
 #include "platform/desktop/ZKColors.h"
 #include "platform/desktop/ZKFonts.h"
+#include "platform/foundation/Scheduler.h"
 #include "screens/KTTaskDrag.h"
 #include "screens/KTTaskListDelegate.h"
 #include "screens/KTTasksTableModel.h"
@@ -135,8 +136,13 @@ KTTasksViewController::KTTasksViewController(KTSettingsWindowOpener& settingsOpe
     connect(addTaskBtn_, &QToolButton::clicked, this, [this] { logic_.addButtonDidPressed(); });
     connect(taskCardButton_, &QToolButton::clicked, this, [this] { logic_.showHideDetailsButtonDidPress(); });
     connect(syncControl_, &ZKSyncControl::clicked, this, [this] { logic_.syncButtonDidPressed(); });
-    connect(searchField_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { logic_.searchTextChanged(text.toStdString()); });
+    // On the next turn: the field tells of an edit before it has finished with it, and a text the
+    // logic sets back then (a too-long search emptied) left the clear button showing.
+    connect(searchField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Scheduler::main().post([self = QPointer<KTTasksViewController>(this), text = text.toStdString()] {
+            if (self) self->logic_.searchTextChanged(text);
+        });
+    });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (applyingSelection_) return;
         if (table_->isPressed())
