@@ -125,9 +125,12 @@ void InstanceChannel::accept() {
 }
 
 void InstanceChannel::deliver(const QByteArray& message) {
-    if (!handler_) return;
+    std::vector<std::string> links;
     for (const QByteArray& line : message.split('\n')) {
         const std::string link = line.trimmed().toStdString();
-        if (!link.empty() && link.size() <= kMaxLink && ShellUrl::isKnownLink(link)) handler_(link);
+        if (!link.empty() && link.size() <= kMaxLink && ShellUrl::isKnownLink(link)) links.push_back(link);
     }
+    if (links.empty() && reopen_) reopen_();
+    for (const auto& link : links)
+        if (handler_) handler_(link);
 }

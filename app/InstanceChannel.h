@@ -13,7 +13,8 @@ class QLocalSocket;
 // Keeps one running instance per user. The first instance listens on a socket in the user's
 // runtime folder ($XDG_RUNTIME_DIR, private to the user); a later start hands its links over and
 // ends. Only connections from the same user are read, at most kMaxMessage bytes each, and only
-// links of this application's schemes are passed on, one per line.
+// links of this application's schemes are passed on, one per line; a hand-over without any is a
+// request to reopen.
 class InstanceChannel : public QObject, public DeepLinkEntry {
     Q_OBJECT
 
@@ -37,6 +38,7 @@ class InstanceChannel : public QObject, public DeepLinkEntry {
     bool listen();
 
     void setHandler(Handler handler) override { handler_ = std::move(handler); }
+    void setReopenHandler(std::function<void()> handler) override { reopen_ = std::move(handler); }
 
   private:
     void accept();
@@ -46,4 +48,5 @@ class InstanceChannel : public QObject, public DeepLinkEntry {
     int lockFd_ = -1;
     int openConnections_ = 0;
     Handler handler_;
+    std::function<void()> reopen_;
 };

@@ -74,8 +74,9 @@ QPointF Tetherpane::anchorOnScreen() const {
 }
 
 QScreen* Tetherpane::getScreenForPoint() const {
+    const QPointF anchor = anchorOnScreen();
     for (QScreen* screen : QGuiApplication::screens())
-        if (yUpFrame(screen->geometry()).contains(point_)) return screen;
+        if (yUpFrame(screen->geometry()).contains(anchor)) return screen;
     return primaryScreen();
 }
 
@@ -86,10 +87,9 @@ void Tetherpane::moveToPoint(QPointF point) {
 
 void Tetherpane::updateFrame() {
     geometry_.setViewSize(view_ ? QSizeF(view_->size()) : QSizeF());
+    // Attached to a window or not, it stays on its anchor's screen.
     std::optional<QRectF> fitScreen;
-    if (!parentWindow_) {
-        if (QScreen* screen = getScreenForPoint()) fitScreen = yUpFrame(screen->geometry());
-    }
+    if (QScreen* screen = getScreenForPoint()) fitScreen = yUpFrame(screen->geometry());
     const bool offsetChanged = geometry_.update(anchorOnScreen(), fitScreen);
     setGeometry(YUpGeometry::screenToQt(geometry_.windowFrame()).toRect());
     if (view_)

@@ -33,7 +33,7 @@ class Tetherpane : public QWidget {
     // The owner may change the point without moving the window; the next move uses it.
     QPointF point() const { return point_; }
     void setPoint(QPointF point) { point_ = point; }
-    // The first screen whose frame holds the stored point; the primary screen otherwise.
+    // The first screen whose frame holds the anchor point; the primary screen otherwise.
     QScreen* getScreenForPoint() const;
 
     QBrush windowBackgroundColor() const { return background_; }

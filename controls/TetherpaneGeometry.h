@@ -62,9 +62,9 @@ class TetherpaneGeometry {
     float arrowInset() const;
 
     // Places the window for the anchor point P (screen). `fitScreen` is the full frame of the
-    // anchor's screen when the window has no parent window: a window reaching past its left or
-    // right edge is pushed back and the top arrow shifted to keep pointing at P. Returns whether the
-    // arrow x offset changed (the background must then be drawn again).
+    // anchor's screen: a window reaching past its left or right edge is pushed back and the top
+    // arrow shifted to keep pointing at P. Returns whether the arrow x offset changed (the
+    // background must then be drawn again).
     bool update(QPointF anchor, std::optional<QRectF> fitScreen);
     QRectF windowFrame() const { return windowFrame_; }
     QRectF viewFrame() const { return viewFrame_; }

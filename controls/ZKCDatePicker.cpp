@@ -2,6 +2,7 @@
 
 #include "controls/CalendarDateEdit.h"
 #include "controls/ControlDrawing.h"
+#include "controls/ScreenFit.h"
 #include "controls/YUpGeometry.h"
 #include "controls/ZKCPullDownCalendar.h"
 #include "controls/ZKCWindow.h"
@@ -141,7 +142,8 @@ void ZKCDatePicker::showCalendar() {
     const QRectF frameUp(-4, 30 - size.height(), size.width(), size.height());
     const QRect frame = YUpGeometry::toQt(frameUp, height()).toRect();
     ZKCWindow* window = pickerWindow();
-    window->setGeometry(QRect(mapToGlobal(frame.topLeft()), frame.size()));
+    window->setGeometry(
+        fittedToScreen(QRect(mapToGlobal(frame.topLeft()), frame.size()), mapToGlobal(rect().center())));
     window->show();
     window->raise();
     window->activateWindow();

@@ -3,6 +3,7 @@
 #include "controls/CalendarDateEdit.h"
 #include "controls/ControlDrawing.h"
 #include "controls/GUDatePickerController.h"
+#include "controls/ScreenFit.h"
 #include "controls/YUpGeometry.h"
 #include "controls/ZKDatePicker.h"
 #include "controls/ZKDatePickerViewDelegate.h"
@@ -87,14 +88,18 @@ void ZKDatePickerView::paintEvent(QPaintEvent*) {
 
 void ZKDatePickerView::pickerDateIsFocusing() {
     if (datePopover_) return;
-    delete controller_;
+    if (controller_) {
+        // Later: the focus may come back here from inside the closing popover's own signal.
+        controller_->disconnect(this);
+        controller_->deleteLater();
+    }
     controller_ = new GUDatePickerController(this);
     controller_->setDelegate(this);
     controller_->setDate(datePicker_->dateValue());
     connect(controller_, &GUDatePickerController::didClose, this, &ZKDatePickerView::popoverDidClose);
     datePopover_ = controller_;
     const QSize size = controller_->sizeHint();
-    controller_->setGeometry(QRect(popoverOrigin(size), size));
+    controller_->setGeometry(fittedToScreen(QRect(popoverOrigin(size), size), mapToGlobal(rect().center())));
     controller_->show();
 }
 

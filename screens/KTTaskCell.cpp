@@ -82,6 +82,17 @@ QRect KTTaskCell::playButtonRect(const QRect& row) const {
     return inFirstLine(row, row.right() - kMargin - kPlayButtonSize, kPlayButtonSize, kPlayButtonSize);
 }
 
+std::optional<KTTaskCell::Hit> KTTaskCell::hitAt(const QRect& row, QPoint at) const {
+    if (taskId_.empty()) return std::nullopt;
+    const QRect count = countRect(row).united(pomodoroImageRect(row));
+    if (showsCheckBox() && checkBoxRect(row).contains(at))
+        return Hit{Control::CheckBox, taskId_, checkBoxRect(row)};
+    if (showsPlayButton() && playButtonRect(row).contains(at))
+        return Hit{Control::PlayButton, taskId_, playButtonRect(row)};
+    if (showsCount() && count.contains(at)) return Hit{Control::Count, taskId_, count};
+    return std::nullopt;
+}
+
 void KTTaskCell::paint(QPainter& painter, const QRect& row, bool editing) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <optional>
 #include <string>
 
 class QPainter;
@@ -46,6 +47,15 @@ class KTTaskCell {
     QRect pomodoroImageRect(const QRect& row) const;
     QRect countRect(const QRect& row) const;
     QRect playButtonRect(const QRect& row) const;
+
+    enum class Control { CheckBox, PlayButton, Count };
+    struct Hit {
+        Control control;
+        std::string taskId;
+        QRect area; // where the control lies, in the coordinates of the row
+    };
+    // The control shown under `at`, if any.
+    std::optional<Hit> hitAt(const QRect& row, QPoint at) const;
 
     // Paints the cell; the title is left out while `editing` (the editor covers it).
     void paint(QPainter& painter, const QRect& row, bool editing = false) const;

@@ -5,7 +5,6 @@
 
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QToolTip>
@@ -109,31 +108,6 @@ bool KTTaskListDelegate::eventFilter(QObject* object, QEvent* event) {
         }
     }
     return QStyledItemDelegate::eventFilter(object, event);
-}
-
-bool KTTaskListDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) {
-    if (event->type() != QEvent::MouseButtonRelease || isHeader(index)) return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton || (mouse->modifiers() & Qt::ControlModifier)) return false;
-    const QPoint at = mouse->position().toPoint();
-    const KTTaskCell cell = cellFor(index, option.state & QStyle::State_Selected);
-    const std::string id = cell.taskId();
-    if (id.empty()) return false;
-    if (cell.showsCheckBox() && cell.checkBoxRect(option.rect).contains(at)) {
-        emit checkBoxClicked(id);
-        return true;
-    }
-    if (cell.showsPlayButton() && cell.playButtonRect(option.rect).contains(at)) {
-        emit playClicked(id);
-        return true;
-    }
-    if (cell.showsCount() &&
-        cell.countRect(option.rect).united(cell.pomodoroImageRect(option.rect)).contains(at)) {
-        emit countClicked(id);
-        return true;
-    }
-    return false;
 }
 
 bool KTTaskListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,

@@ -11,8 +11,7 @@ class KTTasksViewControllerLogic;
 
 // Paints the task table's rows (row view, then a task cell or a day header) and hosts the one
 // title editor the table has: a plain-text field on the edited row only. Return, Enter, Escape,
-// Tab and Back-tab end editing and keep the text; so does leaving the field. Clicks on a row's
-// check box, play button or interval count are reported with the id of the task the row showed.
+// Tab and Back-tab end editing and keep the text; so does leaving the field.
 class KTTaskListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -42,17 +41,12 @@ class KTTaskListDelegate : public QStyledItemDelegate {
     enum RowKind { TaskRow = 0, HeaderRow = 1 };
 
   signals:
-    void checkBoxClicked(const std::string& taskId);
-    void playClicked(const std::string& taskId);
-    void countClicked(const std::string& taskId);
     // The editor's text after each change (the row's height follows it).
     void editorTextChanged(const QString& text);
     // The editor's text as editing ends (not yet trimmed); the editor closes next.
     void titleEdited(const QString& text);
 
   protected:
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
     bool eventFilter(QObject* object, QEvent* event) override;
     // The count's tool tip is the count; elsewhere the row's (its title).
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

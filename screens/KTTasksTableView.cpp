@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <utility>
 
 KTTasksTableView::KTTasksTableView(QWidget* parent) : QListView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -59,7 +60,17 @@ void KTTasksTableView::mousePressEvent(QMouseEvent* event) {
         tableDelegate_->tableViewShowContextMenu(event->position().toPoint());
         return;
     }
+    if (event->button() == Qt::LeftButton && tableDelegate_) {
+        pressed_ = true;
+        tableDelegate_->tableViewPressed(event->position().toPoint());
+    }
     QListView::mousePressEvent(event);
+}
+
+void KTTasksTableView::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !std::exchange(pressed_, false) || !tableDelegate_) return;
+    tableDelegate_->tableViewReleased(event->position().toPoint());
 }
 
 void KTTasksTableView::startDrag(Qt::DropActions) {
@@ -74,6 +85,8 @@ void KTTasksTableView::startDrag(Qt::DropActions) {
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
     dragging_ = false;
     if (drag) drag->deleteLater();
+    // The drag took the release.
+    if (std::exchange(pressed_, false) && tableDelegate_) tableDelegate_->tableViewReleased(std::nullopt);
 }
 
 void KTTasksTableView::dragEnterEvent(QDragEnterEvent* event) {

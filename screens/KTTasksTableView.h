@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <optional>
 
 class QMimeData;
 
@@ -18,6 +19,11 @@ class KTTasksTableViewDelegate {
     virtual bool tableViewAcceptDrop(const QMimeData& data, int row) = 0;
     // A right click, or a click with Control, at that point of the viewport.
     virtual void tableViewShowContextMenu(QPoint position) = 0;
+    // A left press at that point of the viewport, before it selects: what a click does is decided
+    // on the rows as the user saw them.
+    virtual void tableViewPressed(QPoint position) = 0;
+    // That press ended: released at that point, or by a drag (none; no click).
+    virtual void tableViewReleased(std::optional<QPoint> position) = 0;
 };
 
 // The one-column task table: Space toggles done, right click and Control+click open the context
@@ -40,10 +46,13 @@ class KTTasksTableView : public QListView {
     DropTarget dropTargetAt(QPoint position) const;
     // Whether a drag started here is running.
     bool isDragging() const { return dragging_; }
+    // Whether the left button went down in the table and has not come up yet.
+    bool isPressed() const { return pressed_; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -59,4 +68,5 @@ class KTTasksTableView : public QListView {
     KTTasksTableViewDelegate* tableDelegate_ = nullptr;
     int dropGap_ = -1;
     bool dragging_ = false;
+    bool pressed_ = false;
 };

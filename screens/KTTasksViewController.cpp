@@ -9,6 +9,7 @@
 #include "platform/desktop/PlainToolTip.h"
 #include "platform/desktop/ZKColors.h"
 #include "platform/desktop/ZKFonts.h"
+#include "platform/foundation/Scheduler.h"
 #include "screens/KTTaskDrag.h"
 #include "screens/KTTaskListDelegate.h"
 #include "screens/KTTasksTableModel.h"
@@ -135,22 +136,23 @@ KTTasksViewController::KTTasksViewController(KTSettingsWindowOpener& settingsOpe
     connect(addTaskBtn_, &QToolButton::clicked, this, [this] { logic_.addButtonDidPressed(); });
     connect(taskCardButton_, &QToolButton::clicked, this, [this] { logic_.showHideDetailsButtonDidPress(); });
     connect(syncControl_, &ZKSyncControl::clicked, this, [this] { logic_.syncButtonDidPressed(); });
-    connect(searchField_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { logic_.searchTextChanged(text.toStdString()); });
+    // On the next turn: the field tells of an edit before it has finished with it, and a text the
+    // logic sets back then (a too-long search emptied) left the clear button showing.
+    connect(searchField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Scheduler::main().post([self = QPointer<KTTasksViewController>(this), text = text.toStdString()] {
+            if (self) self->logic_.searchTextChanged(text);
+        });
+    });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (applyingSelection_) return;
-        const QModelIndexList rows = table_->selectionModel()->selectedRows();
-        logic_.selectRow(rows.isEmpty() ? std::nullopt : std::optional<std::size_t>(rows.first().row()));
+        if (table_->isPressed())
+            selectionWaits_ = true;
+        else
+            selectionDidChange();
     });
     connect(table_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) logic_.doubleClickRow(static_cast<std::size_t>(index.row()));
     });
-    connect(rowDelegate_, &KTTaskListDelegate::checkBoxClicked, this,
-            [this](const std::string& id) { logic_.taskCellDoneAction(id); });
-    connect(rowDelegate_, &KTTaskListDelegate::playClicked, this,
-            [this](const std::string& id) { logic_.taskCellStartAction(id); });
-    connect(rowDelegate_, &KTTaskListDelegate::countClicked, this,
-            [this](const std::string& id) { openCountPopover(id); });
     connect(rowDelegate_, &KTTaskListDelegate::editorTextChanged, this, [this](const QString& text) {
         QWidget* editor = titleEditor();
         logic_.taskCellChangedTitle(text.toStdString(), editor ? editor->width() : KTTaskCell::kTitleWidth,
@@ -242,7 +244,14 @@ void KTTasksViewController::setFocusToSearchField() {
 
 // ---- KTTasksView ---------------------------------------------------------------------------------
 
+void KTTasksViewController::selectionDidChange() {
+    const QModelIndexList rows = table_->selectionModel()->selectedRows();
+    logic_.selectRow(rows.isEmpty() ? std::nullopt : std::optional<std::size_t>(rows.first().row()));
+}
+
 void KTTasksViewController::tasksViewReloadRows() {
+    // The logic decides the selection afresh: one that waited for a release is dropped.
+    selectionWaits_ = false;
     applyingSelection_ = true;
     model_->reload();
     applyingSelection_ = false;
@@ -355,14 +364,12 @@ bool KTTasksViewController::tableViewSpacePressedForRow(int row) {
 
 QMimeData* KTTasksViewController::tableViewWriteRow(int row) {
     if (row < 0) return nullptr;
-    // A drag starts now or never: an answer that comes later (after a question) drags nothing.
-    std::optional<std::string> dragged;
-    bool answered = false;
-    logic_.requestDrag(static_cast<std::size_t>(row), [&](std::optional<std::string> id) {
-        answered = true;
-        dragged = std::move(id);
-    });
-    return answered && dragged ? KTTaskDrag::mimeDataForTask(*dragged) : nullptr;
+    // A drag starts now or never: an answer that comes later (after a question) drags nothing. The
+    // answer is kept apart from this frame, which is gone by then.
+    auto dragged = std::make_shared<std::optional<std::string>>();
+    logic_.requestDrag(static_cast<std::size_t>(row),
+                       [dragged](std::optional<std::string> id) { *dragged = std::move(id); });
+    return *dragged ? KTTaskDrag::mimeDataForTask(**dragged) : nullptr;
 }
 
 bool KTTasksViewController::tableViewValidateDrop(const QMimeData&, int row, bool onRow) {
@@ -399,6 +406,32 @@ void KTTasksViewController::tableViewShowContextMenu(QPoint position) {
                 [this, which, taskId] { logic_.performMenuAction(which, taskId); });
     }
     contextMenu_->popup(table_->viewport()->mapToGlobal(position));
+}
+
+void KTTasksViewController::tableViewPressed(QPoint position) {
+    // Selection by the selection model: Qt tells delegates nothing of it outside painting.
+    const QModelIndex index = table_->indexAt(position);
+    pressedControl_ = index.isValid()
+                          ? rowDelegate_->cellFor(index, table_->selectionModel()->isSelected(index))
+                                .hitAt(table_->visualRect(index), position)
+                          : std::nullopt;
+}
+
+void KTTasksViewController::tableViewReleased(std::optional<QPoint> position) {
+    const auto pressed = std::exchange(pressedControl_, std::nullopt);
+    if (std::exchange(selectionWaits_, false)) selectionDidChange();
+    if (!pressed || !position || !pressed->area.contains(*position)) return;
+    switch (pressed->control) {
+    case KTTaskCell::Control::CheckBox:
+        logic_.taskCellDoneAction(pressed->taskId);
+        break;
+    case KTTaskCell::Control::PlayButton:
+        logic_.taskCellStartAction(pressed->taskId);
+        break;
+    case KTTaskCell::Control::Count:
+        openCountPopover(pressed->taskId);
+        break;
+    }
 }
 
 // ---- Segments ------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "controls/ZKSegmentedControllerDelegate.h"
 #include "screens/KTCountPopoverContent.h"
 #include "screens/KTFontTextMeasurer.h"
+#include "screens/KTTaskCell.h"
 #include "screens/KTTasksTableView.h"
 #include "screens/logic/KTTasksViewControllerLogic.h"
 
@@ -28,7 +29,8 @@ class ZKSyncControl;
 // the details button and the sync control. Every rule lives in KTTasksViewControllerLogic; this
 // widget shows its rows and hands it each gesture, naming tasks by the id the user saw.
 //
-// The context menu captures the task under the pointer when it opens; the interval-count popover
+// A click on a row's check box, play button or count acts on the control under the pointer at the
+// press; the context menu captures the task under the pointer when it opens; the interval-count popover
 // hangs below the row's count image and closes on a click outside it, collapsing the row. Its
 // content comes from a factory (a stand-in until the editor exists).
 //
@@ -97,6 +99,8 @@ class KTTasksViewController : public QWidget,
     bool tableViewValidateDrop(const QMimeData& data, int row, bool onRow) override;
     bool tableViewAcceptDrop(const QMimeData& data, int row) override;
     void tableViewShowContextMenu(QPoint position) override;
+    void tableViewPressed(QPoint position) override;
+    void tableViewReleased(std::optional<QPoint> position) override;
 
     // ---- Segments -------------------------------------------------------------------------------
     bool canChangeSelectFromToIndex(qint64 current, qint64 clicked) override;
@@ -110,6 +114,8 @@ class KTTasksViewController : public QWidget,
     void layOut();
     void applyColors();
     void openCountPopover(const std::string& taskId);
+    // Hands the table's selection to the logic (which expands the selected row).
+    void selectionDidChange();
     // The row the logic holds for that id now; none when the task is gone.
     std::optional<int> rowOfTask(const std::string& taskId) const;
     // The open title editor, if any.
@@ -143,4 +149,8 @@ class KTTasksViewController : public QWidget,
     std::optional<std::string> countPopoverTaskId_;
     // While true, selection changes come from the logic and are not reported back.
     bool applyingSelection_ = false;
+    // The control a left press went down on, and whether that press changed the selection: the
+    // rows keep their heights until the button comes up, so the click lands where it was aimed.
+    std::optional<KTTaskCell::Hit> pressedControl_;
+    bool selectionWaits_ = false;
 };

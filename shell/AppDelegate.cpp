@@ -27,6 +27,7 @@ AppDelegate::AppDelegate(Ports ports, RootControllerFactory makeRootController, 
 AppDelegate::~AppDelegate() {
     stopObserving();
     ports_.deepLinks.setHandler(nullptr);
+    ports_.deepLinks.setReopenHandler(nullptr);
     if (navigationController_) navigationController_->setEventsNotifier(nullptr);
 }
 
@@ -51,6 +52,8 @@ void AppDelegate::applicationWillFinishLaunching() {
     subscribedToiCloudPrefsChanges_ = false;
     ports_.makerServices.configureNewsCenter();
     ports_.deepLinks.setHandler([this](const std::string& url) { handleOpenURL(url); });
+    // Starting the application again while it runs brings its window up, as activation does.
+    ports_.deepLinks.setReopenHandler([this] { applicationWillBecomeActive(); });
 }
 
 void AppDelegate::applicationDidFinishLaunching(const LaunchOptions& options) {

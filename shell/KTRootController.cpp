@@ -193,26 +193,31 @@ void KTRootController::share() {
     if (auto item = itemForUpdate()) services_.groupShare.syncLocalDataStorage(item);
 }
 
+void KTRootController::treeDidChange() {
+    if (storage_) storage_->itemDidChange();
+    share();
+}
+
 void KTRootController::treeItemTreeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem*,
                                                                                     const std::string&,
                                                                                     const Value&,
                                                                                     const Value&) {
-    share();
+    treeDidChange();
 }
 
 void KTRootController::treeItemDidEventForItemsArray(ZKTreeItem*, ZKTreeItemEventType,
                                                      const ZKTreeItemArray&) {
-    share();
+    treeDidChange();
 }
 
 void KTRootController::treeItemIdDidUpdateFromNewID(ZKTreeItem*, const std::string&, const std::string&) {
-    share();
+    treeDidChange();
 }
 
 void KTRootController::treeItemDidEvent(ZKTreeItem* item, ZKTreeItemEventType type) {
     if (type == ZKTreeItemEventType::ChildAdded && dynamic_cast<KTPomodoro*>(item)) pomodorosCountDidChange();
     if (type == ZKTreeItemEventType::ChildDeleted && !isTimerRunning()) services_.audioPlayer.stop();
-    share();
+    treeDidChange();
 }
 
 void KTRootController::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem* item,
@@ -225,6 +230,7 @@ void KTRootController::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTr
     if (item == settings()) settingsPropertyDidChange(key, newValue);
     if (auto* timer = dynamic_cast<KTPomodoroTimer*>(item))
         timerPropertyDidChange(*timer, key, oldValue, newValue);
+    if (storage_) storage_->itemDidChange();
     if (mainItem_ && mainItem_->shouldSaveForWidgetsSyncPropertyValueChange(*item, key, oldValue, newValue))
         share();
 }

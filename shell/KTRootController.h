@@ -193,6 +193,8 @@ class KTRootController : public ZKTreeItemEventsNotifier,
 
   private:
     void share();
+    // A change of the tree: the storage writes it soon, and the share gets it.
+    void treeDidChange();
     void setSyncCompletionBlock(std::function<void()> block);
     void runSyncCompletionBlock();
     void runHeldOperations();

@@ -44,4 +44,6 @@ class KTSyncStorage {
     virtual void synchronize() = 0;
     // A sync at once when one is possible (logged in, none running, reachable); else nothing.
     virtual void synchronizeNow() = 0;
+    // The tree changed: the local copy is written soon, whether or not a sync follows.
+    virtual void itemDidChange() {}
 };

@@ -1,5 +1,7 @@
 #include "app/model/NetworkSyncStorage.h"
 
+#include "shell/DelayedCall.h"
+
 NetworkSyncStorage::NetworkSyncStorage(std::string folder, UserDefaults& defaults,
                                        std::unique_ptr<ZKAbstractServerSide> serverSide,
                                        const ZKTreeItemClass& rootClass)
@@ -36,4 +38,13 @@ void NetworkSyncStorage::treeItemFinishSync(ZKTreeItemNetworkStorage&) {
 
 void NetworkSyncStorage::treeItemStartSync(ZKTreeItemNetworkStorage&) {
     if (delegate_) delegate_->treeItemStartSync();
+}
+
+void NetworkSyncStorage::itemDidChange() {
+    if (engine_.isItemConfiguring() || savePending_) return;
+    savePending_ = true;
+    postDelayedWhileAlive(alive_, kSaveDelay, [this] {
+        savePending_ = false;
+        engine_.saveNow();
+    });
 }

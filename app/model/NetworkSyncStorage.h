@@ -25,6 +25,11 @@ class NetworkSyncStorage final : public KTSyncStorage,
     void loadFromSandbox() override { engine_.loadFromSandbox(); }
     void synchronize() override { engine_.synchronize(); }
     void synchronizeNow() override { engine_.synchronizeNow(); }
+    // Writes the working copy kSaveDelay after the first change since the last write, so no change
+    // waits for a sync (which never comes while logged out) to reach the disk. The engine's own
+    // changes, while it loads or merges, are its to save.
+    void itemDidChange() override;
+    static constexpr double kSaveDelay = 1;
 
     ZKTreeItemPtr itemForUpdate(ZKTreeItemNetworkStorage&) override;
     void treeItemNetworkStorageDidUpdate(ZKTreeItemNetworkStorage&) override;
@@ -36,4 +41,6 @@ class NetworkSyncStorage final : public KTSyncStorage,
     ZKTreeItemNetworkStorage engine_;
     KTSyncStorageDelegate* delegate_ = nullptr;
     KTSyncStorageDataSource* dataSource_ = nullptr;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    bool savePending_ = false;
 };

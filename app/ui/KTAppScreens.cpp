@@ -2,6 +2,7 @@
 
 #include "app/model/KTAppModel.h"
 #include "app/ui/KTNavigationController.h"
+#include "controls/ScreenFit.h"
 #include "platform/desktop/Localized.h"
 #include "screens/HVFilterController.h"
 #include "screens/HVFilterControllerDelegate.h"
@@ -202,7 +203,10 @@ class DetailsPlaceholder : public KTDetailsWindow {
                          QString::fromStdString(taskId.value_or("")));
     }
     void setParentWindow(QWidget* window) override {
-        if (window) window_->move(window->geometry().topRight() + QPoint(8, 0));
+        // Beside the main window, left first: on its right it would cover the list's filter button.
+        if (window)
+            window_->move(
+                besideWindow(window_->frameGeometry().size(), window->frameGeometry(), 0).topLeft());
     }
     void deleteButtonPressed() override {}
 
@@ -263,6 +267,9 @@ void KTAppScreens::showWindow(Window window) {
     }
     // Opened afresh, it is no longer the window the log-in question opened.
     if (window == Window::Settings && !shown->isVisible()) settingsLaunchAction_.reset();
+    // One of these windows at a time: opening one closes the other.
+    for (auto& [kind, other] : windows_)
+        if (kind != window && other) other->close();
     shown->show();
     shown->raise();
 }

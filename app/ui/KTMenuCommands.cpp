@@ -25,6 +25,7 @@ KTMenuCommands::KTMenuCommands(KTNavigationController& navigation, KTMenuHost& h
     addCommand("Synchronize", Qt::CTRL | Qt::Key_S, &KTMenuCommands::syncShortcut);
     addCommand("Reports", Qt::CTRL | Qt::Key_R, &KTMenuCommands::showReportsShortcut);
     addCommand("Preferences", Qt::CTRL | Qt::Key_Comma, &KTMenuCommands::showPreferencesShortcut);
+    addCommand("Quit", Qt::CTRL | Qt::Key_Q, &KTMenuCommands::quitShortcut);
     qApp->installEventFilter(this);
     if (QWidget* active = QApplication::activeWindow()) takeActions(active);
 }
@@ -140,4 +141,8 @@ void KTMenuCommands::showReportsShortcut() {
 
 void KTMenuCommands::showPreferencesShortcut() {
     navigation_.showPreferences();
+}
+
+void KTMenuCommands::quitShortcut() {
+    navigation_.timerViewControllerQuit();
 }

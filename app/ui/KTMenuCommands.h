@@ -62,6 +62,8 @@ class KTMenuCommands : public QObject {
     void showReportsShortcut();
     // Ctrl+,
     void showPreferencesShortcut();
+    // Ctrl+Q: the quit the options menu's Quit asks for.
+    void quitShortcut();
 
     const std::vector<QAction*>& actions() const { return actions_; }
 

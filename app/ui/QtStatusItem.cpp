@@ -13,6 +13,7 @@
 #include "sync/ZKTreeItemNetworkStorage.h"
 #include "timer/KTPomodoroTimer.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
@@ -50,7 +51,7 @@ QScreen* screenAt(QPointF point) {
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
-// A transient note: it closes when clicked.
+// A transient note: any click, on it or elsewhere in the application, closes it.
 class HelpTip : public QLabel {
   public:
     HelpTip() : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint) {
@@ -60,10 +61,15 @@ class HelpTip : public QLabel {
         setMargin(10);
         setAttribute(Qt::WA_DeleteOnClose);
         adjustSize();
+        qApp->installEventFilter(this);
     }
+    ~HelpTip() override { qApp->removeEventFilter(this); }
 
   protected:
-    void mousePressEvent(QMouseEvent*) override { close(); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && isVisible()) close();
+        return false;
+    }
 };
 
 } // namespace

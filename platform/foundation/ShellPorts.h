@@ -29,6 +29,8 @@ class DeepLinkEntry {
     using Handler = std::function<void(const std::string& url)>;
     virtual ~DeepLinkEntry() = default;
     virtual void setHandler(Handler handler) = 0;
+    // A later start that brought no link: the user asks for the application itself.
+    virtual void setReopenHandler(std::function<void()> handler) = 0;
 };
 
 // Start at login (an XDG autostart entry).

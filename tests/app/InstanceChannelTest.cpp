@@ -88,6 +88,7 @@ class InstanceChannelTest : public ::testing::Test {
   protected:
     InstanceChannelTest() {
         channel.setHandler([this](const std::string& link) { received.push_back(link); });
+        channel.setReopenHandler([this] { ++reopened; });
     }
     // Lets the channel read what was sent.
     void settle() {
@@ -102,6 +103,7 @@ class InstanceChannelTest : public ::testing::Test {
     ScopedEnvironment runtime{"XDG_RUNTIME_DIR", folder.path()};
     InstanceChannel channel;
     std::vector<std::string> received;
+    int reopened = 0;
 };
 
 TEST_F(InstanceChannelTest, OnlyTheFirstInstanceListens) {
@@ -118,6 +120,17 @@ TEST_F(InstanceChannelTest, ALaterStartHandsOverOnlyLinksOfTheKnownSchemes) {
     settle();
     EXPECT_EQ(received, (std::vector<std::string>{"widget-deeplink://start-work",
                                                   "trellune-pro:///api?action=start&id=1"}));
+}
+
+// A second start without links handed over an empty message, which the first ignored.
+TEST_F(InstanceChannelTest, AHandOverWithoutKnownLinksAsksToReopen) {
+    ASSERT_TRUE(channel.listen());
+    ASSERT_TRUE(InstanceChannel::handOver({}));
+    ASSERT_TRUE(InstanceChannel::handOver({"file:///etc/passwd"}));
+    ASSERT_TRUE(InstanceChannel::handOver({"widget-deeplink://start-work"}));
+    settle();
+    EXPECT_EQ(reopened, 2);
+    EXPECT_EQ(received, std::vector<std::string>{"widget-deeplink://start-work"});
 }
 
 TEST_F(InstanceChannelTest, AnOverlongMessageIsDroppedWhole) {

@@ -167,4 +167,26 @@ TEST_F(PersistedModelTest, ARequestedSyncWhileLoggedOutEndsFailedWithoutStarting
     EXPECT_EQ(controller->finishedSyncs, 0);
 }
 
+// A resume made with the round button was not on disk 5 s later: edits reached the working copy
+// only with a sync, and none comes while logged out, so a kill found the interval paused again.
+TEST_F(PersistedModelTest, EveryChangeOfTheTimerIsInTheWorkingCopyWithinTwoSeconds) {
+    controller = start();
+    controller->settings()->setPomodoroLenght(25);
+    auto state = [&] {
+        auto fresh = start(); // a new start reads the working copy
+        return fresh->currentTimer()->completionState();
+    };
+    controller->timerViewControllerStartStopTimerButtonPressed();
+    scheduler.advance(180);
+    controller->timerViewControllerStartStopTimerButtonPressed();
+    ASSERT_EQ(controller->currentTimer()->completionState(), ZKTimerState::Paused);
+    scheduler.advance(2);
+    EXPECT_EQ(state(), ZKTimerState::Paused);
+
+    controller->timerViewControllerStartStopTimerButtonPressed();
+    ASSERT_EQ(controller->currentTimer()->completionState(), ZKTimerState::Running);
+    scheduler.advance(2);
+    EXPECT_EQ(state(), ZKTimerState::Running);
+}
+
 } // namespace

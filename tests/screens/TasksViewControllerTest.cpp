@@ -92,6 +92,24 @@ TEST_F(TasksViewControllerTest, ModelStaysConsistentThroughAddDeleteCompleteAndS
     EXPECT_EQ(shownTitles(), "Delta,Gamma");
 }
 
+// After the "Search string is too long." alert emptied the field, its clear button stayed: the
+// field was emptied while it was still telling of the edit.
+TEST_F(TasksViewControllerTest, ATooLongSearchEmptiesTheFieldAndHidesItsClearButton) {
+    addTask("Alpha");
+    screen->update();
+    QLineEdit* field = screen->searchField();
+    QTest::keyClicks(field, QString(101, 'a'));
+    scheduler.advance(0.3);
+    EXPECT_TRUE(field->text().isEmpty());
+    while (alerts.pendingCount() > 0)
+        alerts.answer(0);
+    QTest::qWait(400); // the button fades
+    auto* clear = field->findChild<QToolButton*>();
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(!clear->isVisible() || clear->property("opacity").toReal() == 0.0);
+    EXPECT_EQ(shownTitles(), "Alpha");
+}
+
 TEST_F(TasksViewControllerTest, ReturnEscapeAndTabEachEndEditingKeepingTheText) {
     const auto task = addTask("Draft");
     screen->update();

@@ -65,6 +65,16 @@ TEST_F(AppDelegateTest, NoWindowOpensByItselfWithinTwoSecondsOfAWidgetLink) {
     EXPECT_EQ(count("status.showWindow"), 1);
 }
 
+// Starting the application again while it ran with its window closed showed nothing.
+TEST_F(AppDelegateTest, AStartWithoutLinksWhileRunningOpensTheWindow) {
+    launch({.autostart = true, .urls = {}});
+    scheduler.advance(5);
+    ASSERT_EQ(count("status.showWindow"), 0);
+    ASSERT_TRUE(links.reopen());
+    scheduler.advance(1);
+    EXPECT_EQ(count("status.showWindow"), 1);
+}
+
 TEST_F(AppDelegateTest, LinksGivenAtLaunchAreActedOnAfterTheSync) {
     launch({.urls = {"widget-deeplink://start-work"}});
     EXPECT_EQ(timer().completionState(), ZKTimerState::Idle);

@@ -35,7 +35,7 @@ class FakeSettingsWindowOpener : public KTSettingsWindowOpener {
 };
 
 // The navigation controller's side: records each call by name and answers the reorder question
-// at once.
+// at once, or keeps the answer for the test to give later.
 class FakeTasksViewDelegate : public KTTasksViewControllerDelegate {
   public:
     void taskViewStartPomodoroForTask(const std::string& taskId) override {
@@ -52,7 +52,10 @@ class FakeTasksViewDelegate : public KTTasksViewControllerDelegate {
     bool tasksViewControllerIsShowDetails() override { return detailsShown; }
     void tasksViewControllerUpdateDetails() override { ++updateDetailsCount; }
     void tasksViewControllerShouldReorderTasks(std::function<void(bool)> answer) override {
-        answer(reorderAllowed);
+        if (holdReorderAnswer)
+            heldReorderAnswer = std::move(answer);
+        else
+            answer(reorderAllowed);
     }
 
     FakeUserSession session;
@@ -60,4 +63,6 @@ class FakeTasksViewDelegate : public KTTasksViewControllerDelegate {
     int updateDetailsCount = 0;
     bool detailsShown = false;
     bool reorderAllowed = true;
+    bool holdReorderAnswer = false;
+    std::function<void(bool)> heldReorderAnswer;
 };

@@ -142,6 +142,19 @@ TEST_F(KTMenuCommandsTest, FindFromTheTimerScreenFocusesTheSearchAfterTheSlide) 
     EXPECT_EQ(screens.log.back(), "tasks.search");
 }
 
+// Ctrl+Q, shown beside the options menu's Quit, worked only while that menu was open.
+TEST_F(KTMenuCommandsTest, CtrlQAsksToQuitFromAnyOfOurWindows) {
+    int quits = 0;
+    navigation->setQuitRequest([&quits] { ++quits; });
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+    navigation->setQuitRequest(nullptr);
+}
+
 // Keys typed into real windows of the offscreen platform.
 TEST_F(KTMenuCommandsTest, KeysReachTheCommandsInAnyWindowButSpaceOnlyInTheMainWindowAndNotInFields) {
     QWidget other;

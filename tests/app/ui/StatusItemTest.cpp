@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 #include <QUrl>
 #include <cstdlib>
 
@@ -221,6 +222,18 @@ TEST_F(StatusItemTest, TheHelpTipShowsOnceOverTwoRuns) {
     again.leftClick();
     scheduler.advance(2);
     EXPECT_EQ(again.helpTip(), nullptr);
+}
+
+// The first-run tip stayed until it was clicked itself.
+TEST_F(StatusItemTest, TheHelpTipClosesOnAClickElsewhere) {
+    status->leftClick();
+    scheduler.advance(1.1);
+    ASSERT_NE(status->helpTip(), nullptr);
+    QWidget* main = status->attachmentWindow();
+    QTest::mouseClick(main, Qt::LeftButton, {}, QPoint(5, main->height() - 5));
+    QApplication::processEvents();
+    EXPECT_EQ(status->helpTip(), nullptr);
+    EXPECT_TRUE(main->isVisible());
 }
 
 TEST_F(StatusItemTest, TheDetailsWindowFollowsTheListsSelection) {

@@ -19,9 +19,11 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -184,6 +186,31 @@ TEST_F(PullDownTest, TabFromTheOpenCalendarGoesToTheTimeField) {
     pressKey("Tab");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->pickerWindow()->isVisible(); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == picker->timePicker(); }));
+}
+
+// The filter panel's calendar reached past the right edge of the screen (Saturday and the
+// next-month arrow cut off); the date field's popover likewise. Both stay on the field's screen.
+TEST_F(KeysAndWheelTest, CalendarsOfAFieldAtTheScreensEdgeStayOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    host.setGeometry(screen.right() + 1 - 260, screen.bottom() + 1 - 100, 260, 100);
+    auto* view = new ZKDatePickerView(&host);
+    view->setGeometry(15, 10, 240, 30);
+    auto* picker = new ZKCDatePicker(&host);
+    picker->setGeometry(15, 60, 240, 30);
+    showHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.frameGeometry().right() <= screen.right(); }));
+
+    auto* field = view->datePicker()->findChild<QLineEdit*>();
+    clickAt(field->mapToGlobal(QPoint(4, field->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->datePopover() != nullptr; }));
+    EXPECT_TRUE(screen.contains(view->datePopover()->geometry())) << view->datePopover()->geometry().x();
+    pressKey("Return");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->datePopover() == nullptr; }));
+
+    clickAt(centreOf(picker->datePicker()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->pickerWindow()->isVisible(); }));
+    EXPECT_TRUE(screen.contains(picker->pickerWindow()->geometry()))
+        << picker->pickerWindow()->geometry().x() << "+" << picker->pickerWindow()->width();
 }
 
 // The wheel over a control changed its value: a new month shown without a report, a new time, a

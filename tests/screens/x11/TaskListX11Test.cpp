@@ -12,6 +12,12 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <utility>
+
+// A write into a frame that has returned shows only with this check on (the drag question below).
+extern "C" const char* __asan_default_options() {
+    return "detect_stack_use_after_return=1";
+}
 
 namespace {
 
@@ -200,6 +206,58 @@ TEST_F(TaskListX11Test, ThePopoverClosesOnAnOutsideClickAndCollapsesTheRow) {
     click(screen->mapToGlobal(QPoint(160, 460)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->countPopover() == nullptr; }));
     EXPECT_FALSE(screen->logic().expandedRow().has_value());
+}
+
+// Answering "Disable Filters" after a drag that waited for it wrote into the stack frame of the
+// drag's start, long gone by then (SIGSEGV or abort in half the runs). The late answer starts no
+// drag and moves nothing.
+TEST_F(TaskListX11Test, AReorderAnswerThatComesAfterTheDragStartedMovesNothing) {
+    addTask("A");
+    addTask("B");
+    addTask("C");
+    screen->update();
+    delegate.holdReorderAnswer = true;
+    EXPECT_FALSE(dragged(global(rowRect(2).center()), global(rowRect(0).topLeft() + QPoint(60, 3))));
+    ASSERT_TRUE(delegate.heldReorderAnswer);
+    std::exchange(delegate.heldReorderAnswer, nullptr)(true);
+    QTest::qWait(50);
+    EXPECT_EQ(shownTitles(), "A,B,C");
+    EXPECT_FALSE(table().isDragging());
+}
+
+// The selected row's play button opened the interval-count popover: the click was tested against the
+// row as drawn unselected (Qt sets no selected state for delegate events), where the count lies.
+TEST_F(TaskListX11Test, TheSelectedRowsPlayButtonStartsWorkForItsTask) {
+    addTask("A");
+    auto b = addTask("B");
+    screen->update();
+    click(global(rowRect(1).center()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->logic().expandedRow() == std::optional<std::size_t>(1); }));
+    click(global(KTTaskCell().playButtonRect(rowRect(1)).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.calls.empty(); }));
+    EXPECT_EQ(delegate.calls, std::vector<std::string>{"start " + b->ID()});
+    EXPECT_EQ(screen->countPopover(), nullptr);
+}
+
+// A click on a check box below a tall expanded row selected the row but did not mark it done: the
+// press collapsed the expanded row, the list moved 90 points up, and the release fell elsewhere.
+TEST_F(TaskListX11Test, ACheckBoxBelowATallExpandedRowMarksItsOwnTaskDone) {
+    std::string words;
+    for (int i = 0; i < 30; ++i)
+        words += "words ";
+    auto tall = addTask(words);
+    auto below = addTask("Below");
+    addTask("Last");
+    screen->update();
+    const int shortHeight = rowRect(0).height();
+    click(global(rowRect(0).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowRect(0).height() > shortHeight + 60; }));
+    const QPoint box = global(KTTaskCell().checkBoxRect(rowRect(rowOf("Below"))).center());
+    click(box);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return below->completionState() == 3; }));
+    EXPECT_EQ(tall->completionState(), 0);
+    EXPECT_EQ(rowOf("Below"), -1) << "done tasks leave To Do";
 }
 
 } // namespace

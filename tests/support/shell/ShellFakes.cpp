@@ -8,6 +8,12 @@ bool FakeDeepLinkEntry::deliver(const std::string& url) {
     return true;
 }
 
+bool FakeDeepLinkEntry::reopen() {
+    if (!reopen_) return false;
+    reopen_();
+    return true;
+}
+
 bool FakeAutostart::setEnabled(bool value) {
     journal_.push_back(std::string("autostart.set ") + (value ? "on" : "off") + (failing ? " failed" : ""));
     if (failing) return false;

@@ -30,11 +30,15 @@ class RecordingStatusPresenter : public StatusPresenter {
 class FakeDeepLinkEntry : public DeepLinkEntry {
   public:
     void setHandler(Handler handler) override { handler_ = std::move(handler); }
+    void setReopenHandler(std::function<void()> handler) override { reopen_ = std::move(handler); }
     // Hands a URL in as if another process had sent it; false when no handler is set.
     bool deliver(const std::string& url);
+    // A later start without links, as another process would send it; false when no handler is set.
+    bool reopen();
 
   private:
     Handler handler_;
+    std::function<void()> reopen_;
 };
 
 // Remembers the state; a change fails while `failing` is set.
