@@ -239,7 +239,7 @@ std::int32_t KTPomodorosContainer::doesPomodoroHaveCrosses(const KTPomodoro& pom
     if (end > ZKDate::date()) return KTPomodoro::EndsAfterNow;
     for (const auto& child : fastEnumerator()) {
         const auto* other = dynamic_cast<const KTPomodoro*>(child.get());
-        if (!other || other == &pomodoro) continue;
+        if (!other || other == &pomodoro || !other->hasPossibleTimes()) continue;
         const double otherStart = other->startTimeStamp();
         const double otherEnd = otherStart + other->commonTimeInterval();
         if ((otherStart > startTimeStamp && otherStart < end) ||
