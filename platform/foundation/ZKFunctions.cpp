@@ -130,6 +130,7 @@ bool stringContainsIgnoringCase(std::string_view text, std::string_view part) {
 TextOccurrence stringOccurrenceIgnoringCase(std::string_view text, std::string_view part) {
     const icu::UnicodeString haystack = searchForm(text), needle = searchForm(part);
     if (haystack == needle) return TextOccurrence::Whole;
+    if (needle.isEmpty()) return TextOccurrence::Start; // ICU finds the empty text nowhere
     const int32_t at = haystack.indexOf(needle);
     if (at < 0) return TextOccurrence::None;
     if (at == 0) return TextOccurrence::Start;
