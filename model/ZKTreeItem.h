@@ -158,7 +158,8 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // False, and nothing done, without a version or a local item. Overrides call this for the
     // standard part.
     virtual bool mergeWithTo(ZKTreeItem* version, ZKTreeItem* local, ZKTreeItemMergeOption option);
-    // Sent to the local root: merges the version's and the base's subtrees into this one in place,
+    // Sent to the local root: first gives each further local item of an id already met a fresh id
+    // (announced), then merges the version's and the base's subtrees into this one in place,
     // silently (loading). The base may be none.
     virtual bool configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTreeItem* base,
                                                        ZKTreeItemMergeOption option);
@@ -187,7 +188,8 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // Refuses (false, with a logged warning) a non-group receiver, a child whose id is already
     // among the children, and the receiver itself or one of its ancestors. An index beyond the
     // end appends. Raises ChildAdded around the insertion, then validates the added subtree on its
-    // own (an id repeated inside it is renewed); what the receiver held before is left as it is.
+    // own (an id repeated inside it is renewed); what the receiver held before is left as it is:
+    // loads and merges repair the whole tree.
     virtual bool addChild(const ZKTreeItemPtr& child, std::size_t index = ZKNotFound);
     // One array event pair and one validation for all; positions are final positions.
     void addChildsArrayAtIndexesArray(const ZKTreeItemArray& items, const std::vector<std::size_t>& indexes);

@@ -96,6 +96,19 @@ std::vector<const Value*> storedValues(const ZKTreeItemClass& cls, const Value& 
     return values;
 }
 
+// How deep configureBase runs on this thread: the outermost call repairs the ids of the whole tree
+// it loaded, once.
+thread_local int configureDepth = 0;
+
+class ConfigureNesting {
+  public:
+    ConfigureNesting() { ++configureDepth; }
+    ~ConfigureNesting() { --configureDepth; }
+    ConfigureNesting(const ConfigureNesting&) = delete;
+    ConfigureNesting& operator=(const ConfigureNesting&) = delete;
+    bool isOutermost() const { return configureDepth == 1; }
+};
+
 bool hasSameIdsInOrder(const ZKObjectWithIDsCollection& children, const std::vector<const Value*>& entries) {
     if (children.count() != entries.size()) return false;
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -153,6 +166,7 @@ void configureBase(ZKTreeItem& item, const Value& stored, const Options& options
     static const Value kNone;
     const Value& dictionary = stored.isDictionary() ? stored : kNone;
 
+    const ConfigureNesting nesting;
     item.beginLoading();
     if (dictionary.isNone() && options.shouldUseDefaultValues()) item.setDefaultValues();
     item.treeItemWillConfigure();
@@ -174,6 +188,9 @@ void configureBase(ZKTreeItem& item, const Value& stored, const Options& options
     if (!children.isNone() && !children.isArray()) logWrongType(item, kChildren, children);
     configureChildItemsArrayWithArrayOfConfigurationItems(item, children.array(), options);
     item.endLoading();
+    // Stored data can repeat ids, and a merge numbers items by id: the whole loaded tree is repaired
+    // here, once, so that adding a child only checks the subtree it adds.
+    if (nesting.isOutermost()) item.validate(true);
     item.treeItemDidConfigure();
 }
 
@@ -240,6 +257,7 @@ std::optional<ZKError> configureWithNSData(ZKTreeItem& item, const Value::Data& 
     item.beginLoading();
     configureWithDictionary(item, *dictionary);
     item.endLoading();
+    item.validate(true); // the load above ran inside this bracket, which kept it from repairing ids
     return std::nullopt;
 }
 

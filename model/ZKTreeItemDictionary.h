@@ -21,6 +21,8 @@
 // is bounded by the property-list reader, which refuses anything deeper than 512 containers.
 //
 // Rebuilding runs inside a loading bracket, so it raises no change events; callers refresh after.
+// The outermost rebuild then repairs missing and repeated ids of the whole tree once (validate:
+// the renames are announced).
 namespace ZKTreeItemDictionary {
 
 using Options = ZKTreeItemConvertationToNSDictionaryOption;

@@ -4,10 +4,12 @@
 #include "model/ZKIdMap.h"
 #include "model/ZKObjectWithIDsCollection.h"
 #include "model/ZKTreeItem.h"
+#include "platform/foundation/ZKFunctions.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -117,6 +119,22 @@ ZKTreeItemPtr substituteBase(const ZKTreeItem& from) {
             if (Value held = key->get(*item); held.isObject()) pending.push_back(held.object().get());
     }
     return base;
+}
+
+// The items below are numbered by id: of two local items of one id (an add can bring an id the tree
+// holds elsewhere), one would be lost. Each later one gets a fresh id, announced as validation does;
+// one item reached twice (added to a second parent and not yet taken out of the first) stays.
+void renewRepeatedIds(const ZKTreeItemArray& items) {
+    std::unordered_map<std::string, const ZKTreeItem*> holders;
+    holders.reserve(items.size());
+    for (const auto& item : items) {
+        if (item->ID().empty()) continue;
+        auto [held, added] = holders.try_emplace(item->ID(), item.get());
+        while (!added && held->second != item.get()) {
+            item->setID(generateUuid());
+            std::tie(held, added) = holders.try_emplace(item->ID(), item.get());
+        }
+    }
 }
 
 // The items of the three flattened subtrees under one dense number per id. Ids are viewed in
@@ -445,6 +463,8 @@ bool ZKTreeItem::mergeWithTo(ZKTreeItem* version, ZKTreeItem* local, ZKTreeItemM
 
 bool ZKTreeItem::configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTreeItem* base,
                                                        ZKTreeItemMergeOption option) {
+    const ZKTreeItemArray localItems = allElementsArrayWithRoot(true);
+    renewRepeatedIds(localItems);
     Loading silent(this), silentVersion(&version), silentBase(base);
     version.configureChildsIdsArray();
     if (base) base->configureChildsIdsArray();
@@ -452,8 +472,7 @@ bool ZKTreeItem::configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTr
     LentRootId versionId(&version, id_), baseId(base, id_);
 
     ItemsById items;
-    const auto localNumbers =
-        items.add(allElementsArrayWithRoot(true), &ItemsById::Entry::local, &ItemsById::Entry::localParent);
+    const auto localNumbers = items.add(localItems, &ItemsById::Entry::local, &ItemsById::Entry::localParent);
     const auto versionNumbers = items.add(version.allElementsArrayWithRoot(true), &ItemsById::Entry::version,
                                           &ItemsById::Entry::versionParent);
     const auto baseNumbers = items.add(base ? base->allElementsArrayWithRoot(true) : ZKTreeItemArray(),

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // Containment keeps this much room at both ends, so records that only touch do not overlap.
 constexpr double kMargin = 0.001;
 
@@ -80,8 +79,11 @@ double KTPomodoro::endTimeStamp() const {
 }
 
 bool KTPomodoro::hasPossibleTimes() const {
-    return std::isfinite(startTimeStamp_) && std::isfinite(commonTimeInterval_) &&
-           startTimeStamp_ >= kEarliestPossibleTime;
+    // Each test is written so that NaN fails it.
+    const double start = startTimeStamp_, end = endTimeStamp();
+    return start >= kEarliestPossibleTime && start <= kLatestPossibleTime && commonTimeInterval_ >= 0 &&
+           commonTimeInterval_ <= kLongestPossibleLength && std::isfinite(end) &&
+           end - start <= kLongestPossibleLength;
 }
 
 double KTPomodoro::orderTimeStamp() const {
@@ -102,6 +104,7 @@ bool KTPomodoro::hasTheSameTimeStampWithPomodoro(const KTPomodoro& other) const 
 }
 
 bool KTPomodoro::hasCrossWithPomodoro(const KTPomodoro& other) const {
+    if (!hasPossibleTimes() || !other.hasPossibleTimes()) return false;
     return isTimeStampInPomodoro(other.startTimeStamp_) || other.isTimeStampInPomodoro(startTimeStamp_) ||
            hasTheSameTimeStampWithPomodoro(other) ||
            std::fabs(startTimeStamp_ - other.startTimeStamp_) < kMargin;

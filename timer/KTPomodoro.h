@@ -40,10 +40,16 @@ class KTPomodoro : public ZKTreeItem {
     // No interval can have been recorded before 2001 (reference date 0): an earlier stored time is
     // damage, not history.
     static constexpr double kEarliestPossibleTime = 978307200;
+    // Nor after 2100 (a fixed bound, so that a record's place in the order never changes as the
+    // clock moves on).
+    static constexpr double kLatestPossibleTime = 4102444800;
+    // No interval is planned, or skipped, longer than a day after its start.
+    static constexpr double kLongestPossibleLength = 86400;
 
-    // Whether start and planned length are finite and the start is not before 2001. Only damaged
+    // Whether the start lies in [2001, 2100], the planned length in [0, a day], and the end (the
+    // skip time of a skipped record) is finite and at most a day after the start. Only damaged
     // stored or synced data holds a record without: it stays in the file but takes no place in the
-    // order and no statistic.
+    // order, overlaps nothing and counts in no statistic.
     bool hasPossibleTimes() const;
     // The start by which records are ordered: records without possible times come first.
     double orderTimeStamp() const;
@@ -54,7 +60,7 @@ class KTPomodoro : public ZKTreeItem {
     // Starts and lengths each less than 0.001 s apart.
     bool hasTheSameTimeStampWithPomodoro(const KTPomodoro& other) const;
     // Either contains the other's start, or both start at the same moment; records that only
-    // touch do not overlap.
+    // touch do not overlap, nor does a record without possible times.
     bool hasCrossWithPomodoro(const KTPomodoro& other) const;
     // How far the other began before this one's planned end (negative: after it).
     double delayToStartPomodoro(const KTPomodoro& other) const;

@@ -239,7 +239,7 @@ std::int32_t KTPomodorosContainer::doesPomodoroHaveCrosses(const KTPomodoro& pom
     if (end > ZKDate::date()) return KTPomodoro::EndsAfterNow;
     for (const auto& child : fastEnumerator()) {
         const auto* other = dynamic_cast<const KTPomodoro*>(child.get());
-        if (!other || other == &pomodoro) continue;
+        if (!other || other == &pomodoro || !other->hasPossibleTimes()) continue;
         // Any shared stretch refuses, a range inside the other or equal to it too; touching is fine.
         const double otherStart = other->startTimeStamp();
         const double otherEnd = otherStart + other->commonTimeInterval();

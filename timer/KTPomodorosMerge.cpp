@@ -86,7 +86,8 @@ class Overlaps {
         for (const auto& child : container.fastEnumerator())
             if (const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get())) {
                 records_.push_back(pomodoro);
-                longest_ = std::max(longest_, pomodoro->endTimeStamp() - pomodoro->startTimeStamp());
+                if (pomodoro->hasPossibleTimes())
+                    longest_ = std::max(longest_, pomodoro->endTimeStamp() - pomodoro->startTimeStamp());
             }
         auto byStart = [](const auto* a, const auto* b) { return a->orderTimeStamp() < b->orderTimeStamp(); };
         if (!std::is_sorted(records_.begin(), records_.end(), byStart))

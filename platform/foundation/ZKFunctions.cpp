@@ -146,6 +146,7 @@ TextOccurrence stringOccurrenceIgnoringCase(std::string_view text, std::string_v
                           [&](std::ptrdiff_t i) { return char16_t(text[i]); });
     }
     const icu::UnicodeString haystack = searchForm(text), needle = searchForm(part);
+    if (needle.isEmpty()) return haystack.isEmpty() ? TextOccurrence::Whole : TextOccurrence::Start;
     return occurrence(haystack == needle, haystack.indexOf(needle),
                       [&](std::ptrdiff_t i) { return haystack.charAt(int32_t(i)); });
 }

@@ -24,26 +24,30 @@ TEST(KTPomodoro, NewRecordIsUnstartedWorkOf1500Seconds) {
 }
 
 TEST(KTPomodoro, OverlapLeavesAMarginAtBothEnds) {
+    // Records without possible times overlap nothing: these start in 2023.
+    const double t = 1'700'000'000;
     struct Case {
         const char* name;
         std::shared_ptr<KTPomodoro> a, b;
         bool crosses;
     };
     const Case cases[] = {
-        {"TouchingRecordsDoNotOverlap", record(1000, 1500), record(2500, 1500), false},
-        {"OneSecondOfSharedTimeOverlaps", record(1000, 1500), record(2499, 1500), true},
-        {"SameStartAlwaysOverlaps", record(1000, 60), record(1000, 1500), true},
-        {"StartsWithinAMillisecondOverlap", record(1000, 0), record(1000.0005, 0), true},
-        {"SkippedRecordEndsAtItsSkip", record(1000, 1500, 4, 1100), record(1050, 10), true},
-        {"SkippedRecordHoldsNothingAfterItsSkip", record(1000, 1500, 4, 1100), record(1200, 10), false},
-        {"SkippedRecordWithoutSkipTimeHoldsNothing", record(1000, 1500, 4, 0), record(1200, 10), false},
+        {"TouchingRecordsDoNotOverlap", record(t + 1000, 1500), record(t + 2500, 1500), false},
+        {"OneSecondOfSharedTimeOverlaps", record(t + 1000, 1500), record(t + 2499, 1500), true},
+        {"SameStartAlwaysOverlaps", record(t + 1000, 60), record(t + 1000, 1500), true},
+        {"StartsWithinAMillisecondOverlap", record(t + 1000, 0), record(t + 1000.0005, 0), true},
+        {"SkippedRecordEndsAtItsSkip", record(t + 1000, 1500, 4, t + 1100), record(t + 1050, 10), true},
+        {"SkippedRecordHoldsNothingAfterItsSkip", record(t + 1000, 1500, 4, t + 1100), record(t + 1200, 10),
+         false},
+        {"SkippedRecordWithoutSkipTimeHoldsNothing", record(t + 1000, 1500, 4, 0), record(t + 1200, 10),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.a->hasCrossWithPomodoro(*c.b) || c.b->hasCrossWithPomodoro(*c.a), c.crosses);
     }
-    EXPECT_TRUE(record(1000, 1500, 4, 1100)->isTimeStampInPomodoro(1050));
-    EXPECT_FALSE(record(1000, 1500, 4, 0)->isTimeStampInPomodoro(1050));
+    EXPECT_TRUE(record(t + 1000, 1500, 4, t + 1100)->isTimeStampInPomodoro(t + 1050));
+    EXPECT_FALSE(record(t + 1000, 1500, 4, 0)->isTimeStampInPomodoro(t + 1050));
 }
 
 TEST(KTPomodoro, StartedInARangeIncludesItsStartButNotItsEnd) {

@@ -100,9 +100,15 @@ TEST_F(Statistics, IndexFilesCompletedWorkByTaskAndStrangersUnderTheDefaultTask)
 // +inf ended the overlap search of manual entry at once. Records without finite times or with a
 // start before 2001 are kept (and saved again) but take no place in the order and count nowhere.
 TEST_F(Statistics, RecordsWithoutPossibleTimesAreKeptButCountNowhere) {
+    // Later, finite but absurd lengths and skip times overlapped every later record, so loading or
+    // merging cut them all, and a length of 1e19 s overflowed the worked-time sum (undefined; a
+    // negative total in Release). Records longer than a day or outside 2001-2100 have no possible
+    // times either.
     struct Case {
         const char* name;
         double start, length;
+        std::int64_t state = 3;
+        double skip = 0;
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
@@ -111,17 +117,25 @@ TEST_F(Statistics, RecordsWithoutPossibleTimesAreKeptButCountNowhere) {
         {"StartInfinity", inf, 1500},
         {"StartZero", 0, 1500},
         {"StartJustBefore2001", KTPomodoro::kEarliestPossibleTime - 1, 1500},
+        {"StartJustAfter2100", KTPomodoro::kLatestPossibleTime + 1, 1500},
         {"LengthNotANumber", day + 7200, std::nan("")},
         {"LengthInfinity", day + 7200, inf},
+        {"LengthOfTenToTheTwelve", day + 7200, 1e12},
+        {"LengthOfTenToTheNineteen", day + 7200, 1e19},
+        {"LengthJustOverADay", day + 7200, KTPomodoro::kLongestPossibleLength + 1},
+        {"LengthNegative", day + 7200, -1e19},
+        {"SkippedAtTenToTheFifteen", day + 7200, 1500, 4, 1e15},
+        {"SkippedMoreThanADayAfterItsStart", day + 7200, 1500, 4, day + 7200 + 86401},
+        {"SkippedAtNoTime", day + 7200, 1500, 4, std::nan("")},
     };
     list->tasksInTimerList = {"task"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         container.deleteAllChilds();
         addRecord(3, false, 0, day + 8 * 3600);
-        addRecord(3, false, 0, c.start, c.length)->setID("damaged");
+        addRecord(c.state, false, 0, c.start, c.length, c.skip)->setID("damaged");
         addRecord(3, false, 0, day - 5 * 3600);
-        addRecord(3, false, 0, c.start, c.length)->setID("damaged twin");
+        addRecord(c.state, false, 0, c.start, c.length, c.skip)->setID("damaged twin");
         addRecord(3, false, 0, day + 3600);
         for (const auto& child : container.childItems())
             std::static_pointer_cast<KTPomodoro>(child)->setParentTaskID("task");

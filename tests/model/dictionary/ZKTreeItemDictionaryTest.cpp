@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <unordered_set>
 
 using namespace ZKTreeItemDictionary;
 
@@ -201,6 +202,34 @@ TEST(ZKTreeItemDictionaryTest, RebuildingFromAnItemInsideTheOwnSubtreeKeepsTheSo
     EXPECT_EQ(root.get(), receiver);
     EXPECT_EQ(render(*root), "c(g1,g2)") << "the receiver takes the source's id and children";
     EXPECT_EQ(root->childWithId("g1")->parent(), receiver);
+}
+
+TEST(ZKTreeItemDictionaryTest, ALoadRepairsRepeatedIdsOfTheWholeTreeOnce) {
+    // Regression: only an added subtree was validated, so a tree loaded with 20,000 children of one
+    // id kept them (after one add, 2 distinct ids of 20,001), and the next merge, which numbers the
+    // items by id, kept one of them.
+    const Value stored = dictionaryWithChildren(Value::Array(20'000, Value(recordDictionary("x"))));
+    auto root = ZKTreeItem::create<ZKTreeItem>();
+    configureWithDictionary(*root, stored);
+    ASSERT_TRUE(root->addChild(record("y")));
+    std::unordered_set<std::string> ids;
+    for (const auto& child : root->childItems())
+        ids.insert(child->ID());
+    EXPECT_EQ(ids.size(), 20'001u);
+    EXPECT_EQ(root->totalChildAtIndex(0)->ID(), "x") << "the first met keeps its id";
+
+    // Nested, through an archive, and with the renames announced to the root's notifier.
+    auto nested = tree("r");
+    RecordingNotifier notifier;
+    nested->setEventsNotifier(&notifier);
+    Value::Dictionary group = recordDictionary("g", "ZKTreeItem");
+    group["children"] = Value::Array{Value(recordDictionary("x")), Value(recordDictionary("root"))};
+    const auto archive = PropertyList::encodeBinary(
+        dictionaryWithChildren({Value(recordDictionary("x")), Value(std::move(group))}));
+    ASSERT_FALSE(configureWithNSData(*nested, Value::Data(archive.bytes.begin(), archive.bytes.end())));
+    EXPECT_EQ(maskedFreshIds(*nested), "root(x,g(*,*))");
+    EXPECT_EQ(notifier.calls.size(), 4u) << "one will/did pair per renamed item";
+    nested->setEventsNotifier(nullptr);
 }
 
 TEST(ZKTreeItemDictionaryTest, AnIdListedTwiceNeverPutsOneObjectTwice) {

@@ -319,8 +319,21 @@ TEST(ItemMerge, ChangedSinceABaseIsInequality) {
     EXPECT_TRUE(same->hasUserActionAfterBaseVersion(nullptr));
 }
 
-// Stored data can repeat an id inside its own subtree (a load renews no id): the merge numbers the
-// items by id, so the inner item's parent is itself, a cycle of local parents the merge never left.
+TEST_F(TreeMerge, AnIdAddedWhereTheTreeHoldsItElsewhereSurvivesTheMerge) {
+    // Regression: adding b(x) to root(c(x)) kept both items x, since an add checks only the subtree
+    // it adds, and the merge, which numbers the items by id, then dropped one of them.
+    base = tree("root(c(x))"), version = base->copy(), local = base->copy();
+    const ZKTreeItemPtr added = tree("b(q)");
+    added->childWithId("q")->setID("x");
+    ASSERT_TRUE(local->addChild(added));
+    ASSERT_EQ(render(*local), "root(c(x),b(x))");
+    merge();
+    EXPECT_EQ(maskedFreshIds(*local), "root(c(x),b(*))");
+}
+
+// A tree built in memory can repeat an id inside its own subtree: the merge numbers the items by id,
+// so the inner item's parent was itself, a cycle of local parents the merge never left. The local
+// tree is repaired first, so its inner item now stays as an item of its own.
 TEST_F(TreeMerge, AnItemHoldingAChildWithItsOwnIdMerges) {
     for (ZKTreeItemPtr* side : {&base, &version, &local}) {
         *side = tree("root(a,b)");
@@ -332,7 +345,7 @@ TEST_F(TreeMerge, AnItemHoldingAChildWithItsOwnIdMerges) {
     }
     version->deleteItemWithID("b");
     merge();
-    EXPECT_EQ(render(*local), "root(a)");
+    EXPECT_EQ(maskedFreshIds(*local), "root(a(*))");
 }
 
 } // namespace

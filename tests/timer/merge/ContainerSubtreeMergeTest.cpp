@@ -23,6 +23,23 @@ TEST_F(ContainerSubtreeMerge, RecordsCutForOverlappingAfterTheMergeAreLogged) {
     })) << "the local record that met the other device's skip";
 }
 
+TEST_F(ContainerSubtreeMerge, ASyncedRecordOfAbsurdTimesOverlapsNoLocalRecord) {
+    // Regression: one synced record 1e12 s long, or skipped at 1e15, overlapped every later record,
+    // and the rebuild after the merge cut all the later local records.
+    const Rec damaged[] = {{"d", "r1", 600, 'W', 1e12}, {"d", "r1", 600, 'w', 1500, 1e15 - t0}};
+    for (const Rec& bad : damaged) {
+        SCOPED_TRACE(bad.kind);
+        for (auto* container : {&base, &version, &local})
+            container->deleteAllChilds();
+        fillAll({{"r1", "K", 0}});
+        fill(local, {{"a2", "r1", 1500}, {"a3", "a2", 3000}});
+        fill(version, {bad});
+        ASSERT_TRUE(localList->configureTreeItemWithVersionUsingBase(*versionList, baseList.get(),
+                                                                     ZKTreeItem::mergeOption()));
+        EXPECT_EQ(children(local), "d r1 a2 a3");
+    }
+}
+
 } // namespace
 
 namespace {

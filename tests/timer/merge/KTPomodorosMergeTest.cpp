@@ -202,14 +202,15 @@ TEST_F(ChainMerge, TheRecordMadeLastSurvivesTheMerge) {
     }
 }
 
-// Stored records can repeat an id. The tree's merge numbers the items by id; the record met first
-// under a repeated id was let go by the chain merge while the numbering still read its id.
+// Records in memory can repeat an id. The tree's merge numbers the items by id; the record met first
+// under a repeated id was let go by the chain merge while the numbering still read its id. The
+// local repetition now gets a fresh id before the numbering, and stays.
 TEST_F(ChainMerge, RecordsRepeatingAnIdMergeAsPartOfTheTree) {
     auto load = [](KTPomodorosContainer& container, std::initializer_list<Rec> records) {
         ZKTreeItemArray items;
         for (const Rec& r : records)
             items.push_back(record(r));
-        container.beginLoading(); // as reading a stored file does: the repetition keeps its id
+        container.beginLoading(); // the repetition keeps its id
         container.setChildItems(items);
         container.endLoading();
         container.configureChildsIdsArray();
@@ -225,7 +226,9 @@ TEST_F(ChainMerge, RecordsRepeatingAnIdMergeAsPartOfTheTree) {
     setTimer(local, ZKTimerState::Paused, 2, 3335, "n0");
     ASSERT_TRUE(
         local.configureTreeItemWithVersionUsingBase(version, &base, ZKTreeItemMergeOption::KeepLocal));
-    EXPECT_EQ(childIds(local), "h0 h1 n0 h2");
+    const std::string ids = childIds(local);
+    EXPECT_EQ(ids.substr(0, ids.rfind(' ')), "h0 h1 n0 h2");
+    EXPECT_EQ(ids.size() - ids.rfind(' ') - 1, 36u) << ids;
 }
 
 } // namespace
