@@ -159,7 +159,7 @@ class KTTasksList : public ZKTreeItemWithTitle,
     // ---- Export ---------------------------------------------------------------------------------
     // The completed work intervals, one line each (start, minutes, task title, task state), as
     // comma-separated text with "\r" line ends; fields holding a comma, a quote or a line break
-    // are quoted.
+    // are quoted (tasks-format.md, "Comma-separated export").
     std::string csvText() const;
     // Writes csvText atomically; the block gets the write's success and the path.
     void saveInCSVAtPath(const std::string& path,
