@@ -196,6 +196,8 @@ class KTTasksList : public ZKTreeItemWithTitle,
   private:
     void configureWithVersion1Dictionary(const Value& dictionary);
     void bindContainers();
+    // A child of the task container other than the default task.
+    bool isOrdinaryListedTask(const std::shared_ptr<KTTask>& task) const;
     // The direct children with those ids, in id order and each once; ids naming none are skipped.
     TasksArray childTasksWithIDs(const IDsArray& ids) const;
     // Deletes the tasks in one step, hands each to whileOut, and adds them back in order from the
