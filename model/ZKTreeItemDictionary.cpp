@@ -1,5 +1,6 @@
 #include "model/ZKTreeItemDictionary.h"
 
+#include "model/ZKTreeItemConfigurationFailed.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/ZKLog.h"
 
@@ -34,6 +35,19 @@ const ZKTreeItemClass& classForDictionary(const Value& dictionary, const ZKTreeI
     return named && named->isKindOf(receiver) ? *named : receiver;
 }
 
+// A new item below the root that its class refuses (a task list without its containers, stored
+// where no list belongs) is left out like a value of the wrong type. The root's own items are
+// configured in place, so their refusal still reaches the reader of the file.
+template <class Make> ZKTreeItemPtr newItemUnlessRefused(const ZKTreeItem& parent, Make make) {
+    try {
+        return make();
+    } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
+        ZKLog::log("WARNING::Stored item below %s (%s) left out: %s", parent.zkClassName().c_str(),
+                   parent.ID().c_str(), failure.what());
+        return nullptr;
+    }
+}
+
 void configureKey(ZKTreeItem& item, const ZKTreeItemClass::Key& key, const Value& stored,
                   const Options& options) {
     if (stored.isNone()) return; // a missing key keeps the current value
@@ -42,8 +56,9 @@ void configureKey(ZKTreeItem& item, const ZKTreeItemClass::Key& key, const Value
         const Value current = key.get(item);
         if (current.isObject())
             current.object()->configureWithDictionary(stored, options);
-        else
-            key.set(item, Value(itemWithDictionary(stored, options, key.valueClass())));
+        else if (ZKTreeItemPtr held = newItemUnlessRefused(
+                     item, [&] { return itemWithDictionary(stored, options, key.valueClass()); }))
+            key.set(item, Value(std::move(held)));
         return;
     }
     if (!key.accepts(stored)) return logWrongType(item, key.name, stored);
@@ -225,8 +240,8 @@ void configureChildItemsArrayWithArrayOfConfigurationItems(ZKTreeItem& item, con
         if (child && reused.insert(child.get()).second)
             configureWithConfiguratorItem(*child, *entry, options);
         else
-            child = itemWithConfigurationItem(*entry, options);
-        result.push_back(std::move(child));
+            child = newItemUnlessRefused(item, [&] { return itemWithConfigurationItem(*entry, options); });
+        if (child) result.push_back(std::move(child));
     }
     for (const auto& child : children)
         if (!reused.contains(child.get())) item.configureItemBeforeRemoving(*child);

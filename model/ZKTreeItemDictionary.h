@@ -17,8 +17,9 @@
 //
 // Stored dictionaries are outside input. A value of the wrong type (an "id" that is no text, a
 // number where a key holds text, "children" that is no list, a held item that is no item
-// dictionary) is logged and treated as missing; nothing read from a dictionary can crash. Nesting
-// is bounded by the property-list reader, which refuses anything deeper than 512 containers.
+// dictionary) is logged and treated as missing, and so is a new child or held item that its class
+// refuses (ZKTreeItem_Exception_ConfigurationFailed); nothing read from a dictionary can crash.
+// Nesting is bounded by the property-list reader, which refuses anything deeper than 512 containers.
 //
 // Rebuilding runs inside a loading bracket, so it raises no change events; callers refresh after.
 // The outermost rebuild then repairs missing and repeated ids of the whole tree once (validate:

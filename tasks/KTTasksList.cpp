@@ -201,14 +201,17 @@ std::shared_ptr<KTTask> KTTasksList::addTaskWithTitle(const std::string& title) 
     return addTaskWithComfigurationBlock([&title](KTTask& task) { task.setTitle(title); });
 }
 
+// Asked of the object itself: a lookup by id would find another task stored with the same id.
+bool KTTasksList::isOrdinaryListedTask(const std::shared_ptr<KTTask>& task) const {
+    return task && !task->isDefaultTask() && task->parent() == tasksContainer_.get();
+}
+
 void KTTasksList::completeTaskAndUpdateSelected(const std::shared_ptr<KTTask>& task) {
-    if (task && !task->isDefaultTask() && tasksContainer_->taskByID(task->ID()) == task)
-        task->setCompletionState(3);
+    if (isOrdinaryListedTask(task)) task->setCompletionState(3);
 }
 
 void KTTasksList::removeTaskAndUpdateSelected(const std::shared_ptr<KTTask>& task) {
-    if (task && !task->isDefaultTask() && tasksContainer_->taskByID(task->ID()) == task)
-        task->deleteFromParent();
+    if (isOrdinaryListedTask(task)) task->deleteFromParent();
 }
 
 bool KTTasksList::defaultTaskIsHidden() {

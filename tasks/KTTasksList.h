@@ -159,7 +159,7 @@ class KTTasksList : public ZKTreeItemWithTitle,
     // ---- Export ---------------------------------------------------------------------------------
     // The completed work intervals, one line each (start, minutes, task title, task state), as
     // comma-separated text with "\r" line ends; fields holding a comma, a quote or a line break
-    // are quoted.
+    // are quoted (tasks-format.md, "Comma-separated export").
     std::string csvText() const;
     // Writes csvText atomically; the block gets the write's success and the path.
     void saveInCSVAtPath(const std::string& path,
@@ -196,6 +196,8 @@ class KTTasksList : public ZKTreeItemWithTitle,
   private:
     void configureWithVersion1Dictionary(const Value& dictionary);
     void bindContainers();
+    // A child of the task container other than the default task.
+    bool isOrdinaryListedTask(const std::shared_ptr<KTTask>& task) const;
     // The direct children with those ids, in id order and each once; ids naming none are skipped.
     TasksArray childTasksWithIDs(const IDsArray& ids) const;
     // Deletes the tasks in one step, hands each to whileOut, and adds them back in order from the

@@ -3,9 +3,11 @@
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ZKFunctions.h"
 #include "tasks/KTTasksList.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -17,14 +19,27 @@ std::string replacedAll(std::string text, char from, char to) {
 
 // A field with a comma, a double quote or a line break is enclosed in double quotes, with its
 // quotes doubled, so that every reader sees one field.
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+std::string quotedField(const std::string& text) {
     std::string quoted = "\"";
     for (char c : text) {
         if (c == '"') quoted += '"';
         quoted += c;
     }
     return quoted + '"';
+}
+
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    return quotedField(text);
+}
+
+// A title is the user's text: one that a spreadsheet would run as a formula gets a leading single
+// quote (shown as text), and bytes that are not UTF-8 become U+FFFD so the file stays UTF-8.
+std::string titleField(const std::string& title) {
+    std::string text = validUtf8(replacedAll(title, '\n', ' '));
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        return quotedField("'" + text);
+    return csvField(text);
 }
 
 std::string localized(const char* key) {
@@ -56,7 +71,7 @@ std::string KTTasksList::csvText() const {
         char minutes[32];
         std::snprintf(minutes, sizeof minutes, "%.0f", record->commonTimeInterval() / 60.0);
         text += csvField(replacedAll(dates->format(record->startTimeStamp()), ',', ' ')) + "," + minutes +
-                "," + csvField(replacedAll(title, '\n', ' ')) + "," +
+                "," + titleField(title) + "," +
                 localized(task && task->completionState() == 3 ? "Done" : "To Do") + " \r";
     }
     return text;

@@ -2,6 +2,7 @@
 // hostile input ends in a Failure, never in a read outside the buffer.
 
 #include "platform/foundation/PropertyList_p.h"
+#include "platform/foundation/ZKLog.h"
 
 #include <bit>
 #include <cstdio>
@@ -49,7 +50,11 @@ class BinaryReader {
         repeatLeft_ = kRepeatAllowance;
         open_.assign(objectCount_, false);
         decoded_.assign(objectCount_, false);
-        return readObject(top, 0);
+        Value value = readObject(top, 0);
+        if (loneSurrogates_ > 0)
+            ZKLog::log("WARNING::Property list: %zu unpaired UTF-16 surrogates read as U+FFFD",
+                       loneSurrogates_);
+        return value;
     }
 
   private:
@@ -132,7 +137,7 @@ class BinaryReader {
             need(pos, count, 2);
             spendPayload(ref, 2 * count);
             out.clear();
-            if (!appendUtf16BigEndianAsUtf8(p_ + pos, count, out)) fail("a string holds invalid UTF-16");
+            loneSurrogates_ += appendUtf16BigEndianAsUtf8(p_ + pos, count, out);
             return true;
         default:
             return false;
@@ -244,6 +249,7 @@ class BinaryReader {
     std::uint64_t objectsLeft_ = 0, payloadLeft_ = 0, repeatLeft_ = 0;
     std::vector<bool> open_;    // containers being read, to catch cycles
     std::vector<bool> decoded_; // objects whose payload was counted once
+    std::size_t loneSurrogates_ = 0;
     const Value emptyArray_{Value::Array()}, emptyDictionary_{Value::Dictionary()};
 };
 

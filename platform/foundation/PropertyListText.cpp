@@ -55,8 +55,9 @@ bool utf8ToUtf16(std::string_view text, std::u16string& out) {
     return true;
 }
 
-bool appendUtf16BigEndianAsUtf8(const std::uint8_t* bytes, std::size_t units, std::string& out) {
+std::size_t appendUtf16BigEndianAsUtf8(const std::uint8_t* bytes, std::size_t units, std::string& out) {
     out.reserve(out.size() + units * 3);
+    std::size_t replaced = 0;
     for (std::size_t i = 0; i < units; ++i) {
         char32_t c = char32_t(bytes[2 * i] << 8 | bytes[2 * i + 1]);
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
@@ -66,9 +67,13 @@ bool appendUtf16BigEndianAsUtf8(const std::uint8_t* bytes, std::size_t units, st
                 ++i;
             }
         }
-        if (!appendCodePoint(c, out)) return false;
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+            ++replaced;
+        }
+        appendCodePoint(c, out);
     }
-    return true;
+    return replaced;
 }
 
 bool isValidUtf8(std::string_view text) {

@@ -28,10 +28,11 @@ Value parseBinary(std::string_view bytes);
 Value parseXml(std::string_view bytes);
 std::string encodeBinary(const Value& value);
 
-// UTF-8 <-> UTF-16. Each answers false for invalid input (bad UTF-8, lone surrogates).
+// UTF-8 -> UTF-16; false for bad UTF-8.
 bool utf8ToUtf16(std::string_view text, std::u16string& out);
-// Appends the text of `units` big-endian UTF-16 code units.
-bool appendUtf16BigEndianAsUtf8(const std::uint8_t* bytes, std::size_t units, std::string& out);
+// Appends the text of `units` big-endian UTF-16 code units. A lone surrogate (writers that cut a
+// pair in half leave one) becomes U+FFFD; answers how many did.
+std::size_t appendUtf16BigEndianAsUtf8(const std::uint8_t* bytes, std::size_t units, std::string& out);
 bool isValidUtf8(std::string_view text);
 // Appends one code point; false for surrogates and values above U+10FFFF.
 bool appendCodePoint(char32_t codePoint, std::string& out);

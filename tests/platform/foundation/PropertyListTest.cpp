@@ -1,5 +1,6 @@
 #include "platform/foundation/PropertyList.h"
 
+#include "platform/foundation/ZKLog.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -293,12 +294,19 @@ TEST(PropertyList, ReadsHandMadeFormsOtherWritersUse) {
                    "abc"}),
          "[r:1.5,i:-2,\"abc\"]"},
         {"UTF-16 with a surrogate pair", handMade({"\x63\x00\xE9\xD8\x3D\xDE\x00"s}), "\"é😀\""},
+        // Writers that cut a pair in half leave a lone surrogate: it reads as U+FFFD.
+        {"pair cut at the end", handMade({"\x62\x00\x61\xD8\x3D"s}), "\"a\uFFFD\""},
+        {"lone low surrogate", handMade({"\x61\xDE\x00"s}), "\"\uFFFD\""},
+        {"high surrogate before a letter", handMade({"\x62\xD8\x3D\x00\x62"s}), "\"\uFFFDb\""},
         {"count in a following integer", handMade({"\x5F\x10\x03xyz"}), "\"xyz\""},
         {"null", handMade({"\x00"s}), "null"},
         {"repeated dictionary key keeps the last",
          handMade({"\xD2\x01\x01\x02\x03", "\x51k", "\x10\x01", "\x10\x02"}), "{k:i:2}"},
         {"keys out of order, one repeated apart",
-         handMade({"\xD3\x01\x02\x01\x03\x04\x05", "\x51k", "\x51" "a", "\x10\x01", "\x10\x02", "\x10\x03"}),
+         handMade({"\xD3\x01\x02\x01\x03\x04\x05", "\x51k",
+                   "\x51"
+                   "a",
+                   "\x10\x01", "\x10\x02", "\x10\x03"}),
          "{a:i:2,k:i:3}"},
         {"XML keys out of order, one repeated apart",
          "<plist><dict><key>k</key><integer>1</integer><key>a</key><integer>2</integer>"
@@ -316,6 +324,18 @@ TEST(PropertyList, ReadsHandMadeFormsOtherWritersUse) {
             EXPECT_EQ(typed(*parsed.value), c.expected);
         }
     }
+}
+
+TEST(PropertyList, LoneSurrogatesAreLoggedOncePerFile) {
+    std::vector<std::string> logged;
+    ZKLog::setSink([&](const std::string& message) { logged.push_back(message); });
+    PropertyList::ParseResult parsed =
+        PropertyList::parse(handMade({"\xA2\x01\x02", "\x61\xD8\x3D"s, "\x62\x00\x78\xDE\x00"s}));
+    ZKLog::setSink(nullptr);
+    ASSERT_TRUE(parsed.value);
+    EXPECT_EQ(typed(*parsed.value), "[\"\uFFFD\",\"x\uFFFD\"]");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("2 unpaired UTF-16 surrogates"), std::string::npos) << logged[0];
 }
 
 TEST(PropertyList, ReadsXml) {
@@ -377,7 +397,6 @@ TEST(PropertyList, MalformedInputIsAnError) {
         {"16-byte integer out of range", handMade({"\x14" + bigEndian(1, 8) + bigEndian(0, 8)})},
         {"non-string key", handMade({"\xD1\x01\x01", "\x10\x01"})},
         {"non-ASCII byte in an ASCII string", handMade({"\x51\xFF"})},
-        {"lone surrogate", handMade({"\x61\xD8\x3D"})},
         {"unknown object type", handMade({"\x70"})},
         {"XML: not XML", "  not a plist"},
         {"XML: key without value", "<plist><dict><key>a</key></dict></plist>"},

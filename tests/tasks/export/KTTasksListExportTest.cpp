@@ -77,7 +77,9 @@ TEST_F(ExportTest, FieldsReadBackExactly) {
     addRecord(addTask("say \"hi\"")->ID(), 1530);
     addRecord(addTask("line\rreturn")->ID(), 60);
     addRecord(addTask("line\nfeed")->ID(), 60);
-    addRecord(addTask("=SUM(A1)")->ID(), 60);
+    // Titles a spreadsheet would run as formulas are written as text; others keep their dash.
+    for (const char* title : {"=SUM(A1)", "+1", "-2+3", "@cmd", "\rCR", "a-b", "not \xFFUTF-8"})
+        addRecord(addTask(title)->ID(), 60);
     addRecord("deleted", 60);
     addRecord(done->ID(), 60)->setIsRest(true);
     addRecord(done->ID(), 60)->setCompletionState(4);
@@ -89,8 +91,19 @@ TEST_F(ExportTest, FieldsReadBackExactly) {
     for (std::string line; std::getline(lines, line);)
         fields.push_back(line);
     const std::vector<std::vector<std::string>> expected = {
-        {"25", "buy milk, eggs", "Done "}, {"26", "say \"hi\"", "To Do "}, {"1", "line\\rreturn", "To Do "},
-        {"1", "line feed", "To Do "},      {"1", "=SUM(A1)", "To Do "},    {"1", "Other", "To Do "},
+        {"25", "buy milk, eggs", "Done "},
+        {"26", "say \"hi\"", "To Do "},
+        {"1", "line\\rreturn", "To Do "},
+        {"1", "line feed", "To Do "},
+        {"1", "'=SUM(A1)", "To Do "},
+        {"1", "'+1", "To Do "},
+        {"1", "'-2+3", "To Do "},
+        {"1", "'@cmd", "To Do "},
+
+        {"1", "'\\rCR", "To Do "},
+        {"1", "a-b", "To Do "},
+        {"1", "not \\ufffdUTF-8", "To Do "},
+        {"1", "Other", "To Do "},
     };
     // Header, the empty row, then one row per record: four fields and "--" each.
     ASSERT_EQ(fields.size(), 5u + 5u + expected.size() * 5u) << rows;

@@ -60,6 +60,23 @@ TEST_F(TasksListTest, DefaultTaskIsNeverCompletedOrRemoved) {
     EXPECT_EQ(other->parent(), list->tasksContainer().get());
 }
 
+// Files from other devices may hold two tasks with one id: Done and Delete act on the task given,
+// whichever copy a lookup by id would find, and the remaining copy stays usable.
+TEST_F(TasksListTest, DoneAndDeleteActOnTheTaskGiven) {
+    auto first = addTask("First");
+    auto second = addTask("Second");
+    second->setID(first->ID());
+    list->completeTaskAndUpdateSelected(second);
+    EXPECT_EQ(second->completionState(), 3);
+    EXPECT_EQ(first->completionState(), 0);
+    list->removeTaskAndUpdateSelected(second);
+    EXPECT_FALSE(second->parent());
+    EXPECT_EQ(first->parent(), list->tasksContainer().get());
+    list->removeTaskAndUpdateSelected(first);
+    EXPECT_FALSE(first->parent());
+    EXPECT_EQ(list->tasksContainer()->totalChildsCount(), 1u);
+}
+
 TEST_F(TasksListTest, RemovingTheSelectedTaskSelectsTheNextListedOne) {
     hideOther = true;
     auto a = addTask("A");

@@ -2,6 +2,7 @@
 
 #include "model/ZKTreeItemConfigurationFailed.h"
 #include "model/ZKTreeItemDictionary.h"
+#include "platform/foundation/PropertyList.h"
 #include "settings/HVAppSettings.h"
 #include "settings/KTAppSettings.h"
 #include "tasks/HVFilterTemplate.h"
@@ -12,6 +13,7 @@
 #include "tests/tasks/root/StoredLayouts.h"
 
 #include <climits>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -38,6 +40,17 @@ Value rootWithChildren(const char* className, std::vector<const char*> ids) {
     for (const char* id : ids)
         children.push_back(item("ZKTreeItem", id));
     return Value(Dictionary{{"className", className}, {"children", children}});
+}
+
+// The current layout with the entry added to the children of the item at that path of child
+// positions (none: the root itself).
+Value withEntryAt(std::initializer_list<std::size_t> path, Value entry) {
+    Value root = layout(6);
+    Value* at = &root;
+    for (std::size_t i : path)
+        at = &at->mutableDictionary()["children"].mutableArray()[i];
+    at->mutableDictionary()["children"].mutableArray().push_back(std::move(entry));
+    return root;
 }
 
 } // namespace
@@ -151,6 +164,64 @@ TEST_F(RootTest, UnreadableLayoutsFailBeforeAnyChange) {
         EXPECT_THROW(KTLocalDataTreeItem::itemWithDictionary(stored),
                      ZKTreeItem_Exception_ConfigurationFailed);
         EXPECT_EQ(Value(ZKTreeItemDictionary::toDictionary(*root)), before);
+    }
+}
+
+// Stored files from other devices and older versions: one stray entry loses only itself, a root
+// whose own list is unusable is still refused (the sync cache sets the file aside).
+TEST_F(RootTest, StrayEntriesInAStoredFileAreSkipped) {
+    const Value strayList = item("KTTasksList", "stray-list");
+    Value ownListEmpty = layout(6);
+    ownListEmpty.mutableDictionary()["children"].mutableArray()[2] = item("KTTasksList", "KTTasksList");
+    Value emoji = layout(6);
+    emoji.mutableDictionary()["children"]
+        .mutableArray()[2]
+        .mutableDictionary()["children"]
+        .mutableArray()[0]
+        .mutableDictionary()["children"]
+        .mutableArray()[0]
+        .mutableDictionary()["title"] = "Write \U0001F600";
+    struct Case {
+        const char* name;
+        Value stored;
+        bool readable;
+        const char* title = "Write";
+        // Cuts the emoji's surrogate pair in half in the written file.
+        bool cutPair = false;
+    } cases[] = {
+        {"empty list in the template manager", withEntryAt({3}, strayList), true},
+        {"empty list in the task container", withEntryAt({2, 0}, strayList), true},
+        {"empty list in a task", withEntryAt({2, 0, 0}, strayList), true},
+        {"empty list in the root", withEntryAt({}, strayList), true},
+        {"the root's own list empty", ownListEmpty, false},
+        {"title with half a surrogate pair", emoji, true, "Write \uFFFD!", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = home.path() + "/stored.plist";
+        std::string bytes = PropertyList::encodeBinary(c.stored).bytes;
+        if (c.cutPair) {
+            const std::size_t low = bytes.find(std::string("\xD8\x3D\xDE\x00", 4));
+            ASSERT_NE(low, std::string::npos);
+            bytes.replace(low + 2, 2, std::string("\x00!", 2));
+        }
+        { std::ofstream(path, std::ios::binary) << bytes; }
+        PropertyList::ReadResult read = PropertyList::readFile(path);
+        ASSERT_TRUE(read.value) << read.error->message;
+        if (!c.readable) {
+            EXPECT_THROW(KTLocalDataTreeItem::itemWithDictionary(*read.value),
+                         ZKTreeItem_Exception_ConfigurationFailed);
+            continue;
+        }
+        auto root = KTLocalDataTreeItem::itemWithDictionary(*read.value);
+        ASSERT_TRUE(root);
+        auto list = root->tasksList();
+        ASSERT_TRUE(list->tasksContainer() && list->pomodorosContainer());
+        auto write = list->taskByID("task-write");
+        ASSERT_TRUE(write);
+        EXPECT_EQ(write->title(), c.title);
+        EXPECT_FALSE(root->itemByID("stray-list"));
+        EXPECT_EQ(list->tasksContainer()->totalLastObject()->ID(), "KTDefaultTask");
     }
 }
 
