@@ -77,7 +77,8 @@ std::optional<std::string> locateProgram(const std::string& program, const std::
         std::stringstream folders(searchPath);
         std::string folder;
         while (!found && std::getline(folders, folder, ':'))
-            if (!folder.empty() && isExecutableFile(fs::path(folder) / program)) found = fs::path(folder) / program;
+            if (!folder.empty() && isExecutableFile(fs::path(folder) / program))
+                found = fs::path(folder) / program;
     }
     if (!found) return std::nullopt;
     std::error_code error;
@@ -105,9 +106,12 @@ DesktopEntryChoice resolveChosenApplications(const std::vector<std::string>& cho
                                              const std::string& searchPath) {
     DesktopEntryChoice choice;
     for (const std::string& file : chosenFiles) {
-        const auto path = endsWith(file, ".desktop") ? programOfEntry(file, searchPath) : locateProgram(file, "");
-        if (path) choice.paths.push_back(*path);
-        else choice.unresolved.push_back(fs::path(file).filename().string());
+        const auto path =
+            endsWith(file, ".desktop") ? programOfEntry(file, searchPath) : locateProgram(file, "");
+        if (path)
+            choice.paths.push_back(*path);
+        else
+            choice.unresolved.push_back(fs::path(file).filename().string());
     }
     return choice;
 }

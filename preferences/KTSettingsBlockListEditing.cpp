@@ -51,7 +51,8 @@ void KTSettingsViewControllerLogic::stopWebsiteEditing(bool resign) {
     update();
 }
 
-void KTSettingsViewControllerLogic::blockItemCellViewDidEndEditing(bool fromEditingCell, const std::string& text) {
+void KTSettingsViewControllerLogic::blockItemCellViewDidEndEditing(bool fromEditingCell,
+                                                                   const std::string& text) {
     ZKAppWebsiteBlocker* b = blocker();
     if (isTableReloading_ || editingWebsiteIdx_ < 0 || !fromEditingCell || !b) return;
     const std::string typed = StringHelpers::stringByDeletingSpacesFromStartAndFromEnd(text);
@@ -62,15 +63,19 @@ void KTSettingsViewControllerLogic::blockItemCellViewDidEndEditing(bool fromEdit
     if (!typed.empty() && (typed == old || !listed)) {
         b->updateWebsiteAtIndex(typed, editingWebsiteIdx_);
     } else {
-        if (typed != old && listed) showAlert(Bundle::main().localizedString("This website already exists in the block list"));
+        if (typed != old && listed)
+            showAlert(Bundle::main().localizedString("This website already exists in the block list"));
         b->removeWebsiteAtIndex(editingWebsiteIdx_);
     }
     stopWebsiteEditing(false);
 }
 
-void KTSettingsViewControllerLogic::blockItemCellViewDidCancelEditing() { stopWebsiteEditing(false); }
+void KTSettingsViewControllerLogic::blockItemCellViewDidCancelEditing() {
+    stopWebsiteEditing(false);
+}
 
-void KTSettingsViewControllerLogic::blockItemCellViewDidPressDelete(const std::string& identifier, bool isApp) {
+void KTSettingsViewControllerLogic::blockItemCellViewDidPressDelete(const std::string& identifier,
+                                                                    bool isApp) {
     ZKAppWebsiteBlocker* b = blocker();
     if (identifier.empty() || !b) return;
     // What the question is about, recorded now: the list may change before the answer.

@@ -42,7 +42,8 @@ class KTApplicationPickerPort {
 class KTWorkTypeEditorPort {
   public:
     virtual ~KTWorkTypeEditorPort() = default;
-    virtual void openWorkType(const std::shared_ptr<KTWorkType>& workType, std::function<void(bool saved)> ended) = 0;
+    virtual void openWorkType(const std::shared_ptr<KTWorkType>& workType,
+                              std::function<void(bool saved)> ended) = 0;
 };
 
 // The account screens pushed onto the settings window's stack, by class name

@@ -7,12 +7,13 @@
 // A plain value: a container rebuilds its rows on every update and never edits one in place.
 class KTSettingsRowObject {
   public:
-    KTSettingsRowObject(std::optional<std::string> title, std::optional<std::string> key, std::string cellClass,
-                        double height, std::optional<bool> details = std::nullopt);
+    KTSettingsRowObject(std::optional<std::string> title, std::optional<std::string> key,
+                        std::string cellClass, double height, std::optional<bool> details = std::nullopt);
     // The same with the title looked up in the main bundle's strings first (none stays none).
     static KTSettingsRowObject objWithLocalizedTitle(const std::optional<std::string>& title,
                                                      std::optional<std::string> key, std::string cellClass,
-                                                     double height, std::optional<bool> details = std::nullopt);
+                                                     double height,
+                                                     std::optional<bool> details = std::nullopt);
 
     // Already localised; none for separators and filler rows.
     const std::optional<std::string>& title() const { return title_; }

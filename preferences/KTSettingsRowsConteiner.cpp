@@ -38,16 +38,17 @@ void appendList(Rows& rows, const std::vector<std::pair<std::string, std::string
 
 Rows general() {
     Rows rows;
-    appendFixed(rows, {{"Appearance", "appAppearance", "KTSettingsComboBoxRow", 25},
-                       {"Launch at startup", "runOnStart", "KTCheckBoxSettingsCell", 25},
-                       {"Show timer in menu bar", "showTimerInStatusBarOSX", "KTCheckBoxSettingsCell", 25},
-                       {"Skip break if idle", "resetRoundIfRestIsMoreThatBigRest", "KTCheckBoxSettingsCell", 25},
-                       {"Auto-start timer", "isAutorepeatEnabled", "KTCheckBoxSettingsCell", 25},
-                       {"Show task \"Other\"", "isDefaultTaskVisible", "KTCheckBoxSettingsCell", 25},
-                       {"Shortcuts", "shortcutSection", "KTSettingsSectionCellView", 25},
-                       {"Shortcuts", "shortcut", "KTSettingsShortcutCellView", 69},
-                       {"Synchronization", "Synchronization", "KTSettingsSectionCellView", 25},
-                       {"Auth", "auth", "KTAuthCellView", 76}});
+    appendFixed(rows,
+                {{"Appearance", "appAppearance", "KTSettingsComboBoxRow", 25},
+                 {"Launch at startup", "runOnStart", "KTCheckBoxSettingsCell", 25},
+                 {"Show timer in menu bar", "showTimerInStatusBarOSX", "KTCheckBoxSettingsCell", 25},
+                 {"Skip break if idle", "resetRoundIfRestIsMoreThatBigRest", "KTCheckBoxSettingsCell", 25},
+                 {"Auto-start timer", "isAutorepeatEnabled", "KTCheckBoxSettingsCell", 25},
+                 {"Show task \"Other\"", "isDefaultTaskVisible", "KTCheckBoxSettingsCell", 25},
+                 {"Shortcuts", "shortcutSection", "KTSettingsSectionCellView", 25},
+                 {"Shortcuts", "shortcut", "KTSettingsShortcutCellView", 69},
+                 {"Synchronization", "Synchronization", "KTSettingsSectionCellView", 25},
+                 {"Auth", "auth", "KTAuthCellView", 76}});
     return rows;
 }
 
@@ -111,7 +112,9 @@ Rows blocking(ZKAppWebsiteBlocker* blocker) {
 
 } // namespace
 
-KTSettingsRowsConteiner::KTSettingsRowsConteiner() { updateWithCompletion(); }
+KTSettingsRowsConteiner::KTSettingsRowsConteiner() {
+    updateWithCompletion();
+}
 
 void KTSettingsRowsConteiner::setType(std::int64_t type) {
     type_ = type;
@@ -127,15 +130,25 @@ void KTSettingsRowsConteiner::updateWithCompletion(const std::function<void()>& 
     createRowsWithSettingsType(type_, completion);
 }
 
-void KTSettingsRowsConteiner::createRowsWithSettingsType(std::int64_t type, const std::function<void()>& completion) {
+void KTSettingsRowsConteiner::createRowsWithSettingsType(std::int64_t type,
+                                                         const std::function<void()>& completion) {
     KTAppSettings* settings = dataSource_ ? dataSource_->settings() : nullptr;
     ZKAppWebsiteBlocker* blocker = dataSource_ ? dataSource_->blocker() : nullptr;
     switch (type) {
-    case General: rows_ = general(); break;
-    case Intervals: rows_ = intervals(settings); break;
-    case NotificationsAndSounds: rows_ = notificationsAndSounds(); break;
-    case Blocking: rows_ = blocking(blocker); break;
-    default: rows_.clear();
+    case General:
+        rows_ = general();
+        break;
+    case Intervals:
+        rows_ = intervals(settings);
+        break;
+    case NotificationsAndSounds:
+        rows_ = notificationsAndSounds();
+        break;
+    case Blocking:
+        rows_ = blocking(blocker);
+        break;
+    default:
+        rows_.clear();
     }
     if (completion) completion();
 }

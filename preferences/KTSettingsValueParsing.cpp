@@ -48,7 +48,9 @@ std::int64_t tickCountFromText(std::string_view text) {
     return clampTickCount(negative ? 0 : std::int64_t(std::min<std::uint64_t>(value, 61)));
 }
 
-std::int64_t clampTickCount(std::int64_t count) { return std::clamp<std::int64_t>(count, 1, 60); }
+std::int64_t clampTickCount(std::int64_t count) {
+    return std::clamp<std::int64_t>(count, 1, 60);
+}
 
 double tickIntervalSeconds(std::int64_t count, KTTickInterval::Unit unit) {
     return double(clampTickCount(count)) * (unit == KTTickInterval::Minutes ? 60 : 1);

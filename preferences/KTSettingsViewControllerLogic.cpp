@@ -10,16 +10,22 @@
 
 namespace {
 
-std::string localizedText(const std::string& key) { return Bundle::main().localizedString(key); }
+std::string localizedText(const std::string& key) {
+    return Bundle::main().localizedString(key);
+}
 
 bool isSoundKey(const std::string& key) {
     return key == "soundPomodoroFinishedIndex" || key == "soundRestFinishedIndex";
 }
 
-bool isFillerKey(const std::string& key) { return key.empty() || key == "first_empty_row"; }
+bool isFillerKey(const std::string& key) {
+    return key.empty() || key == "first_empty_row";
+}
 
 // 0 for the first entry of a list (or the first filler of an empty one): only it draws a top line.
-std::int64_t listCellType(bool first) { return first ? 0 : 1; }
+std::int64_t listCellType(bool first) {
+    return first ? 0 : 1;
+}
 
 } // namespace
 
@@ -73,14 +79,19 @@ void KTSettingsViewControllerLogic::update() {
 std::string KTSettingsViewControllerLogic::stringForCustomValueWithKey(const std::string& key) const {
     if (isSoundKey(key)) {
         KTAppSettings* s = settings();
-        return s ? localizedText(ports_.sounds.audioFileNameAtIndex(s->valueForKey(key).toUInt64())) : std::string();
+        return s ? localizedText(ports_.sounds.audioFileNameAtIndex(s->valueForKey(key).toUInt64()))
+                 : std::string();
     }
     if (key == "appAppearance") {
         switch (KTAppSettings::appAppearance()) {
-        case 0: return localizedText("Auto");
-        case 1: return localizedText("Light");
-        case 2: return localizedText("Dark");
-        default: return {};
+        case 0:
+            return localizedText("Auto");
+        case 1:
+            return localizedText("Light");
+        case 2:
+            return localizedText("Dark");
+        default:
+            return {};
         }
     }
     KTAppSettings* s = settings();
@@ -98,9 +109,12 @@ KTSettingsCellContent KTSettingsViewControllerLogic::content(const KTSettingsRow
     const bool chronometer = s && s->chronometrSoundEnabled();
 
     if (cell.cellClass == "KTCheckBoxSettingsCell") {
-        if (key == "appBlockedNotification") cell.checked = b && b->appBlockedNotificationsAllowed();
-        else if (key == "appBlockedNotificationSound") cell.checked = b && b->appBlockedNotificationsSoundAllowed();
-        else cell.checked = s && s->valueForKey(key).toBool();
+        if (key == "appBlockedNotification")
+            cell.checked = b && b->appBlockedNotificationsAllowed();
+        else if (key == "appBlockedNotificationSound")
+            cell.checked = b && b->appBlockedNotificationsSoundAllowed();
+        else
+            cell.checked = s && s->valueForKey(key).toBool();
         cell.enabled = key != "chronometrOnBreakEnabled" || chronometer;
     } else if (cell.cellClass == "KTSettingsSectionCellView") {
         cell.showCheckbox = key == "appsBlockSection" || key == "websitesBlockSection";
@@ -143,8 +157,8 @@ KTSettingsCellContent KTSettingsViewControllerLogic::content(const KTSettingsRow
             const auto websites = b ? b->websites() : std::vector<std::string>();
             const std::int64_t index = cell.empty ? -1 : std::stoll(key);
             cell.isEditingRow = editingWebsiteIdx_ >= 0 && editingWebsiteIdx_ == index;
-            cell.cellType =
-                listCellType((!websites.empty() && websites.front() == cell.title) || key == "first_empty_row");
+            cell.cellType = listCellType((!websites.empty() && websites.front() == cell.title) ||
+                                         key == "first_empty_row");
         }
     } else if (cell.cellClass == "KTAddWorkTypeCellView") {
         cell.addType = key == "addAppToBlock" ? 1 : key == "addWebsiteToBlock" ? 2 : 0;
@@ -158,7 +172,8 @@ KTSettingsCellContent KTSettingsViewControllerLogic::content(const KTSettingsRow
 
 // ---- Cell reports -----------------------------------------------------------------------------------
 
-void KTSettingsViewControllerLogic::checkBoxCellValueDidChangeTo(const std::string& identifier, bool checked) {
+void KTSettingsViewControllerLogic::checkBoxCellValueDidChangeTo(const std::string& identifier,
+                                                                 bool checked) {
     if (ZKAppWebsiteBlocker* b = blocker(); b && identifier == "appBlockedNotification")
         return b->setAppBlockedNotificationsAllowed(checked);
     if (ZKAppWebsiteBlocker* b = blocker(); b && identifier == "appBlockedNotificationSound")
@@ -167,7 +182,8 @@ void KTSettingsViewControllerLogic::checkBoxCellValueDidChangeTo(const std::stri
     update();
 }
 
-void KTSettingsViewControllerLogic::sectionCellCheckboxStateChanged(const std::string& identifier, int state) {
+void KTSettingsViewControllerLogic::sectionCellCheckboxStateChanged(const std::string& identifier,
+                                                                    int state) {
     if (ZKAppWebsiteBlocker* b = blocker()) {
         if (identifier == "appsBlockSection") b->setAppsBlockingAllowed(state == 1);
         if (identifier == "websitesBlockSection") b->setWebsitesBlockingAllowed(state == 1);
@@ -178,7 +194,8 @@ void KTSettingsViewControllerLogic::sectionCellCheckboxStateChanged(const std::s
 void KTSettingsViewControllerLogic::canChangeValueWithIdentifier(const std::string& identifier, bool changes,
                                                                  std::function<void(bool)> completion) {
     KTSettingsTimerPort* timer = dataSource_ ? dataSource_->timer() : nullptr;
-    if (identifier != "pomodorosInPeriodCount" || !changes || !timer || timer->isIdle()) return completion(true);
+    if (identifier != "pomodorosInPeriodCount" || !changes || !timer || timer->isIdle())
+        return completion(true);
     std::weak_ptr<char> alive = alive_;
     ports_.scheduler.post([this, alive, completion = std::move(completion)] {
         if (!alive.lock()) return;
@@ -237,9 +254,12 @@ void KTSettingsViewControllerLogic::timeIntervalCellViewDidChnageTimeInterval(co
 }
 
 void KTSettingsViewControllerLogic::authCellDoAction(const std::string& action) {
-    if (action == "login") loginButtonPressed();
-    else if (action == "signup") registerButtonDidPressed();
-    else changePassword();
+    if (action == "login")
+        loginButtonPressed();
+    else if (action == "signup")
+        registerButtonDidPressed();
+    else
+        changePassword();
 }
 
 void KTSettingsViewControllerLogic::loginButtonPressed() {
@@ -260,8 +280,10 @@ void KTSettingsViewControllerLogic::changePassword() {
 }
 
 void KTSettingsViewControllerLogic::doLaunchAction(std::int64_t action) {
-    if (action != 0) loginButtonPressed();
-    else registerButtonDidPressed();
+    if (action != 0)
+        loginButtonPressed();
+    else
+        registerButtonDidPressed();
 }
 
 // ---- Work types -------------------------------------------------------------------------------------
@@ -277,7 +299,8 @@ void KTSettingsViewControllerLogic::addWorkTypeCellViewDidPressAdd(std::int64_t 
 void KTSettingsViewControllerLogic::workTypeCellViewDidPressEdit(const std::string& identifier) {
     KTAppSettings* s = settings();
     if (identifier.empty() || !s || !s->workTypesManager()) return;
-    if (auto workType = s->workTypesManager()->workTypeWithID(identifier)) openWorkTypeSettings(workType, false);
+    if (auto workType = s->workTypesManager()->workTypeWithID(identifier))
+        openWorkTypeSettings(workType, false);
 }
 
 void KTSettingsViewControllerLogic::workTypeCellViewDidPressDelete(const std::string& identifier) {
@@ -314,7 +337,8 @@ void KTSettingsViewControllerLogic::closeWorkTypeEditor(std::uint64_t serial, bo
     openEditor_.reset();
     if (!saved && editor.deleteOnCancel) {
         const auto workType = editor.workType.lock();
-        if (const auto manager = editor.manager.lock(); manager && workType) manager->deleteChild(workType.get());
+        if (const auto manager = editor.manager.lock(); manager && workType)
+            manager->deleteChild(workType.get());
     }
     if (refresh) update();
 }

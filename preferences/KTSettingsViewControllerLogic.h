@@ -32,8 +32,8 @@ struct KTSettingsCellContent {
     std::string text;
     std::string valueSuffix; // with its leading blank
     bool editable = true;
-    double sliderValue = 0;   // 0 to 1
-    double timeInterval = 0;  // seconds
+    double sliderValue = 0;  // 0 to 1
+    double timeInterval = 0; // seconds
     // List rows (work types, applications, websites).
     bool empty = false;
     std::int64_t cellType = 1; // 0 shows the top line

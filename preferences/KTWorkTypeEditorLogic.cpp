@@ -16,9 +16,12 @@ bool saveWorkTypeFromFields(KTWorkType& workType, const KTWorkTypeEditorFields& 
         return false;
     }
     workType.setTitle(fields.name);
-    workType.setWorkIntervalDuration(workTypeComboBoxValue(fields.workInterval, workTypeMinimumForKey("pomodoroLenght")));
-    workType.setShortBreakIntervalDuration(workTypeComboBoxValue(fields.shortBreak, workTypeMinimumForKey("restTime")));
-    workType.setLongBreakIntervalDuration(workTypeComboBoxValue(fields.longBreak, workTypeMinimumForKey("bigRestTime")));
+    workType.setWorkIntervalDuration(
+        workTypeComboBoxValue(fields.workInterval, workTypeMinimumForKey("pomodoroLenght")));
+    workType.setShortBreakIntervalDuration(
+        workTypeComboBoxValue(fields.shortBreak, workTypeMinimumForKey("restTime")));
+    workType.setLongBreakIntervalDuration(
+        workTypeComboBoxValue(fields.longBreak, workTypeMinimumForKey("bigRestTime")));
     workType.setLongBreakAfterIntervals(
         workTypeComboBoxValue(fields.longBreakAfter, workTypeMinimumForKey("pomodorosInPeriodCount")));
     return true;

@@ -1,7 +1,6 @@
 #include "preferences/KTSettingsRowsConteiner.h"
 
 #include "platform/foundation/Bundle.h"
-
 #include "tests/preferences/SettingsScreenFixture.h"
 
 #include <gtest/gtest.h>
@@ -107,13 +106,13 @@ TEST_F(RowsTest, BlockListsAreFilledUpToFourRowsAndWebsitesAreKeyedByIndex) {
     const std::string siteFiller = "-|-|KTBlockItemCellView|28|NO\n";
     const std::string addApp = "Add app to the block list|addAppToBlock|KTAddWorkTypeCellView|40|-\n"
                                "Websites Blocking|websitesBlockSection|KTSettingsSectionCellView|30|-\n";
-    const std::string tail = std::string("Add website to the block list|addWebsiteToBlock|KTAddWorkTypeCellView|35|-\n") +
-                             Bundle::main().localizedString("Blocking help") +
-                             "|workTypeHelp|KTWorkTypeHelpCellView|27|-\n";
+    const std::string tail =
+        std::string("Add website to the block list|addWebsiteToBlock|KTAddWorkTypeCellView|35|-\n") +
+        Bundle::main().localizedString("Blocking help") + "|workTypeHelp|KTWorkTypeHelpCellView|27|-\n";
     const std::string head = "Apps Blocking|appsBlockSection|KTSettingsSectionCellView|30|-\n";
     EXPECT_EQ(section(3), head + "-|first_empty_row|KTBlockItemCellView|28|YES\n" + appFiller + appFiller +
-                              appFiller + addApp + "-|first_empty_row|KTBlockItemCellView|28|NO\n" + siteFiller +
-                              siteFiller + siteFiller + tail);
+                              appFiller + addApp + "-|first_empty_row|KTBlockItemCellView|28|NO\n" +
+                              siteFiller + siteFiller + siteFiller + tail);
 
     std::string apps;
     for (int i = 0; i < 5; ++i) {

@@ -15,9 +15,17 @@ TEST(SettingsValueParsing, TypedNumbersSaturateAtTheCap) {
         std::optional<std::uint64_t> expected;
     };
     const std::vector<Case> cases{
-        {"45", 1, 45},   {"45 minutes", 1, 45}, {"abc", 1, std::nullopt}, {"0", 1, std::nullopt},
-        {"0", 0, 0},     {"abc", 0, 0},         {"1000", 1, 300},         {"300", 1, 300},
-        {"4x5", 1, 45},  {"-7", 1, 7},          {std::string(30, '9'), 1, 300},
+        {"45", 1, 45},
+        {"45 minutes", 1, 45},
+        {"abc", 1, std::nullopt},
+        {"0", 1, std::nullopt},
+        {"0", 0, 0},
+        {"abc", 0, 0},
+        {"1000", 1, 300},
+        {"300", 1, 300},
+        {"4x5", 1, 45},
+        {"-7", 1, 7},
+        {std::string(30, '9'), 1, 300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -87,11 +95,11 @@ TEST_F(ValuesTest, EveryValueRowShowsItsRangeSuffixAndFreshValue) {
     };
     logic->didSelectSegment(1);
     for (const auto& t : std::vector<Typed>{{"pomodoroLenght", "45", 45},
-                                           {"pomodoroLenght", "abc", 45},
-                                           {"pomodoroLenght", "0", 45},
-                                           {"restTime", "0", 0},
-                                           {"bigRestTime", "1000", 300},
-                                           {"pomodorosPerDay", std::string(30, '7'), 300}}) {
+                                            {"pomodoroLenght", "abc", 45},
+                                            {"pomodoroLenght", "0", 45},
+                                            {"restTime", "0", 0},
+                                            {"bigRestTime", "1000", 300},
+                                            {"pomodorosPerDay", std::string(30, '7'), 300}}) {
         SCOPED_TRACE(t.key + " " + t.text);
         const auto row = cell(t.key);
         if (const auto value = settingsComboBoxEnteredValue(t.text, row.minValue))

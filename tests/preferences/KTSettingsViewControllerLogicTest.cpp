@@ -23,14 +23,18 @@ TEST_F(SettingsScreenTest, EachReportWritesOneKeyAndRebuildsOnlyWhereRowsDependO
     };
     const std::vector<Case> cases{
         {"runOnStart", [](auto& l) { l.checkBoxCellValueDidChangeTo("runOnStart", true); }, true},
-        {"isAutorepeatEnabled", [](auto& l) { l.checkBoxCellValueDidChangeTo("isAutorepeatEnabled", true); }, true},
-        {"chronometrSoundEnabled", [](auto& l) { l.checkBoxCellValueDidChangeTo("chronometrSoundEnabled", true); }, true},
+        {"isAutorepeatEnabled", [](auto& l) { l.checkBoxCellValueDidChangeTo("isAutorepeatEnabled", true); },
+         true},
+        {"chronometrSoundEnabled",
+         [](auto& l) { l.checkBoxCellValueDidChangeTo("chronometrSoundEnabled", true); }, true},
         {"pomodoroLenght", [](auto& l) { l.settingsComoBoxRowDidEnteredValue("pomodoroLenght", 45); }, true},
         {"restTime", [](auto& l) { l.settingsComboBoxRowDidSelectItemAtIndex("restTime", 0); }, true},
-        {"notificationsVolume", [](auto& l) { l.sliderCellValueChnaged("notificationsVolume", 0.25); }, false},
+        {"notificationsVolume", [](auto& l) { l.sliderCellValueChnaged("notificationsVolume", 0.25); },
+         false},
         {"chronometerVolume", [](auto& l) { l.sliderCellValueChnaged("chronometerVolume", 0.75); }, false},
         {"frequency", [](auto& l) { l.timeIntervalCellViewDidChnageTimeInterval("frequency", 120); }, false},
-        {"appAppearance", [](auto& l) { l.settingsComboBoxRowDidSelectItemAtIndex("appAppearance", 2); }, true},
+        {"appAppearance", [](auto& l) { l.settingsComboBoxRowDidSelectItemAtIndex("appAppearance", 2); },
+         true},
     };
     settingsObject->setAppAppearance(0);
     settingsObject->beginObservation();
@@ -73,8 +77,9 @@ TEST_F(SettingsScreenTest, BlockerSwitchesAreWrittenToTheBlocker) {
 TEST_F(SettingsScreenTest, ChronometerRowsFollowTheChronometerSwitch) {
     logic->didSelectSegment(2);
     const auto enabled = [&] {
-        return std::to_string(cell("chronometrOnBreakEnabled").enabled) + std::to_string(cell("frequency").enabled) +
-               std::to_string(cell("chronometerVolume").enabled) + std::to_string(cell("notificationsVolume").enabled);
+        return std::to_string(cell("chronometrOnBreakEnabled").enabled) +
+               std::to_string(cell("frequency").enabled) + std::to_string(cell("chronometerVolume").enabled) +
+               std::to_string(cell("notificationsVolume").enabled);
     };
     EXPECT_EQ(enabled(), "0001");
     logic->checkBoxCellValueDidChangeTo("chronometrSoundEnabled", true);
@@ -95,7 +100,8 @@ TEST_F(SettingsScreenTest, LongBreakAfterAsksOnlyWhenARunningTimerWouldSeeAChang
     // Running, same pick or a refused entry (which re-reports the old index): no question.
     timerPort.idle = false;
     logic->settingsComboBoxRowDidSelectItemAtIndex("pomodorosInPeriodCount", current);
-    logic->settingsComoBoxRowDidEnteredValue("pomodorosInPeriodCount", settingsObject->pomodorosInPeriodCount());
+    logic->settingsComoBoxRowDidEnteredValue("pomodorosInPeriodCount",
+                                             settingsObject->pomodorosInPeriodCount());
     scheduler.runPending();
     EXPECT_EQ(alerts.shown().size(), 0u);
 
@@ -154,8 +160,10 @@ TEST_F(SettingsScreenTest, WebsitesAreTypedIntoANewEntryAndCheckedAtTheEnd) {
         ASSERT_EQ(logic->editingWebsiteIdx(), std::int64_t(c.before.size()));
         ASSERT_EQ(table.typing, "");
         EXPECT_TRUE(cell(std::to_string(c.before.size())).isEditingRow);
-        if (c.typed) logic->blockItemCellViewDidEndEditing(true, c.typed);
-        else logic->blockItemCellViewDidCancelEditing();
+        if (c.typed)
+            logic->blockItemCellViewDidEndEditing(true, c.typed);
+        else
+            logic->blockItemCellViewDidCancelEditing();
         settle();
         EXPECT_EQ(blockerObject.websites(), c.after);
         EXPECT_EQ(alerts.shown().size() > alertsBefore, c.alert);
@@ -209,8 +217,14 @@ TEST_F(SettingsScreenTest, DeletesRemoveWhatTheyAskedAboutWhereverItWent) {
         {"first renumbers the rest", {"a", "b", "c"}, "0", nullptr, 0, {"b", "c"}},
         {"moved up meanwhile", {"a", "b", "c"}, "2", [](auto& b) { b.removeWebsiteAtIndex(0); }, 0, {"b"}},
         {"gone meanwhile", {"a", "b"}, "1", [](auto& b) { b.removeWebsiteAtIndex(1); }, 0, {"a"}},
-        {"first equal entry", {"a", "b", "x"}, "1",
-         [](auto& b) { b.setWebsites({"c", "d", "b", "b"}); }, 0, {"c", "d", "b"}},
+        {"first equal entry",
+         {"a", "b", "x"},
+         "1",
+         [](auto& b) {
+             b.setWebsites({"c", "d", "b", "b"});
+         },
+         0,
+         {"c", "d", "b"}},
         {"out of range asks nothing", {"a"}, "5", nullptr, 0, {"a"}},
     };
     logic->didSelectSegment(3);
@@ -220,7 +234,8 @@ TEST_F(SettingsScreenTest, DeletesRemoveWhatTheyAskedAboutWhereverItWent) {
         logic->blockItemCellViewDidPressDelete(c.key, false);
         if (c.meanwhile) c.meanwhile(blockerObject);
         if (alerts.pendingCount()) {
-            EXPECT_EQ(alerts.shown().back().message, "Are you sure you want to delete this website from the block list?");
+            EXPECT_EQ(alerts.shown().back().message,
+                      "Are you sure you want to delete this website from the block list?");
             alerts.answer(c.answer);
         }
         EXPECT_EQ(blockerObject.websites(), c.after);
@@ -254,7 +269,8 @@ TEST_F(SettingsScreenTest, ChosenApplicationsAreAddedInOrderOnceEach) {
     logic->didSelectSegment(3);
     logic->addWorkTypeCellViewDidPressAdd(1);
     ASSERT_TRUE(picker.pending);
-    picker.pending({"/usr/bin/c", "/usr/bin/a", "/usr/bin/b", "/usr/bin/a", "/opt/trellune/trellune-pro", ""});
+    picker.pending(
+        {"/usr/bin/c", "/usr/bin/a", "/usr/bin/b", "/usr/bin/a", "/opt/trellune/trellune-pro", ""});
     EXPECT_EQ(blockerObject.apps(), (std::vector<std::string>{"/usr/bin/c", "/usr/bin/a", "/usr/bin/b"}));
     EXPECT_EQ(cell("/usr/bin/c").cellType, 0);
     EXPECT_EQ(cell("/usr/bin/a").cellType, 1);

@@ -5,8 +5,10 @@ void FakeSettingsTable::reloadTable() {
     bool editing = false;
     for (const auto& row : logic_.rowsContainer().rows())
         editing = editing || logic_.content(row).isEditingRow;
-    if (!editing) typing.reset();
-    else if (!typing) typing = "";
+    if (!editing)
+        typing.reset();
+    else if (!typing)
+        typing = "";
 }
 
 SettingsScreenFixture::SettingsScreenFixture() {

@@ -37,7 +37,9 @@ class FakeSettingsTimer : public KTSettingsTimerPort {
 class FakeSoundPreview : public KTSoundPreviewPort {
   public:
     void playSoundAtIndex(std::uint64_t index) override { played.push_back(index); }
-    std::string audioFileNameAtIndex(std::uint64_t index) const override { return "sound " + std::to_string(index); }
+    std::string audioFileNameAtIndex(std::uint64_t index) const override {
+        return "sound " + std::to_string(index);
+    }
     std::vector<std::uint64_t> played;
 };
 
@@ -129,9 +131,9 @@ class SettingsScreenFixture : public testing::Test, public KTSettingsViewControl
     RecordingDesktopNotifier notifier;
     FakeAudioOutput audio;
     NullBrowserBridge bridge;
-    ZKAppWebsiteBlocker blockerObject{ZKAppWebsiteBlocker::Ports{blockerDefaults, scheduler, applications, notifier,
-                                                                 audio, bridge, "/sounds/blocked.wav",
-                                                                 "/opt/trellune/trellune-pro", "file:///ext"}};
+    ZKAppWebsiteBlocker blockerObject{
+        ZKAppWebsiteBlocker::Ports{blockerDefaults, scheduler, applications, notifier, audio, bridge,
+                                   "/sounds/blocked.wav", "/opt/trellune/trellune-pro", "file:///ext"}};
     std::shared_ptr<KTAppSettings> settingsObject = ZKTreeItem::create<KTAppSettings>();
     FakeSettingsTimer timerPort;
     FakeSoundPreview sounds;
