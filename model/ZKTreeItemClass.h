@@ -21,7 +21,8 @@
 // its name, its persisted keys (the superclass's first, then its own, in a fixed order), which of
 // them hold tree items, its fixed id, whether it is always a group, and a factory.
 //
-// A class declares its registry in a static function, which also registers it by name:
+// A class declares its registry in a static function, which registers it by name on first use; a
+// class the data tree may store is also named in registerStoredClasses() (tasks/StoredClasses.h):
 //
 //   const ZKTreeItemClass& KTTask::treeItemClass() {
 //       static const ZKTreeItemClass& c = ZKTreeItemClass::Builder<KTTask>("KTTask",

@@ -4,7 +4,6 @@
 
 namespace {
 
-
 constexpr double kOneDay = 86400.0;
 
 } // namespace

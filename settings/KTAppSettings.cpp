@@ -12,7 +12,6 @@
 
 namespace {
 
-
 const char* const kAppearanceKey = "as_app_appearance";
 const char* const kSoundOnShortcutKey = "soundOnShortcut";
 // The app group whose defaults the widget reads.

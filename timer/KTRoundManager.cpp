@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // Beyond this idle wait a run always starts again with work.
 constexpr double kLongestIdleWait = 21600;
 

@@ -18,15 +18,37 @@ Value stored(const char* className, Value::Array children = {}) {
 
 TEST(StoredClasses, EveryStoredClassLoadsByNameAlone) {
     // A task list is refused without its two containers.
-    const Value tasksList = stored("KTTasksList", {stored("KTTasksContainer"), stored("KTPomodorosContainer")});
+    const Value tasksList =
+        stored("KTTasksList", {stored("KTTasksContainer"), stored("KTPomodorosContainer")});
     std::vector<std::pair<std::string, Value>> cases{{"KTTasksList", tasksList},
                                                      {"KTLocalDataTreeItem", stored("KTLocalDataTreeItem")}};
-    for (const char* name :
-         {"ZKTreeItem", "ZKTimeInterval", "ZKTreeItemWithTitle", "KTAppSettings", "HVAppSettings", "KTScript",
-          "KTScriptsManager", "KTUIColor", "KTUIColorSetsManager", "KTUIColorsManager", "KTWorkType",
-          "KTWorkTypesManager", "KTPomodoro", "KTPomodoroTimer", "KTPomodorosContainer", "KTRoundManager", "HVTag",
-          "HVNoTagsTag", "HVLinkForTag", "HVTagsContainer", "HVFilterObject", "HVFilterTemplate",
-          "HVFilterTemplateManager", "HVReportFilter", "KTTask", "KTDefaultTask", "KTTasksContainer"})
+    for (const char* name : {"ZKTreeItem",
+                             "ZKTimeInterval",
+                             "ZKTreeItemWithTitle",
+                             "KTAppSettings",
+                             "HVAppSettings",
+                             "KTScript",
+                             "KTScriptsManager",
+                             "KTUIColor",
+                             "KTUIColorSetsManager",
+                             "KTUIColorsManager",
+                             "KTWorkType",
+                             "KTWorkTypesManager",
+                             "KTPomodoro",
+                             "KTPomodoroTimer",
+                             "KTPomodorosContainer",
+                             "KTRoundManager",
+                             "HVTag",
+                             "HVNoTagsTag",
+                             "HVLinkForTag",
+                             "HVTagsContainer",
+                             "HVFilterObject",
+                             "HVFilterTemplate",
+                             "HVFilterTemplateManager",
+                             "HVReportFilter",
+                             "KTTask",
+                             "KTDefaultTask",
+                             "KTTasksContainer"})
         cases.emplace_back(name, stored(name));
     for (const auto& [name, dictionary] : cases) {
         SCOPED_TRACE(name);
