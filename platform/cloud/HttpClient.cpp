@@ -168,7 +168,9 @@ HttpResponse HttpClient::send(const HttpRequest& request, const BodySink& sink) 
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     CURLcode result = curl_easy_perform(curl);
-    if (answeredByLeftovers(curl, result) && request.method != "POST" && rewound(transfer)) {
+    // Only reads are asked again: a write may have landed before its answer was garbled.
+    const bool readOnly = request.method == "GET" || request.method == "HEAD";
+    if (answeredByLeftovers(curl, result) && readOnly && rewound(transfer)) {
         curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
         transfer.response = {};
         errorText[0] = '\0';

@@ -326,7 +326,10 @@ std::optional<ZKError> UserDefaults::save() {
             merged.insert_or_assign(key, value);
     }
     if (auto error = PropertyList::writeBinaryFile(path_, stored.values)) {
-        if (!movedAside.empty()) ::rename(movedAside.c_str(), path_.c_str()); // kept again by the next save
+        // Back only where the write left no file: a failure after the rename leaves the new one in place.
+        struct stat written;
+        if (!movedAside.empty() && ::lstat(path_.c_str(), &written) != 0 && errno == ENOENT)
+            ::rename(movedAside.c_str(), path_.c_str()); // kept again by the next save
         return error;
     }
     values_ = std::move(stored.values);

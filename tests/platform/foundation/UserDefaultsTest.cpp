@@ -144,6 +144,20 @@ TEST_F(UserDefaultsTest, DamagedFileWhereHardLinksAreRefusedIsMovedAsideAndSavin
     EXPECT_EQ(asides(), 1);
 }
 
+// Without hard links the damaged file was moved back after any failed save, also when only the
+// folder's flush failed after the new file had replaced it: the good file was lost again.
+TEST_F(UserDefaultsTest, SaveThatFailsAfterItsRenameKeepsTheNewFileWhereHardLinksAreRefused) {
+    writeBytes(path, "garbage");
+    UserDefaults::refuseHardLinksForTesting(true);
+    UserDefaults defaults(path);
+    AtomicFile::failStepForTesting(AtomicFile::Step::SyncFolder);
+    defaults.setIntegerForKey(5, "count");
+    AtomicFile::failStepForTesting(std::nullopt);
+
+    EXPECT_EQ(UserDefaults(path).integerForKey("count"), 5);
+    EXPECT_EQ(readBytes(path + ".unreadable"), "garbage");
+}
+
 // A sparse 1 TiB defaults file made the reader reserve 1 TiB: std::bad_alloc escaped the
 // constructor, and every start aborted.
 TEST_F(UserDefaultsTest, FileOverTheSizeCapIsDamagedAndKeptAside) {
