@@ -297,6 +297,8 @@ TEST_F(ZKDatePickerViewTest, ClosingFromOutsideReportsNothingAndTheNextClickOpen
     EXPECT_TRUE(recorder.dates.empty());
     clickInlineField();
     EXPECT_NE(picker->datePopover(), nullptr);
+    // The replaced controller goes after the event that replaced it, never inside its own signal.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
 }
 
@@ -333,13 +335,15 @@ TEST_F(ZKDatePickerViewTest, PopoverOpensAtThePreferredEdge) {
     clickInlineField();
     EXPECT_EQ(picker->datePopover()->geometry().left(), field.right() + 1);
     picker->stopEditing();
+    host.move(400, 200); // room on the left: a popover is kept on its field's screen
+    const QRect moved(picker->mapToGlobal(QPoint(0, 0)), picker->size());
     picker->setPopoverPreferredEdge(ZKDatePickerView::MinXEdge);
     clickInlineField();
-    EXPECT_EQ(picker->datePopover()->geometry().right(), field.left() - 1);
+    EXPECT_EQ(picker->datePopover()->geometry().right(), moved.left() - 1);
     picker->stopEditing();
     picker->setPopoverPreferredEdge(ZKDatePickerView::MinYEdge);
     clickInlineField();
-    EXPECT_EQ(picker->datePopover()->geometry().top(), field.bottom() + 1);
+    EXPECT_EQ(picker->datePopover()->geometry().top(), moved.bottom() + 1);
 }
 
 class ResignRecorder : public KTDatePickerDelegate {
