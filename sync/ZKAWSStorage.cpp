@@ -25,6 +25,10 @@ bool tokenNeedsRenewal(const std::optional<double>& expiration) {
     return !expiration || !(*expiration > now && *expiration <= now + kTokenLifetime);
 }
 
+bool sameLogin(const std::optional<ZKAWSCredentials>& current, const ZKAWSCredentials& requested) {
+    return current && current->email == requested.email && current->pswdHash == requested.pswdHash;
+}
+
 bool isOneOf(const std::optional<ZKError>& error, std::initializer_list<long> codes) {
     return error && std::find(codes.begin(), codes.end(), error->code) != codes.end();
 }
@@ -137,14 +141,12 @@ void ZKAWSStorage::setProductName(std::string name) {
 
 // ----- Requests -----
 
-std::optional<std::string> ZKAWSStorage::loginUrl() {
-    auto credentials = currnetCredentials();
-    if (!credentials) return std::nullopt;
+std::optional<std::string> ZKAWSStorage::loginUrl(const ZKAWSCredentials& credentials) const {
     using namespace AccountRequestLine;
     std::optional<std::string> url =
         start(configuration_.accountHost, "/aws/account/identity.php", configuration_.accountToken);
-    url = addParamTo(url, "email", credentials->email);
-    url = addParamTo(url, "hash", credentials->pswdHash);
+    url = addParamTo(url, "email", credentials.email);
+    url = addParamTo(url, "hash", credentials.pswdHash);
     url = addParamTo(url, "pool", configuration_.identityPoolId);
     url = addParamTo(url, "provider", configuration_.providerName);
     url = addParamTo(url, "bid", Bundle::main().bundleIdentifier());
@@ -234,13 +236,18 @@ void ZKAWSStorage::send(
     });
 }
 
-std::optional<ZKError> ZKAWSStorage::processUpdateTokenResponse(const std::optional<std::string>& body) {
+std::optional<ZKError> ZKAWSStorage::processUpdateTokenResponse(const std::optional<std::string>& body,
+                                                                const ZKAWSCredentials& requested) {
     auto error = logged("AWS::Auth server response on login: %s", body,
                         matchAnswer(body,
                                     {{"Need update", accountError(16)},
                                      {"Invalid email", accountError(6)},
                                      {"Invalid password", accountError(7)}},
                                     accountError(8)));
+    std::lock_guard lock(mutex_);
+    auto credentials = currentCredentialsLocked();
+    // Logged out, or into another account, while the request ran: the answer is not this login's.
+    if (!sameLogin(credentials, requested)) return accountError(9);
     if (!error || error->code != 8) return error;
     nlohmann::json answer = nlohmann::json::parse(*body, nullptr, false);
     auto field = [&answer](const char* key) {
@@ -250,10 +257,6 @@ std::optional<ZKError> ZKAWSStorage::processUpdateTokenResponse(const std::optio
     };
     std::string identityId = field("IdentityId"), token = field("Token"), accountId = field("AccountId");
     if (identityId.empty() || token.empty() || accountId.empty()) return error;
-
-    std::lock_guard lock(mutex_);
-    auto credentials = currentCredentialsLocked();
-    if (!credentials) return error; // logged out while the request ran
     credentials->identityId = identityId;
     credentials->token = token;
     credentials->accountId = accountId;
@@ -264,11 +267,11 @@ std::optional<ZKError> ZKAWSStorage::processUpdateTokenResponse(const std::optio
 
 // ----- Login and the identity's life -----
 
-std::optional<ZKError> ZKAWSStorage::updateToken() {
-    std::optional<std::string> url = loginUrl();
+std::optional<ZKError> ZKAWSStorage::updateToken(const ZKAWSCredentials& credentials) {
+    std::optional<std::string> url = loginUrl(credentials);
     if (!url) return std::nullopt;
     ZKLog::log("AWS::Login URL: %s", AccountRequestLine::redacted(*url).c_str());
-    std::optional<ZKError> error = processUpdateTokenResponse(fetch(*url));
+    std::optional<ZKError> error = processUpdateTokenResponse(fetch(*url), credentials);
     if (error)
         ZKLog::log("AWS::Unable to update access token::%s", error->message.c_str());
     else
@@ -287,17 +290,20 @@ void ZKAWSStorage::refreshIdentityIdAndToken(IdentityCompletion completion) {
         pending = std::move(loginCompletionBlock_);
         loginCompletionBlock_ = nullptr;
     }
-    if (!credentials || tokenNeedsRenewal(credentials->tokenExpiration)) error = updateToken();
+    // Only the login read above is renewed: one made since asks for its own identity.
+    if (credentials && tokenNeedsRenewal(credentials->tokenExpiration)) error = updateToken(*credentials);
+    const std::optional<ZKAWSCredentials> requested = credentials;
     credentials = currnetCredentials();
     if (error || !credentials)
         completion({}, {});
     else
         completion(credentials->identityId, credentials->token);
     if (pending && !error && !credentials) error = accountError(9); // logged out before it ran
-    callLoginCompletionBlock(std::move(pending), error);
+    callLoginCompletionBlock(std::move(pending), error, requested);
 }
 
-void ZKAWSStorage::callLoginCompletionBlock(Completion pending, std::optional<ZKError> error) {
+void ZKAWSStorage::callLoginCompletionBlock(Completion pending, std::optional<ZKError> error,
+                                            const std::optional<ZKAWSCredentials>& requested) {
     if (!pending) {
         endFailedRenewal(error);
         return;
@@ -306,9 +312,11 @@ void ZKAWSStorage::callLoginCompletionBlock(Completion pending, std::optional<ZK
         ZKLog::log("AWS::Login Error: %s", error->message.c_str());
         error = error->code == 9 ? *error : accountError(9);
     }
-    postToMain([weak = weak_from_this(), pending, error] {
+    postToMain([weak = weak_from_this(), pending, error, requested] {
         if (auto self = weak.lock(); self && error) {
-            self->setCurrnetCredentials(std::nullopt);
+            // A login made since the failed one stays.
+            if (!requested || sameLogin(self->currnetCredentials(), *requested))
+                self->setCurrnetCredentials(std::nullopt);
             ZKLog::log("AWS::Login Error: %s", error->message.c_str());
         } else if (!error) {
             ZKLog::log("AWS::Login successful.");

@@ -136,7 +136,7 @@ class ZKAWSStorage : public AWSS3CPPTransferUtilityDelegate,
     bool storeCredentialsLocked(const std::optional<ZKAWSCredentials>& credentials);
 
     // Requests.
-    std::optional<std::string> loginUrl();
+    std::optional<std::string> loginUrl(const ZKAWSCredentials& credentials) const;
     std::optional<std::string> registerUrlWithUI(const ZKAWSUserInfo& info) const;
     std::optional<std::string> restoreUrlWithEmail(const std::string& email) const;
     std::optional<std::string> urlToChangePassword(const ZKAWSUserInfo& info,
@@ -147,11 +147,13 @@ class ZKAWSStorage : public AWSS3CPPTransferUtilityDelegate,
     // thread, while this client lives.
     void send(const std::string& url, const char* logFormat,
               std::function<void(ZKAWSStorage& self, const std::optional<std::string>& body)> handler);
-    std::optional<ZKError> processUpdateTokenResponse(const std::optional<std::string>& body);
+    std::optional<ZKError> processUpdateTokenResponse(const std::optional<std::string>& body,
+                                                      const ZKAWSCredentials& requested);
 
     // The login state machine.
-    std::optional<ZKError> updateToken();
-    void callLoginCompletionBlock(Completion pending, std::optional<ZKError> error);
+    std::optional<ZKError> updateToken(const ZKAWSCredentials& credentials);
+    void callLoginCompletionBlock(Completion pending, std::optional<ZKError> error,
+                                  const std::optional<ZKAWSCredentials>& requested);
     // A failed renewal outside a login: 6, 7 and 16 log out, 16 also posts "ZKAWSNeedUpdate".
     void endFailedRenewal(const std::optional<ZKError>& error);
     void refreshTransferUtility();

@@ -174,12 +174,13 @@ void ZKAWSStorage::downloadFileToIfChangedAfterDate(const std::string& name, con
 }
 
 std::optional<ZKError> ZKAWSStorage::verifyAccountOnQueue() {
-    if (!isLoggedIn()) return accountError(5);
+    auto credentials = currnetCredentials();
+    if (!credentials || credentials->identityId.empty()) return accountError(5);
     if (accountIsJustRegistered_) return std::nullopt;
     // An identity request on the stored credentials tells whether the account still exists, without
     // giving up the login when the answer does not come.
     ZKLog::log("AWS::Check that the account wasn't removed from other device");
-    std::optional<ZKError> error = updateToken();
+    std::optional<ZKError> error = updateToken(*credentials);
     endFailedRenewal(error);
     return error;
 }

@@ -5,6 +5,7 @@
 
 #include <future>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -133,6 +134,34 @@ TEST_F(LoginTest, ALoginLoggedOutBeforeItsRequestRanFails) {
     ASSERT_TRUE(loop.runUntil([&] { return caught.done(); }));
     EXPECT_EQ(codeOf(std::get<0>(*caught.values)), 9);
     EXPECT_FALSE(storage->isLoggedIn());
+}
+
+// A renewal's answer that came after the user logged into another account was taken as that
+// account's: a refused password logged it out, an issued identity replaced its own.
+TEST_F(LoginTest, ARenewalAnsweredAfterAnotherLoginLeavesThatLoginAlone) {
+    const std::string issued = R"({"IdentityId":"us-east-1:old","Token":"t","AccountId":"a"})";
+    for (const std::string& body : {std::string("Invalid password"), issued}) {
+        SCOPED_TRACE(body);
+        storage->logout();
+        ASSERT_EQ(codeOf(login()), -1);
+        ZKAWSCredentials first = *storage->currnetCredentials();
+        first.tokenExpiration = loop.now() - 1;
+        ASSERT_TRUE(storage->setCurrnetCredentials(first));
+        service.clearLines();
+        service.script(kIdentity, Answer::delayed(1, body));
+        auto renewal = std::async(std::launch::async, [&] { return handOver(); });
+        // The main loop wakes only for posts: the request's arrival is watched for here.
+        for (int tries = 0; identityRequests() == 0 && tries < 3000; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(identityRequests(), 1);
+        const ZKAWSCredentials other{"other@x.org", MD5Digest("other"), "us-east-1:other", "token",
+                                     loop.now() + 3600, "acc"};
+        ASSERT_TRUE(storage->setCurrnetCredentials(other));
+        EXPECT_NE(renewal.get().first, "us-east-1:old");
+        loop.runPending();
+        ASSERT_TRUE(storage->isLoggedIn());
+        EXPECT_EQ(storage->currnetCredentials()->identityId, "us-east-1:other");
+    }
 }
 
 // An expiry further ahead than a token lives (the clock set back after the login, or a stored 1e308)
