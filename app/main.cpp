@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     registerStoredClasses();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trellune-pro"));
+    // Dialog and window titles show the product, not the executable.
+    QApplication::setApplicationDisplayName(QStringLiteral("Trellune Pro"));
     QApplication::setQuitOnLastWindowClosed(false);
     const auto options = parseArguments(argc, argv);
 

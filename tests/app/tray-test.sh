@@ -40,8 +40,9 @@ PY
 wait_for_tray_icon() {
   local icon=""
   for _ in $(seq 50); do
-    # The icon is the application's window embedded below the tray's own window.
-    icon="$(xwininfo -root -tree | awk '/"panel"/ {inside=1} inside && /"trellune-pro": \("trellune-pro"/ {print; exit}')"
+    # The icon is the application's window embedded below the tray's own window; its title is the
+    # product's display name, its class the executable's.
+    icon="$(xwininfo -root -tree | awk '/"panel"/ {inside=1} inside && /"Trellune Pro": \("trellune-pro"/ {print; exit}')"
     [ -n "$icon" ] && return 0
     sleep 0.2
   done
