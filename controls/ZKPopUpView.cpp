@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <cmath>
 #include <utility>
 
@@ -26,6 +27,8 @@ namespace {
 
 constexpr double kTitleHeight = 23;
 constexpr double kSmallestTitleSize = 12;
+// The menu's margins, check column and shortcut column beside an item's text.
+constexpr int kMenuFrameAllowance = 160;
 
 QString enterTaskName() {
     return localized("Enter task name...");
@@ -166,10 +169,15 @@ void ZKPopUpView::updateContextMenu() {
     fileMenu_->setTitle(QStringLiteral("Contextual Menu"));
     fileMenu_->setMinimumWidth(width());
     connect(fileMenu_, &QMenu::aboutToHide, this, [this] { setIsDrop(false); });
+    // A long title is cut in its middle so the menu stays within the screen; its tool tip keeps it whole.
+    const QScreen* shownOn = screen();
+    const int widest = shownOn ? shownOn->availableGeometry().width() - kMenuFrameAllowance : QWIDGETSIZE_MAX;
+    const QFontMetrics metrics(fileMenu_->font());
     const qint64 count = elementCount();
     for (qint64 i = 0; i < count; ++i) {
         const QString title = dataSource_->popUpViewElementWithIndex(this, i);
-        QAction* item = fileMenu_->addAction(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
+        const QString shown = metrics.elidedText(title, Qt::ElideMiddle, widest);
+        QAction* item = fileMenu_->addAction(QString(shown).replace(QLatin1Char('&'), QLatin1String("&&")));
         item->setToolTip(plainToolTip(title));
         item->setData(i);
         connect(item, &QAction::triggered, this, [this, i] { selectItem(i); });

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -194,6 +195,19 @@ TEST_F(ZKPopUpViewTest, MenuCommandsAndTheirSeparators) {
     view.fileMenu()->actions()[1]->trigger();
     EXPECT_EQ(view.indexOfSelectElement(), 1);
     EXPECT_EQ(elements.events, QStringList{"select 1"});
+}
+
+TEST_F(ZKPopUpViewTest, ALongTitleIsCutInItsMiddleSoTheMenuFitsTheScreen) {
+    const QString title = "Start " + QString(3000, 'x') + " end";
+    elements.titles = {title, "Review"};
+    elements.addAction = true;
+    view.updateContent();
+    const QAction* first = view.fileMenu()->actions().at(0);
+    EXPECT_TRUE(first->text().startsWith("Start "));
+    EXPECT_TRUE(first->text().endsWith(" end"));
+    EXPECT_EQ(view.fileMenu()->actions().at(1)->text(), "Review");
+    EXPECT_TRUE(first->toolTip().contains(QString(3000, 'x')));
+    EXPECT_LE(view.fileMenu()->sizeHint().width(), view.screen()->availableGeometry().width());
 }
 
 TEST_F(ZKPopUpViewTest, OneElementOffersEntryAndAClickStartsIt) {
