@@ -28,4 +28,6 @@ struct ClientConfiguration {
     // The most all pages of one listing may hold together: a server cannot fill memory with page
     // after page just under the cap above. Eight full pages; an account folder holds a few keys.
     std::size_t maxListingBytes = 64 << 20;
+    // Keys a listing page may hold; 0 leaves it to the server (1000 on S3).
+    std::size_t listingPageKeys = 0;
 };

@@ -3,7 +3,8 @@
 #include "platform/cloud/UriEncoding.h"
 
 S3Endpoint::S3Endpoint(const ClientConfiguration& configuration)
-    : region_(configuration.region), endpoint_(configuration.s3Endpoint) {
+    : region_(configuration.region), endpoint_(configuration.s3Endpoint),
+      pageKeys_(configuration.listingPageKeys) {
     while (endpoint_.ends_with('/'))
         endpoint_.pop_back();
 }
@@ -23,6 +24,8 @@ std::string S3Endpoint::listingUrl(const std::string& bucket, const std::string&
     // Parameters in sorted order, as they are signed.
     std::string query;
     if (continuationToken) query += "continuation-token=" + percentEncode(*continuationToken) + '&';
-    query += "delimiter=" + percentEncode(delimiter) + "&list-type=2&prefix=" + percentEncode(prefix);
+    query += "delimiter=" + percentEncode(delimiter) + "&list-type=2&";
+    if (pageKeys_ > 0) query += "max-keys=" + std::to_string(pageKeys_) + '&';
+    query += "prefix=" + percentEncode(prefix);
     return bucketUrl(bucket) + '?' + query;
 }

@@ -22,4 +22,5 @@ class S3Endpoint {
 
     std::string region_;
     std::string endpoint_; // empty: AWS, virtual-hosted
+    std::size_t pageKeys_;
 };

@@ -138,7 +138,12 @@ TEST_F(S3ServerTransferTest, AnEmptyObjectDownloadsAsAnEmptyFile) {
 TEST_F(S3ServerTransferTest, AListingReadsEveryPageAndOnlyTheFolderItself) {
     writeFile(folder.file("small"), "x");
     S3Client filler(serverConfiguration(), std::make_shared<FixedCredentials>());
-    const int count = 1001;
+    // Pages of ten keys, so a few dozen objects fill several.
+    ClientConfiguration paged = serverConfiguration();
+    paged.listingPageKeys = 10;
+    utility = AWSS3CPPTransferUtility::create("us-east-1:pool", false, paged);
+    utility->setDelegate(delegate);
+    const int count = 25;
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "object-%04d", i);
@@ -155,12 +160,12 @@ TEST_F(S3ServerTransferTest, AListingReadsEveryPageAndOnlyTheFolderItself) {
     const auto& names = files.dictionary();
     EXPECT_EQ(names.size(), std::size_t(count + 1));
     EXPECT_TRUE(names.contains("object-0000"));
-    EXPECT_TRUE(names.contains("object-1000"));
+    EXPECT_TRUE(names.contains("object-0024"));
     EXPECT_TRUE(names.contains("a&b <c>.txt"));
     EXPECT_FALSE(names.contains("")) << "a folder marker has no name";
     EXPECT_FALSE(names.contains("deeper")) << "deeper folders are not listed";
-    EXPECT_TRUE(names.at("object-0500")["md"].isDate());
-    EXPECT_GT(names.at("object-0500")["md"].dateValue(), 0);
+    EXPECT_TRUE(names.at("object-0015")["md"].isDate());
+    EXPECT_GT(names.at("object-0015")["md"].dateValue(), 0);
 }
 
 } // namespace

@@ -202,12 +202,16 @@ TEST_F(FileOperationsTest, DeletingAnAccountWithoutObjectsGoesStraightToTheRegis
 }
 
 TEST_F(FileOperationsTest, DeletingAnAccountDeletesEveryPageOfItsObjects) {
+    // Pages of ten keys: every page is read and its objects deleted, in seconds.
+    ClientConfiguration paged = motoConfiguration();
+    paged.listingPageKeys = 10;
+    makeStorage(paged);
     ASSERT_EQ(codeOf(login(email)), -1);
     const std::string folder = storage->currnetCredentials()->identityId + "/";
-    runBoto("for i in range(1001):\n"
+    runBoto("for i in range(25):\n"
             "    s3.put_object(Bucket=bucket, Key=sys.argv[3] + 'object-%d' % i, Body=b'x')\n",
             folder);
-    ASSERT_EQ(objectCount(folder), "1001");
+    ASSERT_EQ(objectCount(folder), "25");
     service.clearLines();
     EXPECT_EQ(codeOf(await([&](auto done) { storage->deleteAccountWithCompletion(done); },
                            std::chrono::seconds(300))),
