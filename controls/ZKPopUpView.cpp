@@ -88,7 +88,8 @@ void ZKPopUpView::configureView() {
 }
 
 QString ZKPopUpView::selectedPlainTitle() const {
-    if (!dataSource_) return {};
+    // The data source answers only for its elements; the index may point past them.
+    if (!dataSource_ || indexOfSelectElement_ < 0 || indexOfSelectElement_ >= elementCount()) return {};
     auto* self = const_cast<ZKPopUpView*>(this);
     return plainTitle(dataSource_->popUpViewElementWithIndex(self, indexOfSelectElement_),
                       dataSource_->popUpViewElementDetailsWithIndex(self, indexOfSelectElement_));
@@ -122,6 +123,8 @@ void ZKPopUpView::updateSelectedElement() {
 
 void ZKPopUpView::setIndexOfSelectElement(qint64 index) {
     if (index == NotFound || index == -1) return;
+    // A slide still running would select its own element when it lands, after this one.
+    landTitleSlides();
     indexOfSelectElement_ = index;
     if (editing_) return;
     if (index >= 0 && index < elementCount()) showSelectedTitle();
@@ -197,6 +200,7 @@ void ZKPopUpView::updateContextMenu() {
 }
 
 void ZKPopUpView::selectItem(qint64 index) {
+    landTitleSlides(); // as setIndexOfSelectElement
     indexOfSelectElement_ = index;
     showSelectedTitle();
     selectedItemDidUpdate();

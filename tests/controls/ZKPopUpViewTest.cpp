@@ -14,9 +14,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -358,6 +360,44 @@ TEST_F(ZKPopUpViewTest, SelectionsStartedFromACompletionCompleteToo) {
     ASSERT_NE(view.titleSlideAnimation(), nullptr);
     view.titleSlideAnimation()->setCurrentTime(500);
     EXPECT_EQ(chained, 2);
+}
+
+// A selection made while an animated one slid away was undone when the slide landed 0.5 s later:
+// the view showed the old element while the delegate had been told the new one.
+TEST_F(ZKPopUpViewTest, EverySelectionDuringASlideLandsItFirst) {
+    elements.titles = {"Write report", "Review", "Plan"};
+    view.updateContent();
+    struct Case {
+        const char* name;
+        std::function<void(ZKPopUpView&)> select;
+    };
+    const Case cases[] = {
+        {"plain", [](ZKPopUpView& v) { v.setIndexOfSelectElement(2); }},
+        {"not animated",
+         [](ZKPopUpView& v) { v.setIndexOfElementWithAnimationCompletionHandler(2, false, {}); }},
+        {"from the menu", [](ZKPopUpView& v) { v.selectItem(2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.setIndexOfSelectElement(0);
+        int completed = 0;
+        view.setIndexOfElementWithAnimationCompletionHandler(1, true, [&](bool done) { completed += done; });
+        QPointer<QPropertyAnimation> slide = view.titleSlideAnimation();
+        slide->setCurrentTime(100);
+        c.select(view);
+        EXPECT_EQ(completed, 1) << "the slide landed first";
+        QTest::qWait(600);
+        EXPECT_EQ(view.indexOfSelectElement(), 2);
+        EXPECT_EQ(view.titleField()->text(), "Plan");
+    }
+}
+
+// The tool tip asked the data source for the selected element even where the index lay past the
+// end (QList::at past the end).
+TEST_F(ZKPopUpViewTest, ASelectionPastTheEndAsksTheDataSourceForNothing) {
+    view.setIndexOfSelectElement(5);
+    EXPECT_EQ(view.indexOfSelectElement(), 5);
+    EXPECT_EQ(view.toolTip(), "");
 }
 
 // A rename of a title past the line edit's 32,767 characters reported the title cut there.
