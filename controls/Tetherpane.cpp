@@ -39,8 +39,7 @@ Tetherpane::Tetherpane(QWidget* view, QPointF point, QWidget* parentWindow, Teth
     geometry_.setDistance(distance);
     geometry_.setViewSize(view->size());
     if (side == TetherpaneSideAutomatic) {
-        QScreen* screen = parentWindow ? parentWindow->screen() : primaryScreen();
-        if (!screen) screen = primaryScreen();
+        QScreen* screen = getScreenForPoint();
         const QRectF visible = screen ? yUpFrame(screen->availableGeometry()) : QRectF();
         const QRectF parentFrame = parentWindow ? yUpFrame(parentWindow->frameGeometry()) : visible;
         side = geometry_.bestSide(anchorOnScreen(), visible, parentFrame);
@@ -74,10 +73,12 @@ QPointF Tetherpane::anchorOnScreen() const {
 }
 
 QScreen* Tetherpane::getScreenForPoint() const {
-    const QPointF anchor = anchorOnScreen();
-    for (QScreen* screen : QGuiApplication::screens())
-        if (yUpFrame(screen->geometry()).contains(anchor)) return screen;
-    return primaryScreen();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    std::vector<QRectF> frames;
+    for (QScreen* screen : screens)
+        frames.push_back(yUpFrame(screen->geometry()));
+    const std::optional<std::size_t> holding = frameHolding(anchorOnScreen(), frames);
+    return holding ? screens.at(qsizetype(*holding)) : primaryScreen();
 }
 
 void Tetherpane::moveToPoint(QPointF point) {

@@ -57,6 +57,15 @@ class OutlineBuilder {
 
 } // namespace
 
+std::optional<std::size_t> frameHolding(QPointF point, const std::vector<QRectF>& frames) {
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const QRectF& f = frames[i];
+        if (point.x() >= f.left() && point.x() < f.right() && point.y() >= f.top() && point.y() < f.bottom())
+            return i;
+    }
+    return std::nullopt;
+}
+
 TetherpaneGeometry::Change TetherpaneGeometry::setBorderWidth(float width) {
     if (width == borderWidth_) return Change::None;
     borderWidth_ = std::min(width, viewMargin_);

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <optional>
+#include <vector>
 
 // The position of an attached window around its anchor point: 0-11, 12 chosen automatically.
 //   0 left, 1 below, 2 right, 3 above (centred on the point);
@@ -12,6 +13,10 @@
 //   8/9 above extending left/right, 10/11 below extending left/right.
 using TetherpaneSide = int;
 inline constexpr TetherpaneSide TetherpaneSideAutomatic = 12;
+
+// Which of side-by-side screen frames holds `point`: each taken half-open, so an edge two screens
+// share belongs to the one it starts.
+std::optional<std::size_t> frameHolding(QPointF point, const std::vector<QRectF>& frames);
 
 // Everything a Tetherpane works out without a window: the shape settings with their limits, the
 // frame around the anchor point, the automatic side and the outline. All in y-up coordinates

@@ -122,6 +122,19 @@ TEST(TetherpaneGeometry, AutomaticSide) {
               5);
 }
 
+// Two 1920-wide screens side by side: x = 1920 is the right one's first column, not the left one's
+// edge; a point on neither has no screen.
+TEST(TetherpaneGeometry, AScreenEdgeBelongsToTheScreenItStarts) {
+    const std::vector<QRectF> screens = {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}};
+    const std::vector<std::pair<QPointF, std::optional<std::size_t>>> cases = {
+        {{0, 0}, 0}, {{1919.5, 500}, 0}, {{1920, 500}, 1}, {{3839, 1079}, 1},
+        {{3840, 500}, std::nullopt}, {{100, 1080}, std::nullopt}, {{-1, 0}, std::nullopt}};
+    for (const auto& [point, expected] : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::make_pair(point.x(), point.y())));
+        EXPECT_EQ(frameHolding(point, screens), expected);
+    }
+}
+
 TEST(TetherpaneGeometry, SetterLimits) {
     TetherpaneGeometry geometry;
     geometry.setViewSize({100, 60});
