@@ -163,6 +163,15 @@ void BM_RootToDictionary(benchmark::State& state) {
     finish(state, scale);
 }
 
+// A copy of the tree: what a save could hand to a worker in place of the dictionary.
+void BM_CopyRoot(benchmark::State& state) {
+    const DesignScale scale = scaleOf(state);
+    const auto& root = sharedRoot(scale);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(root->copy());
+    finish(state, scale);
+}
+
 void BM_RootFromDictionary(benchmark::State& state) {
     const DesignScale scale = scaleOf(state);
     const Value dictionary = readDictionary(scale);
@@ -251,6 +260,7 @@ void scales(benchmark::internal::Benchmark* bench) {
 BENCHMARK(BM_CodecEncode)->Apply(scales);
 BENCHMARK(BM_SaveRoot)->Apply(scales);
 BENCHMARK(BM_RootToDictionary)->Apply(scales);
+BENCHMARK(BM_CopyRoot)->Apply(scales);
 BENCHMARK(BM_PlistlibSave)->Apply(scales)->UseManualTime();
 BENCHMARK(BM_CodecParse)->Apply(scales);
 BENCHMARK(BM_LoadRoot)->Apply(scales);

@@ -95,6 +95,9 @@ void AppDelegate::applicationWillResignActive() {
 void AppDelegate::applicationWillTerminate() {
     stopObserving();
     ports_.application.removeScheduledNotifications();
+    // The quit's own save may still be on its way to the disk.
+    if (navigationController_ && navigationController_->storage())
+        navigationController_->storage()->waitForWrites();
 }
 
 void AppDelegate::userNotificationCenterDidActivateNotification(const Value& userInfo) {

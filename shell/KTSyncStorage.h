@@ -46,4 +46,6 @@ class KTSyncStorage {
     virtual void synchronizeNow() = 0;
     // The tree changed: the local copy is written soon, whether or not a sync follows.
     virtual void itemDidChange() {}
+    // Blocks until the local copies handed to a background writer are on disk; the quit's last step.
+    virtual void waitForWrites() {}
 };

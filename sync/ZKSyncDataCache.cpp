@@ -6,6 +6,8 @@
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemPlistFile.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/foundation/SerialQueue.h"
 #include "platform/foundation/ZKLog.h"
 #include "util/ZKDate.h"
 
@@ -14,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 #include <malloc.h>
+#include <mutex>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -34,11 +38,34 @@ std::string asideName(const std::string& path) {
 
 } // namespace
 
+// The newest working copy handed over and not yet taken by the queue, shared with it.
+struct ZKSyncDataCache::PendingSave {
+    std::mutex mutex;
+    ZKTreeItemPtr item;
+    std::uint64_t store = 0;
+    std::vector<SaveCompletion> completions;
+};
+
+ZKSyncDataCache::ZKSyncDataCache(ZKSyncDataCacheDataSource& dataSource, ZKSyncDataCacheDelegate& delegate)
+    : dataSource_(dataSource), delegate_(delegate), pending_(std::make_shared<PendingSave>()),
+      queue_(SerialQueue::create("trellune-sync-cache")) {}
+
+ZKSyncDataCache::~ZKSyncDataCache() = default;
+
+void ZKSyncDataCache::onQueue(const std::function<void()>& work) {
+    queue_->sync(work);
+}
+
+void ZKSyncDataCache::waitForWrites() {
+    queue_->sync([] {});
+}
+
 ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFile(const std::string& name, const std::string& folder,
                                                     std::optional<ZKError>* broken) {
     ZKTreeItemPtr item;
     {
-        PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(name, folder);
+        PropertyList::ReadResult read;
+        onQueue([&] { read = PlistFile::dictionaryWithPLISTFile(name, folder); });
         *broken = read.error;
         if (!read.value) return nullptr;
         try {
@@ -65,9 +92,12 @@ ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFileWithGetNameBlock(const std::f
         if (!broken) return item;
         // The name block then answers the next older file that exists.
         const std::string path = PlistFile::plistFullPathWithPath(folder, fileName);
-        const std::string aside = asideName(path);
+        std::string aside;
         std::error_code error;
-        fs::rename(path, aside, error);
+        onQueue([&] {
+            aside = asideName(path);
+            fs::rename(path, aside, error);
+        });
         ZKLog::log("WARNING::Unreadable %s kept as %s: %s", path.c_str(), aside.c_str(),
                    broken->message.c_str());
         if (error) {
@@ -78,7 +108,11 @@ ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFileWithGetNameBlock(const std::f
 }
 
 std::optional<ZKError> ZKSyncDataCache::write(const ZKTreeItem& item, const std::string& name) {
-    return ZKTreeItemPlistFile::saveToFile(item, name, dataSource_.savePath());
+    // The dictionary is taken here: the item may be the live tree, which only this thread touches.
+    const Value dictionary(ZKTreeItemDictionary::toDictionary(item));
+    std::optional<ZKError> error;
+    onQueue([&] { error = PlistFile::saveToPLISTFile(dictionary, name, dataSource_.savePath()); });
+    return error;
 }
 
 void ZKSyncDataCache::checkLastVersion() {
@@ -107,15 +141,64 @@ ZKSyncDataCache::Loaded ZKSyncDataCache::loadSandboxItem(bool usingCache) {
         written = !write(*item, dataSource_.sandboxItemFileNameForSave(true));
     }
     const bool changed = !sandboxItem_ || !item->isEqual(*sandboxItem_);
-    if (written) sandboxItem_ = item;
+    if (written) {
+        sandboxItem_ = item;
+        // Read after every store handed over before: a late completion must not replace it.
+        cachedStore_ = stores_;
+    }
     return {item, changed};
+}
+
+void ZKSyncDataCache::cacheSandboxItem(const ZKTreeItemPtr& item, std::uint64_t store) {
+    if (store <= cachedStore_) return;
+    cachedStore_ = store;
+    if (sandboxItem_) sandboxItem_ = item;
 }
 
 std::optional<ZKError> ZKSyncDataCache::setSandboxItem(const ZKTreeItemPtr& item) {
     if (!item) return std::nullopt;
+    const std::uint64_t store = ++stores_;
     if (auto error = write(*item, dataSource_.sandboxItemFileNameForSave(true))) return error;
-    if (sandboxItem_) sandboxItem_->configureWithItem(*item);
+    if (sandboxItem_ && store > cachedStore_) {
+        cachedStore_ = store;
+        sandboxItem_->configureWithItem(*item);
+    }
     return std::nullopt;
+}
+
+void ZKSyncDataCache::saveSandboxItem(const ZKTreeItem& item, SaveCompletion completion) {
+    // A copy the queue owns alone; once written it becomes the cached working copy.
+    ZKTreeItemPtr snapshot = item.copy();
+    const std::uint64_t store = ++stores_;
+    bool queued = false;
+    {
+        std::lock_guard lock(pending_->mutex);
+        queued = pending_->item != nullptr;
+        pending_->item = std::move(snapshot);
+        pending_->store = store;
+        if (completion) pending_->completions.push_back(std::move(completion));
+    }
+    if (queued) return;
+    queue_->async([this, pending = pending_, alive = std::weak_ptr(alive_),
+                   name = dataSource_.sandboxItemFileNameForSave(true), folder = dataSource_.savePath()] {
+        ZKTreeItemPtr taken;
+        std::uint64_t takenStore = 0;
+        std::vector<SaveCompletion> completions;
+        {
+            std::lock_guard lock(pending->mutex);
+            taken = std::move(pending->item);
+            takenStore = pending->store;
+            completions.swap(pending->completions);
+        }
+        std::optional<ZKError> error = ZKTreeItemPlistFile::saveToFile(*taken, name, folder);
+        Scheduler::main().post(
+            [this, alive, taken = std::move(taken), takenStore, error, completions = std::move(completions)] {
+                if (!alive.lock()) return;
+                if (!error) cacheSandboxItem(taken, takenStore);
+                for (const auto& completion : completions)
+                    completion(error);
+            });
+    });
 }
 
 ZKTreeItemPtr ZKSyncDataCache::loadLastLoadedItem() {
@@ -149,38 +232,42 @@ std::string ZKSyncDataCache::lastLoadedPath(const char* extra) const {
 }
 
 void ZKSyncDataCache::replaceBackup() {
-    // The merge base as read: after an update it may still be an older version's file.
-    std::ifstream in(PlistFile::plistFullPathWithPath(dataSource_.savePath(),
-                                                      dataSource_.lastLoadedItemFileNameForSave(false)),
-                     std::ios::binary);
-    if (!in) return;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        ZKLog::log("WARNING::%s, %s", __func__, "cannot read the merge base");
-        return;
-    }
-    if (auto error = AtomicFile::write(lastLoadedPath(".bak"), bytes))
-        ZKLog::log("WARNING::%s, %s", __func__, error->message.c_str());
+    onQueue([this] {
+        // The merge base as read: after an update it may still be an older version's file.
+        std::ifstream in(PlistFile::plistFullPathWithPath(dataSource_.savePath(),
+                                                          dataSource_.lastLoadedItemFileNameForSave(false)),
+                         std::ios::binary);
+        if (!in) return;
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad()) {
+            ZKLog::log("WARNING::%s, %s", "replaceBackup", "cannot read the merge base");
+            return;
+        }
+        if (auto error = AtomicFile::write(lastLoadedPath(".bak"), bytes))
+            ZKLog::log("WARNING::%s, %s", "replaceBackup", error->message.c_str());
+    });
 }
 
 void ZKSyncDataCache::cutLastLoadedVersions() {
     lastLoadedItem_.reset();
-    auto remove = [](const std::string& path) {
-        std::error_code error;
-        fs::remove(path, error);
-        if (error)
-            ZKLog::log("WARNING::cutLastLoadedVersions, Backup cut error. %s", error.message().c_str());
-        return !error;
-    };
-    remove(lastLoadedPath(".bak"));
-    remove(lastLoadedPath());
-    // An older version's merge base would otherwise be read as the merge base of the next session.
-    for (;;) {
-        const std::string name = dataSource_.lastLoadedItemFileNameForSave(false);
-        const std::string path = PlistFile::plistFullPathWithPath(dataSource_.savePath(), name);
-        std::error_code error;
-        if (!fs::exists(path, error)) return;
-        remove(PlistFile::plistFullPathWithPath(dataSource_.savePath(), name + ".bak"));
-        if (!remove(path)) return;
-    }
+    onQueue([this] {
+        auto remove = [](const std::string& path) {
+            std::error_code error;
+            fs::remove(path, error);
+            if (error)
+                ZKLog::log("WARNING::cutLastLoadedVersions, Backup cut error. %s", error.message().c_str());
+            return !error;
+        };
+        remove(lastLoadedPath(".bak"));
+        remove(lastLoadedPath());
+        // An older version's merge base would otherwise be read as the merge base of the next session.
+        for (;;) {
+            const std::string name = dataSource_.lastLoadedItemFileNameForSave(false);
+            const std::string path = PlistFile::plistFullPathWithPath(dataSource_.savePath(), name);
+            std::error_code error;
+            if (!fs::exists(path, error)) return;
+            remove(PlistFile::plistFullPathWithPath(dataSource_.savePath(), name + ".bak"));
+            if (!remove(path)) return;
+        }
+    });
 }

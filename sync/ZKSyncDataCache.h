@@ -3,9 +3,13 @@
 #include "model/ZKTreeItem.h"
 #include "platform/foundation/ZKError.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+class SerialQueue;
 
 // Names, folder and root class of the local copies; the sync engine answers.
 class ZKSyncDataCacheDataSource {
@@ -31,7 +35,9 @@ class ZKSyncDataCacheDelegate {
 };
 
 // The two local copies of the data tree, the working copy and the merge base (with a backup of
-// the merge base before its last replacement), on disk and in memory. Synchronous, main thread.
+// the merge base before its last replacement), on disk and in memory. Called on the main thread;
+// every file is read and written on the cache's own serial queue, so a read sees every write
+// handed over before it. The synchronous operations wait for the queue; `saveSandboxItem` does not.
 //
 // The in-memory copies follow the disk: a store whose write failed leaves them as they were, so
 // the next comparison still sees the change and writes again. A file that cannot be read (not a
@@ -39,8 +45,9 @@ class ZKSyncDataCacheDelegate {
 // the next older file is tried; nothing stored is ever deleted or written over because of it.
 class ZKSyncDataCache {
   public:
-    ZKSyncDataCache(ZKSyncDataCacheDataSource& dataSource, ZKSyncDataCacheDelegate& delegate)
-        : dataSource_(dataSource), delegate_(delegate) {}
+    ZKSyncDataCache(ZKSyncDataCacheDataSource& dataSource, ZKSyncDataCacheDelegate& delegate);
+    // Waits for the writes still queued.
+    ~ZKSyncDataCache();
     ZKSyncDataCache(const ZKSyncDataCache&) = delete;
     ZKSyncDataCache& operator=(const ZKSyncDataCache&) = delete;
 
@@ -53,6 +60,15 @@ class ZKSyncDataCache {
     Loaded loadSandboxItem(bool usingCache = true);
     // Stores a new working copy: the file, then (once written) the cached copy. Null does nothing.
     std::optional<ZKError> setSandboxItem(const ZKTreeItemPtr& item);
+    // The same without waiting: a copy of the item is taken now and written on the queue; a newer
+    // save replaces one that has not started. The completion comes on the main thread with the
+    // write's error (none once written), unless the cache is gone by then; a replaced save's
+    // completion comes with the write that replaced it.
+    using SaveCompletion = std::function<void(const std::optional<ZKError>&)>;
+    void saveSandboxItem(const ZKTreeItem& item, SaveCompletion completion);
+    // Blocks until every write handed over so far is on disk (or failed). Completions still come
+    // through the main thread's scheduler.
+    void waitForWrites();
 
     // The merge base; a new empty one is made and written when there is none.
     ZKTreeItemPtr loadLastLoadedItem();
@@ -78,12 +94,25 @@ class ZKSyncDataCache {
     std::string savePath() const { return dataSource_.savePath(); }
 
   private:
+    struct PendingSave;
+
     std::string lastLoadedPath(const char* extra = "") const;
     std::optional<ZKError> write(const ZKTreeItem& item, const std::string& name);
+    // Runs the file work on the queue and waits for it.
+    void onQueue(const std::function<void()>& work);
+    // The cached working copy becomes `item` unless a later store already replaced it.
+    void cacheSandboxItem(const ZKTreeItemPtr& item, std::uint64_t store);
 
     ZKSyncDataCacheDataSource& dataSource_;
     ZKSyncDataCacheDelegate& delegate_;
     ZKTreeItemPtr sandboxItem_;
     ZKTreeItemPtr lastLoadedItem_;
     bool checkedLastVersion_ = false;
+    // Numbers the working-copy stores in the order they were handed to the queue.
+    std::uint64_t stores_ = 0;
+    std::uint64_t cachedStore_ = 0;
+    std::shared_ptr<PendingSave> pending_;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    // Declared last: destroyed first, it finishes the queued writes while the rest still exists.
+    std::shared_ptr<SerialQueue> queue_;
 };

@@ -305,10 +305,13 @@ bool ZKTreeItemNetworkStorage::storeCopies(const Run& run, const ZKTreeItemPtr& 
     // The working copy first: a crash between the two leaves the merge base's changes as local
     // ones, which the next sync merges, never a merge base ahead of the working copy, whose
     // older tree the next sync would then take for local edits that undo the other devices'.
+    const std::uint64_t count = changeCount_;
     if (auto error = cache_.setSandboxItem(run.local)) {
         ZKLog::log("SAVE::Not saved to sandbox: %s", error->message.c_str());
+        storedChangeCount_ = kStoreFailed;
         return false;
     }
+    storedChangeCount_ = count;
     if (auto error = cache_.setLastLoadedItem(mergeBase, replacingBackup)) {
         ZKLog::log("SAVE::Merge base not saved: %s", error->message.c_str());
         return false;
@@ -316,17 +319,27 @@ bool ZKTreeItemNetworkStorage::storeCopies(const Run& run, const ZKTreeItemPtr& 
     return true;
 }
 
-bool ZKTreeItemNetworkStorage::hasUserActionsAfterSandBoxItem() {
-    ZKTreeItemPtr live = item();
-    return live && live->hasUserActionAfterBaseVersion(cache_.loadSandboxItem(true).item.get());
-}
-
 void ZKTreeItemNetworkStorage::saveToSandboxWithCompletionBlock(const std::function<void()>& completion) {
-    if (auto error = cache_.setSandboxItem(item()))
-        ZKLog::log("SAVE::Not saved to sandbox: %s", error->message.c_str());
-    else
-        ZKLog::log("SAVE::Saved to sandbox");
-    if (completion) completion();
+    ZKTreeItemPtr live = item();
+    if (!live) {
+        if (completion) completion();
+        return;
+    }
+    // Counted as stored at once, so that no second save starts while this one is written.
+    const std::uint64_t count = changeCount_;
+    storedChangeCount_ = count;
+    cache_.saveSandboxItem(
+        *live, [this, alive = std::weak_ptr(alive_), count, completion](const std::optional<ZKError>& error) {
+            if (!alive.lock()) return;
+            if (error) {
+                ZKLog::log("SAVE::Not saved to sandbox: %s", error->message.c_str());
+                // The next sync or quit writes again, unless a later store already holds the changes.
+                if (storedChangeCount_ == count) storedChangeCount_ = kStoreFailed;
+            } else {
+                ZKLog::log("SAVE::Saved to sandbox");
+            }
+            if (completion) completion();
+        });
 }
 
 void ZKTreeItemNetworkStorage::configureRootItemConfigurationWithBlock(const std::function<void()>& block) {
@@ -360,6 +373,8 @@ void ZKTreeItemNetworkStorage::loadFromSandbox() {
             ZKTreeItemPtr live = item();
             if (!server || !live) return fallBack();
             configureRootItemConfigurationWithBlock([&] { live->configureWithItem(*server); });
+            // Not in the working copy yet: the next sync's end or the quit writes it.
+            itemDidChange();
             if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
             didLoadFromLocalStorage_ = true;
             lockAccessToServer_ = false;
@@ -373,6 +388,8 @@ void ZKTreeItemNetworkStorage::loadDataFromSandBox() {
     auto [stored, changed] = cache_.loadSandboxItem(false);
     if (ZKTreeItemPtr live = item(); live && (changed || !live->isEqual(*stored)))
         configureRootItemConfigurationWithBlock([&] { live->configureWithItem(*stored); });
+    // The live tree now holds what the working copy holds.
+    storedChangeCount_ = changeCount_;
     if (changed && delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
     didLoadFromLocalStorage_ = true;
     lockAccessToServer_ = false;

@@ -107,8 +107,17 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     // Fills the live tree from the working copy (or, on the first start after the storage version
     // changed, from the server copy).
     void loadFromSandbox();
+    // Hands a copy of the live tree to the cache's background writer and returns; the completion
+    // comes on the main thread once the file is written or the write failed.
     void saveToSandboxWithCompletionBlock(const std::function<void()>& completion);
     void saveNow() { saveToSandboxWithCompletionBlock({}); }
+    // The live tree changed (its owner relays the model's announcements). Counted, so that deciding
+    // whether the working copy needs writing never compares whole trees.
+    void itemDidChange() { ++changeCount_; }
+    // Whether the live tree changed since its last store in the working copy, or that store failed.
+    bool hasUserActionsAfterSandBoxItem() const { return changeCount_ != storedChangeCount_; }
+    // Blocks until the local copies handed to the background writer are on disk; the quit's last step.
+    void waitForWrites() { cache_.waitForWrites(); }
     void filesDidUpdate();
     bool isStorageEmpty() override;
     void saveLastSaveOrLoadUserActionDate();
@@ -174,7 +183,6 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void syncFinishedWithSucceeded(bool ok);
     void syncFinishedWithSucceeded(bool ok, bool needSaveToLocalStorage, bool wasSyncExactlyStarted);
     void syncFailedBeforeSyncWasStarted();
-    bool hasUserActionsAfterSandBoxItem();
     void loadDataFromSandBox();
     void configureRootItemConfigurationWithBlock(const std::function<void()>& block);
     bool fileExists(const std::string& name) const;
@@ -197,6 +205,10 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     bool didLoadFromLocalStorage_ = false;
     bool isItemConfiguring_ = false;
     int state_ = 0;
+    // Changes of the live tree, and the count its working copy holds (or is being written with).
+    static constexpr std::uint64_t kStoreFailed = ~std::uint64_t(0);
+    std::uint64_t changeCount_ = 0;
+    std::uint64_t storedChangeCount_ = 0;
     double autoSynchronizationDelay_ = 0;
     CancelHandle timer_;
     std::optional<CancelHandle> pendingSynchronize_;

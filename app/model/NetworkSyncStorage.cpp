@@ -41,10 +41,12 @@ void NetworkSyncStorage::treeItemStartSync(ZKTreeItemNetworkStorage&) {
 }
 
 void NetworkSyncStorage::itemDidChange() {
+    engine_.itemDidChange();
     if (engine_.isItemConfiguring() || savePending_) return;
     savePending_ = true;
     postDelayedWhileAlive(alive_, kSaveDelay, [this] {
         savePending_ = false;
-        engine_.saveNow();
+        // A sync that ended meanwhile may have stored the changes already.
+        if (engine_.hasUserActionsAfterSandBoxItem()) engine_.saveNow();
     });
 }

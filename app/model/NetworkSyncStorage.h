@@ -30,6 +30,7 @@ class NetworkSyncStorage final : public KTSyncStorage,
     // changes, while it loads or merges, are its to save.
     void itemDidChange() override;
     static constexpr double kSaveDelay = 1;
+    void waitForWrites() override { engine_.waitForWrites(); }
 
     ZKTreeItemPtr itemForUpdate(ZKTreeItemNetworkStorage&) override;
     void treeItemNetworkStorageDidUpdate(ZKTreeItemNetworkStorage&) override;

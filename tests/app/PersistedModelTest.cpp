@@ -1,4 +1,5 @@
 #include "app/model/ModelFactories.h"
+#include "model/ZKTreeItemPlistFile.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
@@ -53,6 +54,12 @@ class PersistedModelTest : public ::testing::Test, public ShellNeighbourFakes {
         made->firstConfigure();
         scheduler.runPending();
         return made;
+    }
+    // The records in the working copy on disk.
+    static std::size_t storedRecords() {
+        auto stored = ZKTreeItemPlistFile::itemWithFileName<KTLocalDataTreeItem>("SANDBOX_ITEM_v_6",
+                                                                                 Paths::documents());
+        return stored ? stored->tasksList()->allPomodorosArray().size() : 0;
     }
     KTTasksList& list() const {
         return *static_cast<KTLocalDataTreeItem&>(*controller->mainItem()->item()).tasksList();
@@ -173,7 +180,8 @@ TEST_F(PersistedModelTest, EveryChangeOfTheTimerIsInTheWorkingCopyWithinTwoSecon
     controller = start();
     controller->settings()->setPomodoroLenght(25);
     auto state = [&] {
-        auto fresh = start(); // a new start reads the working copy
+        controller->storage()->waitForWrites(); // what was handed to the writer in time
+        auto fresh = start();                   // a new start reads the working copy
         return fresh->currentTimer()->completionState();
     };
     controller->timerViewControllerStartStopTimerButtonPressed();
@@ -187,6 +195,36 @@ TEST_F(PersistedModelTest, EveryChangeOfTheTimerIsInTheWorkingCopyWithinTwoSecon
     ASSERT_EQ(controller->currentTimer()->completionState(), ZKTimerState::Running);
     scheduler.advance(2);
     EXPECT_EQ(state(), ZKTimerState::Running);
+}
+
+// Intervals that auto-repeat recorded never reached the disk at the quit: the quit's save asked
+// whether the user had acted, and an automatic continuation is no user action.
+TEST_F(PersistedModelTest, TheQuitStoresTheIntervalsAutoRepeatRecorded) {
+    controller = start();
+    auto& settings = *controller->settings();
+    settings.setPomodoroLenght(25);
+    settings.setRestTime(5);
+    settings.setIsAutorepeatEnabled(true);
+    settings.setChronometrSoundEnabled(false);
+    controller->timerViewControllerStartStopTimerButtonPressed();
+    scheduler.advance(2);
+    const std::size_t before = list().allPomodorosArray().size();
+    // Work, rest and work again, then up to the tick that records the next interval.
+    scheduler.advance(55 * 60 - 10);
+    const std::size_t recordedBefore = list().allPomodorosArray().size();
+    for (int tick = 0; tick < 40 && list().allPomodorosArray().size() == recordedBefore; ++tick)
+        scheduler.advance(0.5);
+    const std::size_t recorded = list().allPomodorosArray().size();
+    ASSERT_GT(recorded, recordedBefore);
+    ASSERT_GE(recorded, before + 3);
+    // Too recent for the debounced save: only the quit's own save can store it.
+    controller->storage()->waitForWrites();
+    ASSERT_LT(storedRecords(), recorded);
+
+    // The quit: logged out, its sync ends failed at once, and the application waits for the writer.
+    controller->storage()->synchronizeNow();
+    controller->storage()->waitForWrites();
+    EXPECT_EQ(storedRecords(), recorded);
 }
 
 } // namespace

@@ -100,6 +100,7 @@ class Convergence {
         for (auto& device : devices_) {
             EXPECT_TRUE(device->delegate.root->isEqual(first))
                 << contents(*device->delegate.root) << " vs " << contents(first);
+            device->engine->waitForWrites();
             auto stored = ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device->folder.path());
             ASSERT_TRUE(stored);
             EXPECT_TRUE(stored->isEqual(first)) << "working copy " << contents(*stored);

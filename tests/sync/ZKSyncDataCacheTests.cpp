@@ -237,3 +237,54 @@ TEST(SyncDataCache, CuttingTheMergeBaseRemovesOlderVersionsMergeBasesToo) {
 }
 
 } // namespace
+
+namespace {
+
+// A device whose working copy was loaded, and the results of its queued saves.
+struct QueuedSaves : testing::Test {
+    QueuedSaves() { cache.loadSandboxItem(false); }
+    ZKSyncDataCache::SaveCompletion completion() {
+        return
+            [this](const std::optional<ZKError>& error) { results.push_back(error ? error->message : "ok"); };
+    }
+
+    SyncWorld world;
+    Device device{world.server};
+    ZKSyncDataCache& cache = device.engine->syncDataCache();
+    std::vector<std::string> results; // "ok" or the error, in the order the completions came
+};
+
+} // namespace
+
+TEST_F(QueuedSaves, AQueuedSaveHoldsTheTreeAsHandedOverAndAReadAfterItSeesIt) {
+    auto live = syncRoot({"a"});
+    cache.saveSandboxItem(*live, completion());
+    // The live tree goes on changing at once; the write holds it as it was handed over.
+    auto added = record("z");
+    added->setText("z");
+    live->addChild(added);
+    cache.waitForWrites();
+    EXPECT_EQ(contents(*ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device.folder.path())),
+              "a");
+    EXPECT_TRUE(results.empty()); // completions come through the main thread
+    world.scheduler.runPending();
+    EXPECT_EQ(results, std::vector<std::string>{"ok"});
+
+    cache.saveSandboxItem(*live, completion());
+    cache.saveSandboxItem(*syncRoot({"a", "b"}), completion());
+    EXPECT_EQ(contents(*cache.loadSandboxItem(false).item), "a,b");
+    world.scheduler.runPending();
+    EXPECT_EQ(results, (std::vector<std::string>{"ok", "ok", "ok"}));
+}
+
+TEST_F(QueuedSaves, AFailedQueuedSaveReportsItsErrorAndKeepsTheCachedCopy) {
+    AtomicFile::failStepForTesting(AtomicFile::Step::Rename);
+    cache.saveSandboxItem(*syncRoot({"a"}), completion());
+    cache.waitForWrites();
+    AtomicFile::failStepForTesting(std::nullopt);
+    world.scheduler.runPending();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_NE(results[0], "ok");
+    EXPECT_EQ(contents(*cache.loadSandboxItem(true).item), "");
+    EXPECT_EQ(contents(*cache.loadSandboxItem(false).item), "");
+}

@@ -1,8 +1,10 @@
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemPlistFile.h"
+#include "platform/foundation/AtomicFile.h"
 #include "tests/support/FileBytes.h"
 #include "tests/sync/SyncFixtures.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,10 +14,12 @@ std::string serverContents(const InMemoryServer& server) {
     return tree ? contents(*tree) : "<none>";
 }
 
+// A record added as the user adds one: the application relays the model's announcement.
 void add(Device& device, const std::string& id) {
     auto item = record(id);
     item->setText(id);
     device.delegate.root->addChild(item);
+    device.engine->itemDidChange();
 }
 
 // A device logged in after its first sync, whose tree and the server hold "a".
@@ -118,6 +122,7 @@ TEST_F(SyncedDevice, ASignOutWhileASyncWaitsStoresNothing) {
     add(device, "b");
     device.engine->saveNow();
     device.engine->synchronizeNow();
+    device.engine->waitForWrites();
     const std::string workingCopy = readBytes(device.path("SANDBOX_ITEM_v_6.plist"));
     device.engine->logOut();
     world.scheduler.advance(1);
@@ -211,6 +216,7 @@ TEST_F(LoggedOutDevice, AChangedTreeIsSavedAndTheSyncFails) {
     device.engine->synchronize();
     world.scheduler.advance(0.1);
     EXPECT_EQ(device.delegate.take(), "fail");
+    device.engine->waitForWrites();
     auto saved = ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device.folder.path());
     EXPECT_EQ(contents(*saved), "b");
     EXPECT_EQ(world.server.loadCount, 0);
@@ -275,6 +281,36 @@ TEST(LoadFromSandbox, ACopyOfAnotherVersionFallsBackToTheLocalCopy) {
     EXPECT_EQ(contents(*device.delegate.root), "old");
     EXPECT_TRUE(device.has("SANDBOX_ITEM_v_6.plist"));
     EXPECT_EQ(world.alerts.shown().size(), 1u); // the older-version notice, once
+}
+
+// The sync every minute compared the whole live tree with the working copy, changed or not.
+TEST_F(LoggedOutDevice, ASyncWritesOnlyChangesAndRetriesAFailedWrite) {
+    const std::string file = device.path("SANDBOX_ITEM_v_6.plist");
+    auto syncAndWait = [&] {
+        device.engine->synchronizeNow();
+        device.engine->waitForWrites();
+        world.scheduler.runPending();
+    };
+    auto stored = [&] {
+        auto tree = ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device.folder.path());
+        return tree ? contents(*tree) : "<none>";
+    };
+
+    add(device, "a");
+    syncAndWait();
+    EXPECT_EQ(stored(), "a");
+
+    std::filesystem::remove(file);
+    syncAndWait();
+    EXPECT_EQ(stored(), "<none>"); // nothing changed, nothing written
+
+    add(device, "b");
+    AtomicFile::failStepForTesting(AtomicFile::Step::Rename);
+    syncAndWait();
+    AtomicFile::failStepForTesting(std::nullopt);
+    EXPECT_EQ(stored(), "<none>");
+    syncAndWait();
+    EXPECT_EQ(stored(), "a,b");
 }
 
 } // namespace

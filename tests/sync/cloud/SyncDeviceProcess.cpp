@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
                 device.root->tasksList()->addTaskWithTitle(step.substr(4));
             } else if (step == "save") {
                 engine.saveNow();
+                engine.waitForWrites();
             } else if (step.starts_with("answer:")) {
                 answer = std::stoi(step.substr(7));
             } else if (step == "sync") {
