@@ -48,12 +48,14 @@ int fsyncFolder(const std::string& folder) {
 }
 
 // The file a chain of symbolic links ends at (maybe not there yet), so that a link stays a link;
-// ELOOP in `error` for a chain that does not end.
+// ELOOP in `error` for a chain that does not end. Only the writer's own links are followed: one
+// that another user planted (in a shared folder such as /tmp) is replaced, never written through.
 std::string finalTarget(const std::string& path, int& error) {
     std::string current = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid != ::geteuid())
+            return current;
         std::string target(std::size_t(info.st_size > 0 ? info.st_size : PATH_MAX), '\0');
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
         if (n < 0) return current;
