@@ -210,6 +210,16 @@ TEST_F(PersistedModelTest, EveryChangeOfTheTimerIsInTheWorkingCopyWithinTwoSecon
     EXPECT_EQ(state(), ZKTimerState::Running);
 }
 
+// A link followed at once by SIGTERM lost its effect: its action waited for a sync and ran after
+// the quit's save.
+TEST_F(PersistedModelTest, ALinkWaitingForASyncActsBeforeTheQuitsSave) {
+    controller = start();
+    controller->handleWidgetActionAfterSync("start-work");
+    ASSERT_NE(controller->currentTimer()->completionState(), ZKTimerState::Running);
+    controller->synchronizeForQuit();
+    EXPECT_EQ(start()->currentTimer()->completionState(), ZKTimerState::Running);
+}
+
 // A copy a newer version wrote (version 7) loaded, and the next save dropped the keys this version
 // cannot read while still calling the file version 7.
 TEST_F(PersistedModelTest, ACopyANewerVersionWroteIsOpenReadOnly) {
