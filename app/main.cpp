@@ -55,6 +55,9 @@ AppDelegate::LaunchOptions parseArguments(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Nothing here uses them, and their default would end the process without the quit's save.
+    std::signal(SIGUSR1, SIG_IGN);
+    std::signal(SIGUSR2, SIG_IGN);
     registerStoredClasses();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trellune-pro"));
@@ -140,10 +143,11 @@ int main(int argc, char** argv) {
         if (menu) menu->syncShortcut();
     });
 
-    // SIGTERM and the session's end must not wait for the user; Ctrl+C asks like the tray's Quit.
-    SignalPipe signalPipe({SIGTERM, SIGINT}, [&appDelegate](int number) {
-        appDelegate.requestQuit(number == SIGTERM ? AppDelegate::QuitRequest::LeaveTimerRunning
-                                                  : AppDelegate::QuitRequest::Ask);
+    // SIGTERM, a closed terminal (SIGHUP) and the session's end must not wait for the user; Ctrl+C
+    // asks like the tray's Quit. SIGQUIT keeps its core dump: nothing can be saved safely from it.
+    SignalPipe signalPipe({SIGTERM, SIGHUP, SIGINT}, [&appDelegate](int number) {
+        appDelegate.requestQuit(number == SIGINT ? AppDelegate::QuitRequest::Ask
+                                                 : AppDelegate::QuitRequest::LeaveTimerRunning);
     });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
                      [&appDelegate](QSessionManager&) {

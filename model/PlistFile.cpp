@@ -55,10 +55,11 @@ std::optional<ZKError> saveToPLISTFile(const Value& dictionary, const std::strin
     return saveToPLISTFile(dictionary, name, Paths::documents());
 }
 
-PropertyList::ReadResult dictionaryWithPLISTFile(const std::string& name, const std::string& folder) {
+PropertyList::ReadResult dictionaryWithPLISTFile(const std::string& name, const std::string& folder,
+                                                 std::size_t limit) {
     const std::string path = plistFullPathWithPath(folder, name);
     ZKLog::log("LOAD::Load plist from file: %s", path.c_str());
-    PropertyList::ReadResult read = requireDictionary(PropertyList::readFile(path), path);
+    PropertyList::ReadResult read = requireDictionary(PropertyList::readFile(path, limit), path);
     if (read.error)
         ZKLog::log("ERROR::Load plist from file %s failed: %s", path.c_str(), read.error->message.c_str());
     return read;

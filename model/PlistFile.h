@@ -28,8 +28,9 @@ std::optional<ZKError> saveToPLISTFile(const Value& dictionary, const std::strin
 std::optional<ZKError> saveToPLISTFile(const Value& dictionary, const std::string& name);
 
 // The dictionary in "<folder>/<name>.plist". `missing` and no error when there is no file; an
-// error when it cannot be read, is damaged or does not hold a dictionary.
-PropertyList::ReadResult dictionaryWithPLISTFile(const std::string& name, const std::string& folder);
+// error when it cannot be read, is damaged or does not hold a dictionary (or more than `limit` bytes).
+PropertyList::ReadResult dictionaryWithPLISTFile(const std::string& name, const std::string& folder,
+                                                 std::size_t limit = PropertyList::kMaxFileBytes);
 // From the Documents folder, with a logged warning that the folder should be named.
 PropertyList::ReadResult dictionaryWithPLISTFile(const std::string& name);
 

@@ -130,6 +130,9 @@ class KTRootController : public ZKTreeItemEventsNotifier,
     bool handleApiAction(const std::string& url);
     void handleIncomeActionAfterSync(std::map<std::string, std::string> parameters);
     void startTimerForTaskWithIDAfterFinishSync(const std::optional<std::string>& taskId);
+    // The quit's last sync: a link still waiting for a sync acts first, on the data at hand, so
+    // that the save holds its effect.
+    void synchronizeForQuit();
 
     // What an answer given later acts on: the timer object and the interval it held when asked.
     // Timers keep running while a question shows, and a sync may replace the interval meanwhile.

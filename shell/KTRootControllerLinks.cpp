@@ -43,6 +43,11 @@ void KTRootController::performWidgetAction(const std::string& action) {
     if (storage_) storage_->synchronize();
 }
 
+void KTRootController::synchronizeForQuit() {
+    runSyncCompletionBlock();
+    if (storage_) storage_->synchronizeNow();
+}
+
 bool KTRootController::handleApiAction(const std::string& url) {
     auto parameters = ShellUrl::apiParameters(url);
     if (!parameters || !parameters->contains("action")) return false;

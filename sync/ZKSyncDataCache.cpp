@@ -6,34 +6,60 @@
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemPlistFile.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/SerialQueue.h"
 #include "platform/foundation/ZKLog.h"
 #include "util/ZKDate.h"
 
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <malloc.h>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// "<path>.broken-<UTC time>", with a counter when that name is taken.
-std::string asideName(const std::string& path) {
+// "<path><kind><UTC time>", with a counter when that name is taken.
+std::string asideName(const std::string& path, const char* kind = ".broken-") {
     const std::time_t now = std::time_t(ZKDate::date());
     std::tm utc{};
     gmtime_r(&now, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    std::string aside = path + ".broken-" + stamp;
+    std::string aside = path + kind + stamp;
     for (int n = 2; fs::exists(aside); ++n)
-        aside = path + ".broken-" + stamp + "-" + std::to_string(n);
+        aside = path + kind + stamp + "-" + std::to_string(n);
     return aside;
+}
+
+// Copies the file's bytes over `to` in one atomic step; a missing `from` copies nothing.
+std::optional<ZKError> copyFile(const std::string& from, const std::string& to, std::size_t limit) {
+    std::string bytes;
+    if (int errnum = RegularFile::readWhole(from, bytes, limit)) {
+        if (errnum == ENOENT) return std::nullopt;
+        return ZKError{"File", errnum, "Could not read " + from + " to keep it as " + to};
+    }
+    return AtomicFile::write(to, bytes);
+}
+
+// The item dictionaries (those naming a class) in a stored tree, nested ones and held ones too.
+std::size_t itemCount(const Value& value) {
+    std::size_t count = 0;
+    if (value.isArray())
+        for (const Value& element : value.array())
+            count += itemCount(element);
+    if (value.isDictionary()) {
+        if (value["className"].isText()) ++count;
+        for (const auto& [key, element] : value.dictionary())
+            count += itemCount(element);
+    }
+    return count;
 }
 
 } // namespace
@@ -53,7 +79,16 @@ ZKSyncDataCache::ZKSyncDataCache(ZKSyncDataCacheDataSource& dataSource, ZKSyncDa
 ZKSyncDataCache::~ZKSyncDataCache() = default;
 
 void ZKSyncDataCache::onQueue(const std::function<void()>& work) {
-    queue_->sync(work);
+    // What the work throws (no memory for a huge file) comes back to the caller.
+    std::exception_ptr failure;
+    queue_->sync([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure) std::rethrow_exception(failure);
 }
 
 void ZKSyncDataCache::waitForWrites() {
@@ -61,21 +96,29 @@ void ZKSyncDataCache::waitForWrites() {
 }
 
 ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFile(const std::string& name, const std::string& folder,
-                                                    std::optional<ZKError>* broken) {
+                                                    std::optional<ZKError>* broken, Reading* reading) {
     ZKTreeItemPtr item;
-    {
+    try {
         PropertyList::ReadResult read;
-        onQueue([&] { read = PlistFile::dictionaryWithPLISTFile(name, folder); });
+        onQueue([&] { read = PlistFile::dictionaryWithPLISTFile(name, folder, dataSource_.largestFileBytes()); });
         *broken = read.error;
         if (!read.value) return nullptr;
-        try {
-            item = ZKTreeItemDictionary::itemWithDictionary(
-                *read.value, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
-                dataSource_.mainTreeElementClass());
-        } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
-            *broken = ZKError{failure.name(), 0, failure.what()};
-            return nullptr;
+        item = ZKTreeItemDictionary::itemWithDictionary(
+            *read.value, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+            dataSource_.mainTreeElementClass());
+        if (reading && item) {
+            const Value& version = (*read.value)["versionNumber"];
+            reading->newer = version.toInt64() > StorageNames::kCurrentVersion;
+            // Loading may add defaults or mend values, but every stored item must have become one.
+            reading->whole = itemCount(Value(ZKTreeItemDictionary::toDictionary(*item))) >= itemCount(*read.value);
         }
+    } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
+        *broken = ZKError{failure.name(), 0, failure.what()};
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        // Kept aside like a damaged file: a start that cannot hold it must still start.
+        *broken = ZKError{"File", ENOMEM, "Not enough memory to read " + PlistFile::plistFullPathWithPath(folder, name)};
+        return nullptr;
     }
     // The file's dictionary, freed above, was several times the tree in small blocks; the
     // allocator would keep their pages resident for as long as the app runs.
@@ -84,11 +127,11 @@ ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFile(const std::string& name, con
 }
 
 ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFileWithGetNameBlock(const std::function<std::string()>& name,
-                                                                    const std::string& folder) {
+                                                                    const std::string& folder, Reading* reading) {
     for (;;) {
         const std::string fileName = name();
         std::optional<ZKError> broken;
-        ZKTreeItemPtr item = loadTreeItemFromFile(fileName, folder, &broken);
+        ZKTreeItemPtr item = loadTreeItemFromFile(fileName, folder, &broken, reading);
         if (!broken) return item;
         // The name block then answers the next older file that exists.
         const std::string path = PlistFile::plistFullPathWithPath(folder, fileName);
@@ -115,6 +158,26 @@ std::optional<ZKError> ZKSyncDataCache::write(const ZKTreeItem& item, const std:
     return error;
 }
 
+std::optional<ZKError> ZKSyncDataCache::writeSandbox(const ZKTreeItem& item) {
+    if (readOnly_) return readOnly_;
+    const std::string name = dataSource_.sandboxItemFileNameForSave(true);
+    if (keeping_ != Keeping::Nothing) {
+        const std::string path = PlistFile::plistFullPathWithPath(dataSource_.savePath(), name);
+        std::string kept;
+        std::optional<ZKError> error;
+        onQueue([&] {
+            kept = keeping_ == Keeping::AsPrevious ? path + kPreviousSuffix : asideName(path, ".partial-");
+            error = copyFile(path, kept, dataSource_.largestFileBytes());
+        });
+        // Without the kept copy the store would write over the only one: it waits for the next.
+        if (error) return error;
+        if (keeping_ == Keeping::Aside)
+            ZKLog::log("WARNING::%s did not load whole; kept as %s", path.c_str(), kept.c_str());
+        keeping_ = Keeping::Nothing;
+    }
+    return write(item, name);
+}
+
 void ZKSyncDataCache::checkLastVersion() {
     if (checkedLastVersion_) return;
     checkedLastVersion_ = true;
@@ -130,15 +193,27 @@ ZKSyncDataCache::Loaded ZKSyncDataCache::loadSandboxItem(bool usingCache) {
     if (usingCache && sandboxItem_) return {sandboxItem_, false};
     checkLastVersion();
     const bool hadCurrent = dataSource_.hasSandboxStorageVersion(StorageNames::kCurrentVersion);
+    Reading reading;
     ZKTreeItemPtr item = loadTreeItemFromFileWithGetNameBlock(
-        [this] { return dataSource_.sandboxItemFileNameForSave(false); }, dataSource_.savePath());
-    if (hadCurrent && !dataSource_.hasSandboxStorageVersion(StorageNames::kCurrentVersion))
-        delegate_.syncDataCacheDidFailLoadingHadOlderStorage(item != nullptr);
+        [this] { return dataSource_.sandboxItemFileNameForSave(false); }, dataSource_.savePath(), &reading);
+    const bool readCurrent = dataSource_.hasSandboxStorageVersion(StorageNames::kCurrentVersion);
+    if (hadCurrent && !readCurrent) delegate_.syncDataCacheDidFailLoadingHadOlderStorage(item != nullptr);
+    // An older version's file stays under its own name; only the current one is written over.
+    keeping_ = !item || !readCurrent ? Keeping::Nothing : reading.whole ? Keeping::AsPrevious : Keeping::Aside;
+    readOnly_.reset();
+    if (item && reading.newer) {
+        const std::string path = PlistFile::plistFullPathWithPath(
+            dataSource_.savePath(), dataSource_.sandboxItemFileNameForSave(false));
+        readOnly_ = ZKError{"ZKSyncDataCache", EROFS,
+                            path + " was written by a newer version of Trellune Pro; it is open read-only "
+                                   "and changes are not saved"};
+        delegate_.syncDataCacheDidOpenNewerStorage(readOnly_->message);
+    }
     bool written = true;
     if (!item || !hadCurrent) {
         // Carries an older copy over to the current name; a first start gets an empty one.
         if (!item) item = dataSource_.mainTreeElementClass().create();
-        written = !write(*item, dataSource_.sandboxItemFileNameForSave(true));
+        written = !writeSandbox(*item);
     }
     const bool changed = !sandboxItem_ || !item->isEqual(*sandboxItem_);
     if (written) {
@@ -158,7 +233,7 @@ void ZKSyncDataCache::cacheSandboxItem(const ZKTreeItemPtr& item, std::uint64_t 
 std::optional<ZKError> ZKSyncDataCache::setSandboxItem(const ZKTreeItemPtr& item) {
     if (!item) return std::nullopt;
     const std::uint64_t store = ++stores_;
-    if (auto error = write(*item, dataSource_.sandboxItemFileNameForSave(true))) return error;
+    if (auto error = writeSandbox(*item)) return error;
     if (sandboxItem_ && store > cachedStore_) {
         cachedStore_ = store;
         sandboxItem_->configureWithItem(*item);
@@ -167,6 +242,15 @@ std::optional<ZKError> ZKSyncDataCache::setSandboxItem(const ZKTreeItemPtr& item
 }
 
 void ZKSyncDataCache::saveSandboxItem(const ZKTreeItem& item, SaveCompletion completion) {
+    // Refused, or the file as read still to be kept first: that store waits, as it must not be lost.
+    if (readOnly_ || keeping_ != Keeping::Nothing) {
+        std::optional<ZKError> error = setSandboxItem(item.copy());
+        if (completion)
+            Scheduler::main().post([alive = std::weak_ptr(alive_), completion, error] {
+                if (alive.lock()) completion(error);
+            });
+        return;
+    }
     // A copy the queue owns alone; once written it becomes the cached working copy.
     ZKTreeItemPtr snapshot = item.copy();
     const std::uint64_t store = ++stores_;
@@ -232,20 +316,14 @@ std::string ZKSyncDataCache::lastLoadedPath(const char* extra) const {
 }
 
 void ZKSyncDataCache::replaceBackup() {
-    onQueue([this] {
+    std::optional<ZKError> error;
+    onQueue([this, &error] {
         // The merge base as read: after an update it may still be an older version's file.
-        std::ifstream in(PlistFile::plistFullPathWithPath(dataSource_.savePath(),
+        error = copyFile(PlistFile::plistFullPathWithPath(dataSource_.savePath(),
                                                           dataSource_.lastLoadedItemFileNameForSave(false)),
-                         std::ios::binary);
-        if (!in) return;
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) {
-            ZKLog::log("WARNING::%s, %s", "replaceBackup", "cannot read the merge base");
-            return;
-        }
-        if (auto error = AtomicFile::write(lastLoadedPath(".bak"), bytes))
-            ZKLog::log("WARNING::%s, %s", "replaceBackup", error->message.c_str());
+                         lastLoadedPath(".bak"), dataSource_.largestFileBytes());
     });
+    if (error) ZKLog::log("WARNING::%s, %s", __func__, error->message.c_str());
 }
 
 void ZKSyncDataCache::cutLastLoadedVersions() {

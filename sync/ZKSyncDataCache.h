@@ -3,6 +3,7 @@
 #include "model/ZKTreeItem.h"
 #include "platform/foundation/ZKError.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@ class ZKSyncDataCacheDataSource {
     virtual std::string lastLoadedItemFileNameForSave(bool forSave) const = 0;
     virtual std::string savePath() const = 0;
     virtual bool hasSandboxStorageVersion(long version) const = 0;
+    // A copy larger than this is damaged: it is put aside unread.
+    virtual std::size_t largestFileBytes() const = 0;
 };
 
 class ZKSyncDataCacheDelegate {
@@ -32,6 +35,8 @@ class ZKSyncDataCacheDelegate {
     virtual void syncDataCacheDidFailLoadingHadOlderStorage(bool hadOlderStorage) = 0;
     // No working copy of the current storage version, but one of an older version.
     virtual void syncDataCacheHasNotLastVersion() = 0;
+    // The working copy was written by a newer storage version: it is open read-only.
+    virtual void syncDataCacheDidOpenNewerStorage(const std::string& message) = 0;
 };
 
 // The two local copies of the data tree, the working copy and the merge base (with a backup of
@@ -84,14 +89,27 @@ class ZKSyncDataCache {
     // Tells the delegate when only an older working copy exists; once per cache.
     void checkLastVersion();
 
+    // How a file that could be read was read: whether the tree holds every item the file held
+    // (damage that still parses can drop some), and whether a newer storage version wrote it.
+    struct Reading {
+        bool whole = true;
+        bool newer = false;
+    };
     // Reads "<folder>/<name>.plist", asking the name again after putting a broken file aside.
     ZKTreeItemPtr loadTreeItemFromFileWithGetNameBlock(const std::function<std::string()>& name,
-                                                       const std::string& folder);
+                                                       const std::string& folder, Reading* reading = nullptr);
     // One file: null when it is missing, none in `broken` when it could be read.
     ZKTreeItemPtr loadTreeItemFromFile(const std::string& name, const std::string& folder,
-                                       std::optional<ZKError>* broken);
+                                       std::optional<ZKError>* broken, Reading* reading = nullptr);
+
+    // The working copy as read from disk, kept beside it by the first store after the load:
+    // "<file>.previous" when it loaded whole (replacing the one before), else a time-stamped
+    // "<file>.partial-..." that nothing replaces.
+    static constexpr const char* kPreviousSuffix = ".previous";
 
     std::string savePath() const { return dataSource_.savePath(); }
+    // Whether the working copy last loaded came from a newer storage version: it is never written.
+    bool isReadOnly() const { return readOnly_.has_value(); }
 
   private:
     struct PendingSave;
@@ -102,12 +120,19 @@ class ZKSyncDataCache {
     void onQueue(const std::function<void()>& work);
     // The cached working copy becomes `item` unless a later store already replaced it.
     void cacheSandboxItem(const ZKTreeItemPtr& item, std::uint64_t store);
+    // The working copy's write: refused while a newer version's file is open, and first keeping
+    // the file as read when a load asked for it.
+    std::optional<ZKError> writeSandbox(const ZKTreeItem& item);
+
+    enum class Keeping { Nothing, AsPrevious, Aside };
 
     ZKSyncDataCacheDataSource& dataSource_;
     ZKSyncDataCacheDelegate& delegate_;
     ZKTreeItemPtr sandboxItem_;
     ZKTreeItemPtr lastLoadedItem_;
     bool checkedLastVersion_ = false;
+    Keeping keeping_ = Keeping::Nothing;
+    std::optional<ZKError> readOnly_; // why the working copy must not be written
     // Numbers the working-copy stores in the order they were handed to the queue.
     std::uint64_t stores_ = 0;
     std::uint64_t cachedStore_ = 0;

@@ -108,7 +108,8 @@ void ZKTreeItemNetworkStorage::setDidSyncAfterLastLogin(bool value) {
 
 void ZKTreeItemNetworkStorage::synchronizeNow() {
     if (lockAccessToServer_ || !dataSource_) return;
-    if (!isLogin()) return syncFailedBeforeSyncWasStarted();
+    // A newer version's copy would go up without what this version cannot read.
+    if (!isLogin() || cache_.isReadOnly()) return syncFailedBeforeSyncWasStarted();
     if (state_ == 2) return;
     ZKTreeItemPtr live = item();
     if (live && reachability_ && reachability_->isReachable()) {
@@ -406,6 +407,11 @@ bool ZKTreeItemNetworkStorage::fileExists(const std::string& name) const {
     return PlistFile::doesPlistWithFileNameExist(name, folder_);
 }
 
+std::size_t ZKTreeItemNetworkStorage::largestFileBytes() const {
+    const std::int64_t set = defaults_.integerForKey(kLargestFileBytesKey);
+    return set > 0 ? std::size_t(set) : kDefaultLargestFileBytes;
+}
+
 bool ZKTreeItemNetworkStorage::hasSandboxStorageVersion(long version) const {
     return fileExists(StorageNames::fileNameWithType(0, version));
 }
@@ -444,6 +450,10 @@ void ZKTreeItemNetworkStorage::syncDataCacheDidFailLoadingHadOlderStorage(bool h
                 "the backups are available to restore your data.");
     logIntoFile("Logout on local data storage is broken message");
     logOut();
+}
+
+void ZKTreeItemNetworkStorage::syncDataCacheDidOpenNewerStorage(const std::string& message) {
+    showOKAlert("Your data was saved by a newer version of Trellune Pro", message);
 }
 
 void ZKTreeItemNetworkStorage::syncDataCacheHasNotLastVersion() {

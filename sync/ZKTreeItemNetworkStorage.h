@@ -146,9 +146,14 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     std::string lastLoadedItemFileNameForSave(bool forSave) const override;
     std::string savePath() const override { return folder_; }
     bool hasSandboxStorageVersion(long version) const override;
+    // The defaults' kLargestFileBytesKey when it is positive, else kDefaultLargestFileBytes.
+    std::size_t largestFileBytes() const override;
+    static constexpr const char* kLargestFileBytesKey = "largestDataFileBytes";
+    static constexpr std::size_t kDefaultLargestFileBytes = std::size_t(1) << 30;
     bool hasLastLoadedVersion(long version) const;
     void syncDataCacheDidFailLoadingHadOlderStorage(bool hadOlderStorage) override;
     void syncDataCacheHasNotLastVersion() override;
+    void syncDataCacheDidOpenNewerStorage(const std::string& message) override;
 
   protected:
     // Hooks of a subclass (the application keeps some settings per device across them).

@@ -153,6 +153,10 @@ void KTLocalDataTreeItem::configureWithDictionary(const Value& dictionary, const
     if (options.optionName() == kSecondLayout || options.optionName() == kFirstLayout)
         if (!child<HVAppSettings>()) addLoadedChild<HVAppSettings>();
     if (!filterTemplateManager()) addLoadedChild<HVFilterTemplateManager>();
+    // Damage that still parses can drop a whole part; a root without it would save the loss over
+    // the file it came from.
+    if (!settings() || !tasksList() || !tasksList()->tasksContainer() || !tasksList()->pomodorosContainer())
+        throw ZKTreeItem_Exception_ConfigurationFailed("The settings, the task list or its containers are missing");
 }
 
 void KTLocalDataTreeItem::treeItemDidConfigure() {

@@ -21,7 +21,8 @@ class KTTasksList;
 // filter templates and tells the sync engine whether the user changed anything since a base.
 //
 // Stored data whose layout it cannot read raises ZKTreeItem_Exception_ConfigurationFailed before any data
-// changes, so that the loader keeps the file.
+// changes, so that the loader keeps the file; so does a stored root that lacks the settings, the task
+// list or one of the list's two containers.
 class KTLocalDataTreeItem : public ZKTreeItem, public KTTasksListCallBack {
   public:
     static constexpr std::int64_t kUnknownVersion = INT64_MAX;

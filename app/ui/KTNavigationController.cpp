@@ -149,7 +149,7 @@ void KTNavigationController::windowResignKey() {
 
 void KTNavigationController::appWillResignActive() {
     removeAllNotifications();
-    if (storage()) storage()->synchronizeNow();
+    synchronizeForQuit();
 }
 
 void KTNavigationController::removeAllNotifications() {

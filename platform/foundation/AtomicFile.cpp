@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +45,25 @@ int fsyncFolder(const std::string& folder) {
     int result = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
     return result == EINVAL ? 0 : result; // EINVAL: the file system cannot flush folders
+}
+
+// The file a chain of symbolic links ends at (maybe not there yet), so that a link stays a link;
+// ELOOP in `error` for a chain that does not end. Only the writer's own links are followed: one
+// that another user planted (in a shared folder such as /tmp) is replaced, never written through.
+std::string finalTarget(const std::string& path, int& error) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid != ::geteuid())
+            return current;
+        std::string target(std::size_t(info.st_size > 0 ? info.st_size : PATH_MAX), '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0) return current;
+        target.resize(std::size_t(n));
+        current = target.starts_with('/') ? target : folderOf(current) + "/" + target;
+    }
+    error = ELOOP;
+    return path;
 }
 
 // Temporaries are named ".<stem>.trellune-writing.<pid>.XXXXXX": the marker is what tells ours from
@@ -117,6 +137,9 @@ ZKError AtomicFile::abandon(Step step) {
 }
 
 std::optional<ZKError> AtomicFile::open() {
+    int linkError = 0;
+    path_ = finalTarget(path_, linkError);
+    if (linkError != 0) return failure(Step::Open, path_, linkError);
     struct stat target {};
     bool replacing = ::stat(path_.c_str(), &target) == 0;
     if (replacing && S_ISDIR(target.st_mode)) return failure(Step::Open, path_, EISDIR);

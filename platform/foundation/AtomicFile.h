@@ -9,7 +9,8 @@
 // Replaces a file whole. The bytes go to a temporary file in the same folder, which is flushed to
 // disk and renamed over the target; then the folder is flushed so that the rename lasts. Readers
 // see the old file or the new one, never a mix. A new file is private (0600); a replaced one keeps
-// its mode. Every file we write goes through here.
+// its mode. A path that is our own symbolic link (or a chain of them) is written through to the
+// file the chain ends at, which is replaced; the link stays. Every file we write goes through here.
 //
 // A temporary's name holds a fixed marker and the writer's process id, so a write in one of our
 // own folders (Paths::isOwnFolder) also removes the temporaries of the same target that writers no

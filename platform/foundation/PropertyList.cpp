@@ -54,16 +54,16 @@ EncodeResult encodeBinary(const Value& value) {
     }
 }
 
-ReadResult readFile(const std::string& path) {
+ReadResult readFile(const std::string& path, std::size_t limit) {
     std::string bytes;
-    if (int errnum = RegularFile::readWhole(path, bytes, kMaxFileBytes)) {
+    if (int errnum = RegularFile::readWhole(path, bytes, limit)) {
         if (errnum == ENOENT) return {{}, {}, true};
         if (errnum == RegularFile::kNotRegular)
             return {{}, ZKError{"File", EINVAL, "Could not read " + path + ": not a regular file"}};
         if (errnum == EFBIG)
             return {{},
                     error(Malformed, path + ": larger than any property list we read (" +
-                                         std::to_string(kMaxFileBytes) + " bytes)")};
+                                         std::to_string(limit) + " bytes)")};
         return {{}, fileError(path, errnum)};
     }
     ParseResult parsed = parse(bytes);

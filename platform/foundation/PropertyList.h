@@ -34,19 +34,19 @@ struct EncodeResult {
 };
 EncodeResult encodeBinary(const Value& value);
 
-// The largest file readFile reads, far above any real one (a design-scale tree is about 35 MB);
-// a larger file is damaged, never read or reserved for.
+// The largest file readFile reads unless told otherwise, far above any real one (a design-scale
+// tree is about 35 MB); a larger file is damaged, never read or reserved for.
 inline constexpr std::size_t kMaxFileBytes = std::size_t(256) << 20;
 
 // File forms. A missing file and an unreadable one are told apart by `missing`: a missing file has
 // no error; an unreadable one has an error in the "File" domain, a damaged one (also one over
-// kMaxFileBytes) in kErrorDomain.
+// `limit` bytes) in kErrorDomain.
 struct ReadResult {
     std::optional<Value> value;
     std::optional<ZKError> error;
     bool missing = false;
 };
-ReadResult readFile(const std::string& path);
+ReadResult readFile(const std::string& path, std::size_t limit = kMaxFileBytes);
 // Replaces the file atomically (AtomicFile); on failure the old file is left whole and the error
 // says why.
 std::optional<ZKError> writeBinaryFile(const std::string& path, const Value& value);

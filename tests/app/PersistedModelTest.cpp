@@ -2,6 +2,7 @@
 #include "model/ZKTreeItemPlistFile.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "settings/KTAppSettings.h"
 #include "shell/KTRootController.h"
@@ -14,7 +15,9 @@
 #include "tests/support/shell/ShellFakes.h"
 #include "timer/KTPomodoroTimer.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +66,24 @@ class PersistedModelTest : public ::testing::Test, public ShellNeighbourFakes {
     }
     KTTasksList& list() const {
         return *static_cast<KTLocalDataTreeItem&>(*controller->mainItem()->item()).tasksList();
+    }
+    static std::string working() { return Paths::documents() + "/SANDBOX_ITEM_v_6.plist"; }
+    // A change the user makes, saved at once.
+    void saveAChange() {
+        controller->settings()->setPomodoroLenght(controller->settings()->pomodoroLenght() + 1);
+        controller->storage()->synchronizeNow();
+        scheduler.runPending();
+    }
+    // A task with a recorded interval, saved.
+    std::string storeATaskWithAnInterval() {
+        auto task = ZKTreeItem::create<KTTask>();
+        task->setTitle("Write the report");
+        list().tasksContainer()->addChild(task, 0);
+        controller->timerViewControllerSetSelectedTaskID(task->ID());
+        controller->timerViewControllerStartStopTimerButtonPressed();
+        scheduler.advance(25 * 60 + 1);
+        saveAChange();
+        return task->ID();
     }
 
     TemporaryHome home;
@@ -226,5 +247,132 @@ TEST_F(PersistedModelTest, TheQuitStoresTheIntervalsAutoRepeatRecorded) {
     controller->storage()->waitForWrites();
     EXPECT_EQ(storedRecords(), recorded);
 }
+
+// A link followed at once by SIGTERM lost its effect: its action waited for a sync and ran after
+// the quit's save.
+TEST_F(PersistedModelTest, ALinkWaitingForASyncActsBeforeTheQuitsSave) {
+    controller = start();
+    controller->handleWidgetActionAfterSync("start-work");
+    ASSERT_NE(controller->currentTimer()->completionState(), ZKTimerState::Running);
+    controller->synchronizeForQuit();
+    EXPECT_EQ(start()->currentTimer()->completionState(), ZKTimerState::Running);
+}
+
+// A copy a newer version wrote (version 7) loaded, and the next save dropped the keys this version
+// cannot read while still calling the file version 7.
+TEST_F(PersistedModelTest, ACopyANewerVersionWroteIsOpenReadOnly) {
+    controller = start();
+    const std::string taskId = storeATaskWithAnInterval();
+    controller.reset();
+    PropertyList::ReadResult read = PropertyList::readFile(working());
+    ASSERT_TRUE(read.value);
+    read.value->mutableDictionary()["versionNumber"] = Value(std::int64_t(7));
+    read.value->mutableDictionary()["aKeyOfVersion7"] = Value("kept");
+    ASSERT_FALSE(PropertyList::writeBinaryFile(working(), *read.value));
+    const std::string bytes = readBytes(working());
+
+    controller = start();
+    ASSERT_TRUE(controller->tasksList()->taskByID(taskId));
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_NE(alerts.shown()[0].informativeText.find(working()), std::string::npos);
+    EXPECT_NE(alerts.shown()[0].message.find("newer version"), std::string::npos);
+    saveAChange();
+    EXPECT_EQ(readBytes(working()), bytes);
+}
+
+// What a start makes of a working copy damaged by a change of bytes, and where the bytes it read
+// are kept once the next change is saved.
+struct Damage {
+    const char* name;
+    std::string from, to; // the first `from` in the file becomes `to`; none: the tasks under another key
+    const char* keptAs;   // the suffix of the file that holds the damaged bytes afterwards
+};
+
+// The stored tree with the key of the task container's list damaged, as when its key reference
+// names another string: the tasks are in the file but load as an empty list.
+std::string withTasksUnderAnotherKey(const std::string& bytes) {
+    PropertyList::ParseResult parsed = PropertyList::parse(bytes);
+    std::function<void(Value&)> damage = [&](Value& item) {
+        if (item["className"].text() == "KTTasksContainer") {
+            Value::Dictionary& container = item.mutableDictionary();
+            container["isExpanded"] = container["children"];
+            container.erase("children");
+            return;
+        }
+        if (item["children"].isArray())
+            for (Value& child : item.mutableDictionary()["children"].mutableArray())
+                damage(child);
+    };
+    damage(*parsed.value);
+    return PropertyList::encodeBinary(*parsed.value).bytes;
+}
+
+class DamagedWorkingCopy : public PersistedModelTest, public ::testing::WithParamInterface<Damage> {
+  protected:
+    // Stored by two starts, so that a whole ".previous" exists.
+    void storeFixture() {
+        controller = start();
+        storeATaskWithAnInterval();
+        controller = start();
+        saveAChange();
+    }
+    // The files beside the working copy, "suffix:same" when one holds `bytes`, else "suffix:other".
+    static std::vector<std::string> keptBeside(const std::string& bytes) {
+        std::vector<std::string> kept;
+        const std::string working = "SANDBOX_ITEM_v_6.plist";
+        for (const auto& entry : std::filesystem::directory_iterator(Paths::documents())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(working, 0) != 0 || name == working) continue;
+            const std::string suffix = name.substr(working.size(), name.find('-') == std::string::npos
+                                                                        ? std::string::npos
+                                                                        : name.find('-') + 1 - working.size());
+            kept.push_back(suffix + (readBytes(entry.path().string()) == bytes ? ":same" : ":other"));
+        }
+        std::sort(kept.begin(), kept.end());
+        return kept;
+    }
+};
+
+// A copy that still parsed lost its settings, its task list or its records and the next save wrote
+// the reduced tree over the only copy.
+TEST_P(DamagedWorkingCopy, TheBytesReadAreKeptAndTheRunningTreeIsWhole) {
+    const Damage& d = GetParam();
+    storeFixture();
+    const std::string previous = readBytes(working() + ".previous");
+    controller.reset();
+    std::string bytes = readBytes(working());
+    if (d.from.empty()) {
+        bytes = withTasksUnderAnotherKey(bytes);
+    } else {
+        const std::size_t at = bytes.find(d.from);
+        ASSERT_NE(at, std::string::npos) << d.from;
+        bytes.replace(at, d.from.size(), d.to);
+    }
+    writeBytes(working(), bytes);
+
+    controller = start();
+    ASSERT_TRUE(controller->settings());
+    ASSERT_TRUE(controller->currentTimer());
+    saveAChange();
+
+    // Only a copy that loaded whole takes the place of the one kept before it.
+    std::vector<std::string> expected{std::string(d.keptAs) + ":same"};
+    if (std::string(d.keptAs) != ".previous") expected.push_back(".previous:other");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(keptBeside(bytes), expected);
+    if (std::string(d.keptAs) != ".previous") EXPECT_EQ(readBytes(working() + ".previous"), previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedWorkingCopy,
+    ::testing::Values(Damage{"SharedChildrenKey", "children", "childrem", ".broken-"},
+                      Damage{"TaskListClass", "KTTasksList", "KTTasksLisT", ".broken-"},
+                      Damage{"IntervalContainerId", "KTPomodorosContainer", "KTPomodorosContaineR", ".broken-"},
+                      Damage{"TasksUnderAnotherKey", "", "", ".partial-"},
+                      // Rebuilt in place as the classes the root gives them: nothing is lost.
+                      Damage{"SettingsClass", "KTAppSettings", "KTAppSettingT", ".previous"},
+                      Damage{"TaskClass", "\x56KTTask", "\x56KTTasq", ".previous"},
+                      Damage{"TaskTitle", "Write the report", "Write the rep0rt", ".previous"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,7 +2,8 @@
 # Starts the application beside a real tray on a private home and runtime folder, then checks:
 # its icon sits in the tray; a second start hands its start-work link over and exits 0, and the
 # first starts work; SIGTERM ends the first promptly (well within the 10 s sync fallback); a third
-# start keeps the running interval, with its start time, in the working copy.
+# start keeps the running interval, with its start time, in the working copy, outlives SIGUSR1 and
+# SIGUSR2 and still takes a pause link, and a closed terminal's SIGHUP quits it like SIGTERM.
 set -euo pipefail
 app="$1"
 work="$(mktemp -d)"
@@ -37,6 +38,17 @@ for timer in timers(root):
 PY
 }
 
+# Polls the working copy until its timer line starts with the prefix; prints the last line read.
+wait_for_timer() {
+  local line=""
+  for _ in $(seq 50); do
+    line="$(timer_in_working_copy)"
+    [[ "$line" == "$1"* ]] && break
+    sleep 0.2
+  done
+  echo "$line"
+}
+
 wait_for_tray_icon() {
   local icon=""
   for _ in $(seq 50); do
@@ -60,12 +72,7 @@ wait_for_tray_icon || fail "no tray icon"
 
 timeout 20 "$app" "widget-deeplink://start-work" || fail "the second start did not exit 0"
 kill -0 "$first" || fail "the first instance ended"
-running=""
-for _ in $(seq 50); do
-  running="$(timer_in_working_copy)"
-  [[ "$running" == "1 False "* ]] && break
-  sleep 0.2
-done
+running="$(wait_for_timer "1 False ")"
 [[ "$running" == "1 False "* ]] || fail "no running work interval in the working copy: '$running'"
 
 start=$(date +%s%N)
@@ -81,7 +88,16 @@ elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 third=$!
 pids+=($third)
 wait_for_tray_icon || fail "no tray icon on the third start"
-kill -TERM "$third"
-wait "$third" || fail "the third start did not end cleanly"
 [ "$(timer_in_working_copy)" = "$running" ] || fail "the third start did not keep the running interval"
-echo "tray icon shown, link handed over, work started, quit in ${elapsed_ms} ms, interval kept"
+# Their default action ended the process without the quit's save.
+kill -USR1 "$third"
+kill -USR2 "$third"
+timeout 20 "$app" "widget-deeplink://pause-work" || fail "the pause link was not handed over"
+paused="$(wait_for_timer "2 False ")"
+[[ "$paused" == "2 False "* ]] || fail "no paused interval after SIGUSR1 and SIGUSR2: '$paused'"
+kill -HUP "$third"
+status=0
+wait "$third" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after SIGHUP"
+[ "$(timer_in_working_copy)" = "$paused" ] || fail "SIGHUP lost the paused interval"
+echo "tray icon shown, link handed over, work started, quit in ${elapsed_ms} ms, interval kept, SIGHUP saved"

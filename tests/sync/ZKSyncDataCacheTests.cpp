@@ -236,6 +236,53 @@ TEST(SyncDataCache, CuttingTheMergeBaseRemovesOlderVersionsMergeBasesToo) {
     EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "");
 }
 
+TEST(SyncDataCache, TheFirstStoreAfterALoadKeepsTheFileAsReadBesideIt) {
+    SyncWorld world;
+    Device device(world.server);
+    store(device, {"SANDBOX_ITEM_v_6", Stored::Tree, {"a"}});
+    const std::string working = device.path("SANDBOX_ITEM_v_6.plist");
+    const std::string read = readBytes(working);
+    ZKSyncDataCache& cache = device.engine->syncDataCache();
+    cache.loadSandboxItem(false);
+
+    // Without the kept copy the store does not write over the file.
+    AtomicFile::failStepForTesting(AtomicFile::Step::Rename);
+    EXPECT_TRUE(cache.setSandboxItem(syncRoot({"b"})));
+    AtomicFile::failStepForTesting(std::nullopt);
+    EXPECT_EQ(readBytes(working), read);
+    EXPECT_FALSE(device.has("SANDBOX_ITEM_v_6.plist.previous"));
+
+    EXPECT_FALSE(cache.setSandboxItem(syncRoot({"b"})));
+    EXPECT_EQ(readBytes(working + ".previous"), read);
+    // Later stores of the same run leave it.
+    EXPECT_FALSE(cache.setSandboxItem(syncRoot({"c"})));
+    EXPECT_EQ(readBytes(working + ".previous"), read);
+    EXPECT_EQ(contents(*cache.loadSandboxItem(false).item), "c");
+}
+
+// A 64 GiB sparse working copy made the reader reserve its size: bad_alloc escaped at every start.
+TEST(SyncDataCache, AWorkingCopyOverTheLargestSizeIsPutAsideUnread) {
+    struct Case {
+        const char* name;
+        std::int64_t setting; // 0: none
+        std::uintmax_t bytes; // 0: a stored tree
+    };
+    for (const Case& c : {Case{"SparseOverTheDefault", 0, std::uintmax_t(64) << 30}, Case{"OverTheSetting", 64, 0}}) {
+        SCOPED_TRACE(c.name);
+        SyncWorld world;
+        Device device(world.server);
+        if (c.setting) device.defaults.setObjectForKey(Value(c.setting), ZKTreeItemNetworkStorage::kLargestFileBytesKey);
+        store(device, {"SANDBOX_ITEM_v_6", Stored::Tree, {"a"}});
+        if (c.bytes) fs::resize_file(device.path("SANDBOX_ITEM_v_6.plist"), c.bytes);
+        const std::uintmax_t size = fs::file_size(device.path("SANDBOX_ITEM_v_6.plist"));
+
+        EXPECT_EQ(contents(*device.engine->syncDataCache().loadSandboxItem(false).item), "");
+        EXPECT_EQ(listing(device), (std::vector<std::string>{"SANDBOX_ITEM_v_6.plist", "SANDBOX_ITEM_v_6.plist.broken"}));
+        for (const auto& entry : fs::directory_iterator(device.folder.path()))
+            if (entry.path().string().find(".broken-") != std::string::npos) EXPECT_EQ(entry.file_size(), size);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -210,6 +210,46 @@ TEST_F(AtomicFileTest, MissingFolderIsReported) {
     EXPECT_NE(error->message.find(missing), std::string::npos) << error->message;
 }
 
+// A working copy that was a symbolic link became a plain file on the first save.
+TEST_F(AtomicFileTest, ALinkStaysALinkAndItsFinalTargetIsReplaced) {
+    namespace fs = std::filesystem;
+    const std::string data = home.path() + "/data";
+    fs::create_directory(data);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link path, what it names
+        std::string target;                                     // the file written
+    };
+    const std::vector<Case> cases{
+        {"Absolute", {{path, data + "/a.plist"}}, data + "/a.plist"},
+        {"Relative", {{path, "data/b.plist"}}, data + "/b.plist"},
+        {"Chain", {{path, data + "/hop"}, {data + "/hop", "c.plist"}}, data + "/c.plist"},
+        {"Dangling", {{path, data + "/new.plist"}}, data + "/new.plist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [link, named] : c.links) {
+            fs::remove(link);
+            fs::create_symlink(named, link);
+        }
+        if (std::string(c.name) != "Dangling") writeBytes(c.target, oldBytes);
+        ASSERT_EQ(AtomicFile::write(path, "new contents"), std::nullopt);
+        EXPECT_TRUE(fs::is_symlink(path));
+        EXPECT_EQ(readBytes(c.target), "new contents");
+        for (const auto& [link, named] : c.links)
+            EXPECT_EQ(fs::read_symlink(link).string(), named);
+    }
+}
+
+TEST_F(AtomicFileTest, ALinkLoopIsReportedWithItsPath) {
+    std::filesystem::create_symlink("loop-b", home.path() + "/loop-a");
+    std::filesystem::create_symlink("loop-a", home.path() + "/loop-b");
+    std::optional<ZKError> error = AtomicFile::write(home.path() + "/loop-a", "x");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ELOOP);
+    EXPECT_NE(error->message.find(home.path() + "/loop-a"), std::string::npos) << error->message;
+}
+
 TEST_F(AtomicFileTest, PropertyListWriteThatFailsKeepsTheOldList) {
     ASSERT_EQ(PropertyList::writeBinaryFile(path, Value::Dictionary{{"version", 1}}), std::nullopt);
     const std::string before = readBytes(path);

@@ -17,11 +17,13 @@ Value stored(const char* className, Value::Array children = {}) {
 } // namespace
 
 TEST(StoredClasses, EveryStoredClassLoadsByNameAlone) {
-    // A task list is refused without its two containers.
+    // A task list is refused without its two containers, the root without its settings and list.
     const Value tasksList =
         stored("KTTasksList", {stored("KTTasksContainer"), stored("KTPomodorosContainer")});
-    std::vector<std::pair<std::string, Value>> cases{{"KTTasksList", tasksList},
-                                                     {"KTLocalDataTreeItem", stored("KTLocalDataTreeItem")}};
+    Value settings = stored("KTAppSettings");
+    settings.mutableDictionary()["id"] = Value("settings");
+    std::vector<std::pair<std::string, Value>> cases{
+        {"KTTasksList", tasksList}, {"KTLocalDataTreeItem", stored("KTLocalDataTreeItem", {settings, tasksList})}};
     for (const char* name : {"ZKTreeItem",
                              "ZKTimeInterval",
                              "ZKTreeItemWithTitle",
