@@ -129,9 +129,11 @@ void ZKAWSServerSide::upload(std::string blob, Block completion, FailedBlock fai
                     // without an answer) the blob counts as unseen and the next download fetches it.
                     const bool ours = !error && !uploaded.empty() && info["entityTag"].text() == uploaded;
                     const Value& date = info["modificationDate"];
-                    const double stamp = ours && date.isDate() ? date.dateValue() : 0;
-                    if (generation == sessionGeneration()) seen_ = {ours ? uploaded : std::string(), stamp};
-                    keyValueStore_.setString(kModificationTimeKey, formattedTimeStamp(stamp));
+                    const double changed = !error && date.isDate() ? date.dateValue() : 0;
+                    if (generation == sessionGeneration())
+                        seen_ = {ours ? uploaded : std::string(), ours ? changed : 0};
+                    // Whoever wrote it, the blob changed then: other devices are told to sync.
+                    keyValueStore_.setString(kModificationTimeKey, formattedTimeStamp(changed));
                     keyValueStore_.synchronize();
                     completion();
                 });
