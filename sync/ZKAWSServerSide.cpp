@@ -1,5 +1,6 @@
 #include "sync/ZKAWSServerSide.h"
 
+#include "platform/cloud/AWSDates.h"
 #include "platform/cloud/AWSS3CPPTransferUtility.h"
 #include "platform/cloud/ZKAWSErrorDomain.h"
 #include "platform/foundation/AlertPort.h"
@@ -22,6 +23,13 @@ constexpr long kNoSuchObject = 14;
 
 std::string localized(const std::string& key) {
     return Bundle::main().localizedString(key);
+}
+
+// What an upload may write over, from the tag a copy came with: a copy the store sent untagged
+// can only be written over plainly (no tag to make the write conditional on).
+std::optional<std::string> writeOverCopyTagged(const std::string& tag) {
+    if (tag.empty()) return std::nullopt;
+    return tag;
 }
 
 std::string formattedTimeStamp(double seconds) {
@@ -93,6 +101,10 @@ void ZKAWSServerSide::upload(std::string blob, Block completion, FailedBlock fai
     // meanwhile is merged by the next sync, never written over.
     std::optional<std::string> writeOver;
     if (conditionalWrites_) writeOver = writeOver_;
+    if (conditionalWrites_ && !writeOver && !toldUntagged_) {
+        ZKLog::log("AWS::The store sent its copy without an entity tag; uploads over it write over any copy");
+        toldUntagged_ = true;
+    }
     storage_->uploadDataAtKeyWriteOverWithCompletion(
         blob, kBlobName, writeOver,
         [this, alive = alive(), generation = sessionGeneration(), blob, completion,
@@ -117,9 +129,11 @@ void ZKAWSServerSide::upload(std::string blob, Block completion, FailedBlock fai
                     // without an answer) the blob counts as unseen and the next download fetches it.
                     const bool ours = !error && !uploaded.empty() && info["entityTag"].text() == uploaded;
                     const Value& date = info["modificationDate"];
-                    const double stamp = ours && date.isDate() ? date.dateValue() : 0;
-                    if (generation == sessionGeneration()) seen_ = {ours ? uploaded : std::string(), stamp};
-                    keyValueStore_.setString(kModificationTimeKey, formattedTimeStamp(stamp));
+                    const double changed = !error && date.isDate() ? date.dateValue() : 0;
+                    if (generation == sessionGeneration())
+                        seen_ = {ours ? uploaded : std::string(), ours ? changed : 0};
+                    // Whoever wrote it, the blob changed then: other devices are told to sync.
+                    keyValueStore_.setString(kModificationTimeKey, formattedTimeStamp(changed));
                     keyValueStore_.synchronize();
                     completion();
                 });
@@ -146,17 +160,21 @@ void ZKAWSServerSide::download(const std::shared_ptr<Download>& request, std::si
         if (!alive.lock()) return;
         if (older) loadedPreviousVersion_ = true;
         // Unchanged since this device last stored its numbers: an upload writes over that copy.
-        if (!older && request->generation == sessionGeneration()) writeOver_ = entityTag_;
+        if (!older && request->generation == sessionGeneration())
+            writeOver_ = writeOverCopyTagged(entityTag_);
         request->nothingToLoad();
     };
     // Conditional on the entity tag of the copy this device holds; on its time only where the store
     // cannot make writes conditional (and so may not tag its objects either). Without either, a
-    // plain GET, which no "not modified" can answer.
+    // plain GET, which no "not modified" can answer. A stored time no server could read (damaged
+    // defaults) must not fail every download for good: it asks for the copy plainly, and the copy's
+    // own time replaces it.
     std::string ifNoneMatch;
     std::optional<double> since;
     if (request->conditional && !entityTag_.empty())
         ifNoneMatch = entityTag_;
-    else if (request->conditional && !conditionalWrites_ && lastSyncTimeStamp_ > 0)
+    else if (request->conditional && !conditionalWrites_ && lastSyncTimeStamp_ > 0 &&
+             AWSDates::httpDate(lastSyncTimeStamp_))
         since = lastSyncTimeStamp_;
     storage_->downloadDataAtKeyIfChangedAfterDate(
         kBlobNames[nameIndex], since,
@@ -181,7 +199,7 @@ void ZKAWSServerSide::download(const std::shared_ptr<Download>& request, std::si
             if (current) {
                 const Value& date = info["modificationDate"];
                 seen_ = {info["entityTag"].text(), date.isDate() ? date.dateValue() : 0};
-                if (!older) writeOver_ = seen_.entityTag;
+                if (!older) writeOver_ = writeOverCopyTagged(seen_.entityTag);
             }
             request->completion(decoded.archive, decoded.version);
         },

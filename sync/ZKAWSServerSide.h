@@ -6,6 +6,7 @@
 #include "sync/ZKAbstractServerSide.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 // The server side the application syncs through: the whole data tree as one blob,
@@ -21,9 +22,11 @@
 // After each upload the time also goes to the shared key-value store as "md_ts" ("%f").
 //
 // Uploads are conditional: only over the blob this exchange downloaded (If-Match), or where there
-// is none (If-None-Match: *). A refusal fails the sync as "another device wrote first"; the next
-// sync downloads and merges. A store that answers 501 to a conditional write gets plain writes and
-// date-conditional downloads for the rest of the run (logged once).
+// is none (If-None-Match: *). A blob the store sent without a tag gets a plain write: nothing can
+// make it conditional, and refusing it would keep this device from uploading ever again. A refusal
+// fails the sync as "another device wrote first"; the next sync downloads and merges. A store that
+// answers 501 to a conditional write gets plain writes and date-conditional downloads for the rest
+// of the run (logged once).
 //
 // Answer code 16 from the account service (or the client's "ZKAWSNeedUpdate") logs out and offers
 // the store page through the AlertPort.
@@ -107,10 +110,11 @@ class ZKAWSServerSide : public ZKAbstractServerSide {
         std::string entityTag;
         double timeStamp = 0;
     } seen_;
-    // What the current exchange's upload may write over: the tag of the blob it loaded, or, empty,
-    // no blob at all.
-    std::string writeOver_;
+    // What the current exchange's upload may write over: the tag of the blob it loaded; empty, no
+    // blob at all; none, a blob the store sent without a tag (a plain write).
+    std::optional<std::string> writeOver_ = std::string();
     bool conditionalWrites_ = true;
+    bool toldUntagged_ = false;
     NotificationCenter::Token needUpdateObserver_ = 0;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

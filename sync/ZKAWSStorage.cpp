@@ -273,7 +273,8 @@ std::optional<ZKError> ZKAWSStorage::updateToken(const ZKAWSCredentials& credent
     ZKLog::log("AWS::Login URL: %s", AccountRequestLine::redacted(*url).c_str());
     std::optional<ZKError> error = processUpdateTokenResponse(fetch(*url), credentials);
     if (error)
-        ZKLog::log("AWS::Unable to update access token::%s", error->message.c_str());
+        ZKLog::log("AWS::Unable to update access token::%s",
+                   loggableError(error, credentials.identityId).c_str());
     else
         ZKLog::log("AWS::Access token updated successfully.");
     return error;
@@ -308,16 +309,17 @@ void ZKAWSStorage::callLoginCompletionBlock(Completion pending, std::optional<ZK
         endFailedRenewal(error);
         return;
     }
+    const std::string identity = requested ? requested->identityId : std::string();
     if (error && !isOneOf(error, {0, 6, 7, 16})) {
-        ZKLog::log("AWS::Login Error: %s", error->message.c_str());
+        ZKLog::log("AWS::Login Error: %s", loggableError(error, identity).c_str());
         error = error->code == 9 ? *error : accountError(9);
     }
-    postToMain([weak = weak_from_this(), pending, error, requested] {
+    postToMain([weak = weak_from_this(), pending, error, requested, identity] {
         if (auto self = weak.lock(); self && error) {
             // A login made since the failed one stays.
             if (!requested || sameLogin(self->currnetCredentials(), *requested))
                 self->setCurrnetCredentials(std::nullopt);
-            ZKLog::log("AWS::Login Error: %s", error->message.c_str());
+            ZKLog::log("AWS::Login Error: %s", loggableError(error, identity).c_str());
         } else if (!error) {
             ZKLog::log("AWS::Login successful.");
         }

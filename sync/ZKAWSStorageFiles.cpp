@@ -15,10 +15,6 @@ namespace {
 
 using Error = std::optional<ZKError>;
 
-std::string describe(const Error& error) {
-    return error ? error->message : std::string();
-}
-
 // A new private file (0600) in the process's temporary folder; none when it cannot be made.
 std::optional<std::string> makeTemporaryFile() {
     std::string folder = Paths::temporary();
@@ -98,10 +94,12 @@ void ZKAWSStorage::uploadFileToWriteOverWithCompletion(const std::string& path, 
     ZKLog::log("AWS::Begin file uploading: %s", name.c_str());
     privateTransferUtility_->uploadFileBucketKeyWriteOverCompletion(
         path, configuration_.bucket, privateKey(*identity, name), std::move(writeOver),
-        [weak = weak_from_this(), name, completion](const Error& error, const Value& info) {
+        [weak = weak_from_this(), name, identity = *identity, completion](const Error& error,
+                                                                          const Value& info) {
             if (auto self = weak.lock(); self && !error) self->accountIsJustRegistered_ = false;
             if (error)
-                ZKLog::log("AWS::Failed file \"%s\" uploading: %s", name.c_str(), describe(error).c_str());
+                ZKLog::log("AWS::Failed file \"%s\" uploading: %s", name.c_str(),
+                           loggableError(error, identity).c_str());
             else
                 ZKLog::log("AWS::The file \"%s\" uploaded successfully.", name.c_str());
             deliver(completion, error, info);
@@ -128,12 +126,13 @@ void ZKAWSStorage::fileInfoWithCompletion(const std::string& name, InfoCompletio
                        Value());
     ZKLog::log("AWS::Begin modification date fetching: %s", name.c_str());
     auto credentials = currnetCredentials();
+    const std::string identity = credentials ? credentials->identityId : "";
     privateTransferUtility_->fetchObjectInfoBucketCompletion(
-        privateKey(credentials ? credentials->identityId : "", name), configuration_.bucket,
-        [name, completion](const Error& error, const Value& info) {
+        privateKey(identity, name), configuration_.bucket,
+        [name, identity, completion](const Error& error, const Value& info) {
             if (error)
                 ZKLog::log("AWS::Failed file \"%s\" modification date fetching: %s", name.c_str(),
-                           describe(error).c_str());
+                           loggableError(error, identity).c_str());
             else
                 ZKLog::log("AWS::The file \"%s\" modification date fetched: %f", name.c_str(),
                            info["modificationDate"].dateValue());
@@ -155,7 +154,7 @@ void ZKAWSStorage::downloadFileToIfChangedAfterDate(const std::string& name, con
     ZKLog::log("AWS::Begin file downloading: %s", name.c_str());
     privateTransferUtility_->downloadToPathBucketKeyIfChangedAfterDateWithCompletionNoChangesBlock(
         path, configuration_.bucket, privateKey(*identity, name), date,
-        [weak = weak_from_this(), name, completion](Error error, const Value& info) {
+        [weak = weak_from_this(), name, identity = *identity, completion](Error error, const Value& info) {
             if (error && error->code == 14) {
                 ZKLog::log("AWS::File doesn't exist on the server side at the specified location: %s",
                            name.c_str());
@@ -164,7 +163,8 @@ void ZKAWSStorage::downloadFileToIfChangedAfterDate(const std::string& name, con
                 error = check ? check : accountError(14);
             }
             if (error)
-                ZKLog::log("AWS::Failed file \"%s\" downloading: %s", name.c_str(), describe(error).c_str());
+                ZKLog::log("AWS::Failed file \"%s\" downloading: %s", name.c_str(),
+                           loggableError(error, identity).c_str());
             else
                 ZKLog::log("AWS::The file \"%s\" downloaded successfully (md: %f).", name.c_str(),
                            info["modificationDate"].dateValue());
@@ -197,11 +197,12 @@ void ZKAWSStorage::deleteFileWithCompletion(const std::string& name, Completion 
         return deliver(completion, Error(makeZKAWSError(13, "Invalid delete file operation parameters.")));
     ZKLog::log("AWS::Begin file deleting: %s", name.c_str());
     auto credentials = currnetCredentials();
+    const std::string identity = credentials ? credentials->identityId : "";
     privateTransferUtility_->deleteFileBucketCompletion(
-        privateKey(credentials ? credentials->identityId : "", name), configuration_.bucket,
-        [name, completion](const Error& error) {
+        privateKey(identity, name), configuration_.bucket, [name, identity, completion](const Error& error) {
             if (error)
-                ZKLog::log("AWS::Failed to delete file \"%s\": %s", name.c_str(), describe(error).c_str());
+                ZKLog::log("AWS::Failed to delete file \"%s\": %s", name.c_str(),
+                           loggableError(error, identity).c_str());
             else
                 ZKLog::log("AWS::The file \"%s\" deleted successfully.", name.c_str());
             deliver(completion, error);
@@ -232,12 +233,13 @@ void ZKAWSStorage::filesInFolderWithCompletion(const std::string& folder, InfoCo
                        Value());
     ZKLog::log("AWS::Begin fetching list of files on the server side");
     auto credentials = currnetCredentials();
-    std::string prefix = (credentials ? credentials->identityId : "") + "/";
+    const std::string identity = credentials ? credentials->identityId : "";
+    std::string prefix = identity + "/";
     if (!folder.empty() && folder != "/") prefix += folder;
     privateTransferUtility_->filesInFolderBucketCompletion(
-        prefix, configuration_.bucket, [completion](const Error& error, const Value& listing) {
+        prefix, configuration_.bucket, [identity, completion](const Error& error, const Value& listing) {
             if (error)
-                ZKLog::log("AWS::Failed to get list of files: %s", describe(error).c_str());
+                ZKLog::log("AWS::Failed to get list of files: %s", loggableError(error, identity).c_str());
             else
                 ZKLog::log("AWS::Got list of files on the server side: %zu", listing.dictionary().size());
             deliver(completion, error, listing);

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 // Details the account client's source files share.
@@ -35,6 +37,19 @@ inline ZKError accountError(long code) {
         "Failed to write data to file.",
     };
     return makeZKAWSError(code, texts[code]);
+}
+
+// An error's text for a log line. A service's message may name the identity id, a secret (the
+// resource it refused, the identity it does not know): every mention of it is masked.
+inline std::string loggableError(const std::optional<ZKError>& error, const std::string& identityId) {
+    if (!error) return {};
+    std::string text = error->message;
+    static constexpr std::string_view mask = "<redacted>";
+    if (identityId.empty()) return text;
+    for (auto at = text.find(identityId); at != std::string::npos;
+         at = text.find(identityId, at + mask.size()))
+        text.replace(at, identityId.size(), mask);
+    return text;
 }
 
 inline constexpr char kDeletingAccountText[] =

@@ -48,7 +48,7 @@ void ZKAbstractServerSide::storeMarkers(std::uint64_t version, std::uint64_t has
 }
 
 ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::uint64_t replacing,
-                                                          std::function<void(bool)> saveCompletion,
+                                                          std::function<bool(bool)> saveCompletion,
                                                           FailedBlock failed) {
     const std::uint64_t generation = sessionGeneration_;
     // The copy that was loaded (merged into what goes up) + 1, wrapping: after a reset (all ones)
@@ -58,17 +58,16 @@ ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::uint64_t replacin
         saveData(
             data, version,
             [this, generation, version, saveCompletion, hash = fingerprint(data), flag] {
-                // The engine stores its copies first: a crash before the numbers leaves them naming
-                // the copy before, which the next sync loads again.
-                saveCompletion(flag);
-                if (isSession(generation)) storeMarkers(version, hash);
+                // The engine stores its copies first: a crash before the numbers, or copies not
+                // stored, leave them naming the copy before, which the next sync loads again.
+                if (saveCompletion(flag) && isSession(generation)) storeMarkers(version, hash);
             },
             failed);
     };
 }
 
 void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadCompletion,
-                                                       std::function<void(bool)> saveCompletion,
+                                                       std::function<bool(bool)> saveCompletion,
                                                        Block loadingCompleted, Block noActions,
                                                        FailedBlock failed, bool fullLoad) {
     const std::uint64_t generation = sessionGeneration_;

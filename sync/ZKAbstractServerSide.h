@@ -24,8 +24,9 @@ class ZKSyncProtocol {
 
     virtual ~ZKSyncProtocol() = default;
     // `fullLoad`: fetch the server copy even when it did not change since this device last saw it.
+    // `saveCompletion` answers whether the engine stored its copies: without them, no numbers.
     virtual void syncWithLoadCompletionBlock(LoadCompletion loadCompletion,
-                                             std::function<void(bool)> saveCompletion, Block loadingCompleted,
+                                             std::function<bool(bool)> saveCompletion, Block loadingCompleted,
                                              Block noActions, FailedBlock failed, bool fullLoad) = 0;
 };
 
@@ -79,7 +80,7 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
     // The first 8 bytes of the SHA-256 of the bytes plus their length, wrapping; 0 for none.
     static std::uint64_t fingerprint(const std::optional<Data>& data);
 
-    void syncWithLoadCompletionBlock(LoadCompletion loadCompletion, std::function<void(bool)> saveCompletion,
+    void syncWithLoadCompletionBlock(LoadCompletion loadCompletion, std::function<bool(bool)> saveCompletion,
                                      Block loadingCompleted, Block noActions, FailedBlock failed,
                                      bool fullLoad) override;
 
@@ -119,7 +120,7 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
     virtual void storeTransportMarkers() {}
 
   private:
-    SaveBlock saveBlock(std::uint64_t replacing, std::function<void(bool)> saveCompletion,
+    SaveBlock saveBlock(std::uint64_t replacing, std::function<bool(bool)> saveCompletion,
                         FailedBlock failed);
     void storeMarkers(std::uint64_t version, std::uint64_t hash);
     bool isSession(std::uint64_t generation) const { return generation == sessionGeneration_; }

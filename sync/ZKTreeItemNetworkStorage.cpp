@@ -174,11 +174,13 @@ void ZKTreeItemNetworkStorage::syncItem(const ZKTreeItemPtr& local) {
                 decide(exchange, serverState);
             })();
         },
-        [this, run, end = end(true)](bool) {
-            guarded(run, [this, run, end] {
-                storeCopies(*run, run->uploadedBase, run->replacingBackup);
-                end();
+        [this, run, succeeded = end(true), failed = end(false)](bool) {
+            bool stored = false;
+            guarded(run, [&] {
+                stored = storeCopies(*run, run->uploadedBase, run->replacingBackup);
+                stored ? succeeded() : failed();
             })();
+            return stored;
         },
         end(true), end(true), [end = end(false)](const ZKError&) { end(); },
         // Until a first sync after the login completed, the device holds no copy a "not modified"
@@ -266,10 +268,15 @@ void ZKTreeItemNetworkStorage::merge(const ExchangePtr& exchange, ZKTreeItem* ba
     if (!server) return upload(exchange, newVersion, newVersion, emptyMainItem());
     configureRootItemConfigurationWithBlock([&] { configureItemUsingMerge(local, *server, base); });
     // Until the upload lands, the copy just merged in is what this device and the server share, so
-    // a failed upload leaves only the local edits as changes.
-    storeCopies(*exchange->run, server, newVersion);
+    // a failed upload leaves only the local edits as changes. Without those copies nothing goes up:
+    // the next sync merges again.
+    const bool stored = storeCopies(*exchange->run, server, newVersion);
+    if (!stored) {
+        exchange->run->ended = true;
+        syncFinishedWithSucceeded(false);
+    }
     if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
-    upload(exchange, newVersion, false);
+    if (stored) upload(exchange, newVersion, false);
 }
 
 void ZKTreeItemNetworkStorage::askMergeOption(const ExchangePtr& exchange) {

@@ -15,8 +15,21 @@ const std::string& emptyPayloadHash() {
     return hash;
 }
 
+// One spelling of a tag, so that tags compare equal wherever they are compared and a store gets
+// back the strong tag it sent: a proxy that re-encodes answers weakens tags ("W/"), and some stores
+// and proxies leave the quotes off. Empty stays empty (no tag came).
+std::string canonicalEntityTag(std::string_view tag) {
+    const auto begin = tag.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) return {};
+    tag = tag.substr(begin, tag.find_last_not_of(" \t") - begin + 1);
+    if (tag.size() >= 2 && (tag[0] == 'W' || tag[0] == 'w') && tag[1] == '/') tag.remove_prefix(2);
+    if (tag.size() >= 2 && tag.front() == '"' && tag.back() == '"') tag = tag.substr(1, tag.size() - 2);
+    return tag.empty() ? std::string() : '"' + std::string(tag) + '"';
+}
+
 S3ObjectInfo objectInfo(const HttpResponse& response) {
-    return {AWSDates::parseHttpDate(response.header("last-modified")), response.header("etag")};
+    return {AWSDates::parseHttpDate(response.header("last-modified")),
+            canonicalEntityTag(response.header("etag"))};
 }
 
 // A listing longer than this many pages is refused: no account folder comes near it, and a server
@@ -66,11 +79,16 @@ AWSOutcome<std::string> S3Client::putObject(const std::string& bucket, const std
             AWSError{AWSError::Kind::SourceFile, 0, {}, "Cannot read " + filePath});
     }
     HttpRequest request{"PUT", endpoint_.objectUrl(bucket, key), {}, {}, filePath};
-    if (writeOver && writeOver->empty()) request.headers.emplace_back("If-None-Match", "*");
-    if (writeOver && !writeOver->empty()) request.headers.emplace_back("If-Match", *writeOver);
+    if (writeOver) {
+        const std::string tag = canonicalEntityTag(*writeOver);
+        if (tag.empty())
+            request.headers.emplace_back("If-None-Match", "*");
+        else
+            request.headers.emplace_back("If-Match", tag);
+    }
     auto outcome = send(std::move(request), *payloadHash);
     if (!outcome.isSuccess()) return AWSOutcome<std::string>::failure(*outcome.error);
-    return {std::nullopt, outcome.value.header("etag")};
+    return {std::nullopt, canonicalEntityTag(outcome.value.header("etag"))};
 }
 
 AWSOutcome<S3ObjectInfo> S3Client::getObject(const std::string& bucket, const std::string& key,
@@ -84,7 +102,8 @@ AWSOutcome<S3ObjectInfo> S3Client::getObject(const std::string& bucket, const st
             return Outcome::failure(serviceError(0, {}, {}, "The change date is no date a server reads."));
         request.headers.emplace_back("If-Modified-Since", *date);
     }
-    if (!ifNoneMatch.empty()) request.headers.emplace_back("If-None-Match", ifNoneMatch);
+    if (const std::string tag = canonicalEntityTag(ifNoneMatch); !tag.empty())
+        request.headers.emplace_back("If-None-Match", tag);
     DownloadFile file(targetPath);
     if (!file.open()) return Outcome::failure(*file.error()); // before anything is asked of the server
     auto outcome = send(std::move(request), emptyPayloadHash(),

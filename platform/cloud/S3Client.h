@@ -16,7 +16,7 @@
 // What the store answers of one object.
 struct S3ObjectInfo {
     std::optional<double> lastModified; // seconds since 1970; none when unreadable
-    std::string entityTag;              // as the store sent it, quotes included; empty when none came
+    std::string entityTag;              // strong and quoted ("abc"), however sent; empty when none came
 };
 
 struct S3Object {
@@ -30,9 +30,9 @@ class S3Client {
   public:
     S3Client(const ClientConfiguration& configuration, std::shared_ptr<AWSCredentialsProvider> credentials);
 
-    // Answers the new object's entity tag. With `writeOver` the write is conditional: only over the
-    // object with that entity tag (If-Match), or, when it is empty, only where no object exists
-    // (If-None-Match: *); a refusal fails with status 412.
+    // Answers the new object's entity tag (spelled as S3ObjectInfo's). With `writeOver` the write is
+    // conditional: only over the object with that entity tag (If-Match), or, when it is empty, only
+    // where no object exists (If-None-Match: *); a refusal fails with status 412.
     AWSOutcome<std::string> putObject(const std::string& bucket, const std::string& key,
                                       const std::string& filePath,
                                       const std::optional<std::string>& writeOver = std::nullopt);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <strings.h>
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
@@ -82,12 +83,13 @@ int localeFirstWeekday(const std::string& localeId) {
     return U_SUCCESS(status) ? c->getFirstDayOfWeek(status) : UCAL_SUNDAY;
 }
 
-// The ICU script subtag a POSIX modifier names ("sr_RS.UTF-8@latin"); empty for other modifiers.
+// The ICU script subtag a POSIX modifier names ("sr_RS.UTF-8@latin", in any case); empty for
+// other modifiers.
 std::string scriptOfModifier(const std::string& modifier) {
     static const std::pair<const char*, const char*> scripts[] = {
         {"latin", "Latn"}, {"cyrillic", "Cyrl"}, {"devanagari", "Deva"}};
     for (const auto& [name, script] : scripts)
-        if (modifier == name) return script;
+        if (strcasecmp(modifier.c_str(), name) == 0) return script;
     return {};
 }
 

@@ -19,28 +19,36 @@ struct SerialQueue::Impl {
     std::condition_variable wake;
     std::deque<Task> tasks;
     bool stopping = false;
+    // The queue was destroyed by its own work: the worker frees this state once it is done.
+    bool orphaned = false;
     std::thread worker;
 
-    void run() {
-        currentQueue = owner;
+    static void run(Impl* impl) {
+        currentQueue = impl->owner;
         for (;;) {
             Task task;
             {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [&] { return stopping || !tasks.empty(); });
-                if (tasks.empty()) return; // stopping, and everything submitted has run
-                task = std::move(tasks.front());
-                tasks.pop_front();
+                std::unique_lock lock(impl->mutex);
+                impl->wake.wait(lock, [&] { return impl->stopping || !impl->tasks.empty(); });
+                if (impl->tasks.empty()) break; // stopping, and everything submitted has run
+                task = std::move(impl->tasks.front());
+                impl->tasks.pop_front();
             }
             task();
         }
+        bool orphaned = false;
+        {
+            std::lock_guard lock(impl->mutex);
+            orphaned = impl->orphaned;
+        }
+        if (orphaned) delete impl;
     }
 };
 
 SerialQueue::SerialQueue(std::string label) : impl_(std::make_unique<Impl>()) {
     impl_->owner = this;
     impl_->label = std::move(label);
-    impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
+    impl_->worker = std::thread([impl = impl_.get()] { Impl::run(impl); });
 }
 
 std::shared_ptr<SerialQueue> SerialQueue::create(std::string label) {
@@ -55,12 +63,22 @@ SerialQueue& SerialQueue::forProcess(std::string label) {
 }
 
 SerialQueue::~SerialQueue() {
+    const bool fromItsOwnWork = isCurrent();
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
+        impl_->orphaned = fromItsOwnWork;
     }
     impl_->wake.notify_one();
-    impl_->worker.join();
+    if (!fromItsOwnWork) {
+        impl_->worker.join();
+        return;
+    }
+    // The last owner let go inside the queue's work (a thread cannot join itself): the worker
+    // finishes what was submitted, and no longer names this queue as current.
+    currentQueue = nullptr;
+    impl_->worker.detach();
+    impl_.release();
 }
 
 const std::string& SerialQueue::label() const {

@@ -5,8 +5,9 @@
 #include <string>
 
 // One worker thread running submitted work in FIFO order. Destroying the queue finishes the work
-// already submitted, then joins the thread; never destroy a queue from its own worker. Queues are
-// made only by the factories, owned by shared_ptr, so that current() finds every one.
+// already submitted, then joins the thread; destroyed from its own work (its last owner let go
+// there), it returns at once and the worker finishes that work on its own. Queues are made only by
+// the factories, owned by shared_ptr, so that current() finds every one.
 class SerialQueue : public std::enable_shared_from_this<SerialQueue> {
   public:
     using Task = std::function<void()>;

@@ -92,8 +92,9 @@ int linkFile(const std::string& from, const std::string& to) {
 // keeps no other.
 std::optional<ZKError> setAside(const std::string& path, std::string& movedTo) {
     auto failed = [&](int errnum) { return fileError("keep a copy of the damaged file", path, errnum); };
+    // The name itself, as link() and rename() take it: a symbolic link is kept as the link.
     struct stat damaged;
-    if (::stat(path.c_str(), &damaged) != 0)
+    if (::lstat(path.c_str(), &damaged) != 0)
         return errno == ENOENT ? std::nullopt : std::optional(failed(errno));
     for (int n = 1; n <= 1000; ++n) {
         std::string aside = path + ".unreadable";

@@ -15,6 +15,7 @@
 #include <unicode/stringoptions.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
+#include <unicode/utf8.h>
 #include <unistd.h>
 
 namespace {
@@ -98,12 +99,30 @@ std::string validUtf8(std::string_view text) {
 
 namespace {
 
+// Each byte that is not part of valid UTF-8 becomes a lone surrogate of its own (no UTF-8 text
+// decodes to one), so that it matches only itself while the text around it folds as usual.
 icu::UnicodeString unicodeOf(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    if (isValidUtf8(text))
+        return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    icu::UnicodeString unicode;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = int32_t(text.size());
+    for (int32_t next = 0; next < length;) {
+        const int32_t start = next;
+        UChar32 character = 0;
+        U8_NEXT(bytes, next, length, character);
+        if (character >= 0) {
+            unicode.append(character);
+            continue;
+        }
+        for (int32_t invalid = start; invalid < next; ++invalid)
+            unicode.append(char16_t(0xDC00 + bytes[invalid]));
+    }
+    return unicode;
 }
 
-// Whether both texts are UTF-8. ICU reads every invalid sequence as U+FFFD, so "\xff" and "\xfe"
-// would compare equal: texts that are not UTF-8 are compared by their bytes instead.
+// Whether both texts are UTF-8: texts that are not are equal only byte for byte (a search still
+// folds the valid text around an invalid byte).
 bool bothUtf8(std::string_view a, std::string_view b) {
     return isValidUtf8(a) && isValidUtf8(b);
 }
@@ -140,11 +159,6 @@ TextOccurrence stringOccurrenceIgnoringCase(std::string_view text, std::string_v
         if (at == 0) return TextOccurrence::Start;
         return before(at - 1) == ' ' ? TextOccurrence::AfterSpace : TextOccurrence::Inside;
     };
-    if (!bothUtf8(text, part)) {
-        const std::size_t at = text.find(part);
-        return occurrence(text == part, at == std::string_view::npos ? -1 : std::ptrdiff_t(at),
-                          [&](std::ptrdiff_t i) { return char16_t(text[i]); });
-    }
     const icu::UnicodeString haystack = searchForm(text), needle = searchForm(part);
     if (needle.isEmpty()) return haystack.isEmpty() ? TextOccurrence::Whole : TextOccurrence::Start;
     return occurrence(haystack == needle, haystack.indexOf(needle),

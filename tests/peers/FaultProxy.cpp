@@ -45,9 +45,9 @@ std::string FaultProxy::url() const {
     return "http://127.0.0.1:" + std::to_string(port_);
 }
 
-void FaultProxy::failNext(const std::string& method, int status) {
+void FaultProxy::failNext(const std::string& method, int status, std::string body) {
     std::lock_guard lock(mutex_);
-    failures_[method] = status;
+    failures_[method] = {status, std::move(body)};
 }
 
 void FaultProxy::holdNextPut() {
@@ -63,6 +63,11 @@ int FaultProxy::releaseHeld() {
     }
     if (!held) return 0;
     return forward("PUT", held->target, held->headers, held->body, held->contentType, nullptr);
+}
+
+void FaultProxy::reshapeEntityTags(TagReshape reshape) {
+    std::lock_guard lock(mutex_);
+    reshapeTags_ = std::move(reshape);
 }
 
 std::vector<std::string> FaultProxy::requests() const {
@@ -82,7 +87,8 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
         std::lock_guard lock(mutex_);
         requests_.push_back(request.method + " " + request.path);
         if (auto failure = failures_.find(request.method); failure != failures_.end()) {
-            response.status = failure->second;
+            response.status = failure->second.status;
+            if (!failure->second.body.empty()) response.set_content(failure->second.body, "application/xml");
             failures_.erase(failure);
             return;
         }
@@ -98,7 +104,8 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
 }
 
 int FaultProxy::forward(const std::string& method, const std::string& target, const httplib::Headers& headers,
-                        const std::string& body, const std::string& contentType, httplib::Response* response) {
+                        const std::string& body, const std::string& contentType,
+                        httplib::Response* response) {
     httplib::Client client(target_);
     client.set_url_encode(false);
     httplib::Result result = [&] {
@@ -110,10 +117,20 @@ int FaultProxy::forward(const std::string& method, const std::string& target, co
     }();
     if (!result) return 0;
     if (response) {
+        TagReshape reshapeTags;
+        {
+            std::lock_guard lock(mutex_);
+            reshapeTags = reshapeTags_;
+        }
         response->status = result->status;
-        for (const auto& [name, value] : result->headers)
-            if (isForwarded(name) || strcasecmp(name.c_str(), "Content-Type") == 0)
+        for (const auto& [name, value] : result->headers) {
+            if (reshapeTags && strcasecmp(name.c_str(), "ETag") == 0) {
+                if (std::string tag = reshapeTags(method, value); !tag.empty())
+                    response->set_header("etag", tag);
+            } else if (isForwarded(name) || strcasecmp(name.c_str(), "Content-Type") == 0) {
                 response->set_header(name, value);
+            }
+        }
         if (method != "HEAD") response->set_content(result->body, result->get_header_value("Content-Type"));
     }
     return result->status;

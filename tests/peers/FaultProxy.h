@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <httplib.h>
 #include <map>
 #include <memory>
@@ -22,12 +23,17 @@ class FaultProxy {
     FaultProxy& operator=(const FaultProxy&) = delete;
 
     std::string url() const;
-    // The next request of `method` ("HEAD", "PUT"...) gets `status` with an empty body.
-    void failNext(const std::string& method, int status);
+    // The next request of `method` ("HEAD", "PUT"...) gets `status` with `body` (XML when given).
+    void failNext(const std::string& method, int status, std::string body = {});
     // The next PUT is answered 200 at once and kept.
     void holdNextPut();
     // Delivers the kept PUT; answers the server's status (0: nothing kept or no answer).
     int releaseHeld();
+    // The server's entity tags reach the client as `reshape` answers them for the request's method
+    // (as a proxy that re-encodes answers, or a store of its own, spells them); an empty answer
+    // leaves the tag out.
+    using TagReshape = std::function<std::string(const std::string& method, const std::string& tag)>;
+    void reshapeEntityTags(TagReshape reshape);
     // "METHOD /path" of every request, in order.
     std::vector<std::string> requests() const;
     void clearRequests();
@@ -49,8 +55,13 @@ class FaultProxy {
     int port_ = 0;
 
     mutable std::mutex mutex_;
-    std::map<std::string, int> failures_;
+    struct Failure {
+        int status;
+        std::string body;
+    };
+    std::map<std::string, Failure> failures_;
     bool holdPut_ = false;
     std::optional<Held> held_;
+    TagReshape reshapeTags_;
     std::vector<std::string> requests_;
 };

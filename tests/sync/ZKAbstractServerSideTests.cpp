@@ -26,7 +26,8 @@ struct Side {
                 else
                     loaded();
             },
-            [](bool) {}, [] {}, [] {}, [this](const ZKError& error) { failure = error; }, false);
+            [](bool) { return true; }, [] {}, [] {}, [this](const ZKError& error) { failure = error; },
+            false);
     }
 
     TemporaryFolder folder;
@@ -131,7 +132,7 @@ TEST(ServerSide, AnExchangeOfAnEarlierSessionStoresNoNumbers) {
             save(bytes("A0"), true);
             a.side.logOut(); // while the upload is on its way
         },
-        [](bool) {}, [] {}, [] {}, [](const ZKError&) {}, false);
+        [](bool) { return true; }, [] {}, [] {}, [](const ZKError&) {}, false);
     scheduler.advance(1);
     EXPECT_EQ(server.version, 0u);
     EXPECT_EQ(a.side.lastLoadedVersion(), ZKAbstractServerSide::kNone);

@@ -173,6 +173,48 @@ TEST_F(SyncedDevice, AFailedDecodeFailsTheSyncAndNeverUploadsOverTheCopy) {
     EXPECT_EQ(serverContents(world.server), "a,b,o");
 }
 
+// A working copy that could not be written after an upload or a merge went unnoticed: the sync
+// finished and the numbers named the server's copy while the files held an older tree.
+TEST_F(SyncedDevice, CopiesThatCannotBeWrittenFailTheSyncAndStoreNoNumbers) {
+    Device other(world.server);
+    join(other);
+    const std::string workingCopy = device.path("SANDBOX_ITEM_v_6.plist");
+    const struct {
+        const char* name;
+        const char* otherAdds; // before this device's sync, so that it merges
+        const char* adds;
+        const char* heard;
+        const char* serverAfterFailure; // the upload landed, or none was made
+        const char* serverAtEnd;
+    } cases[] = {
+        {"after the upload", nullptr, "b", "start,fail", "a,b", "a,b"},
+        {"after the merge", "o", "c", "start,fail,update", "a,o,b", "a,o,b,c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherAdds) {
+            add(other, c.otherAdds);
+            other.engine->synchronizeNow();
+            world.scheduler.advance(1);
+        }
+        add(device, c.adds);
+        const std::uint64_t version = device.serverSide->lastLoadedVersion();
+        std::filesystem::remove(workingCopy);
+        std::filesystem::create_directory(workingCopy); // no file can be written there
+        sync();
+        EXPECT_EQ(device.delegate.take(), c.heard);
+        EXPECT_EQ(device.serverSide->lastLoadedVersion(), version);
+        EXPECT_EQ(serverContents(world.server), c.serverAfterFailure);
+
+        std::filesystem::remove(workingCopy);
+        sync();
+        EXPECT_EQ(device.delegate.take(), "start,finish");
+        EXPECT_EQ(serverContents(world.server), c.serverAtEnd);
+        EXPECT_EQ(contents(*ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device.folder.path())),
+                  serverContents(world.server));
+    }
+}
+
 // ---- Requests and timers --------------------------------------------------------------------------
 
 TEST_F(SyncedDevice, RequestsAreDebouncedAndIgnoredDuringASync) {

@@ -211,6 +211,7 @@ TEST(Calendar, PosixScriptModifiersChooseTheScript) {
         const char* january;
     } cases[] = {
         {"sr_RS.UTF-8@latin", "sr_Latn_RS", "januar"},
+        {"sr_RS.UTF-8@Latin", "sr_Latn_RS", "januar"},
         {"sr_RS.UTF-8", "sr_RS", "\u0458\u0430\u043d\u0443\u0430\u0440"},
         {"uz_UZ.UTF-8@cyrillic", "uz_Cyrl_UZ", "\u044f\u043d\u0432\u0430\u0440"},
         {"ca_ES.UTF-8@valencia", "ca_ES_VALENCIA", "gener"},

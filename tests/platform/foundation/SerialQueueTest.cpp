@@ -1,5 +1,6 @@
 #include "platform/foundation/SerialQueue.h"
 
+#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <thread>
@@ -78,4 +79,19 @@ TEST(SerialQueue, EveryQueueFindsItselfFromItsOwnWork) {
         EXPECT_EQ(found, queue);
     }
     EXPECT_TRUE(SerialQueue::current().expired()) << "no queue on the test's own thread";
+}
+
+// A queue whose last owner let go inside its own work joined its own thread from the destructor,
+// which ended the process.
+TEST(SerialQueue, QueueWhoseLastOwnerLetsGoInItsOwnWorkFinishesThatWork) {
+    auto queue = SerialQueue::create("owned by its work");
+    std::promise<void> released;
+    auto ranAfter = std::make_shared<std::promise<SerialQueue*>>();
+    std::future<SerialQueue*> found = ranAfter->get_future();
+    queue->async([owner = queue, released = released.get_future().share()] { released.wait(); });
+    // Submitted before the end, so it still runs, with no queue left to be current.
+    queue->async([ranAfter] { ranAfter->set_value(SerialQueue::current().lock().get()); });
+    queue.reset();
+    released.set_value(); // the first work ends, and with it the last owner
+    EXPECT_EQ(found.get(), nullptr);
 }

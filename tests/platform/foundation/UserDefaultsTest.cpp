@@ -125,6 +125,24 @@ TEST_F(UserDefaultsTest, DamagedFileOnAFullDiskIsKeptOnceAndSavingResumes) {
     EXPECT_EQ(readBytes(path + ".unreadable"), "garbage");
 }
 
+// A defaults file reached through a symbolic link (kept with the user's dotfiles) is linked as the
+// link itself, which was then compared with the file it points to: each failing save kept one more
+// copy, until the names ran out and saving failed for good.
+TEST_F(UserDefaultsTest, DamagedFileBehindASymbolicLinkIsKeptOnce) {
+    writeBytes(home.path() + "/dotfiles.plist", "garbage");
+    std::filesystem::create_symlink(home.path() + "/dotfiles.plist", path);
+    UserDefaults defaults(path);
+    AtomicFile::failStepForTesting(AtomicFile::Step::Write);
+    for (int i = 0; i < 3; ++i)
+        defaults.setIntegerForKey(i, "count");
+    AtomicFile::failStepForTesting(std::nullopt);
+
+    EXPECT_EQ(asides(), 1);
+    EXPECT_EQ(defaults.synchronize(), std::nullopt);
+    EXPECT_EQ(UserDefaults(path).integerForKey("count"), 2);
+    EXPECT_EQ(readBytes(path + ".unreadable"), "garbage");
+}
+
 // The damaged file was kept aside by a hard link only: where the file system refuses them (vfat,
 // exFAT, some FUSE) every save failed, and each later change was lost at the next start.
 TEST_F(UserDefaultsTest, DamagedFileWhereHardLinksAreRefusedIsMovedAsideAndSavingResumes) {

@@ -84,17 +84,26 @@ TEST(ZKFunctions, StringsEqual) {
 }
 
 // The blocker list's add and remove and the title search read every invalid sequence as U+FFFD:
-// "\xff" and "\xfe" were one entry, and a search for "\xfe" found "\xff".
+// "\xff" and "\xfe" were one entry, and a search for "\xfe" found "\xff". Then one invalid byte
+// made the whole search byte-exact: "report" no longer found "Report \xff".
 TEST(ZKFunctions, TextThatIsNotUtf8IsComparedByItsBytes) {
     struct Case {
         const char* a;
         const char* b;
         bool canonicallyEqual, aContainsB;
     } cases[] = {
-        {"\xff", "\xfe", false, false},    {"site\xff.com", "site\xfe.com", false, false},
-        {"\xff", "\xff", true, true},      {"a\xff b", "\xff", false, true},
-        {"A\xff", "a", false, false}, // no folding without UTF-8
+        {"\xff", "\xfe", false, false},
+        {"site\xff.com", "site\xfe.com", false, false},
+        {"\xff", "\xff", true, true},
+        {"a\xff b", "\xff", false, true},
         {"e\u0301", "\u00e9", true, true},
+        // An invalid byte matches only itself; the valid text around it still folds.
+        {"Report \xff", "report", false, true},
+        {"A\xff", "a\xff", false, true},
+        {"A\xff", "a\xfe", false, false},
+        {"cafe\u0301 \xfe", "CAF\u00c9", false, true},
+        {"\xe2\x82", "\xe2", false, true},
+        {"\xe2\x82", "\xe2\x83", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);

@@ -1,4 +1,5 @@
 #include "model/ZKTreeItemDictionary.h"
+#include "platform/cloud/AWSDates.h"
 #include "platform/cloud/AWSS3CPPTransferUtility.h"
 #include "services/ZKAppStoreLinksManager.h"
 #include "sync/CloudBlob.h"
@@ -7,6 +8,7 @@
 #include "tests/sync/cloud/CloudDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -227,6 +229,25 @@ TEST_F(ServerSideTest, StoreWithoutConditionalWritesGetsPlainOnesAndSaysSoOnce) 
     EXPECT_EQ(device->serverSide().lastLoadedVersion(), 1u);
 }
 
+// A damaged stored time (inf, past the year 9999) failed every date-conditional download unsent,
+// for good: the time is only stored again after a download.
+TEST_F(ServerSideTest, StoredTimeNoServerReadsAsksForTheCopyPlainly) {
+    auto device = makeDevice();
+    device->addTask("first");
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    proxy->failNext("PUT", 501); // downloads are conditional on the time from now on
+    ASSERT_EQ(device->sync(), "finish");
+    for (double stored : {HUGE_VAL, 1e300, 253402300800.0}) {
+        SCOPED_TRACE(stored);
+        device->serverSide().setEntityTag({});
+        device->serverSide().setLastSyncTimeStamp(stored);
+        objectRequests();
+        EXPECT_EQ(device->sync(), "finish");
+        EXPECT_EQ(objectRequests(), "GET pomodoroStorage4");
+        EXPECT_TRUE(AWSDates::httpDate(device->serverSide().lastSyncTimeStamp()));
+    }
+}
+
 // A device served its own older copy (a restored bucket, a stale replica) merged it against its
 // newer merge base, and the merge dropped on every device what the older copy lacked.
 TEST_F(ServerSideTest, CopyOlderThanTheMergeBaseIsWrittenOverNotMerged) {
@@ -275,10 +296,53 @@ TEST_F(ServerSideTest, LogsNeverNameTheIdentityId) {
     ASSERT_EQ(device->sync(), "finish");
     ASSERT_EQ(device->sync(), "finish"); // not modified
     drainTransferQueue();
-    const std::string identity = device->serverSide().storage().currnetCredentials()->identityId;
+    ZKAWSStorage& storage = device->serverSide().storage();
+    const std::string identity = storage.currnetCredentials()->identityId;
     ASSERT_FALSE(identity.empty());
     for (const std::string& line : log.lines)
         EXPECT_EQ(line.find(identity), std::string::npos) << line;
+
+    // A refusal's message names the resource it refused, the identity's folder among it (a HEAD's
+    // answer has no body to name it).
+    const std::string refusal =
+        "<Error><Code>AccessDenied</Code><Message>Not authorized on arn:aws:s3:::bucket/" + identity +
+        "/pomodoroStorage4</Message></Error>";
+    auto await = [&](auto& caught) { ASSERT_TRUE(loop.runUntil([&] { return caught.done(); })); };
+    const struct {
+        const char* method;
+        std::function<void()> act;
+    } refused[] = {
+        {"GET", [&] { EXPECT_EQ(device->sync(), "fail"); }},
+        {"PUT",
+         [&] {
+             device->addTask("second");
+             EXPECT_EQ(device->sync(), "fail");
+         }},
+        {"DELETE",
+         [&] {
+             Caught<const std::optional<ZKError>&> caught;
+             storage.deleteFileWithCompletion("pomodoroStorage4", caught.callback());
+             await(caught);
+         }},
+        {"GET",
+         [&] {
+             CaughtInfo caught;
+             storage.filesInFolderWithCompletion("", caught.callback());
+             await(caught);
+         }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.method);
+        log.lines.clear();
+        proxy->failNext(c.method, 403, refusal);
+        c.act();
+        drainTransferQueue();
+        EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+            return line.find("<redacted>/pomodoroStorage4") != std::string::npos;
+        }));
+        for (const std::string& line : log.lines)
+            EXPECT_EQ(line.find(identity), std::string::npos) << line;
+    }
 }
 
 // Uploads one after another, without a download between, write over the copy the last one stored.

@@ -174,3 +174,57 @@ TEST_F(TwoDevicesTest, AccountDeletedOnOneDeviceLogsTheOtherOut) {
     EXPECT_EQ(b->sync(), "fail");
     EXPECT_FALSE(b->engine().isLogin());
 }
+
+// Tags were compared and sent back as the store spelled them: a tag weakened by a proxy that
+// re-encodes answers never matched (every upload "another device wrote first", for good), one
+// unquoted in one answer only never counted as ours, and a store that sends no tag refused every
+// upload over its copy.
+TEST_F(TwoDevicesTest, TagsOfAnySpellingOrNoneLetEveryDeviceUpload) {
+    auto unquoted = [](const std::string& tag) {
+        return tag.size() > 1 && tag.front() == '"' ? tag.substr(1, tag.size() - 2) : tag;
+    };
+    const struct {
+        const char* name;
+        FaultProxy::TagReshape reshape;
+        bool tagged;
+    } shapes[] = {
+        {"weak", [](const std::string&, const std::string& tag) { return "W/" + tag; }, true},
+        {"unquoted upload answer",
+         [&](const std::string& method, const std::string& tag) {
+             return method == "PUT" ? unquoted(tag) : tag;
+         },
+         true},
+        {"unquoted and weak reads",
+         [&](const std::string& method, const std::string& tag) {
+             return method == "PUT" ? tag : "W/" + unquoted(tag);
+         },
+         true},
+        {"none", [](const std::string&, const std::string&) { return std::string(); }, false},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        email = std::to_string(&shape - shapes) + ".tags@x.org";
+        service.addAccount(email, MD5Digest(kPassword));
+        proxy->reshapeEntityTags(shape.reshape);
+        auto a = makeDevice();
+        auto b = makeDevice();
+        a->addTask("from A");
+        ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+        ASSERT_EQ(a->sync(), "finish");
+        EXPECT_NE(a->keyValues().string("md_ts"), "0.000000") << "the other devices are told";
+        ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+        ASSERT_EQ(b->sync(), "finish");
+        b->addTask("from B");
+        EXPECT_EQ(b->sync(), "finish");
+        a->addTask("again from A");
+        EXPECT_EQ(a->sync(), "finish");
+        EXPECT_EQ(b->sync(), "finish");
+        EXPECT_EQ(b->tasks(), "Other,again from A,from A,from B");
+        EXPECT_EQ(a->tasks(), b->tasks());
+        // Both hold the tag of the copy they share, in one spelling.
+        const std::string tag = a->serverSide().entityTag();
+        EXPECT_EQ(b->serverSide().entityTag(), tag);
+        EXPECT_EQ(tag.empty(), !shape.tagged);
+        if (shape.tagged) EXPECT_TRUE(tag.size() > 2 && tag.front() == '"' && tag.back() == '"') << tag;
+    }
+}
