@@ -364,7 +364,9 @@ QWidget* authCell(const KTSettingsCellContent& c, const Reporter& report, QWidge
     auto* layout = rowLayout(cell);
     auto* login = new QPushButton(cell);
     login->setObjectName("loginButton");
-    login->setText(c.loggedIn ? localized("Logout") + QStringLiteral(" ") + qs(c.loginEmail)
+    // A button reads "&" as its shortcut mark: doubled, an address shows as written.
+    login->setText(c.loggedIn ? localized("Logout") + QStringLiteral(" ") +
+                                    qs(c.loginEmail).replace(QLatin1Char('&'), QStringLiteral("&&"))
                               : localized("Login"));
     layout->addWidget(login);
     const std::pair<const char*, const char*> more[] = {{"Sign Up", "signup"},
@@ -464,6 +466,9 @@ QWidget* blockItemCell(const KTSettingsCellContent& c, const Reporter& report, Q
     field->setText(qs(c.title));
     field->setReadOnly(true);
     field->setFrame(false);
+    // The row's own fill shows through, as on the work type rows.
+    setPaletteColor(field, QPalette::Base, Qt::transparent);
+    setPaletteColor(field, QPalette::Text, textColor(true));
     layout->addWidget(field, 1);
     if (!c.empty) {
         auto* remove = new QToolButton(cell);

@@ -63,8 +63,9 @@ QWidget* KTSettingsViewController::loadView() {
     screen->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(screen);
     segments_ = new QTabBar(screen);
+    // A tab reads "&" as its shortcut mark: doubled, it shows as itself.
     for (const char* title : {"General", "Intervals", "Notifications & Sounds", "Blocking"})
-        segments_->addTab(localized(title));
+        segments_->addTab(localized(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     segments_->setExpanding(true);
     layout->addWidget(segments_);
     scrollArea_ = new QScrollArea(screen);

@@ -49,6 +49,11 @@ void KTSettingsWindowController::doLaunchAction(std::int64_t action) {
 }
 
 void KTSettingsWindowController::updateHeight() {
+    // Not placed yet, there is no bottom edge to keep: the window manager places it.
+    if (!window_->isVisible()) {
+        window_->resize(window_->width(), kHeight);
+        return navigationController_->navigationViewDIdResize();
+    }
     const QRect frame = window_->geometry();
     window_->setGeometry(frame.x(), frame.bottom() + 1 - kHeight, frame.width(), kHeight);
     navigationController_->navigationViewDIdResize();

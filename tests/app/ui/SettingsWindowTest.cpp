@@ -39,7 +39,7 @@ class SettingsWindowTest : public ::testing::Test,
     KTSettingsTimerPort* timer() override { return this; }
     KTSettingsSessionPort* userSession() override { return this; }
     bool isLogin() const override { return loggedIn; }
-    std::string loginEmail() const override { return "<b>a@example.com</b>"; }
+    std::string loginEmail() const override { return "<b>a&b@example.com</b>"; }
     void logOut() override { loggedIn = false; }
     KTSoundPreviewPort& sounds() override { return *this; }
     KTTasksListModel* tasksList() const override { return nullptr; }
@@ -329,7 +329,7 @@ TEST_F(SettingsWindowTest, TheAccountRowFollowsTheSessionNotification) {
     loggedIn = true;
     NotificationCenter::defaultCenter().post(ZKTreeItemNetworkStorage::kUserSessionStatusDidUpdateNotification);
     settle();
-    EXPECT_EQ(login()->text(), "Logout <b>a@example.com</b>");
+    EXPECT_EQ(login()->text(), "Logout <b>a&&b@example.com</b>");
     EXPECT_EQ(cell("auth")->findChild<QPushButton*>("signup"), nullptr);
     EXPECT_NE(cell("auth")->findChild<QPushButton*>("changepassword"), nullptr);
 }
