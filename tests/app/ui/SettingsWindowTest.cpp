@@ -34,6 +34,7 @@ class SettingsWindowTest : public ::testing::Test,
                            public KTSettingsSessionPort {
   protected:
     SettingsWindowTest() { settingsObject->setAppAppearance(0); }
+    ~SettingsWindowTest() override { Appearance::instance().setMode(Appearance::Mode::Light); }
 
     ZKAppWebsiteBlocker* blocker() override { return &blockerObject; }
     KTSettingsTimerPort* timer() override { return this; }
@@ -236,6 +237,8 @@ TEST_F(SettingsWindowTest, ADurationListOpensShortlyAfterTheBoxGainsFocus) {
     // Opening the list is no pick: the rows stay as they are.
     EXPECT_EQ(cell("pomodoroLenght")->findChild<KTComboBox*>("comboBox"), box);
     box->hidePopup();
+    // An open list keeps the next window from becoming active.
+    EXPECT_TRUE(eventually([] { return !QApplication::activePopupWidget(); }));
 }
 
 TEST_F(SettingsWindowTest, TheChronometerCountStepsWithTheArrowsAndIsBroughtIntoRangeOnReturn) {
@@ -317,7 +320,6 @@ TEST_F(SettingsWindowTest, ListRowsDrawTheirOuterLinesInEitherLook) {
             EXPECT_EQ(at, types.size());
         }
     }
-    Appearance::instance().setMode(Appearance::Mode::Light);
 }
 
 TEST_F(SettingsWindowTest, TheAccountRowFollowsTheSessionNotification) {
