@@ -3,6 +3,7 @@
 #include "app/model/KTAppModel.h"
 #include "app/model/ModelFactories.h"
 #include "app/ui/KTAppScreens.h"
+#include "app/ui/KTSettingsWindowServices.h"
 #include "app/ui/KTMenuCommands.h"
 #include "app/ui/KTNavigationController.h"
 #include "app/ui/QtStatusItem.h"
@@ -139,6 +140,9 @@ int main(int argc, char** argv) {
             return controller;
         });
     delegate = &appDelegate;
+    KTSettingsWindowServices settingsServices(
+        [&appDelegate]() -> KTRootController& { return appDelegate.navigationController(); }, audioPort);
+    screens.setSettingsServices(&settingsServices);
     appDelegate.setSyncShortcut([&menu] {
         if (menu) menu->syncShortcut();
     });
@@ -170,6 +174,7 @@ int main(int argc, char** argv) {
     appDelegate.applicationDidFinishLaunching(options);
     const int result = QApplication::exec();
     appDelegate.applicationWillTerminate();
+    screens.setSettingsServices(nullptr);
     menu.reset();
     status.setNavigationController(nullptr);
     AlertPort::setShared(nullptr);

@@ -2,6 +2,8 @@
 
 #include "app/model/KTAppModel.h"
 #include "app/ui/KTNavigationController.h"
+#include "app/ui/KTSettingsWindowController.h"
+#include "app/ui/KTSettingsWindowServices.h"
 #include "controls/ScreenFit.h"
 #include "platform/desktop/Localized.h"
 #include "screens/HVFilterController.h"
@@ -233,28 +235,54 @@ std::unique_ptr<KTDetailsWindow> KTAppScreens::makeCommentsViewController(KTNavi
 }
 
 KTAppScreens::~KTAppScreens() {
+    settingsWindow_.reset();
     for (auto& [kind, window] : windows_)
         delete window;
 }
 
+void KTAppScreens::setSettingsServices(KTSettingsWindowServices* services) {
+    settingsWindow_.reset();
+    settingsServices_ = services;
+}
+
+void KTAppScreens::openSettingsWindow(std::optional<int> launchAction) {
+    settingsWindow_.reset();
+    closeWindowsOtherThan(Window::Settings);
+    settingsWindow_ = std::make_unique<KTSettingsWindowController>(*settingsServices_, *settingsServices_);
+    if (launchAction) settingsWindow_->doLaunchAction(*launchAction);
+    QWidget* window = settingsWindow_->window();
+    window->setMinimumSize(window->size());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void KTAppScreens::openSettingsWithLaunchAction(int action) {
-    showWindow(Window::Settings);
+    if (settingsServices_) openSettingsWindow(action);
+    else showWindow(Window::Settings);
     settingsLaunchAction_ = action;
 }
 
 std::optional<int> KTAppScreens::settingsLaunchAction() const {
-    const auto window = windows_.find(Window::Settings);
-    const bool open = window != windows_.end() && window->second && window->second->isVisible();
-    return open ? settingsLaunchAction_ : std::nullopt;
+    QWidget* shown = nullptr;
+    if (settingsWindow_) shown = settingsWindow_->window();
+    else if (const auto window = windows_.find(Window::Settings); window != windows_.end()) shown = window->second;
+    return shown && shown->isVisible() ? settingsLaunchAction_ : std::nullopt;
 }
 
 void KTAppScreens::closeSettingsWindow() {
     const bool openedHere = settingsLaunchAction().has_value();
     settingsLaunchAction_.reset();
-    if (openedHere) windows_[Window::Settings]->close();
+    if (!openedHere) return;
+    if (settingsWindow_) settingsWindow_.reset();
+    else windows_[Window::Settings]->close();
 }
 
 void KTAppScreens::showWindow(Window window) {
+    if (window == Window::Settings && settingsServices_) {
+        settingsLaunchAction_.reset();
+        return openSettingsWindow(std::nullopt);
+    }
     static const std::map<Window, const char*> titles{
         {Window::Reports, "Reports"}, {Window::Settings, "Settings"}, {Window::About, "About"}};
     auto& shown = windows_[window];
@@ -267,9 +295,18 @@ void KTAppScreens::showWindow(Window window) {
     }
     // Opened afresh, it is no longer the window the log-in question opened.
     if (window == Window::Settings && !shown->isVisible()) settingsLaunchAction_.reset();
+    closeWindowsOtherThan(window);
+    shown->show();
+    shown->raise();
+}
+
+void KTAppScreens::closeWindowsOtherThan(Window window) {
     // One of these windows at a time: opening one closes the other.
     for (auto& [kind, other] : windows_)
         if (kind != window && other) other->close();
-    shown->show();
-    shown->raise();
+    if (window != Window::Settings) settingsWindow_.reset();
+}
+
+void KTAppScreens::settingsDidChangeBehindTheWindow() {
+    if (settingsWindow_) settingsWindow_->setingsController().update();
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "app/ui/KTScreens.h"
+#include "app/ui/KTSettingsWindowController.h"
 #include "screens/logic/KTTasksViewPorts.h"
 
 #include <QPointer>
 #include <map>
+#include <memory>
 #include <optional>
 
 class KTAppModel;
+class KTSettingsWindowServices;
 class QLabel;
 
 // The running application's screens: the real filter panel, task list and timer screen; plain
@@ -25,15 +28,26 @@ class KTAppScreens : public KTScreenFactory, public KTSettingsWindowOpener {
     std::shared_ptr<KTTimerScreen> makeTimerViewController(KTNavigationController& owner) override;
     std::unique_ptr<KTDetailsWindow> makeCommentsViewController(KTNavigationController& owner) override;
     void showWindow(Window window) override;
+    void settingsDidChangeBehindTheWindow() override;
 
     // KTSettingsWindowOpener
     void openSettingsWithLaunchAction(int action) override;
     void closeSettingsWindow() override;
     // The launch action of the settings window opened for the log-in question while it is open.
     std::optional<int> settingsLaunchAction() const;
+    // The real settings window answers from these; without them a stand-in shows. A change closes
+    // an open settings window, so clear them before they go.
+    void setSettingsServices(KTSettingsWindowServices* services);
+    KTSettingsWindowController* settingsWindowController() const { return settingsWindow_.get(); }
 
   private:
+    // A new settings window, replacing one opened before.
+    void openSettingsWindow(std::optional<int> launchAction);
+    void closeWindowsOtherThan(Window window);
+
     KTAppModel& model_;
     std::map<Window, QPointer<QLabel>> windows_;
     std::optional<int> settingsLaunchAction_;
+    KTSettingsWindowServices* settingsServices_ = nullptr;
+    std::unique_ptr<KTSettingsWindowController> settingsWindow_;
 };

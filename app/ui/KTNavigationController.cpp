@@ -296,6 +296,7 @@ void KTNavigationController::treeItemPropertyValueDidChangeForKeyOldValueNewValu
     if (!item) return;
     if (item == settings()) {
         if (key == "appAppearance" && delegate_) delegate_->applyAppearanceSettings();
+        if (key == "runOnStart") screens_.settingsDidChangeBehindTheWindow();
         return;
     }
     if (!dynamic_cast<KTTask*>(item)) return;

@@ -1,27 +1,16 @@
 #pragma once
 
-#include "blocker/BrowserBridge.h"
-#include "blocker/ZKAppWebsiteBlocker.h"
 #include "preferences/KTSettingsViewControllerLogic.h"
 #include "settings/KTAppSettings.h"
+#include "tests/support/BlockerOnFakes.h"
 #include "tests/support/FakeAlertPort.h"
-#include "tests/support/FakeAudioOutput.h"
-#include "tests/support/FakeRunningApplications.h"
 #include "tests/support/FakeScheduler.h"
-#include "tests/support/RecordingDesktopNotifier.h"
-#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-class NullBrowserBridge : public BrowserBridge {
-  public:
-    std::optional<ZKError> publish(const std::vector<std::string>&, double) override { return std::nullopt; }
-    bool isHostPresent(const BlockerBrowser&) const override { return false; }
-};
 
 class FakeSettingsTimer : public KTSettingsTimerPort {
   public:
@@ -126,14 +115,9 @@ class SettingsScreenFixture : public testing::Test, public KTSettingsViewControl
     TemporaryFolder folder;
     FakeScheduler scheduler;
     FakeAlertPort alerts;
-    UserDefaults blockerDefaults{folder.path() + "/blocker.plist"};
-    FakeRunningApplications applications;
-    RecordingDesktopNotifier notifier;
-    FakeAudioOutput audio;
-    NullBrowserBridge bridge;
-    ZKAppWebsiteBlocker blockerObject{
-        ZKAppWebsiteBlocker::Ports{blockerDefaults, scheduler, applications, notifier, audio, bridge,
-                                   "/sounds/blocked.wav", "/opt/trellune/trellune-pro", "file:///ext"}};
+    BlockerOnFakes blockerParts{scheduler};
+    RecordingDesktopNotifier& notifier = blockerParts.notifier;
+    ZKAppWebsiteBlocker& blockerObject = blockerParts.blocker;
     std::shared_ptr<KTAppSettings> settingsObject = ZKTreeItem::create<KTAppSettings>();
     FakeSettingsTimer timerPort;
     FakeSoundPreview sounds;

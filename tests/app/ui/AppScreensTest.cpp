@@ -2,6 +2,8 @@
 #include "app/model/ModelFactories.h"
 #include "app/ui/KTAppScreens.h"
 #include "app/ui/KTNavigationController.h"
+#include "app/ui/KTSettingsViewController.h"
+#include "app/ui/KTSettingsWindowServices.h"
 #include "app/ui/ZKNavigationController.h"
 #include "controls/ZKPopUpView.h"
 #include "controls/ZKSyncControl.h"
@@ -25,6 +27,7 @@
 #include "tests/support/shell/ShellFakes.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -286,6 +289,31 @@ TEST_F(AppScreensTest, ASettingsWindowTheUserClosedIsNotClosedOrDrivenByTheLogIn
     EXPECT_EQ(screens.settingsLaunchAction(), std::nullopt);
     screens.closeSettingsWindow();
     EXPECT_TRUE(settings->isVisible());
+}
+
+TEST_F(AppScreensTest, TheSettingsEntryOpensTheSettingsWindowOverTheModelAndReportsClosesIt) {
+    KTSettingsWindowServices services([this]() -> KTRootController& { return *navigation; }, audio);
+    screens.setSettingsServices(&services);
+    navigation->showPreferences();
+    KTSettingsWindowController* settings = screens.settingsWindowController();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->window()->isVisible());
+    EXPECT_EQ(settings->window()->windowTitle(), "Settings");
+    settings->setingsController().settingsLogic().settingsComoBoxRowDidEnteredValue("pomodoroLenght", 45);
+    EXPECT_EQ(navigation->settings()->pomodoroLenght(), 45u);
+
+    // Launch at startup reset behind the window (its autostart entry failed) shows unticked at once.
+    auto& screen = settings->setingsController();
+    screen.settingsLogic().checkBoxCellValueDidChangeTo("runOnStart", true);
+    navigation->settings()->setRunOnStart(false);
+    EXPECT_FALSE(screen.cellForKey("runOnStart")->findChild<QCheckBox*>("checkBox")->isChecked());
+
+    navigation->showReports();
+    EXPECT_EQ(screens.settingsWindowController(), nullptr);
+    navigation->showPreferences();
+    ASSERT_NE(screens.settingsWindowController(), nullptr);
+    screens.setSettingsServices(nullptr);
+    EXPECT_EQ(screens.settingsWindowController(), nullptr);
 }
 
 TEST_F(AppScreensTest, ASyncThatEndsAfterTheListWasLeftLetsTheNextSyncTurnItsControl) {

@@ -1,0 +1,209 @@
+#include "app/ui/KTSettingsViewController.h"
+
+#include "app/ui/KTAccountScreens.h"
+#include "app/ui/KTWorkTypeSettingsWindowController.h"
+#include "app/ui/ZKNavigationController.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/Localized.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/foundation/AlertPort.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
+#include "preferences/DesktopEntryApps.h"
+#include "sync/ZKTreeItemNetworkStorage.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+namespace {
+
+QColor settingsBoxColor() {
+    return colorNamed("settings_box_color", colorWithHEX(0xEFEFEF));
+}
+
+} // namespace
+
+KTSettingsViewController::KTSettingsViewController(KTSettingsScreenServices& services)
+    : services_(services),
+      logic_({*AlertPort::shared(), Scheduler::main(), services.sounds(), *this, *this, *this}) {
+    logic_.setView(this);
+    logic_.setDataSource(this);
+    // Posted by the account subsystem on whatever thread logged in or out: the update runs on the
+    // main thread, and only while this screen lives.
+    std::weak_ptr<char> alive = alive_;
+    sessionObserver_ = NotificationCenter::defaultCenter().addObserver(
+        ZKTreeItemNetworkStorage::kUserSessionStatusDidUpdateNotification, nullptr, [this, alive](const auto&) {
+            Scheduler::main().post([this, alive] {
+                if (alive.lock()) update();
+            });
+        });
+}
+
+KTSettingsViewController::~KTSettingsViewController() {
+    NotificationCenter::defaultCenter().removeObserver(sessionObserver_);
+    alive_.reset();
+    logic_.setView(nullptr);
+    generation_.reset();
+    delete editor_;
+}
+
+void KTSettingsViewController::update() {
+    logic_.update();
+}
+
+QWidget* KTSettingsViewController::loadView() {
+    auto* screen = new QWidget;
+    screen->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(screen);
+    segments_ = new QTabBar(screen);
+    // A tab reads "&" as its shortcut mark: doubled, it shows as itself.
+    for (const char* title : {"General", "Intervals", "Notifications & Sounds", "Blocking"})
+        segments_->addTab(localized(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    segments_->setExpanding(true);
+    layout->addWidget(segments_);
+    scrollArea_ = new QScrollArea(screen);
+    scrollArea_->setWidgetResizable(true);
+    scrollArea_->setFrameShape(QFrame::Box);
+    layout->addWidget(scrollArea_, 1);
+    QObject::connect(segments_, &QTabBar::tabBarClicked, screen, [this](int index) {
+        if (index >= 0) logic_.didSelectSegment(index);
+    });
+    // The rows take their named colours when made: a new look rebuilds them.
+    QObject::connect(&Appearance::instance(), &Appearance::changed, screen, [this] {
+        applyColors();
+        reloadTable();
+    });
+    view_ = screen;
+    applyColors();
+    return screen;
+}
+
+void KTSettingsViewController::applyColors() {
+    setPaletteColor(view_, QPalette::Window, colorNamed("settings_back_color", colorWithHEX(0xF9F9F9)));
+    setPaletteColor(scrollArea_, QPalette::Window, settingsBoxColor());
+}
+
+void KTSettingsViewController::reloadTable() {
+    view();
+    // The rows shown so far fall silent now and go once their signals have returned.
+    generation_ = std::make_shared<char>();
+    editingCellView_ = nullptr;
+    const int scrolled = scrollArea_->verticalScrollBar()->value();
+    if (QWidget* old = scrollArea_->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    auto* column = new QWidget;
+    column->setAutoFillBackground(true);
+    setPaletteColor(column, QPalette::Window, settingsBoxColor());
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 6, 0, 6);
+    layout->setSpacing(0);
+    for (const auto& row : logic_.rowsContainer().rows()) {
+        const KTSettingsCellContent content = logic_.content(row);
+        QWidget* cell = makeSettingsCell(content, *this, generation_, column);
+        cell->setFixedHeight(int(row.height()) + 2);
+        layout->addWidget(cell);
+        if (content.isEditingRow) editingCellView_ = cell;
+    }
+    layout->addStretch(1);
+    if (segments_ && segments_->currentIndex() != logic_.section() && logic_.section() >= 0 &&
+        logic_.section() < segments_->count())
+        segments_->setCurrentIndex(int(logic_.section()));
+    scrollArea_->setWidget(column);
+    // The scroll range follows once the new column is laid out.
+    QPointer<QScrollBar> bar = scrollArea_->verticalScrollBar();
+    QTimer::singleShot(0, bar, [bar, scrolled] {
+        if (bar) bar->setValue(scrolled);
+    });
+}
+
+QWidget* KTSettingsViewController::cellForKey(const std::string& key) const {
+    if (!scrollArea_ || !scrollArea_->widget()) return nullptr;
+    for (QWidget* cell : scrollArea_->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (cell->property("identifier").toString().toStdString() == key) return cell;
+    return nullptr;
+}
+
+std::optional<std::string> KTSettingsViewController::editingText() const {
+    QLineEdit* field = websiteFieldOfCell(editingCellView_);
+    if (!field) return std::nullopt;
+    return field->text().toStdString();
+}
+
+void KTSettingsViewController::resumeEditing(const std::optional<std::string>& text) {
+    QLineEdit* field = websiteFieldOfCell(editingCellView_);
+    if (!field) return;
+    field->setReadOnly(false);
+    field->setPlaceholderText(QStringLiteral("website.com"));
+    if (text) field->setText(QString::fromStdString(*text));
+    field->end(false);
+    if (QWidget* window = field->window()) {
+        window->raise();
+        window->activateWindow();
+    }
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+void KTSettingsViewController::resignEditing() {
+    QLineEdit* field = websiteFieldOfCell(editingCellView_);
+    if (field && field->hasFocus()) field->clearFocus();
+}
+
+void KTSettingsViewController::blockItemCellViewDidEndEditing(QWidget* cell, const std::string& text) {
+    logic_.blockItemCellViewDidEndEditing(cell && cell == editingCellView_, text);
+}
+
+void KTSettingsViewController::blockItemCellViewDidCancelEditing(QWidget*) {
+    logic_.blockItemCellViewDidCancelEditing();
+}
+
+void KTSettingsViewController::chooseApplications(std::function<void(std::vector<std::string>)> completion) {
+    auto* panel = new QFileDialog(view_, localized("Select apps you want to add to the block list"),
+                                  QStringLiteral("/usr/share/applications"), QStringLiteral("*.desktop"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setFileMode(QFileDialog::ExistingFiles);
+    panel->setLabelText(QFileDialog::Accept, localized("Select"));
+    QObject::connect(panel, &QFileDialog::filesSelected, panel, [completion](const QStringList& files) {
+        std::vector<std::string> chosen;
+        for (const QString& file : files)
+            chosen.push_back(file.toStdString());
+        const char* path = std::getenv("PATH");
+        const DesktopEntryChoice choice = resolveChosenApplications(chosen, path ? path : "");
+        if (!choice.unresolved.empty()) {
+            std::string names;
+            for (const std::string& name : choice.unresolved)
+                names += (names.empty() ? "" : ", ") + name;
+            showAlertWithTitle(
+                Bundle::main().localizedString("These apps could not be added to the block list"), names);
+        }
+        completion(choice.paths);
+    });
+    panel->open();
+}
+
+void KTSettingsViewController::openWorkType(const std::shared_ptr<KTWorkType>& workType,
+                                            std::function<void(bool)> ended) {
+    // One editor at a time: an open one ends as Cancel would, telling its own opener.
+    if (editor_) editor_->reject();
+    auto* editor = new KTWorkTypeSettingsWindowController(view_ ? view_->window() : nullptr);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setWindowModality(Qt::WindowModal);
+    editor->setWorkType(workType);
+    QObject::connect(editor, &QDialog::finished, editor,
+                     [ended](int result) { ended(result == QDialog::Accepted); });
+    editor_ = editor;
+    editor->open();
+}
+
+void KTSettingsViewController::pushAccountScreen(const std::string& className) {
+    if (ZKNavigationController* stack = navigationControler())
+        stack->pushViewController(makeAccountScreen(className), true);
+}

@@ -1,0 +1,40 @@
+#include "app/ui/KTSettingsWindowServices.h"
+
+#include "blocker/ZKAppWebsiteBlocker.h"
+#include "shell/KTRootController.h"
+#include "shell/KTShellServices.h"
+#include "timer/KTAudioPlayer.h"
+#include "timer/KTPomodoroTimer.h"
+
+#include <algorithm>
+
+ZKAppWebsiteBlocker* KTSettingsWindowServices::blocker() {
+    return ZKAppWebsiteBlocker::shared();
+}
+
+KTTasksListModel* KTSettingsWindowServices::tasksList() const {
+    return controller_().tasksList();
+}
+
+KTAppSettings* KTSettingsWindowServices::appSettings() const {
+    return controller_().settings();
+}
+
+bool KTSettingsWindowServices::isIdle() const {
+    KTTasksListModel* list = tasksList();
+    const auto timer = list ? list->timer() : nullptr;
+    return !timer || timer->completionState() == 0;
+}
+
+void KTSettingsWindowServices::skip() {
+    KTTasksListModel* list = tasksList();
+    if (const auto timer = list ? list->timer() : nullptr) timer->skip();
+}
+
+void KTSettingsWindowServices::playSoundAtIndex(std::uint64_t index) {
+    audio_.playSoundAtIndex(index);
+}
+
+std::string KTSettingsWindowServices::audioFileNameAtIndex(std::uint64_t index) const {
+    return KTAudioPlayer::keyForIndex(std::int64_t(std::min<std::uint64_t>(index, 127)));
+}

@@ -1,0 +1,339 @@
+#include "app/ui/KTSettingsViewController.h"
+#include "app/ui/KTSettingsWindowController.h"
+#include "app/ui/KTWorkTypeSettingsWindowController.h"
+#include "controls/KTComboBox.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "settings/KTAppSettings.h"
+#include "sync/ZKTreeItemNetworkStorage.h"
+#include "tests/support/BlockerOnFakes.h"
+#include "tests/support/FakeAlertPort.h"
+#include "tests/support/FakeScheduler.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The settings window offscreen over a fresh settings object and the real blocker, on virtual time.
+class SettingsWindowTest : public ::testing::Test,
+                           public KTSettingsScreenServices,
+                           public KTBaseViewControllerDataSource,
+                           public KTSettingsTimerPort,
+                           public KTSoundPreviewPort,
+                           public KTSettingsSessionPort {
+  protected:
+    SettingsWindowTest() { settingsObject->setAppAppearance(0); }
+    ~SettingsWindowTest() override { Appearance::instance().setMode(Appearance::Mode::Light); }
+
+    ZKAppWebsiteBlocker* blocker() override { return &blockerObject; }
+    KTSettingsTimerPort* timer() override { return this; }
+    KTSettingsSessionPort* userSession() override { return this; }
+    bool isLogin() const override { return loggedIn; }
+    std::string loginEmail() const override { return "<b>a&b@example.com</b>"; }
+    void logOut() override { loggedIn = false; }
+    KTSoundPreviewPort& sounds() override { return *this; }
+    KTTasksListModel* tasksList() const override { return nullptr; }
+    KTAppSettings* appSettings() const override { return settingsObject.get(); }
+    bool isIdle() const override { return true; }
+    void skip() override {}
+    void playSoundAtIndex(std::uint64_t) override {}
+    std::string audioFileNameAtIndex(std::uint64_t) const override { return {}; }
+
+    KTSettingsWindowController& open() {
+        window = std::make_unique<KTSettingsWindowController>(*this, *this);
+        window->window()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window->window()));
+        settle();
+        return *window;
+    }
+    KTSettingsViewController& screen() { return window->setingsController(); }
+    // Virtual time for the logic, then the event loop for the deleted rows and repaints.
+    void settle() {
+        scheduler.advance(0.2);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void showSection(int section) {
+        screen().settingsLogic().didSelectSegment(section);
+        settle();
+    }
+    // Polls the event loop until `done` holds, or fails after a generous deadline.
+    template <typename F> bool eventually(F done) {
+        QDeadlineTimer deadline(10000);
+        while (!done()) {
+            if (deadline.hasExpired()) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    QWidget* cell(const std::string& key) {
+        QWidget* shown = screen().cellForKey(key);
+        EXPECT_NE(shown, nullptr) << key;
+        return shown;
+    }
+    bool enabled(const std::string& key) {
+        for (QWidget* child : cell(key)->findChildren<QWidget*>())
+            if (!qobject_cast<QLabel*>(child)) return child->isEnabled();
+        return false;
+    }
+
+    FakeScheduler scheduler;
+    FakeAlertPort alerts;
+    BlockerOnFakes blockerParts{scheduler};
+    ZKAppWebsiteBlocker& blockerObject = blockerParts.blocker;
+    std::shared_ptr<KTAppSettings> settingsObject = ZKTreeItem::create<KTAppSettings>();
+    std::unique_ptr<KTSettingsWindowController> window;
+    bool loggedIn = false;
+};
+
+TEST_F(SettingsWindowTest, TitlesFollowTheScreenOnTopAndTheHeightIsFixedFromTheBottom) {
+    open();
+    EXPECT_EQ(window->window()->windowTitle(), "Settings");
+    EXPECT_EQ(window->window()->height(), 559);
+    window->window()->setGeometry(100, 100, 500, 300);
+    window->updateHeight();
+    EXPECT_EQ(window->window()->geometry(), QRect(100, 400 - 559, 500, 559));
+
+    window->doLaunchAction(1);
+    EXPECT_EQ(window->window()->windowTitle(), "Login");
+    window->navigationController().popViewController();
+    EXPECT_EQ(window->window()->windowTitle(), "Settings");
+    window->doLaunchAction(0);
+    EXPECT_EQ(window->window()->windowTitle(), "Sign Up");
+}
+
+TEST_F(SettingsWindowTest, TheChronometerSwitchGreysItsRowsAtOnce) {
+    open();
+    showSection(2);
+    EXPECT_FALSE(enabled("chronometrOnBreakEnabled"));
+    EXPECT_FALSE(enabled("frequency"));
+    EXPECT_FALSE(enabled("chronometerVolume"));
+    cell("chronometrSoundEnabled")->findChild<QCheckBox*>("checkBox")->click();
+    settle();
+    EXPECT_TRUE(settingsObject->chronometrSoundEnabled());
+    EXPECT_TRUE(enabled("chronometrOnBreakEnabled"));
+    EXPECT_TRUE(enabled("frequency"));
+    EXPECT_TRUE(enabled("chronometerVolume"));
+}
+
+// Each click rebuilds every row from inside the clicked box's own signal.
+TEST_F(SettingsWindowTest, ClickingEveryCheckBoxOfEverySectionIsSafe) {
+    open();
+    for (int section = 0; section < 4; ++section) {
+        showSection(section);
+        std::vector<std::string> keys;
+        for (const auto& row : screen().settingsLogic().rowsContainer().rows())
+            if (row.cellClass() == "KTCheckBoxSettingsCell" || row.cellClass() == "KTSettingsSectionCellView")
+                keys.push_back(row.key().value_or(""));
+        for (const std::string& key : keys) {
+            SCOPED_TRACE(key);
+            if (auto* box = cell(key)->findChild<QCheckBox*>("checkBox")) {
+                box->click();
+                settle();
+            }
+        }
+    }
+    EXPECT_TRUE(settingsObject->isAutorepeatEnabled());
+    EXPECT_FALSE(blockerObject.appsBlockingAllowed());
+}
+
+TEST_F(SettingsWindowTest, AWebsiteBeingTypedSurvivesARebuildAndIsStoredWhenTheWindowCloses) {
+    open();
+    showSection(3);
+    cell("addWebsiteToBlock")->findChild<QToolButton*>("addButton")->click();
+    settle();
+    settle();
+    ASSERT_NE(screen().editingCellView(), nullptr);
+    auto* field = screen().editingCellView()->findChild<QLineEdit*>("websiteField");
+    EXPECT_FALSE(field->isReadOnly());
+    EXPECT_EQ(field->placeholderText(), "website.com");
+    field->setText("exa");
+
+    screen().update();
+    settle();
+    field = screen().editingCellView()->findChild<QLineEdit*>("websiteField");
+    EXPECT_EQ(field->text(), "exa");
+    EXPECT_EQ(field->cursorPosition(), 3);
+
+    field->setFocus();
+    window->window()->close();
+    settle();
+    EXPECT_EQ(blockerObject.websites(), std::vector<std::string>{"exa"});
+}
+
+TEST_F(SettingsWindowTest, ANewWorkTypeIsGoneWhenItsEditorIsEscaped) {
+    open();
+    showSection(1);
+    cell("addWorkType")->findChild<QToolButton*>("addButton")->click();
+    settle();
+    KTWorkTypeSettingsWindowController* editor = screen().workTypeEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(settingsObject->workTypesManager()->childsCount(), 1u);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(settingsObject->workTypesManager()->childsCount(), 0u);
+
+    cell("addWorkType")->findChild<QToolButton*>("addButton")->click();
+    settle();
+    editor = screen().workTypeEditor();
+    editor->workTypeNameTextField()->setText("Deep");
+    editor->savePressed();
+    settle();
+    ASSERT_EQ(settingsObject->workTypesManager()->childsCount(), 1u);
+    EXPECT_EQ(settingsObject->workTypesManager()->childAtIndex(0)->title(), "Deep");
+}
+
+TEST_F(SettingsWindowTest, ATypedDurationIsStoredOnReturnOrRefusedBelowItsMinimum) {
+    struct Case {
+        const char* key;
+        const char* typed;
+        std::uint64_t stored;
+        bool refused; // the value set before (7) stays
+    };
+    const Case cases[] = {{"pomodoroLenght", "45", 45, false},   {"pomodoroLenght", "45 minutes", 45, false},
+                          {"pomodoroLenght", "abc", 0, true},     {"pomodoroLenght", "0", 0, true},
+                          {"pomodoroLenght", "1000", 300, false}, {"restTime", "0", 0, false},
+                          {"pomodorosInPeriodCount", "0", 0, true}};
+    open();
+    showSection(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " <- " + c.typed);
+        const auto stored = [&] { return std::uint64_t(settingsObject->valueForKey(c.key).toInt64()); };
+        settingsObject->setValueCustomValueForKey(7, c.key);
+        screen().update();
+        settle();
+        auto* box = cell(c.key)->findChild<KTComboBox*>("comboBox");
+        const QString before = box->currentText();
+        box->lineEdit()->setText(c.typed);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        if (!c.refused) {
+            EXPECT_TRUE(box->currentText().startsWith(QString::number(c.stored)));
+        }
+        settle();
+        EXPECT_EQ(stored(), c.refused ? 7u : c.stored);
+        EXPECT_EQ(cell(c.key)->findChild<KTComboBox*>("comboBox")->currentText(),
+                  c.refused ? before : QString::fromStdString(settingsObject->titleStringForCustomValueWithKey(c.key)));
+    }
+}
+
+TEST_F(SettingsWindowTest, ADurationListOpensShortlyAfterTheBoxGainsFocus) {
+    open();
+    showSection(1);
+    auto* box = cell("pomodoroLenght")->findChild<KTComboBox*>("comboBox");
+    box->setFocus();
+    EXPECT_FALSE(box->isPopUpOpen());
+    EXPECT_TRUE(eventually([&] { return box->isPopUpOpen(); }));
+    // Opening the list is no pick: the rows stay as they are.
+    EXPECT_EQ(cell("pomodoroLenght")->findChild<KTComboBox*>("comboBox"), box);
+    box->hidePopup();
+    // An open list keeps the next window from becoming active.
+    EXPECT_TRUE(eventually([] { return !QApplication::activePopupWidget(); }));
+}
+
+TEST_F(SettingsWindowTest, TheChronometerCountStepsWithTheArrowsAndIsBroughtIntoRangeOnReturn) {
+    struct Case {
+        const char* text;
+        Qt::Key key;
+        const char* shown;
+        std::int64_t storedSeconds; // 0: nothing reported
+    };
+    const Case cases[] = {{"60", Qt::Key_Up, "60", 0},
+                          {"1", Qt::Key_Down, "1", 0},
+                          {"7", Qt::Key_Up, "8", 0},
+                          {"", Qt::Key_Return, "1", 1},
+                          {"75", Qt::Key_Return, "60", 60},
+                          {"12", Qt::Key_Return, "12", 12}};
+    settingsObject->setChronometrSoundEnabled(true);
+    open();
+    showSection(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + QKeySequence(c.key).toString().toStdString());
+        settingsObject->setFrequency(5);
+        screen().update();
+        settle();
+        auto* field = cell("frequency")->findChild<QLineEdit*>("numberField");
+        field->setText(c.text);
+        QTest::keyClick(field, c.key);
+        EXPECT_EQ(field->text(), c.shown);
+        settle();
+        EXPECT_EQ(settingsObject->frequency(), c.storedSeconds ? c.storedSeconds : 5);
+    }
+}
+
+TEST_F(SettingsWindowTest, AVolumeDragReportsOnceItPausesAndTheEndButtonsAtOnce) {
+    settingsObject->setNotificationsVolume(0.5f);
+    open();
+    showSection(2);
+    auto* slider = cell("notificationsVolume")->findChild<QSlider*>("slider");
+    slider->setValue(100);
+    slider->setValue(300);
+    EXPECT_FLOAT_EQ(settingsObject->notificationsVolume(), 0.5f);
+    EXPECT_TRUE(eventually([&] { return std::abs(settingsObject->notificationsVolume() - 0.3f) < 1e-6; }));
+
+    settle();
+    cell("notificationsVolume")->findChildren<QToolButton*>().front()->click();
+    EXPECT_FLOAT_EQ(settingsObject->notificationsVolume(), 0.0f);
+}
+
+// The list rows draw their outer lines by cellType: the first row's top, the last row's bottom.
+TEST_F(SettingsWindowTest, ListRowsDrawTheirOuterLinesInEitherLook) {
+    open();
+    for (const auto mode : {Appearance::Mode::Light, Appearance::Mode::Dark}) {
+        SCOPED_TRACE(int(mode));
+        Appearance::instance().setMode(mode);
+        for (int section : {1, 3}) {
+            showSection(section);
+            const QColor border = colorNamed("settings_table_border_color", Qt::black);
+            const QColor fill = colorNamed("settings_table_color", Qt::black);
+            std::vector<std::int64_t> types;
+            for (const auto& row : screen().settingsLogic().rowsContainer().rows()) {
+                const KTSettingsCellContent content = screen().settingsLogic().content(row);
+                if (content.cellClass == "KTWorkTypeCellView" || content.cellClass == "KTBlockItemCellView")
+                    types.push_back(content.cellType);
+            }
+            ASSERT_FALSE(types.empty());
+            std::size_t at = 0;
+            for (QWidget* row : screen().view()->findChild<QScrollArea*>()->widget()->findChildren<QWidget*>(
+                     QString(), Qt::FindDirectChildrenOnly)) {
+                if (row->objectName() != "KTWorkTypeCellView" && row->objectName() != "KTBlockItemCellView")
+                    continue;
+                ASSERT_LT(at, types.size());
+                const std::int64_t type = types[at++];
+                const QImage image = row->grab().toImage();
+                const int x = image.width() / 2;
+                SCOPED_TRACE(type);
+                EXPECT_EQ(image.pixelColor(10, image.height() / 2), border);
+                EXPECT_EQ(image.pixelColor(x, 0), type == 0 ? border : fill);
+                EXPECT_EQ(image.pixelColor(x, image.height() - 1), type == 2 ? border : colorNamed("settings_table_separator_color", Qt::black));
+            }
+            EXPECT_EQ(at, types.size());
+        }
+    }
+}
+
+TEST_F(SettingsWindowTest, TheAccountRowFollowsTheSessionNotification) {
+    open();
+    const auto login = [&] { return cell("auth")->findChild<QPushButton*>("loginButton"); };
+    EXPECT_EQ(login()->text(), "Login");
+    EXPECT_NE(cell("auth")->findChild<QPushButton*>("signup"), nullptr);
+
+    loggedIn = true;
+    NotificationCenter::defaultCenter().post(ZKTreeItemNetworkStorage::kUserSessionStatusDidUpdateNotification);
+    settle();
+    EXPECT_EQ(login()->text(), "Logout <b>a&&b@example.com</b>");
+    EXPECT_EQ(cell("auth")->findChild<QPushButton*>("signup"), nullptr);
+    EXPECT_NE(cell("auth")->findChild<QPushButton*>("changepassword"), nullptr);
+}
+
+} // namespace
