@@ -33,7 +33,7 @@ HVDatailTextView::HVDatailTextView(QWidget* parent) : QPlainTextEdit(parent) {
     setFrameStyle(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setViewportMargins(0, 5, 0, 0);
+    document()->setDocumentMargin(3);
 }
 
 bool HVDatailTextView::event(QEvent* event) {

@@ -1,6 +1,7 @@
 #include "screens/KTTaskSettingsViewController.h"
 
 #include "platform/desktop/Localized.h"
+#include "platform/desktop/ZKColors.h"
 #include "screens/HVDatailCells.h"
 #include "screens/logic/details/HVDatailRowKeys.h"
 #include "settings/KTAppSettings.h"
@@ -21,6 +22,10 @@ KTTaskSettingsViewController::KTTaskSettingsViewController(QWidget* parent)
     : QScrollArea(parent), rows_(new QWidget) {
     setFrameStyle(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colorNamed("main_back_color", Qt::white));
+    setPalette(palette);
+    viewport()->setAutoFillBackground(true);
     setWidget(rows_);
     setWidgetResizable(false);
     model_.setDelegate(this);
