@@ -1,34 +1,23 @@
 #include "screens/KTEditePomodorosCount.h"
 
 #include "platform/desktop/Localized.h"
+#include "screens/KTPomodorosTable.h"
 #include "screens/logic/details/KTIntervalCount.h"
 #include "tasks/KTTask.h"
-#include "timer/KTPomodoro.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 
 constexpr int kWidth = 220;
 constexpr int kBaseHeight = 70;
-constexpr int kRowHeight = 30;
-
-QTableWidgetItem* plainItem(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
 
 } // namespace
 
@@ -62,13 +51,7 @@ KTEditePomodorosCount::KTEditePomodorosCount(std::string taskId, TaskLookup look
     top->addStretch();
     top->addWidget(countField_);
     top->addWidget(datailButton_);
-    datailView_ = new QTableWidget(0, 2);
-    datailView_->setHorizontalHeaderLabels({localized("Start"), localized("Duration")});
-    datailView_->horizontalHeader()->setStretchLastSection(true);
-    datailView_->verticalHeader()->hide();
-    datailView_->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    datailView_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    datailView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    datailView_ = KTPomodorosTable::make();
     datailView_->setFixedHeight(kDetailHeight);
     datailView_->hide();
     auto* bottom = new QHBoxLayout;
@@ -114,20 +97,7 @@ void KTEditePomodorosCount::reloadData() {
     view_->setEnabled(shown != nullptr);
     edited_ = false;
     countField_->setText(shown ? QString::number(qulonglong(shown->pomodoroesCount())) : QString());
-    if (!datail_) return;
-    const std::size_t rows = intervals_.numberOfRows();
-    datailView_->setRowCount(int(rows));
-    const QLocale locale;
-    for (std::size_t row = 0; row < rows; ++row) {
-        const auto pomodoro = intervals_.pomodoroForRow(row);
-        const QDateTime start =
-            QDateTime::fromMSecsSinceEpoch(qint64(std::llround(pomodoro->startTimeStamp() * 1000)));
-        datailView_->setItem(int(row), 0, plainItem(locale.toString(start, QLocale::ShortFormat)));
-        datailView_->setItem(int(row), 1,
-                             plainItem(QStringLiteral("%1 %2")
-                                           .arg(std::llround(pomodoro->commonTimeInterval() / 60))
-                                           .arg(localized("min"))));
-    }
+    if (datail_) KTPomodorosTable::fill(*datailView_, intervals_);
 }
 
 void KTEditePomodorosCount::endEditing() {
@@ -146,8 +116,7 @@ void KTEditePomodorosCount::endEditing() {
 }
 
 void KTEditePomodorosCount::selectRow(std::optional<std::size_t> row) {
-    datailView_->clearSelection();
-    if (row && *row < intervals_.numberOfRows()) datailView_->selectRow(int(*row));
+    KTPomodorosTable::selectRow(*datailView_, row);
 }
 
 void KTEditePomodorosCount::datailButtonPressed() {
@@ -174,9 +143,7 @@ void KTEditePomodorosCount::plusBtnPressed() {
 void KTEditePomodorosCount::minusBtnPressed() {
     endEditing();
     intervals_.setTask(task());
-    const auto selected = datailView_->selectionModel()->selectedRows();
-    const std::optional<std::size_t> row =
-        selected.isEmpty() ? std::nullopt : std::optional<std::size_t>(selected.first().row());
+    const std::optional<std::size_t> row = KTPomodorosTable::selectedRow(*datailView_);
     const std::optional<std::string> id =
         row ? std::optional(intervals_.pomodoroIDForRow(*row)) : std::nullopt;
     std::weak_ptr<char> alive = alive_;

@@ -71,6 +71,8 @@ void AppDelegate::actOnQuitAnswer(std::int64_t answer, const KTRootController::I
 void AppDelegate::waitForSyncThenQuit() {
     ports_.application.removeScheduledNotifications();
     waitingForSync_ = true;
+    // What was typed last goes into the final sync.
+    ports_.status.endEditing();
     NotificationCenter::defaultCenter().post(kWantsTerminateNotification);
     after(kQuitFallback, [this] { synchronizationFinished(); });
 }

@@ -5,14 +5,17 @@
 #include "app/ui/KTSettingsWindowController.h"
 #include "app/ui/KTSettingsWindowServices.h"
 #include "controls/ScreenFit.h"
+#include "controls/Tetherpane.h"
 #include "platform/desktop/Localized.h"
+#include "screens/CommentsViewController.h"
 #include "screens/HVFilterController.h"
 #include "screens/HVFilterControllerDelegate.h"
-#include "screens/KTCountPopoverStandIn.h"
+#include "screens/KTEditePomodorosCount.h"
 #include "screens/KTTasksViewController.h"
 #include "screens/KTTimerViewController.h"
 #include "screens/logic/HVFilterControllerDataSource.h"
 #include "tasks/HVFilterObject.h"
+#include "tasks/KTTasksList.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -102,12 +105,12 @@ class TasksScreen : public KTTasksScreen,
         auto* screen = new KTTasksViewController(settingsOpener_);
         screen->setDataSource(this);
         screen->setDelegate(this);
-        QPointer<KTTasksViewController> shown(screen);
+        // The task list is looked up afresh on each call: a load replaces it.
+        KTAppModel* model = &model_;
         screen->setCountPopoverContentFactory(
-            KTCountPopoverStandIn::factory([shown](const std::string& id) -> std::optional<std::string> {
-                const auto row = shown ? shown->logic().rowOfTask(id) : std::nullopt;
-                if (!row) return std::nullopt;
-                return shown->logic().content(*row).countText;
+            KTEditePomodorosCount::factory([model](const std::string& id) -> std::shared_ptr<KTTask> {
+                const auto list = model->tasksList();
+                return list ? list->taskByID(id) : nullptr;
             }));
         screen_ = screen;
         return screen;
@@ -187,33 +190,38 @@ class TimerScreen : public KTTimerScreen {
     KTNavigationController& owner_;
 };
 
-class DetailsPlaceholder : public KTDetailsWindow {
+// The task details window beside the main window. The shell names tasks by id: each is looked up
+// in the task list of the moment (a load replaces it).
+class DetailsWindow : public KTDetailsWindow {
   public:
-    DetailsPlaceholder() : window_(new QLabel) {
-        window_->setWindowFlag(Qt::Tool);
-        window_->setTextFormat(Qt::PlainText);
-        window_->resize(260, 320);
+    DetailsWindow(KTNavigationController& owner, KTAppModel& model) : model_(model) {
+        KTNavigationController* navigation = &owner;
+        details_.setSettingsSource([navigation] { return navigation->appSettings(); });
+        // A tab changed the task: the list and the screen on top show it.
+        details_.onDidUpdateDetails = [navigation] {
+            navigation->updateTaskList();
+            navigation->updateCurrentController();
+        };
     }
-    ~DetailsPlaceholder() override { delete window_; }
 
-    bool isVisible() const override { return window_ && window_->isVisible(); }
-    bool isKeyWindow() const override { return window_ && window_->isActiveWindow(); }
-    void show() override { window_->show(); }
-    void hide() override { window_->hide(); }
+    bool isVisible() const override { return details_.isVisible(); }
+    bool isKeyWindow() const override {
+        auto* window = const_cast<CommentsViewController&>(details_).window();
+        return window && window->isActiveWindow();
+    }
+    void show() override { details_.show(); }
+    void hide() override { details_.hide(); }
     void setTask(const std::optional<std::string>& taskId) override {
-        window_->setText(localized("Task details") + QStringLiteral("\n") +
-                         QString::fromStdString(taskId.value_or("")));
+        const auto list = model_.tasksList();
+        details_.setTask(taskId && list ? list->taskByID(*taskId) : nullptr);
     }
-    void setParentWindow(QWidget* window) override {
-        // Beside the main window, left first: on its right it would cover the list's filter button.
-        if (window)
-            window_->move(
-                besideWindow(window_->frameGeometry().size(), window->frameGeometry(), 0).topLeft());
-    }
-    void deleteButtonPressed() override {}
+    void setParentWindow(QWidget* window) override { details_.setParentWindow(window); }
+    void deleteButtonPressed() override { details_.deleteButtonPressed(); }
+    void endEditing() override { details_.endEditing(); }
 
   private:
-    QPointer<QLabel> window_;
+    KTAppModel& model_;
+    CommentsViewController details_;
 };
 
 } // namespace
@@ -230,8 +238,8 @@ std::shared_ptr<KTTimerScreen> KTAppScreens::makeTimerViewController(KTNavigatio
     return std::make_shared<TimerScreen>(owner);
 }
 
-std::unique_ptr<KTDetailsWindow> KTAppScreens::makeCommentsViewController(KTNavigationController&) {
-    return std::make_unique<DetailsPlaceholder>();
+std::unique_ptr<KTDetailsWindow> KTAppScreens::makeCommentsViewController(KTNavigationController& owner) {
+    return std::make_unique<DetailsWindow>(owner, model_);
 }
 
 KTAppScreens::~KTAppScreens() {

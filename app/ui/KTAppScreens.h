@@ -13,8 +13,8 @@ class KTAppModel;
 class KTSettingsWindowServices;
 class QLabel;
 
-// The running application's screens: the real filter panel, task list and timer screen; plain
-// stand-ins for the details window and the timer menu's windows until their own builds land. The
+// The running application's screens: the real filter panel, task list, timer screen and details
+// window; plain stand-ins for the timer menu's windows until their own builds land. The
 // real screens reach the persisted model through `model`. It also opens the settings window for the
 // task list's log-in question, keeping the launch action for the real window (the stand-in has none).
 class KTAppScreens : public KTScreenFactory, public KTSettingsWindowOpener {

@@ -58,6 +58,8 @@ class KTDetailsWindow {
     // The window it hangs beside.
     virtual void setParentWindow(QWidget* window) = 0;
     virtual void deleteButtonPressed() = 0;
+    // Ends text editing, storing what was typed.
+    virtual void endEditing() = 0;
 };
 
 class KTScreenFactory {

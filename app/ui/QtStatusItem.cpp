@@ -324,6 +324,7 @@ void QtStatusItem::applyAppearanceSettings() {
 }
 
 void QtStatusItem::endEditing() {
+    if (commentsController_) commentsController_->endEditing();
     if (!appIsActive()) return;
     if (QWidget* focus = attachedWindow_->focusWidget()) focus->clearFocus();
 }

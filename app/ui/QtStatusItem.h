@@ -55,6 +55,9 @@ class QtStatusItem : public QObject,
     void showWindow() override;
     // On resigning active.
     void hideWindow() override;
+    // The details window's editing always ends (it stores synchronously); the main window's while
+    // it is shown.
+    void endEditing() override;
 
     // Where the tray icon is, in place of asking the tray (tests).
     void setIconGeometrySource(std::function<QRect()> source) { iconGeometrySource_ = std::move(source); }
@@ -98,7 +101,6 @@ class QtStatusItem : public QObject,
     void showWindowWhenPlaced(int checksLeft, QRect seen);
     void createAttachedWindow(QPointF point, TetherpaneSide side);
     void applyColours();
-    void endEditing();
     void showHelpTips();
     // Where a help tip of that size goes on the desktop.
     QPoint helpTipPosition(QSize tip) const;

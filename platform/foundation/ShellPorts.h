@@ -20,6 +20,8 @@ class StatusPresenter {
     virtual void showWindow() = 0;
     // Closes the main window when it is open.
     virtual void hideWindow() = 0;
+    // Ends text editing in its windows, storing what was typed (before a quit, say).
+    virtual void endEditing() = 0;
 };
 
 // Where URLs from other processes arrive (the widget's deep links, the API links of the same

@@ -1,7 +1,7 @@
 #include "controls/Tetherpane.h"
 #include "platform/desktop/Appearance.h"
 #include "platform/desktop/PlainToolTip.h"
-#include "screens/KTCountPopoverStandIn.h"
+#include "screens/KTEditePomodorosCount.h"
 #include "screens/KTTaskListDelegate.h"
 #include "screens/KTTasksTableModel.h"
 #include "tests/controls/GoldenImage.h"
@@ -167,22 +167,31 @@ TEST_F(TasksViewControllerTest, MarkupInATitleShowsItsBracketsInRowAndToolTip) {
     EXPECT_GT(inkColumns(rowOf("<b>x</b>")), 4 * inkColumns(rowOf("x")));
 }
 
-TEST_F(TasksViewControllerTest, ClickOnTheCountOpensThePopoverAndAnOutsideClickClosesIt) {
+TEST_F(TasksViewControllerTest, ClickOnTheCountOpensTheEditorAndAnOutsideClickClosesItKeepingTheCount) {
     const auto task = addTask("Counted");
     screen->setCountPopoverContentFactory(
-        KTCountPopoverStandIn::factory([this](const std::string& id) -> std::optional<std::string> {
-            const auto row = screen->logic().rowOfTask(id);
-            if (!row) return std::nullopt;
-            return screen->logic().content(*row).countText;
-        }));
+        KTEditePomodorosCount::factory([this](const std::string& id) { return list->taskByID(id); }));
     screen->update();
     const QRect rect = table().visualRect(indexOf("Counted"));
     clickAt(KTTaskCell().countRect(rect).center());
     ASSERT_NE(screen->countPopover(), nullptr);
     EXPECT_EQ(screen->countPopoverTaskId(), task->ID());
 
+    // The popover follows the editor's height as its interval list opens.
+    const int closedHeight = screen->countPopover()->height();
+    auto* datailButton = screen->countPopover()->findChild<QToolButton*>();
+    ASSERT_NE(datailButton, nullptr);
+    QTest::mouseClick(datailButton, Qt::LeftButton);
+    EXPECT_EQ(screen->countPopover()->height(), closedHeight + KTEditePomodorosCount::kDetailHeight + 30);
+
+    // A count typed and not confirmed is stored when the popover closes.
+    auto* countField = screen->countPopover()->findChild<QLineEdit*>();
+    ASSERT_NE(countField, nullptr);
+    countField->selectAll();
+    QTest::keyClicks(countField, "2");
     QTest::mouseClick(screen->searchField(), Qt::LeftButton);
     EXPECT_EQ(screen->countPopover(), nullptr);
+    EXPECT_EQ(task->pomodoroesCount(), 2u);
     EXPECT_FALSE(screen->logic().expandedRow().has_value());
 }
 

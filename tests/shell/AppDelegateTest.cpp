@@ -12,7 +12,10 @@ class AppDelegateTest : public AppDelegateFixture {
     AppDelegateTest() {
         wantsTerminate = NotificationCenter::defaultCenter().addObserver(
             AppDelegate::kWantsTerminateNotification, nullptr,
-            [this](const Notification&) { ++terminateRequests; });
+            [this](const Notification&) {
+                ++terminateRequests;
+                stepBeforeTerminate = journal.empty() ? "" : journal.back();
+            });
     }
     ~AppDelegateTest() override { NotificationCenter::defaultCenter().removeObserver(wantsTerminate); }
 
@@ -26,6 +29,7 @@ class AppDelegateTest : public AppDelegateFixture {
     bool terminated() const { return application.terminations > 0; }
 
     int terminateRequests = 0;
+    std::string stepBeforeTerminate; // the journal's last entry when "ZKAppWantsTerminate" was posted
     NotificationCenter::Token wantsTerminate = 0;
 };
 
@@ -130,6 +134,7 @@ TEST_F(AppDelegateTest, QuittingWaitsForTheSyncEndThenForTheWidgetReloadGrace) {
     journal.clear();
     delegate.requestQuit(AppDelegate::QuitRequest::Ask);
     EXPECT_EQ(terminateRequests, 1);
+    EXPECT_EQ(stepBeforeTerminate, "status.endEditing") << "a title typed last goes into the final sync";
     scheduler.advance(5);
     EXPECT_FALSE(terminated());
     widgets.latest = scheduler.now() - 0.5;
@@ -138,7 +143,8 @@ TEST_F(AppDelegateTest, QuittingWaitsForTheSyncEndThenForTheWidgetReloadGrace) {
     EXPECT_FALSE(terminated());
     scheduler.advance(0.01);
     EXPECT_EQ(journal,
-              (ShellJournal{"app.removeNotifications", "status.remove", "kvstore.stop", "app.terminate"}));
+              (ShellJournal{"app.removeNotifications", "status.endEditing", "status.remove", "kvstore.stop",
+                            "app.terminate"}));
     scheduler.advance(20);
     EXPECT_EQ(application.terminations, 1) << "the fallback finds the wait over";
 }

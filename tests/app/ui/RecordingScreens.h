@@ -83,9 +83,11 @@ class RecordingDetailsWindow : public KTDetailsWindow {
     }
     void setParentWindow(QWidget*) override {}
     void deleteButtonPressed() override {}
+    void endEditing() override { ++editingEnded; }
 
     bool visible = false;
     bool key = false;
+    int editingEnded = 0;
 
   private:
     ScreenLog& log_;

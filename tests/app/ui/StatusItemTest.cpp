@@ -256,6 +256,17 @@ TEST_F(StatusItemTest, TheDetailsWindowFollowsTheListsSelection) {
     EXPECT_NE(std::find(screens.log.begin(), screens.log.end(), "details.task:t2"), screens.log.end());
 }
 
+TEST_F(StatusItemTest, ClosingTheMainWindowAndQuittingEndTheDetailsEditing) {
+    status->leftClick();
+    navigation->tasksViewControllerShowHideDetails();
+    ASSERT_NE(screens.details, nullptr);
+    status->leftClick();
+    EXPECT_EQ(screens.details->editingEnded, 1);
+    // The quit request's step runs with the main window closed as well.
+    status->endEditing();
+    EXPECT_EQ(screens.details->editingEnded, 2);
+}
+
 // The first opening at launch, beside a tray that reports the icon's place as the fake says.
 class FirstOpeningTest : public NavigationFixture {
   protected:

@@ -1,5 +1,5 @@
 #include "controls/Tetherpane.h"
-#include "screens/KTCountPopoverStandIn.h"
+#include "screens/KTEditePomodorosCount.h"
 #include "screens/KTTaskCell.h"
 #include "tests/controls/x11/XServer.h"
 #include "tests/screens/TaskListScreenFixture.h"
@@ -195,7 +195,7 @@ TEST_F(TaskListX11Test, ThePopoverClosesOnAnOutsideClickAndCollapsesTheRow) {
     addTask("A");
     addTask("B");
     screen->setCountPopoverContentFactory(
-        KTCountPopoverStandIn::factory([](const std::string&) { return std::optional<std::string>("0"); }));
+        KTEditePomodorosCount::factory([this](const std::string& id) { return list->taskByID(id); }));
     screen->update();
     click(global(rowRect(1).center()));
     ASSERT_TRUE(

@@ -22,6 +22,7 @@ class RecordingStatusPresenter : public StatusPresenter {
     void remove() override { journal_.push_back("status.remove"); }
     void showWindow() override { journal_.push_back("status.showWindow"); }
     void hideWindow() override { journal_.push_back("status.hideWindow"); }
+    void endEditing() override { journal_.push_back("status.endEditing"); }
 
   private:
     ShellJournal& journal_;

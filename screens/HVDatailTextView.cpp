@@ -1,0 +1,119 @@
+#include "screens/HVDatailTextView.h"
+
+#include "platform/foundation/AlertPort.h"
+#include "screens/logic/details/DigitText.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+
+namespace {
+
+bool allDigits(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() > 0x7f || !isAsciiDigit(char(c.unicode()))) return false;
+    return true;
+}
+
+void beep() {
+    if (AlertPort* port = AlertPort::shared()) port->beep();
+}
+
+// The keys that edit the field even where a window action is bound to them.
+bool staysWithField(const QKeyEvent* key) {
+    if (key->matches(QKeySequence::Paste)) return true;
+    const auto mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (mods != Qt::NoModifier) return false;
+    return key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Space;
+}
+
+} // namespace
+
+HVDatailTextView::HVDatailTextView(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(false);
+    setFrameStyle(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    document()->setDocumentMargin(3);
+}
+
+bool HVDatailTextView::event(QEvent* event) {
+    // Other shortcuts of the window go first; these keys are the field's own.
+    if (event->type() == QEvent::ShortcutOverride && staysWithField(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+bool HVDatailTextView::acceptsTyped(const QString& text) const {
+    return !onlyDigits_ || allDigits(text);
+}
+
+void HVDatailTextView::keepMaximumDigits() {
+    if (maximumDigits_ < 0 || toPlainText().size() <= maximumDigits_) return;
+    QTextCursor cursor(document());
+    cursor.setPosition(maximumDigits_);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void HVDatailTextView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        if (onEndEditingCommand) onEndEditingCommand();
+        return;
+    case Qt::Key_Tab:
+        if (onNextKeyView) onNextKeyView();
+        return;
+    case Qt::Key_Backtab:
+        return;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier) &&
+        !acceptsTyped(text)) {
+        beep();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+    keepMaximumDigits();
+}
+
+void HVDatailTextView::inputMethodEvent(QInputMethodEvent* event) {
+    if (!acceptsTyped(event->commitString()) || (onlyDigits_ && !event->preeditString().isEmpty())) {
+        beep();
+        QInputMethodEvent empty;
+        QPlainTextEdit::inputMethodEvent(&empty);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+    keepMaximumDigits();
+}
+
+bool HVDatailTextView::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasText();
+}
+
+void HVDatailTextView::insertFromMimeData(const QMimeData* source) {
+    const QString text = source->text();
+    if (onlyDigits_ && (!allDigits(text) || (maximumDigits_ >= 0 && text.size() > maximumDigits_))) {
+        beep();
+        return;
+    }
+    // Plain text only: whatever else the clipboard holds (tasks, rich text) stays out.
+    textCursor().insertText(text);
+}
+
+void HVDatailTextView::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    if (onFocusIn) onFocusIn();
+}
+
+void HVDatailTextView::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    const bool away = event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+    if (away && onFocusMovedAway) onFocusMovedAway();
+}

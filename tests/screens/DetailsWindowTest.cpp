@@ -1,0 +1,313 @@
+#include "controls/Tetherpane.h"
+#include "controls/HVTextField.h"
+#include "screens/CommentsViewController.h"
+#include "screens/HVDatailCells.h"
+#include "screens/HVDatailTextView.h"
+#include "screens/HVTagsControl.h"
+#include "screens/KTTabBar.h"
+#include "screens/KTTaskIntervalsViewController.h"
+#include "screens/KTTaskSettingsViewController.h"
+#include "screens/logic/details/HVDatailRowKeys.h"
+#include "tests/screens/logic/details/DetailsFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QTableWidget>
+#include <QTest>
+#include <algorithm>
+
+namespace {
+
+// The details window beside a plain main window, on the fixture's task list.
+class DetailsWindowTest : public DetailsFixture {
+  protected:
+    DetailsWindowTest() {
+        parent.setGeometry(500, 200, 320, 480);
+        parent.show();
+        details.setParentWindow(&parent);
+        details.setSettingsSource([this] { return settings.get(); });
+    }
+
+    KTTaskSettingsViewController& editor() { return *details.taskSettingsViewController(); }
+    template <class Cell>
+    Cell& cell(const char* key) {
+        auto* found = dynamic_cast<Cell*>(editor().cell(key));
+        EXPECT_NE(found, nullptr) << key;
+        return *found;
+    }
+    HVDatailTextView& field(const char* key) {
+        if (std::string(key) == kTitleRowKey || std::string(key) == kNoteRowKey)
+            return *cell<HVTextCellView>(key).textView();
+        return *cell<HVIntervalsCellView>(key).textView();
+    }
+    // Shows the window on the task and gives a field the keys, as a click into it would.
+    void showAndFocus(QWidget& view) {
+        QApplication::setActiveWindow(view.window());
+        view.setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(view.hasFocus());
+    }
+    void open() {
+        details.show();
+        details.finishSlide();
+        details.setTask(task);
+    }
+    std::string shownKeys() {
+        std::string keys;
+        for (const auto& row : editor().configurator().rowsOrderArray())
+            if (editor().cell(row.key)) keys += (keys.empty() ? "" : " ") + row.key;
+        return keys;
+    }
+
+    QWidget parent;
+    CommentsViewController details;
+};
+
+TEST_F(DetailsWindowTest, ShowsBesideTheParentAndClearsTheTaskWhenItHasSlidBack) {
+    details.show();
+    ASSERT_TRUE(details.isVisible());
+    details.finishSlide();
+    Tetherpane* window = details.window();
+    EXPECT_EQ(window->x(), parent.frameGeometry().x() - window->width());
+    EXPECT_FALSE(details.tabBar()->enable()) << "no task yet";
+    details.setTask(task);
+    EXPECT_TRUE(details.tabBar()->enable());
+
+    details.selectTab(1);
+    details.show();
+    EXPECT_EQ(details.selectedTab(), 1) << "showing while visible does nothing";
+
+    details.hide();
+    EXPECT_TRUE(details.isVisible()) << "visible while sliding out";
+    details.show();
+    EXPECT_EQ(details.task(), task) << "showing while sliding out does nothing";
+    details.finishSlide();
+    EXPECT_FALSE(details.isVisible());
+    EXPECT_EQ(details.task(), nullptr);
+    EXPECT_EQ(editor().task(), nullptr);
+
+    details.show();
+    details.finishSlide();
+    EXPECT_EQ(details.selectedTab(), 0) << "each showing starts on the editor";
+}
+
+TEST_F(DetailsWindowTest, TheDeleteCommandReachesOnlyTheIntervalsTab) {
+    record("2024-05-06 09:00:00");
+    open();
+    details.taskIntervalsViewController()->table()->selectRow(0);
+    details.deleteButtonPressed();
+    EXPECT_EQ(alerts.pendingCount(), 0u);
+    details.selectTab(1);
+    details.deleteButtonPressed();
+    ASSERT_EQ(alerts.pendingCount(), 1u);
+    alerts.answer(0);
+    EXPECT_EQ(task->pomodoroesCount(), 0u);
+}
+
+TEST_F(DetailsWindowTest, RowsComeAndGoWithTheDueDate) {
+    open();
+    EXPECT_EQ(shownKeys(), "kTitleRowKey kNoteRowKey kWorkTypeKey kCheckDueDateKey kTagsControll "
+                           "kExpectedIntervals kCompletedIntervals");
+    QTest::mouseClick(cell<HVTwoChecksCellView>(kCheckDueDateKey).dueDateCheckBtn(), Qt::LeftButton);
+    EXPECT_GT(task->dueDate(), 0);
+    EXPECT_NE(editor().cell(kChangeDueDateKey), nullptr);
+    QTest::mouseClick(cell<HVTwoChecksCellView>(kCheckDueDateKey).dueDateCheckBtn(), Qt::LeftButton);
+    EXPECT_EQ(editor().cell(kChangeDueDateKey), nullptr);
+
+    details.setTask(list->tasksContainer()->defaultTask());
+    EXPECT_EQ(shownKeys(), "kTitleRowKey kNoteRowKey kWorkTypeKey kTagsControll kCompletedIntervals");
+    EXPECT_TRUE(field(kTitleRowKey).isReadOnly());
+}
+
+// Each way the window goes away while the user types: what was typed is stored at once.
+TEST_F(DetailsWindowTest, ATitleTypedJustBeforeTheWindowGoesIsStored) {
+    const std::vector<std::pair<const char*, std::function<void()>>> endings{
+        {"hide", [this] { details.hide(); }},
+        {"quit", [this] { details.endEditing(); }},
+        {"parent closed", [this] { parent.hide(); }},
+        {"another task", [this] { details.setTask(list->tasksContainer()->defaultTask()); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        parent.show();
+        open();
+        task->setTitle("A");
+        editor().refresh();
+        HVDatailTextView& title = field(kTitleRowKey);
+        showAndFocus(title);
+        title.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&title, "BC");
+        end();
+        EXPECT_EQ(task->title(), "ABC");
+        EXPECT_FALSE(editor().isEdtiting());
+        details.finishSlide();
+    }
+}
+
+TEST_F(DetailsWindowTest, TheSameTaskSentAgainWhileTypingLosesNoKey) {
+    open();
+    HVDatailTextView& title = field(kTitleRowKey);
+    showAndFocus(title);
+    title.selectAll();
+    for (const QString part : {"Wr", "it", "e r", "eport"}) {
+        QTest::keyClicks(&title, part);
+        details.setTask(task); // a sync or a recorded interval hands the task back
+        EXPECT_TRUE(title.hasFocus());
+    }
+    EXPECT_EQ(task->title(), "Write report") << "stored as typed so far";
+    EXPECT_EQ(title.textCursor().position(), 12);
+    QTest::keyClicks(&title, "s");
+    EXPECT_EQ(title.toPlainText(), "Write reports");
+    details.endEditing();
+    EXPECT_EQ(task->title(), "Write reports");
+
+    // A half-typed count and tag are left alone. (The first task handed back after a write is
+    // the write's own echo.)
+    HVDatailTextView& count = field(kCompletedIntervals);
+    showAndFocus(count);
+    QTest::keyClicks(&count, "7");
+    details.setTask(task);
+    details.setTask(task);
+    EXPECT_EQ(count.toPlainText(), "7");
+    EXPECT_EQ(task->pomodoroesCount(), 0u);
+    HVTagsControl& tags = *cell<HVTagsCellView>(kTagsControll).tagsView();
+    tags.textField()->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(task->pomodoroesCount(), 7u) << "the count is stored as the tags take the focus";
+    QTest::keyClicks(tags.textField(), "wo");
+    details.setTask(task);
+    details.setTask(task);
+    EXPECT_EQ(tags.textField()->text(), "wo");
+    EXPECT_TRUE(task->cachedVisibleTagsArray().empty());
+}
+
+TEST_F(DetailsWindowTest, CompletedCountsAskBeforeLoweringAndIgnoreAnEmptiedField) {
+    record("2024-05-06 08:00:00");
+    record("2024-05-06 09:00:00");
+    record("2024-05-06 10:00:00");
+    open();
+    HVDatailTextView& count = field(kCompletedIntervals);
+    showAndFocus(count);
+    count.selectAll();
+    QTest::keyClick(&count, Qt::Key_Backspace);
+    QTest::keyClick(&count, Qt::Key_Return);
+    EXPECT_EQ(task->pomodoroesCount(), 3u);
+    EXPECT_EQ(count.toPlainText(), "3");
+
+    showAndFocus(count);
+    count.selectAll();
+    QTest::keyClicks(&count, "1");
+    details.hide();
+    ASSERT_EQ(alerts.pendingCount(), 1u);
+    alerts.answer(0);
+    ASSERT_EQ(task->pomodoroesCount(), 1u);
+    EXPECT_EQ(task->pomodoroAtIndex(0)->startTimeStamp(), at("2024-05-06 08:00:00"));
+}
+
+TEST_F(DetailsWindowTest, TypingATagOfferedAndChoosingItWithTheKeys) {
+    auto other = ZKTreeItem::create<KTTask>();
+    list->tasksContainer()->addChild(other, 0);
+    other->addTag("home");
+    other->addTag("work");
+    open();
+    HVTagsControl& tags = *cell<HVTagsCellView>(kTagsControll).tagsView();
+    showAndFocus(*tags.textField());
+    QTest::keyClicks(tags.textField(), "wo");
+    ASSERT_TRUE(tags.logic().isListShown());
+    scheduler.advance(0.4);
+    ASSERT_NE(tags.tagsList(), nullptr);
+    ASSERT_EQ(tags.tagsList()->count(), 1);
+    QTest::keyClick(tags.textField(), Qt::Key_Down);
+    QTest::keyClick(tags.textField(), Qt::Key_Down);
+    EXPECT_EQ(tags.logic().selectedRow(), std::optional<std::size_t>(0)) << "Down stays within the rows";
+    QTest::keyClick(tags.textField(), Qt::Key_Return);
+    EXPECT_EQ(task->cachedVisibleTagsArray(), (std::vector<std::string>{"work"}));
+    EXPECT_TRUE(tags.logic().isListShown()) << "Return opens the list again for the next tag";
+    EXPECT_EQ(tags.textField()->text(), "");
+    ASSERT_NE(tags.tokenView(0), nullptr);
+
+    QTest::keyClicks(tags.textField(), "errands");
+    details.hide();
+    auto added = task->cachedVisibleTagsArray();
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(added, (std::vector<std::string>{"errands", "work"}));
+}
+
+// ---- The text view on its own ---------------------------------------------------------------------
+
+class DetailTextViewTest : public DetailsFixture {
+  protected:
+    DetailTextViewTest() {
+        view.setOnlyDigits(true);
+        view.setMaximumDigits(4);
+        window.resize(200, 100);
+        view.setParent(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        view.setFocus();
+    }
+    void paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        view.paste();
+    }
+
+    QWidget window;
+    HVDatailTextView view;
+};
+
+TEST_F(DetailTextViewTest, DigitsOnlyTakesAsciiDigitsWithinTheLimit) {
+    QTest::keyClicks(&view, "12345");
+    EXPECT_EQ(view.toPlainText(), "1234") << "a fifth digit keeps the first four";
+    view.clear();
+    QTest::keyClicks(&view, "1a");
+    QKeyEvent arabicThree(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("٣"));
+    QApplication::sendEvent(&view, &arabicThree);
+    EXPECT_EQ(view.toPlainText(), "1");
+    EXPECT_EQ(alerts.beepCount(), 2);
+
+    view.setPlainText("12");
+    view.moveCursor(QTextCursor::End);
+    paste("1a");
+    EXPECT_EQ(view.toPlainText(), "12");
+    EXPECT_EQ(alerts.beepCount(), 3);
+    paste("123");
+    EXPECT_EQ(view.toPlainText(), "12123") << "the pasted text alone is within the limit";
+    paste("12345");
+    EXPECT_EQ(view.toPlainText(), "12123");
+
+    view.clear();
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("x"));
+    QApplication::sendEvent(&view, &composed);
+    EXPECT_EQ(view.toPlainText(), "");
+}
+
+TEST_F(DetailTextViewTest, EditingKeysStayWithTheFieldAndPastesArePlainText) {
+    view.setOnlyDigits(false);
+    view.setMaximumDigits(-1);
+    int triggered = 0;
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Space), QKeySequence(Qt::Key_Backspace),
+                                     QKeySequence(Qt::Key_Delete), QKeySequence(QKeySequence::Paste)}) {
+        auto* action = new QAction(&window);
+        action->setShortcut(keys);
+        QObject::connect(action, &QAction::triggered, [&triggered] { ++triggered; });
+        window.addAction(action);
+    }
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<b>bold</b>"));
+    mime->setText(QStringLiteral("plain"));
+    QApplication::clipboard()->setMimeData(mime);
+    QTest::keyClicks(&view, "ab");
+    QTest::keyClick(&view, Qt::Key_Space);
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QTest::keyClick(&view, Qt::Key_Home);
+    QTest::keyClick(&view, Qt::Key_Delete);
+    EXPECT_EQ(view.toPlainText(), "b plai");
+    EXPECT_EQ(triggered, 0) << "the plain text was pasted, not the bold one";
+}
+
+} // namespace
