@@ -73,4 +73,6 @@ class KTScreenFactory {
     virtual std::unique_ptr<KTDetailsWindow> makeCommentsViewController(KTNavigationController& owner) = 0;
     // Shows the window, one of each kind: an open one comes forward.
     virtual void showWindow(Window window) = 0;
+    // On the timer screen's tick: an open window that follows the model re-reads it.
+    virtual void updateWindows() {}
 };
