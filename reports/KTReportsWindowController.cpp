@@ -145,7 +145,8 @@ QWidget* KTReportsWindowController::buildSettingsArea() {
     units->addWidget(intervalsHoursSwitch_);
     units->addStretch();
     units->addWidget(segContainer_);
-    grid->addLayout(units, 2, 1);
+    // The switch's two labels need more room than a pop-up's column.
+    grid->addLayout(units, 2, 1, 1, 3);
     grid->addWidget(caption("Start date"), 0, 2);
     grid->addWidget(startDateView_, 0, 3);
     grid->addWidget(caption("End date"), 1, 2);
@@ -243,7 +244,7 @@ void KTReportsWindowController::applyAppearance() {
     cell.setOnSwitchLabel(localized("Reports in Intervals"));
     cell.setOffSwitchLabel(localized("Reports in Hours"));
     intervalsHoursSwitch_->setToolTip(plainToolTip(localized("Select report units")));
-    intervalsHoursSwitch_->setFixedSize(170, 26);
+    intervalsHoursSwitch_->setFixedSize(320, 26);
 }
 
 // ---- Refresh ----------------------------------------------------------------------------------
