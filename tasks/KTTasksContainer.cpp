@@ -427,6 +427,8 @@ void KTTasksContainer::treeItemDidEventForItemsArray(ZKTreeItem* item, ZKTreeIte
                                                      const ZKTreeItemArray& items) {
     ZKTreeItem::treeItemDidEventForItemsArray(item, type, items);
     if (item && item == filterObject_.get()) filtersDidChange();
+    // A task's tags are its children: an open report filters by them.
+    if (dynamic_cast<KTTask*>(item)) ++changeCount_;
 }
 
 void KTTasksContainer::treeItemDidEvent(ZKTreeItem* item, ZKTreeItemEventType type) {
@@ -438,8 +440,10 @@ void KTTasksContainer::treeItemWithParentDidEvent(ZKTreeItem* item, ZKTreeItem* 
                                                   ZKTreeItemEventType type) {
     ZKTreeItem::treeItemWithParentDidEvent(item, parent, type);
     if (parent && parent == filterObject_.get()) filtersDidChange();
-    if (auto* task = dynamic_cast<KTTask*>(parent); task && item)
+    if (auto* task = dynamic_cast<KTTask*>(parent); task && item) {
+        ++changeCount_;
         updateNextRepeatingTaskForTaskItemEvent(*task, *item, type);
+    }
 }
 
 void KTTasksContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem* item,
@@ -465,6 +469,9 @@ void KTTasksContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTr
             }
         } else if (key == "isSyncingWithPomodoro") {
             clearCache();
+        } else if (key == "expectedIntervals") {
+            // No list depends on it, but the report's estimation error does.
+            ++changeCount_;
         }
         updateNextRepeatingTaskForTaskKeyOldValueNewValue(*task, key, oldValue, newValue);
     }

@@ -83,7 +83,8 @@ class KTTasksContainer : public ZKTreeItem,
     void clearCache();
     // Drops the lists that depend on whether the default task is shown.
     void clearCahedListsWithOther();
-    // Bumped each time cached lists are dropped; equal counts mean the lists still hold.
+    // Bumped each time cached lists are dropped and when a task's tags or estimate change; equal
+    // counts mean the lists and what reports show of the tasks still hold.
     std::uint64_t changeCount() const { return changeCount_; }
 
     // ---- Selection ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "app/model/KTAppModel.h"
 
 #include "shell/KTRootController.h"
+#include "settings/KTAppSettings.h"
 #include "tasks/KTLocalDataTreeItem.h"
 #include "tasks/KTTasksList.h"
 
@@ -13,6 +14,11 @@ std::shared_ptr<KTLocalDataTreeItem> KTAppModel::root() const {
 std::shared_ptr<KTTasksList> KTAppModel::tasksList() const {
     auto item = root();
     return item ? item->tasksList() : nullptr;
+}
+
+std::shared_ptr<KTAppSettings> KTAppModel::appSettings() const {
+    auto item = root();
+    return item ? item->settings() : nullptr;
 }
 
 std::shared_ptr<HVFilterObject> KTAppModel::filterObject() const {

@@ -5,6 +5,7 @@
 #include <memory>
 
 class HVFilterObject;
+class KTAppSettings;
 class KTLocalDataTreeItem;
 class KTRootController;
 class KTTasksList;
@@ -26,6 +27,7 @@ class KTAppModel final : public KTApplicationContext {
 
     std::shared_ptr<KTLocalDataTreeItem> root() const;
     std::shared_ptr<KTTasksList> tasksList() const;
+    std::shared_ptr<KTAppSettings> appSettings() const;
     // The task list's filter: the excluded tags and the due-date rule.
     std::shared_ptr<HVFilterObject> filterObject() const;
 

@@ -7,6 +7,8 @@
 #include "controls/ScreenFit.h"
 #include "controls/Tetherpane.h"
 #include "platform/desktop/Localized.h"
+#include "platform/foundation/Scheduler.h"
+#include "reports/KTReportsWindowController.h"
 #include "screens/CommentsViewController.h"
 #include "screens/HVFilterController.h"
 #include "screens/HVFilterControllerDelegate.h"
@@ -294,12 +296,17 @@ void KTAppScreens::showWindow(Window window) {
     static const std::map<Window, const char*> titles{
         {Window::Reports, "Reports"}, {Window::Settings, "Settings"}, {Window::About, "About"}};
     auto& shown = windows_[window];
-    if (!shown) {
+    if (!shown && window == Window::Reports) {
+        shown = new KTReportsWindowController(*this, Scheduler::main());
+        // A closed report goes; the next one starts again from the stored choices.
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+    } else if (!shown) {
         const QString title = localized(titles.at(window));
-        shown = new QLabel(title);
-        shown->setWindowTitle(title);
-        shown->setAlignment(Qt::AlignCenter);
-        shown->resize(360, 240);
+        auto* placeholder = new QLabel(title);
+        placeholder->setWindowTitle(title);
+        placeholder->setAlignment(Qt::AlignCenter);
+        placeholder->resize(360, 240);
+        shown = placeholder;
     }
     // Opened afresh, it is no longer the window the log-in question opened.
     if (window == Window::Settings && !shown->isVisible()) settingsLaunchAction_.reset();
@@ -317,4 +324,18 @@ void KTAppScreens::closeWindowsOtherThan(Window window) {
 
 void KTAppScreens::settingsDidChangeBehindTheWindow() {
     if (settingsWindow_) settingsWindow_->setingsController().update();
+}
+
+void KTAppScreens::updateWindows() {
+    const auto reports = windows_.find(Window::Reports);
+    if (reports != windows_.end() && reports->second)
+        static_cast<KTReportsWindowController*>(reports->second.data())->updateFromModel();
+}
+
+std::shared_ptr<KTTasksList> KTAppScreens::tasksList() {
+    return model_.tasksList();
+}
+
+KTAppSettings* KTAppScreens::appSettings() {
+    return model_.appSettings().get();
 }

@@ -2,6 +2,7 @@
 
 #include "app/ui/KTScreens.h"
 #include "app/ui/KTSettingsWindowController.h"
+#include "reports/KTBaseWindowController.h"
 #include "screens/logic/KTTasksViewPorts.h"
 
 #include <QPointer>
@@ -13,11 +14,12 @@ class KTAppModel;
 class KTSettingsWindowServices;
 class QLabel;
 
-// The running application's screens: the real filter panel, task list, timer screen and details
-// window; plain stand-ins for the timer menu's windows until their own builds land. The
+// The running application's screens: the real filter panel, task list, timer screen, details
+// window, settings and reports windows; plain stand-ins for the timer menu's other windows until
+// their own builds land. The
 // real screens reach the persisted model through `model`. It also opens the settings window for the
 // task list's log-in question, keeping the launch action for the real window (the stand-in has none).
-class KTAppScreens : public KTScreenFactory, public KTSettingsWindowOpener {
+class KTAppScreens : public KTScreenFactory, public KTSettingsWindowOpener, private KTBaseWindowControllerDataSource {
   public:
     // The model must outlive the screens made.
     explicit KTAppScreens(KTAppModel& model) : model_(model) {}
@@ -29,6 +31,7 @@ class KTAppScreens : public KTScreenFactory, public KTSettingsWindowOpener {
     std::unique_ptr<KTDetailsWindow> makeCommentsViewController(KTNavigationController& owner) override;
     void showWindow(Window window) override;
     void settingsDidChangeBehindTheWindow() override;
+    void updateWindows() override;
 
     // KTSettingsWindowOpener
     void openSettingsWithLaunchAction(int action) override;
@@ -45,8 +48,12 @@ class KTAppScreens : public KTScreenFactory, public KTSettingsWindowOpener {
     void openSettingsWindow(std::optional<int> launchAction);
     void closeWindowsOtherThan(Window window);
 
+    // KTBaseWindowControllerDataSource
+    std::shared_ptr<KTTasksList> tasksList() override;
+    KTAppSettings* appSettings() override;
+
     KTAppModel& model_;
-    std::map<Window, QPointer<QLabel>> windows_;
+    std::map<Window, QPointer<QWidget>> windows_;
     std::optional<int> settingsLaunchAction_;
     KTSettingsWindowServices* settingsServices_ = nullptr;
     std::unique_ptr<KTSettingsWindowController> settingsWindow_;

@@ -114,7 +114,7 @@ class KTNavigationController : public ZKNavigationController,
         KTRootController::timerViewControllerAddTaskWithTitle(title, std::move(completion));
     }
     void timerViewControllerTasksListButtonDidPressed() override { popViewController(); }
-    void timerViewControllerTimerSchedule() override {}
+    void timerViewControllerTimerSchedule() override { screens_.updateWindows(); }
     void timerViewControllerShowReports() override { screens_.showWindow(KTScreenFactory::Window::Reports); }
     void timerViewControllerShowSettings() override {
         screens_.showWindow(KTScreenFactory::Window::Settings);

@@ -113,6 +113,11 @@ class KTReportData : public KTFilteredTaskContainerDataSource {
     // Read from its file on first use (a new one when there is none; an unreadable file is
     // renamed aside first). Only its excluded tags act on the report.
     HVFilterObject* filterObject();
+    // The same filter, shared with a panel that edits it.
+    std::shared_ptr<HVFilterObject> sharedFilterObject() {
+        filterObject();
+        return filterObject_;
+    }
     // Tells the delegate, then writes the filter back.
     void filterDidUpdate();
     void saveFilterSettings();

@@ -11,6 +11,7 @@
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "reports/KTReportsWindowController.h"
 #include "screens/HVFilterController.h"
 #include "screens/HVFilterTable.h"
 #include "screens/HVTitleButton.h"
@@ -20,6 +21,7 @@
 #include "tasks/HVFilterObject.h"
 #include "tasks/KTLocalDataTreeItem.h"
 #include "tasks/KTTasksList.h"
+#include "timer/KTPomodorosContainer.h"
 #include "tests/support/FakeAlertPort.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/RecordingDesktopNotifier.h"
@@ -327,6 +329,22 @@ TEST_F(AppScreensTest, ASyncThatEndsAfterTheListWasLeftLetsTheNextSyncTurnItsCon
     EXPECT_EQ(&taskList(), &list);
     navigation->treeItemStartSync();
     EXPECT_TRUE(list.syncControl()->synking());
+}
+
+TEST_F(AppScreensTest, TheReportsWindowShowsTheModelsWorkAndFollowsItOnTheTimerScreensTick) {
+    screens.showWindow(KTScreenFactory::Window::Reports);
+    KTReportsWindowController* reports = nullptr;
+    for (auto* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<KTReportsWindowController*>(window); found && found->isVisible()) reports = found;
+    ASSERT_NE(reports, nullptr);
+    EXPECT_EQ(reports->statistics().first(), QStringLiteral("0"));
+
+    auto& records = *model.tasksList()->pomodorosContainer();
+    const auto task = model.tasksList()->tasksContainer()->allTasksArray().front();
+    records.addChild(KTPomodorosContainer::pomodoroWith(1500, task->ID(), t0 - 3600), records.totalChildsCount());
+    records.sortPomodoros();
+    navigation->timerViewControllerTimerSchedule();
+    EXPECT_EQ(reports->statistics().first(), QStringLiteral("1"));
 }
 
 TEST_F(AppScreensTest, TheModelIsGoneWithItsController) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -249,6 +250,23 @@ TEST_F(ReportDataTest, ChangeCountMovesWithRecordsNotWithTicks) {
     EXPECT_EQ(report.dataChangeCount(), before);
     record(*task, at("2026-03-09 09:00:00"));
     EXPECT_NE(report.dataChangeCount(), before);
+}
+
+TEST_F(ReportDataTest, ChangeCountMovesWithTagAndEstimateEdits) {
+    // Tag and estimate edits used to leave the count alone, so an open report kept old figures.
+    auto task = addTask("A");
+    task->addTag("home");
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"a tag added", [&] { task->addTag("work"); }},
+        {"a tag removed", [&] { task->removeTagByName("home"); }},
+        {"the estimate", [&] { task->setExpectedIntervals(4); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        const auto before = report.dataChangeCount();
+        edit();
+        EXPECT_NE(report.dataChangeCount(), before);
+    }
 }
 
 TEST(ReportTexts, AmountsAndUnitWords) {

@@ -1,0 +1,611 @@
+#include "reports/KTReportsWindowController.h"
+
+#include "controls/Brisktoggle.h"
+#include "controls/GUBackView.h"
+#include "controls/ZKColorView.h"
+#include "controls/ZKDatePickerView.h"
+#include "controls/ZKPopUpView.h"
+#include "platform/desktop/Localized.h"
+#include "platform/desktop/PlainToolTip.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/desktop/ZKFonts.h"
+#include "platform/foundation/UserDefaults.h"
+#include "reports/KTBarChartView.h"
+#include "reports/KTGraphTypeControl.h"
+#include "reports/KTLegendView.h"
+#include "reports/KTPieChartView.h"
+#include "reports/KTTaskPomodoroList.h"
+#include "reports/ReportColors.h"
+#include "screens/HVFilterController.h"
+#include "screens/HVTagsBackView.h"
+#include "settings/KTAppSettings.h"
+#include "tasks/HVFilterObject.h"
+#include "util/CalendarHelpers.h"
+#include "util/ZKHelpers.h"
+#include "util/ZKNotFound.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* kTaskKey = "reports_task";
+constexpr const char* kPeriodIndexKey = "reports_period_idx";
+constexpr const char* kPeriodStartKey = "reports_period_start";
+constexpr const char* kPeriodEndKey = "reports_period_end";
+constexpr const char* kUnitsKey = "reports_units_intervals";
+constexpr qint64 kThisWeek = 3;
+constexpr qint64 kAllData = 8;
+
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    setPaletteColor(label, QPalette::WindowText, color);
+    return label;
+}
+
+QFont helvetica(double size) {
+    return namedFont(QStringLiteral("HelveticaNeue"), size);
+}
+
+bool isRussianLocalization() {
+    return localized("UILangCheck") == QLatin1String("Russian");
+}
+
+} // namespace
+
+KTReportsWindowController::KTReportsWindowController(KTBaseWindowControllerDataSource& dataSource,
+                                                     Scheduler& scheduler, QWidget* parent)
+    : KTBaseWindowController(dataSource, parent), scheduler_(scheduler) {
+    model_.setDelegate(this);
+    list_ = tasksList();
+    model_.setList(list_.get());
+    for (const char* title : {"Custom", "Today", "Yesterday", "This week", "Previous week", "This month",
+                              "Previous month", "This year", "All data"})
+        titleArray_.append(localized(title));
+    buildViews();
+    applyAppearance();
+    model_.setTimeIntervalWithIndex(kThisWeek);
+    addTagsFilterControl();
+    restoreReportsSettings();
+    showChanges();
+}
+
+KTReportsWindowController::~KTReportsWindowController() {
+    *alive_ = false;
+    pendingHelp_.cancel();
+    if (tagsFilterController_) tagsFilterController_->setDataSource(nullptr);
+    model_.setDelegate(nullptr);
+}
+
+// ---- Views ------------------------------------------------------------------------------------
+
+void KTReportsWindowController::buildViews() {
+    setWindowTitle(localized("Reports"));
+    setMinimumSize(760, 620);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto separator = [this] {
+        auto* line = new GUBackView(this);
+        line->setBackColor(colorNamed("reports_separator_color", colorWithHEX(0xD7D7D7)));
+        line->setFixedHeight(1);
+        return line;
+    };
+    layout->addWidget(buildSettingsArea());
+    layout->addWidget(separator());
+    layout->addWidget(buildStatistics());
+    layout->addWidget(separator());
+    layout->addWidget(buildChartArea(), 1);
+}
+
+QWidget* KTReportsWindowController::buildSettingsArea() {
+    reportsSettingsView_ = new QWidget(this);
+    reportsSettingsView_->setAutoFillBackground(true);
+    setPaletteColor(reportsSettingsView_, QPalette::Window, colorNamed("main_back_color", Qt::white));
+    auto* grid = new QGridLayout(reportsSettingsView_);
+    grid->setContentsMargins(16, 10, 16, 10);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    const QFont captionFont = helvetica(14);
+    const QColor captionColor = colorNamed("reports_label_color", whiteColor(0.57));
+    auto caption = [&](const char* text) { return plainLabel(localized(text), captionFont, captionColor, this); };
+
+    tasksPopUpView_ = new ZKPopUpView(reportsSettingsView_);
+    popUpView_ = new ZKPopUpView(reportsSettingsView_);
+    startDateView_ = new ZKDatePickerView(reportsSettingsView_);
+    endDateView_ = new ZKDatePickerView(reportsSettingsView_);
+    for (ZKPopUpView* popUp : {tasksPopUpView_, popUpView_}) {
+        popUp->setFixedSize(200, 28);
+        popUp->setDataSource(this);
+        popUp->setDelegate(this);
+    }
+    for (ZKDatePickerView* field : {startDateView_, endDateView_}) {
+        field->setFixedSize(200, 28);
+        field->setDelegate(this);
+    }
+    intervalsHoursSwitch_ = new Brisktoggle(reportsSettingsView_);
+    connect(intervalsHoursSwitch_, &Brisktoggle::clicked, this, [this] { switchReportUnits(); });
+    segContainer_ = new GUBackView(reportsSettingsView_);
+    segContainer_->setFixedSize(KTGraphTypeControl::kWidth, KTGraphTypeControl::kHeight);
+    control_ = new KTGraphTypeControl(segContainer_);
+    control_->setDelegate(this);
+    control_->selectTab(model_.type());
+
+    grid->addWidget(caption("Task"), 0, 0);
+    grid->addWidget(tasksPopUpView_, 0, 1);
+    grid->addWidget(caption("Period"), 1, 0);
+    grid->addWidget(popUpView_, 1, 1);
+    grid->addWidget(caption("Units"), 2, 0);
+    auto* units = new QHBoxLayout;
+    units->addWidget(intervalsHoursSwitch_);
+    units->addStretch();
+    units->addWidget(segContainer_);
+    // The switch's two labels need more room than a pop-up's column.
+    grid->addLayout(units, 2, 1, 1, 3);
+    grid->addWidget(caption("Start date"), 0, 2);
+    grid->addWidget(startDateView_, 0, 3);
+    grid->addWidget(caption("End date"), 1, 2);
+    grid->addWidget(endDateView_, 1, 3);
+    tagsField_ = caption("Tags");
+    grid->addWidget(tagsField_, 0, 4, Qt::AlignTop);
+    tagsFilterBackView_ = new QWidget(reportsSettingsView_);
+    tagsFilterBackView_->setFixedWidth(180);
+    grid->addWidget(tagsFilterBackView_, 0, 5, 3, 1);
+    grid->setColumnStretch(6, 1);
+    return reportsSettingsView_;
+}
+
+QWidget* KTReportsWindowController::buildStatistics() {
+    colorView_ = new ZKColorView(this);
+    colorView_->setFixedHeight(78);
+    auto* grid = new QGridLayout(colorView_);
+    grid->setContentsMargins(16, 8, 16, 8);
+    const QFont captionFont = isRussianLocalization() ? helvetica(14) : namedFont(QStringLiteral("HelveticaNeue-Light"), 18);
+    int column = 0;
+    for (const char* title : {"Work intervals", "Completed tasks", "Total Duration", "Skipped work intervals",
+                              "Estimation error"}) {
+        QLabel* captionLabel = plainLabel(localized(title), captionFont, {}, colorView_);
+        QLabel* value = plainLabel({}, helvetica(22), {}, colorView_);
+        statisticsCaptions_.append(captionLabel);
+        statisticsValues_.append(value);
+        grid->addWidget(captionLabel, 0, column, Qt::AlignHCenter);
+        grid->addWidget(value, 1, column, Qt::AlignHCenter);
+        ++column;
+    }
+    estimationErrorHelpButton_ = new QPushButton(QStringLiteral("?"), colorView_);
+    estimationErrorHelpButton_->setFixedSize(18, 18);
+    estimationErrorHelpButton_->setFlat(true);
+    estimationErrorHelpButton_->installEventFilter(this);
+    grid->addWidget(estimationErrorHelpButton_, 0, column, Qt::AlignLeft | Qt::AlignVCenter);
+    return colorView_;
+}
+
+QWidget* KTReportsWindowController::buildChartArea() {
+    graphBackView_ = new GUBackView(this);
+    barChartView_ = new KTBarChartView(graphBackView_);
+    barChartView_->setDataSource(this);
+    barChartView_->setDelegate(this);
+    pieChartView_ = new KTPieChartView(graphBackView_);
+    pieChartView_->setDataSource(this);
+    legendView_ = new KTLegendView(graphBackView_);
+    noActionField_ = plainLabel(localized("There are no completed intervals for the selected period"), helvetica(16),
+                                colorNamed("reports_statistics_label_color", colorWithHEX(0x979797)), graphBackView_);
+    noActionField_->setAlignment(Qt::AlignCenter);
+    graphBackView_->installEventFilter(this);
+    return graphBackView_;
+}
+
+void KTReportsWindowController::layoutChartArea() {
+    const QRect area = graphBackView_->rect();
+    barChartView_->setGeometry(area.adjusted(10, 16, -10, -10));
+    pieChartView_->setGeometry(area);
+    legendView_->setGeometry(int(area.width() * 0.56), 30, int(area.width() * 0.42), area.height() - 40);
+    noActionField_->setGeometry(area);
+}
+
+void KTReportsWindowController::applyAppearance() {
+    const QColor statisticsBack = colorNamed("reports_statistics_back_color", colorWithHEX(0xF9F8F8));
+    colorView_->setBackgroundColor(statisticsBack);
+    segContainer_->setBackColor(statisticsBack);
+    graphBackView_->setBackColor(colorNamed("reprots_chart_back_color", Qt::white));
+    for (QLabel* label : statisticsCaptions_)
+        setPaletteColor(label, QPalette::WindowText, colorNamed("reports_statistics_label_color", colorWithHEX(0x979797)));
+    for (QLabel* label : statisticsValues_)
+        setPaletteColor(label, QPalette::WindowText, colorNamed("reports_statistics_value_color", colorWithHEX(0x6DC4AC)));
+    const QColor border = colorNamed("reports_controls_border_color", whiteColor(0.7));
+    const QColor text = colorNamed("reports_text_color", whiteColor(0.52));
+    for (ZKPopUpView* popUp : {tasksPopUpView_, popUpView_}) {
+        popUp->setFont(helvetica(16));
+        popUp->setTintColor(border);
+        popUp->setTextColor(text);
+        popUp->setBackGroundColor(Qt::transparent);
+        popUp->setIgnoreTriangleWhenAlign(true);
+        popUp->setTextAligmant(Qt::AlignHCenter);
+        popUp->setTitleOffset(QPointF(0, -4));
+    }
+    tasksPopUpView_->setIndexOfSelectElement(0);
+    popUpView_->setIndexOfSelectElement(kThisWeek);
+    for (ZKDatePickerView* field : {startDateView_, endDateView_}) {
+        field->setFont(helvetica(16));
+        field->setTextColor(text);
+        field->setBorderColor(border);
+        field->setBackgroundColor(colorNamed("main_back_color", Qt::white));
+        field->setTopContentOffset(3);
+        field->setPopoverPreferredEdge(ZKDatePickerView::MinYEdge);
+    }
+    BrisktoggleCell& cell = intervalsHoursSwitch_->cell();
+    cell.setBrisktoggleColors(1);
+    cell.setOnOffSwitchCustomOnColor(whiteColor(0.9), whiteColor(0.9));
+    cell.setOnSwitchLabel(localized("Reports in Intervals"));
+    cell.setOffSwitchLabel(localized("Reports in Hours"));
+    intervalsHoursSwitch_->setToolTip(plainToolTip(localized("Select report units")));
+    intervalsHoursSwitch_->setFixedSize(320, 26);
+}
+
+// ---- Refresh ----------------------------------------------------------------------------------
+
+QStringList KTReportsWindowController::statistics() const {
+    QStringList values;
+    for (const QLabel* label : statisticsValues_) values.append(label->text());
+    return values;
+}
+
+void KTReportsWindowController::showChanges(bool keepPan) {
+    const bool allTasks = model_.indexOfSelectedTask() == 0;
+    segContainer_->setVisible(allTasks);
+    const bool bars = model_.type() == 0;
+    barChartView_->setVisible(bars);
+    pieChartView_->setVisible(!bars);
+    legendView_->setVisible(!bars);
+
+    statisticsValues_[0]->setText(QString::number(model_.totalPomodoroCountWithCompletionState(3)));
+    statisticsValues_[1]->setText(QString::number(model_.countComplitionTasks()));
+    statisticsValues_[2]->setText(QString::fromStdString(durationToString("[:]", model_.totalDuration())));
+    statisticsValues_[3]->setText(QString::number(model_.totalPomodoroCountWithCompletionState(4)));
+    statisticsValues_[4]->setText(QStringLiteral("%1%").arg(model_.estimationAccuracyForSelectedPeriod()));
+
+    if (const ZKTimeIntervalPtr& period = model_.reportTimeInterval()) {
+        startDateView_->setDate(period->startTimeStamp());
+        endDateView_->setDate(period->endTimeStamp());
+    }
+
+    model_.generateDataWithComplitionBlock([this, bars, keepPan](bool) {
+        if (bars) {
+            noActionField_->hide();
+            keepPan ? barChartView_->reloadHost() : barChartView_->configureHost();
+        } else {
+            noActionField_->setVisible(model_.numberOfPieObjects() == 0);
+            pieChartView_->configurateHost();
+            legendView_->setPieObjects(model_.pieChardObjects(), model_.reportInIntervals());
+        }
+    });
+    if (pomodoroList_) pomodoroList_->refresh();
+
+    tasksPopUpView_->updateContent();
+    popUpView_->updateContent();
+    showHideTagsFilterControl();
+    tagsFilterController_->update();
+    updateDetailsHeight();
+    seen_ = seenNow();
+}
+
+KTReportsWindowController::Seen KTReportsWindowController::seenNow() {
+    Seen seen{model_.list(), model_.dataChangeCount(), 0, 0};
+    if (const KTAppSettings* appSettings = settings()) {
+        seen.intervalMinutes = appSettings->pomodoroLenghtSelected();
+        seen.intervalsPerDay = appSettings->pomodorosPerDay();
+    }
+    return seen;
+}
+
+void KTReportsWindowController::updateFromModel() {
+    const std::shared_ptr<KTTasksList> list = tasksList();
+    if (list != list_) {
+        list_ = list;
+        model_.setList(list_.get());
+    }
+    if (seen_ && *seen_ == seenNow()) return;
+    // "All data" spans the history, which may have grown.
+    if (popUpView_->indexOfSelectElement() == kAllData) model_.setTimeIntervalWithIndex(kAllData);
+    showChanges(true);
+}
+
+void KTReportsWindowController::reportDataDidUpdate(KTReportData&) {
+    if (popUpView_->indexOfSelectElement() == kAllData) model_.setTimeIntervalWithIndex(kAllData);
+    showChanges();
+}
+
+// ---- Tag filter -------------------------------------------------------------------------------
+
+void KTReportsWindowController::addTagsFilterControl() {
+    if (!tagsFilterController_) {
+        tagsFilterController_ = new HVFilterController(this);
+        tagsFilterController_->hide();
+        tagsFilterController_->setDataSource(this);
+        tagsFilterController_->setTagsFont(helvetica(15));
+        tagsFilterController_->setTagsTextColor(colorNamed("reports_tags_text_color", whiteColor(0.51)));
+        tagsFilterController_->setTagsButtonsTextColor(colorNamed("reports_tags_buttons_text_color", whiteColor(0.46)));
+    }
+    HVTagsBackView* tags = tagsFilterController_->tagsBackView();
+    if (tags->parentWidget() != tagsFilterBackView_) {
+        tags->setParent(tagsFilterBackView_);
+        auto* layout = new QVBoxLayout(tagsFilterBackView_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(tags);
+        tags->show();
+    }
+    tagsFilterController_->adjustTagsControl();
+}
+
+std::shared_ptr<HVMutableTagsContainerProtocol> KTReportsWindowController::filterControllerGetFilter() {
+    return model_.sharedFilterObject();
+}
+
+void KTReportsWindowController::showHideTagsFilterControl() {
+    const bool allTasks = model_.indexOfSelectedTask() == 0;
+    tagsField_->setVisible(allTasks);
+    tagsFilterBackView_->setVisible(allTasks);
+}
+
+void KTReportsWindowController::updateDetailsHeight() {
+    reportsSettingsView_->setFixedHeight(model_.indexOfSelectedTask() == 0 ? kDetailsHeightAllTasks
+                                                                           : kDetailsHeightOneTask);
+}
+
+// ---- Choices ----------------------------------------------------------------------------------
+
+qint64 KTReportsWindowController::numberElementsforPopUpView(ZKPopUpView* view) {
+    return view == popUpView_ ? qint64(titleArray_.size()) : qint64(model_.menuTaskCount());
+}
+
+QString KTReportsWindowController::popUpViewElementWithIndex(ZKPopUpView* view, qint64 index) {
+    if (view == popUpView_) return index >= 0 && index < titleArray_.size() ? titleArray_[index] : QString();
+    return QString::fromStdString(model_.menuTitleTaskAtIndex(std::size_t(index)));
+}
+
+void KTReportsWindowController::popUpViewDidSelectElementWithIndex(ZKPopUpView* view, qint64 index) {
+    if (index < 0) return;
+    if (view == popUpView_) {
+        model_.setTimeIntervalWithIndex(index);
+    } else {
+        if (index == 0) control_->selectTab(0);
+        model_.showPreportForTaskAtIndex(std::size_t(index));
+    }
+    saveReportsSettings();
+    showChanges();
+}
+
+void KTReportsWindowController::datePickerViewChangeToDate(ZKDatePickerView* view, double date) {
+    const ZKTimeIntervalPtr& period = model_.reportTimeInterval();
+    if (!period) return;
+    const double day = CalendarHelpers::dateWithNoTime(date);
+    // The end takes the day's last stored second, also on a day with a clock change.
+    if (view == startDateView_)
+        period->setStartTimeStamp(day);
+    else
+        period->setEndTimeStamp(CalendarHelpers::endOfDayForDate(day));
+    model_.updateStepValue();
+    popUpView_->setIndexOfSelectElement(0);
+    saveReportsSettings();
+    showChanges();
+}
+
+void KTReportsWindowController::switchReportUnits() {
+    model_.setReportInIntervals(intervalsHoursSwitch_->state() == 0);
+    saveReportsSettings();
+    showChanges();
+}
+
+void KTReportsWindowController::graghTypeControlDidChangeSelectedTab(std::int64_t tab) {
+    model_.setType(tab);
+    showChanges();
+}
+
+// ---- Stored choices ---------------------------------------------------------------------------
+
+void KTReportsWindowController::saveReportsSettings() {
+    if (isRestoringSettings_) return;
+    UserDefaults& defaults = UserDefaults::standard();
+    if (const auto id = model_.selectedTaskID(); id && !id->empty())
+        defaults.setObjectForKey(Value(*id), kTaskKey);
+    else
+        defaults.removeObjectForKey(kTaskKey);
+    const qint64 index = popUpView_->indexOfSelectElement();
+    defaults.setIntegerForKey(index, kPeriodIndexKey);
+    const ZKTimeIntervalPtr& period = model_.reportTimeInterval();
+    if (index == 0 && period) {
+        defaults.setDoubleForKey(period->startTimeStamp(), kPeriodStartKey);
+        defaults.setDoubleForKey(period->endTimeStamp(), kPeriodEndKey);
+    } else {
+        defaults.removeObjectForKey(kPeriodStartKey);
+        defaults.removeObjectForKey(kPeriodEndKey);
+    }
+    defaults.setBoolForKey(model_.reportInIntervals(), kUnitsKey);
+    defaults.synchronize();
+}
+
+void KTReportsWindowController::restoreReportsSettings() {
+    isRestoringSettings_ = true;
+    restoreSelectedTask();
+    restoreReportsPeriod();
+    restoreReportsUnits();
+    isRestoringSettings_ = false;
+}
+
+void KTReportsWindowController::restoreSelectedTask() {
+    const std::size_t index = model_.menuIndexForTaskWithID(UserDefaults::standard().stringForKey(kTaskKey));
+    if (index == ZKNotFound) return;
+    tasksPopUpView_->setIndexOfSelectElement(qint64(index));
+    model_.showPreportForTaskAtIndex(index);
+}
+
+void KTReportsWindowController::restoreReportsPeriod() {
+    const UserDefaults& defaults = UserDefaults::standard();
+    if (defaults.objectForKey(kPeriodIndexKey).isNone()) return;
+    const std::int64_t index = defaults.integerForKey(kPeriodIndexKey);
+    if (index < 0 || index >= qint64(KTReportData::periodCount)) return;
+    popUpView_->setIndexOfSelectElement(index);
+    model_.setTimeIntervalWithIndex(index);
+    if (index != 0 || defaults.objectForKey(kPeriodStartKey).isNone() || defaults.objectForKey(kPeriodEndKey).isNone())
+        return;
+    const ZKTimeIntervalPtr& period = model_.reportTimeInterval();
+    period->setStartTimeStamp(defaults.doubleForKey(kPeriodStartKey));
+    period->setEndTimeStamp(defaults.doubleForKey(kPeriodEndKey));
+    model_.updateStepValue();
+}
+
+void KTReportsWindowController::restoreReportsUnits() {
+    const UserDefaults& defaults = UserDefaults::standard();
+    if (defaults.objectForKey(kUnitsKey).isNone()) return;
+    const bool intervals = defaults.boolForKey(kUnitsKey);
+    intervalsHoursSwitch_->setState(intervals ? 0 : 1);
+    model_.setReportInIntervals(intervals);
+}
+
+// ---- Help and bar details ---------------------------------------------------------------------
+
+bool KTReportsWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == graphBackView_ && event->type() == QEvent::Resize) layoutChartArea();
+    if (watched == estimationErrorHelpButton_) {
+        if (event->type() == QEvent::Enter) {
+            pendingHelp_.cancel();
+            std::weak_ptr<bool> alive = alive_;
+            pendingHelp_ = scheduler_.postDelayed(kHelpDelay, [this, alive] {
+                if (alive.lock()) showEstimationErrorHelp();
+            });
+        } else if (event->type() == QEvent::Leave) {
+            pendingHelp_.cancel();
+        }
+    }
+    return KTBaseWindowController::eventFilter(watched, event);
+}
+
+void KTReportsWindowController::showEstimationErrorHelp() {
+    pendingHelp_.cancel();
+    if (helpPopover_) helpPopover_->close();
+    auto* popover = new QLabel(this, Qt::Popup);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setTextFormat(Qt::PlainText);
+    popover->setWordWrap(true);
+    popover->setMargin(10);
+    popover->setFixedWidth(260);
+    popover->setFont(helvetica(14));
+    popover->setText(localized("The difference between actual and estimated number of completed intervals for tasks "
+                               "completed within the specified period"));
+    popover->setAutoFillBackground(true);
+    setPaletteColor(popover, QPalette::Window, colorNamed("popover_back_color", colorWithHEX(0xF2F2F2)));
+    setPaletteColor(popover, QPalette::WindowText, colorNamed("popover_text_color", whiteColor(0.38)));
+    popover->adjustSize();
+    const QRect button = estimationErrorHelpButton_->geometry();
+    const QPoint rightEdge = estimationErrorHelpButton_->parentWidget()->mapToGlobal(
+        QPoint(button.right() + 4, button.center().y()));
+    popover->move(rightEdge - QPoint(0, popover->height() / 2));
+    popover->show();
+    helpPopover_ = popover;
+}
+
+void KTReportsWindowController::barchartViewSelectChartWithIndexAtPoint(KTBarChartView& view, long index,
+                                                                       QPointF point) {
+    model_.selectTimeIntervalAtIndex(std::size_t(index));
+    showBarDetails(view.mapToGlobal(point));
+}
+
+KTTaskPomodoroList* KTReportsWindowController::pomodoroList() const {
+    return pomodoroList_;
+}
+
+void KTReportsWindowController::showBarDetails(QPointF globalPoint) {
+    if (popover_) popover_->close();
+    auto* popover = new QWidget(this, Qt::Popup);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    auto* list = new KTTaskPomodoroList(this, popover);
+    list->setShowIntervals(model_.reportInIntervals());
+    auto* layout = new QVBoxLayout(popover);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(list);
+    popover->resize(list->size());
+    // Beside the bar's tip, on its right.
+    popover->move(globalPoint.toPoint() + QPoint(10, -popover->height() / 2));
+    popover->show();
+    popover_ = popover;
+    pomodoroList_ = list;
+}
+
+// ---- Chart answers ----------------------------------------------------------------------------
+
+long KTReportsWindowController::numberOfRecords() const {
+    return model_.countDayPlus();
+}
+
+long KTReportsWindowController::countDay() const {
+    return model_.numberOfIntervalsInSelectedPeriod();
+}
+
+double KTReportsWindowController::numberForPlotRecordIndex(long index) const {
+    if (index < 0) return 0;
+    if (model_.type() == 1) {
+        const KTPieObject* slice = model_.pieObjectAtIndex(std::size_t(index));
+        return slice ? slice->value : 0;
+    }
+    const KTBarObject* bar = model_.barObjectAtIndex(std::size_t(index));
+    return bar ? bar->value : 0;
+}
+
+QString KTReportsWindowController::dateStringForRecord(long index) const {
+    const KTBarObject* bar = index < 0 ? nullptr : model_.barObjectAtIndex(std::size_t(index));
+    return bar ? QString::fromStdString(bar->labelString) : QString();
+}
+
+double KTReportsWindowController::maxValueForAxe(int) const {
+    return double(model_.getMaxPomodoroCountInSelectTimeInterval());
+}
+
+QString KTReportsWindowController::titleForAxe(int axis) const {
+    if (axis == 1) return localized("Dates");
+    if (axis == 0) return localized(model_.reportInIntervals() ? "Intervals" : "Hours");
+    return {};
+}
+
+double KTReportsWindowController::goalValue() const {
+    const KTAppSettings* appSettings = settings();
+    if (!appSettings) return 0;
+    return ChartGeometry::goalValue(model_.reportInIntervals(), double(appSettings->pomodoroLenghtSelected()),
+                                    double(appSettings->pomodorosPerDay()));
+}
+
+long KTReportsWindowController::numberOfRecords(const KTPieChartView&) const {
+    return long(model_.numberOfPieObjects());
+}
+
+QColor KTReportsWindowController::pieChartViewColorForRecordIndex(const KTPieChartView&, long index) const {
+    return pieChartColorAtIndex(index);
+}
+
+std::int64_t KTReportsWindowController::countTaskInPomodoroList(const KTTaskPomodoroList&) {
+    return std::int64_t(model_.countTasksInSelectedTimeInterval());
+}
+
+QString KTReportsWindowController::titleTaskAtIndex(const KTTaskPomodoroList&, std::int64_t row) {
+    return QString::fromStdString(model_.titleForTaskInSelectedTimeIntervalAtIndex(std::size_t(row)));
+}
+
+std::int64_t KTReportsWindowController::countPomodoroForTaskAtIndex(const KTTaskPomodoroList&, std::int64_t row) {
+    return std::int64_t(model_.countPomodorosForTaskInSelectedTimeIntervalAtIndex(std::size_t(row)));
+}
+
+std::int64_t KTReportsWindowController::pomodorosDurationForTaskAtIndex(const KTTaskPomodoroList&, std::int64_t row) {
+    return model_.pomodorosDurationForTaskInSelectedTimeIntervalAtIndex(std::size_t(row));
+}
+
+std::int64_t KTReportsWindowController::totalpomodorosCount(const KTTaskPomodoroList&) {
+    return std::int64_t(model_.countPomodorosInSelectedTimeInterval());
+}
+
+std::int64_t KTReportsWindowController::totalpomodorosDuration(const KTTaskPomodoroList&) {
+    return model_.pomodorosDurationInSelectedTimeInterval();
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "controls/ZKDatePickerViewDelegate.h"
+#include "controls/ZKPopUpViewDataSource.h"
+#include "controls/ZKPopUpViewDelegate.h"
+#include "platform/foundation/Scheduler.h"
+#include "reports/KTBarChartViewDataSource.h"
+#include "reports/KTBarChartViewDelegate.h"
+#include "reports/KTBaseWindowController.h"
+#include "reports/KTGraphTypeControlDelegate.h"
+#include "reports/KTPieChartViewDataSource.h"
+#include "reports/KTTaskPomodoroListDataSource.h"
+#include "reports/data/KTReportData.h"
+#include "screens/logic/HVFilterControllerDataSource.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <optional>
+
+class Brisktoggle;
+class GUBackView;
+class HVFilterController;
+class KTBarChartView;
+class KTGraphTypeControl;
+class KTLegendView;
+class KTPieChartView;
+class KTTaskPomodoroList;
+class QLabel;
+class QPushButton;
+class ZKColorView;
+class ZKDatePickerView;
+class ZKPopUpView;
+
+// The reports window: the task and period pop-ups with the period's two ends, the units switch, the
+// chart switch and the tag filter over five statistics and the bar or pie chart. It owns the report
+// model and remembers the user's choices in the standard defaults ("reports_task",
+// "reports_period_idx", "reports_period_start", "reports_period_end", "reports_units_intervals"; the
+// chart type is never stored). updateFromModel rebuilds only when the tasks, records or goal
+// changed, keeping the period, the pan and an open bar popover.
+class KTReportsWindowController : public KTBaseWindowController,
+                                  private KTReportDataDelegate,
+                                  private ZKPopUpViewDataSource,
+                                  private ZKPopUpViewDelegate,
+                                  private ZKDatePickerViewDelegate,
+                                  private KTGraphTypeControlDelegate,
+                                  private KTBarChartViewDataSource,
+                                  private KTBarChartViewDelegate,
+                                  private KTPieChartViewDataSource,
+                                  private KTTaskPomodoroListDataSource,
+                                  private HVFilterControllerDataSource {
+    Q_OBJECT
+
+  public:
+    static constexpr int kDetailsHeightAllTasks = 140, kDetailsHeightOneTask = 118;
+    static constexpr double kHelpDelay = 0.8;
+
+    // The help's delay runs on `scheduler`.
+    KTReportsWindowController(KTBaseWindowControllerDataSource& dataSource, Scheduler& scheduler,
+                              QWidget* parent = nullptr);
+    ~KTReportsWindowController() override;
+
+    void updateFromModel() override;
+    // Refreshes everything from the model; with keepPan the bars stay where they were dragged.
+    void showChanges(bool keepPan = false);
+
+    KTReportData& model() { return model_; }
+    ZKPopUpView* tasksPopUpView() const { return tasksPopUpView_; }
+    ZKPopUpView* popUpView() const { return popUpView_; }
+    ZKDatePickerView* startDateView() const { return startDateView_; }
+    ZKDatePickerView* endDateView() const { return endDateView_; }
+    Brisktoggle* intervalsHoursSwitch() const { return intervalsHoursSwitch_; }
+    GUBackView* segContainer() const { return segContainer_; }
+    KTGraphTypeControl* control() const { return control_; }
+    KTBarChartView* barChartView() const { return barChartView_; }
+    KTPieChartView* pieChartView() const { return pieChartView_; }
+    KTLegendView* legendView() const { return legendView_; }
+    QLabel* noActionField() const { return noActionField_; }
+    QWidget* reportsSettingsView() const { return reportsSettingsView_; }
+    QWidget* tagsFilterBackView() const { return tagsFilterBackView_; }
+    QPushButton* estimationErrorHelpButton() const { return estimationErrorHelpButton_; }
+    // The five values: work intervals, completed tasks, total duration, skipped, estimation error.
+    QStringList statistics() const;
+    QWidget* helpPopover() const { return helpPopover_; }
+    QWidget* popover() const { return popover_; }
+    // The list in the open bar popover, if any.
+    KTTaskPomodoroList* pomodoroList() const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildViews();
+    void applyAppearance();
+    QWidget* buildSettingsArea();
+    QWidget* buildStatistics();
+    QWidget* buildChartArea();
+    void layoutChartArea();
+    void addTagsFilterControl();
+    void showHideTagsFilterControl();
+    void updateDetailsHeight();
+    void saveReportsSettings();
+    void restoreReportsSettings();
+    void restoreSelectedTask();
+    void restoreReportsPeriod();
+    void restoreReportsUnits();
+    void switchReportUnits();
+    void showEstimationErrorHelp();
+    void showBarDetails(QPointF pointInChart);
+    // What a rebuild depends on besides the settings the window itself changes.
+    struct Seen {
+        const KTTasksList* list = nullptr;
+        std::uint64_t changeCount = 0;
+        std::uint64_t intervalMinutes = 0, intervalsPerDay = 0;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seenNow();
+
+    // KTReportDataDelegate
+    void reportDataDidUpdate(KTReportData& data) override;
+    // ZKPopUpViewDataSource, ZKPopUpViewDelegate
+    qint64 numberElementsforPopUpView(ZKPopUpView* view) override;
+    QString popUpViewElementWithIndex(ZKPopUpView* view, qint64 index) override;
+    std::optional<bool> popUpViewCanStartEditing(ZKPopUpView*) override { return false; }
+    std::optional<bool> popUpViewNeedShowTextField(ZKPopUpView*) override { return false; }
+    void popUpViewDidSelectElementWithIndex(ZKPopUpView* view, qint64 index) override;
+    // ZKDatePickerViewDelegate
+    void datePickerViewChangeToDate(ZKDatePickerView* view, double date) override;
+    // KTGraphTypeControlDelegate
+    void graghTypeControlDidChangeSelectedTab(std::int64_t tab) override;
+    // KTBarChartViewDataSource, KTBarChartViewDelegate
+    long numberOfRecords() const override;
+    long countDay() const override;
+    double numberForPlotRecordIndex(long index) const override;
+    QString dateStringForRecord(long index) const override;
+    double maxValueForAxe(int axis) const override;
+    QString titleForAxe(int axis) const override;
+    double goalValue() const override;
+    void barchartViewSelectChartWithIndexAtPoint(KTBarChartView& view, long index, QPointF point) override;
+    // KTPieChartViewDataSource
+    long numberOfRecords(const KTPieChartView& view) const override;
+    QColor pieChartViewColorForRecordIndex(const KTPieChartView& view, long index) const override;
+    // KTTaskPomodoroListDataSource
+    std::int64_t countTaskInPomodoroList(const KTTaskPomodoroList& list) override;
+    QString titleTaskAtIndex(const KTTaskPomodoroList& list, std::int64_t row) override;
+    std::int64_t countPomodoroForTaskAtIndex(const KTTaskPomodoroList& list, std::int64_t row) override;
+    std::int64_t pomodorosDurationForTaskAtIndex(const KTTaskPomodoroList& list, std::int64_t row) override;
+    std::int64_t totalpomodorosCount(const KTTaskPomodoroList& list) override;
+    std::int64_t totalpomodorosDuration(const KTTaskPomodoroList& list) override;
+    // HVFilterControllerDataSource
+    std::shared_ptr<HVMutableTagsContainerProtocol> filterControllerGetFilter() override;
+
+    Scheduler& scheduler_;
+    KTReportData model_;
+    // Keeps the list the model reads alive until the next look.
+    std::shared_ptr<KTTasksList> list_;
+    std::optional<Seen> seen_;
+    QStringList titleArray_;
+    bool isRestoringSettings_ = false;
+    CancelHandle pendingHelp_;
+    // Cleared when the window goes, so a help still due finds nothing to show.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    ZKPopUpView* tasksPopUpView_ = nullptr;
+    ZKPopUpView* popUpView_ = nullptr;
+    ZKDatePickerView* startDateView_ = nullptr;
+    ZKDatePickerView* endDateView_ = nullptr;
+    Brisktoggle* intervalsHoursSwitch_ = nullptr;
+    GUBackView* segContainer_ = nullptr;
+    KTGraphTypeControl* control_ = nullptr;
+    QWidget* reportsSettingsView_ = nullptr;
+    QWidget* tagsFilterBackView_ = nullptr;
+    QLabel* tagsField_ = nullptr;
+    HVFilterController* tagsFilterController_ = nullptr;
+    ZKColorView* colorView_ = nullptr;
+    QList<QLabel*> statisticsCaptions_;
+    QList<QLabel*> statisticsValues_;
+    QPushButton* estimationErrorHelpButton_ = nullptr;
+    GUBackView* graphBackView_ = nullptr;
+    KTBarChartView* barChartView_ = nullptr;
+    KTPieChartView* pieChartView_ = nullptr;
+    KTLegendView* legendView_ = nullptr;
+    QLabel* noActionField_ = nullptr;
+    QPointer<QWidget> helpPopover_;
+    QPointer<QWidget> popover_;
+    QPointer<KTTaskPomodoroList> pomodoroList_;
+};

@@ -1,0 +1,295 @@
+#include "reports/KTReportsWindowController.h"
+
+#include "controls/Brisktoggle.h"
+#include "controls/GUBackView.h"
+#include "controls/ZKDatePickerView.h"
+#include "controls/ZKPopUpView.h"
+#include "platform/foundation/UserDefaults.h"
+#include "reports/KTBarChartView.h"
+#include "reports/KTGraphTypeControl.h"
+#include "reports/KTLegendView.h"
+#include "reports/KTPieChartView.h"
+#include "reports/KTTaskPomodoroList.h"
+#include "reports/KTTaskPomodoroListDataSource.h"
+#include "tests/reports/data/ReportFixture.h"
+#include "tests/support/PinnedCalendar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kKeys[] = {"reports_task", "reports_period_idx", "reports_period_start", "reports_period_end",
+                                 "reports_units_intervals"};
+
+class ReportsWindowTest : public ::testing::Test, public ReportFixture, public KTBaseWindowControllerDataSource {
+  protected:
+    ReportsWindowTest() {
+        for (const char* key : kKeys) UserDefaults::standard().removeObjectForKey(key);
+        settings->setPomodorosPerDay(8);
+        write = addTask("Write");
+        read = addTask("<b>Read</b>");
+        // The clock stands on Tuesday 14 November 2023, 23:13 in Berlin.
+        record(*write, at("2023-11-13 10:00:00"));
+        record(*write, at("2023-11-14 09:00:00"), 3599);
+        record(*read, at("2023-11-14 11:00:00"));
+    }
+
+    std::shared_ptr<KTTasksList> tasksList() override { return list; }
+    KTAppSettings* appSettings() override { return settings.get(); }
+
+    std::unique_ptr<KTReportsWindowController> open() {
+        auto window = std::make_unique<KTReportsWindowController>(*this, scheduler);
+        window->resize(900, 700);
+        window->show();
+        return window;
+    }
+    static void choose(ZKPopUpView* popUp, qint64 index) {
+        popUp->setIndexOfSelectElement(index);
+        popUp->delegate()->popUpViewDidSelectElementWithIndex(popUp, index);
+    }
+    static UserDefaults& defaults() { return UserDefaults::standard(); }
+    static void mouse(QWidget& view, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, pos, view.mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+    }
+    static void drag(QWidget& view, QPointF from, QPointF to) {
+        mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(view, QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    // A click high in the bar's column, over the bar's tip.
+    static void clickBar(KTReportsWindowController& window, std::size_t index) {
+        KTBarChartView& bars = *window.barChartView();
+        const ChartGeometry::BarChart chart = bars.geometry();
+        const ChartGeometry::Rect bar = chart.barRect(index, 0);
+        const QPointF point(bar.x + bar.width / 2, chart.plotArea().y + 5);
+        mouse(bars, QEvent::MouseButtonPress, point, Qt::LeftButton);
+        mouse(bars, QEvent::MouseButtonRelease, point, Qt::NoButton);
+    }
+
+    PinnedCalendar pinned{"Europe/Berlin", 2, "en_US"};
+    std::shared_ptr<KTTask> write, read;
+};
+
+TEST_F(ReportsWindowTest, ANewWindowShowsThisWeekInIntervalsForAllTasks) {
+    auto window = open();
+    EXPECT_EQ(window->popUpView()->indexOfSelectElement(), 3);
+    EXPECT_EQ(window->tasksPopUpView()->indexOfSelectElement(), 0);
+    EXPECT_TRUE(window->model().reportInIntervals());
+    EXPECT_EQ(window->statistics(), (QStringList{"3", "0", "01:49", "0", "0%"}));
+    EXPECT_EQ(window->reportsSettingsView()->height(), KTReportsWindowController::kDetailsHeightAllTasks);
+    EXPECT_TRUE(window->segContainer()->isVisible());
+    EXPECT_TRUE(window->tagsFilterBackView()->isVisible());
+}
+
+TEST_F(ReportsWindowTest, ChoosingATaskHidesTheSwitchAndFilterForcesBarsAndShrinksTheSettings) {
+    auto window = open();
+    window->control()->selectTab(1, true);
+    EXPECT_TRUE(window->pieChartView()->isVisible());
+    choose(window->tasksPopUpView(), 1);
+    EXPECT_EQ(window->model().type(), 0);
+    EXPECT_TRUE(window->barChartView()->isVisible());
+    EXPECT_FALSE(window->segContainer()->isVisible());
+    EXPECT_FALSE(window->tagsFilterBackView()->isVisible());
+    EXPECT_EQ(window->reportsSettingsView()->height(), KTReportsWindowController::kDetailsHeightOneTask);
+    choose(window->tasksPopUpView(), 0);
+    EXPECT_TRUE(window->segContainer()->isVisible());
+    EXPECT_EQ(window->control()->tab(), 0);
+    EXPECT_EQ(window->reportsSettingsView()->height(), KTReportsWindowController::kDetailsHeightAllTasks);
+}
+
+TEST_F(ReportsWindowTest, ChoicesAreStoredAndComeBackInANewWindow) {
+    const double weekStart = at("2023-11-13 00:00:00");
+    struct Case {
+        const char* name;
+        std::function<void(KTReportsWindowController&)> choose;
+        std::function<void(KTReportsWindowController&)> expect;
+    };
+    const std::vector<Case> cases = {
+        {"a preset period, without ends",
+         [](auto& w) { choose(w.popUpView(), 6); },
+         [](auto& w) {
+             EXPECT_EQ(w.popUpView()->indexOfSelectElement(), 6);
+             EXPECT_TRUE(defaults().objectForKey("reports_period_start").isNone());
+             EXPECT_EQ(w.model().reportTimeInterval()->startTimeStamp(), at("2023-10-01 00:00:00"));
+         }},
+        {"a custom start stores both ends",
+         [&](auto& w) { w.startDateView()->delegate()->datePickerViewChangeToDate(w.startDateView(), weekStart - 86400 * 3 + 5000); },
+         [&](auto& w) {
+             EXPECT_EQ(w.popUpView()->indexOfSelectElement(), 0);
+             EXPECT_EQ(defaults().doubleForKey("reports_period_start"), at("2023-11-10 00:00:00"));
+             EXPECT_EQ(w.model().reportTimeInterval()->startTimeStamp(), at("2023-11-10 00:00:00"));
+             EXPECT_EQ(defaults().doubleForKey("reports_period_end"), w.model().reportTimeInterval()->endTimeStamp());
+         }},
+        {"a task",
+         [](auto& w) { choose(w.tasksPopUpView(), 2); },
+         [&](auto& w) {
+             EXPECT_EQ(defaults().stringForKey("reports_task"), read->ID());
+             EXPECT_EQ(w.tasksPopUpView()->indexOfSelectElement(), 2);
+             EXPECT_EQ(w.model().selectedTaskID(), read->ID());
+         }},
+        {"hours",
+         [](auto& w) {
+             w.intervalsHoursSwitch()->setState(1);
+             emit w.intervalsHoursSwitch()->clicked();
+         },
+         [](auto& w) {
+             EXPECT_FALSE(defaults().boolForKey("reports_units_intervals"));
+             EXPECT_EQ(w.intervalsHoursSwitch()->state(), 1);
+             EXPECT_FALSE(w.model().reportInIntervals());
+         }},
+        {"the pie, which is never stored",
+         [](auto& w) { w.control()->selectTab(1, true); },
+         [](auto& w) {
+             EXPECT_EQ(w.model().type(), 0);
+             EXPECT_EQ(w.control()->tab(), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : kKeys) defaults().removeObjectForKey(key);
+        auto first = open();
+        c.choose(*first);
+        first.reset();
+        auto again = open();
+        c.expect(*again);
+    }
+}
+
+TEST_F(ReportsWindowTest, AStoredChoiceThatNoLongerHoldsFallsBack) {
+    struct Case {
+        const char* name;
+        std::function<void()> store;
+        qint64 taskIndex, periodIndex;
+    };
+    const std::vector<Case> cases = {
+        {"a gone task", [] { defaults().setObjectForKey(Value(std::string("gone")), "reports_task"); }, 0, 3},
+        {"a custom period with one end",
+         [] {
+             defaults().setIntegerForKey(0, "reports_period_idx");
+             defaults().setDoubleForKey(1000, "reports_period_start");
+         },
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : kKeys) defaults().removeObjectForKey(key);
+        c.store();
+        auto window = open();
+        EXPECT_EQ(window->tasksPopUpView()->indexOfSelectElement(), c.taskIndex);
+        EXPECT_EQ(window->popUpView()->indexOfSelectElement(), c.periodIndex);
+        // This week's span in either case.
+        EXPECT_EQ(window->model().reportTimeInterval()->startTimeStamp(), at("2023-11-13 00:00:00"));
+    }
+}
+
+TEST_F(ReportsWindowTest, TheHelpShowsAfterItsDelayAndNotWhenThePointerLeftSooner) {
+    auto window = open();
+    QPushButton* help = window->estimationErrorHelpButton();
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(help, &enter);
+    scheduler.advance(0.5);
+    QApplication::sendEvent(help, &leave);
+    scheduler.advance(2);
+    EXPECT_EQ(window->helpPopover(), nullptr);
+
+    QApplication::sendEvent(help, &enter);
+    scheduler.advance(0.79);
+    EXPECT_EQ(window->helpPopover(), nullptr);
+    scheduler.advance(0.02);
+    ASSERT_NE(window->helpPopover(), nullptr);
+    EXPECT_TRUE(window->helpPopover()->isVisible());
+}
+
+TEST_F(ReportsWindowTest, TheHelpDueAfterTheWindowWentShowsNothing) {
+    auto window = open();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(window->estimationErrorHelpButton(), &enter);
+    window.reset();
+    scheduler.advance(1);
+}
+
+TEST_F(ReportsWindowTest, ClickingABarListsItsTasksAndTotal) {
+    auto window = open();
+    clickBar(*window, 1); // Tuesday
+    ASSERT_NE(window->pomodoroList(), nullptr);
+    const KTTaskPomodoroList& list = *window->pomodoroList();
+    ASSERT_EQ(list.tasksTable()->rowCount(), 2);
+    EXPECT_EQ(list.tasksTable()->item(0, 0)->text() + list.tasksTable()->item(1, 0)->text(),
+              QStringLiteral("Write<b>Read</b>"));
+    EXPECT_EQ(list.counLabel()->text(), QStringLiteral("2"));
+}
+
+TEST_F(ReportsWindowTest, UpdateRebuildsOnlyWhenRecordsOrTheGoalChanged) {
+    auto window = open();
+    window->control()->selectTab(1, true);
+    // Each rebuild makes new legend entries.
+    const auto built = window->legendView()->entries();
+    ASSERT_EQ(built.size(), 2u);
+    for (int tick = 0; tick < 100; ++tick) {
+        scheduler.advance(0.5);
+        window->updateFromModel();
+    }
+    EXPECT_EQ(window->legendView()->entries(), built);
+
+    record(*write, at("2023-11-14 20:00:00"));
+    window->updateFromModel();
+    EXPECT_NE(window->legendView()->entries(), built);
+    EXPECT_EQ(window->statistics().first(), QStringLiteral("4"));
+
+    const auto rebuilt = window->legendView()->entries();
+    settings->setPomodorosPerDay(4);
+    window->updateFromModel();
+    EXPECT_NE(window->legendView()->entries(), rebuilt);
+}
+
+TEST_F(ReportsWindowTest, UpdateKeepsThePeriodThePanAndTheOpenPopover) {
+    auto window = open();
+    clickBar(*window, 1); // Tuesday
+    QPointer<QWidget> popover = window->popover();
+    ASSERT_TRUE(popover && popover->isVisible());
+    EXPECT_EQ(window->pomodoroList()->counLabel()->text(), QStringLiteral("2"));
+    KTBarChartView* bars = window->barChartView();
+    drag(*bars, {500, 100}, {300, 100});
+    const double panned = bars->panLocation();
+    ASSERT_GT(panned, 0);
+
+    record(*write, at("2023-11-14 20:00:00"));
+    window->updateFromModel();
+    EXPECT_EQ(window->popUpView()->indexOfSelectElement(), 3);
+    EXPECT_EQ(bars->panLocation(), panned);
+    EXPECT_EQ(window->popover(), popover.data());
+    EXPECT_EQ(window->pomodoroList()->counLabel()->text(), QStringLiteral("3"));
+}
+
+} // namespace
+
+TEST(TaskPomodoroList, AmountsInIntervalsOrHoursAndMinutes) {
+    struct Source : KTTaskPomodoroListDataSource {
+        std::int64_t seconds = 0;
+        std::int64_t countTaskInPomodoroList(const KTTaskPomodoroList&) override { return 1; }
+        QString titleTaskAtIndex(const KTTaskPomodoroList&, std::int64_t) override { return QStringLiteral("<i>x</i>"); }
+        std::int64_t countPomodoroForTaskAtIndex(const KTTaskPomodoroList&, std::int64_t) override { return 1; }
+        std::int64_t pomodorosDurationForTaskAtIndex(const KTTaskPomodoroList&, std::int64_t) override { return seconds; }
+        std::int64_t totalpomodorosCount(const KTTaskPomodoroList&) override { return 1; }
+        std::int64_t totalpomodorosDuration(const KTTaskPomodoroList&) override { return seconds; }
+    } source;
+    KTTaskPomodoroList list(&source);
+    EXPECT_EQ(list.counLabel()->text(), QStringLiteral("1"));
+    EXPECT_EQ(list.totalPomodorosLabel()->text(), QStringLiteral("Total Work Intervals"));
+    for (const auto& [seconds, text] : std::vector<std::pair<std::int64_t, const char*>>{
+             {3599, "0:59"}, {3600, "1:00"}, {90000, "25:00"}}) {
+        source.seconds = seconds;
+        list.setShowIntervals(false);
+        EXPECT_EQ(list.counLabel()->text(), QLatin1String(text));
+        EXPECT_EQ(list.tasksTable()->item(0, 1)->text(), QLatin1String(text));
+    }
+    EXPECT_EQ(list.totalPomodorosLabel()->text(), QStringLiteral("Total Work Time"));
+    EXPECT_EQ(list.tasksTable()->item(0, 0)->text(), QStringLiteral("<i>x</i>"));
+}
