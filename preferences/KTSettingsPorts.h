@@ -1,13 +1,13 @@
 #pragma once
 
+#include "tasks/KTWorkTypeEditorPort.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-class KTWorkType;
 
 // What the settings screen's logic reaches outside the settings objects and the blocker. The
 // window implements them with Qt; tests give recording fakes. Main thread only.
@@ -35,15 +35,6 @@ class KTApplicationPickerPort {
   public:
     virtual ~KTApplicationPickerPort() = default;
     virtual void chooseApplications(std::function<void(std::vector<std::string> paths)> completion) = 0;
-};
-
-// The work-type editor. `ended` runs exactly once: true after Save, false for every other way the
-// editor closes (Cancel, Escape, its window closed, the editor opened again or gone).
-class KTWorkTypeEditorPort {
-  public:
-    virtual ~KTWorkTypeEditorPort() = default;
-    virtual void openWorkType(const std::shared_ptr<KTWorkType>& workType,
-                              std::function<void(bool saved)> ended) = 0;
 };
 
 // The account screens pushed onto the settings window's stack, by class name

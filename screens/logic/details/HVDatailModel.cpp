@@ -5,7 +5,7 @@
 #include "screens/logic/details/HVDatailModelDelegate.h"
 #include "screens/logic/details/HVDatailRowKeys.h"
 #include "screens/logic/details/KTIntervalCount.h"
-#include "screens/logic/details/KTWorkTypeEditorPort.h"
+#include "tasks/KTWorkTypeEditorPort.h"
 #include "settings/KTWorkTypesManager.h"
 #include "tasks/KTTask.h"
 #include "util/StringHelpers.h"
@@ -152,7 +152,7 @@ void HVDatailModel::createWorkType(KTWorkTypesManager& manager, KTWorkTypeEditor
     std::weak_ptr<char> alive = alive_;
     std::weak_ptr<KTTask> asked = task_;
     std::weak_ptr<ZKTreeItem> types = manager.weak_from_this();
-    editor.editWorkType(workType, [this, alive, asked, types, workType](bool saved) {
+    editor.openWorkType(workType, [this, alive, asked, types, workType](bool saved) {
         const auto manager = types.lock();
         if (!saved) {
             if (manager) manager->deleteChild(workType.get());

@@ -3,7 +3,7 @@
 #include "screens/logic/details/HVDatailModelDelegate.h"
 #include "screens/logic/details/HVDatailRowKeys.h"
 #include "screens/logic/details/KTIntervalCount.h"
-#include "screens/logic/details/KTWorkTypeEditorPort.h"
+#include "tasks/KTWorkTypeEditorPort.h"
 #include "settings/KTWorkTypesManager.h"
 #include "tests/screens/logic/details/DetailsFixture.h"
 
@@ -21,7 +21,7 @@ class DatailModelTest : public DetailsFixture, public HVDatailModelDelegate, pub
     void datailModelDidUpdate() override { notices.push_back("update"); }
     void willUpdateParamentWithType(const std::string& key) override { notices.push_back("will " + key); }
     void didUpdateParameterWithType(const std::string& key) override { notices.push_back("did " + key); }
-    void editWorkType(const std::shared_ptr<KTWorkType>& workType,
+    void openWorkType(const std::shared_ptr<KTWorkType>& workType,
                       std::function<void(bool)> finished) override {
         edited = workType;
         finishEditing = std::move(finished);
