@@ -172,4 +172,6 @@ void KTTasksContainer::moveTasksToTaskAboveFlag(const std::shared_ptr<KTTask>& t
     addChild(task, position == ZKNotFound ? totalChildsCount() : above ? position : position + 1);
     endLoading();
     clearCache();
+    // The steps above were silent; the move itself must reach whoever saves or shows the list.
+    didEvent(ZKTreeItemEventType::ChildrenReordered);
 }

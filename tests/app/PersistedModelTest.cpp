@@ -64,6 +64,18 @@ class PersistedModelTest : public ::testing::Test, public ShellNeighbourFakes {
                                                                                  Paths::documents());
         return stored ? stored->tasksList()->allPomodorosArray().size() : 0;
     }
+    // The ids of the task container's children, stored or live.
+    static std::vector<std::string> taskOrder(KTTasksList& tasks) {
+        std::vector<std::string> ids;
+        for (const auto& child : tasks.tasksContainer()->childItems())
+            ids.push_back(child->ID());
+        return ids;
+    }
+    static std::vector<std::string> storedTaskOrder() {
+        auto stored = ZKTreeItemPlistFile::itemWithFileName<KTLocalDataTreeItem>("SANDBOX_ITEM_v_6",
+                                                                                 Paths::documents());
+        return stored ? taskOrder(*stored->tasksList()) : std::vector<std::string>{};
+    }
     KTTasksList& list() const {
         return *static_cast<KTLocalDataTreeItem&>(*controller->mainItem()->item()).tasksList();
     }
@@ -374,5 +386,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"TaskClass", "\x56KTTask", "\x56KTTasq", ".previous"},
                       Damage{"TaskTitle", "Write the report", "Write the rep0rt", ".previous"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A dragged task moved while the tree counted as loading: no change was announced, so neither the
+// debounced save nor the quit wrote the new order.
+TEST_F(PersistedModelTest, ADraggedTaskOrderReachesTheDisk) {
+    controller = start();
+    std::vector<std::shared_ptr<KTTask>> tasks;
+    for (const char* title : {"A", "B", "C"}) {
+        auto task = ZKTreeItem::create<KTTask>();
+        task->setTitle(title);
+        list().tasksContainer()->addChild(task, 0);
+        tasks.push_back(task);
+    }
+    scheduler.advance(2);
+    controller->storage()->waitForWrites();
+    ASSERT_EQ(storedTaskOrder(), taskOrder(list()));
+    list().moveTasksToTaskAboveFlag(tasks[2], tasks[0], false);
+    ASSERT_NE(storedTaskOrder(), taskOrder(list()));
+    scheduler.advance(2);
+    controller->storage()->waitForWrites();
+    EXPECT_EQ(storedTaskOrder(), taskOrder(list()));
+}
 
 } // namespace

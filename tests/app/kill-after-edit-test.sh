@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the application beside a window manager and a tray on a private home, adds a task
-# through the keyboard, waits 2.5 s and kills it with SIGKILL: a new start must find the task,
-# which only the debounced save of the working copy can have written.
+# through the keyboard, waits until the working copy holds it (the debounced save writes it about a
+# second later; no sync or quit runs) and kills it with SIGKILL: a new start must find the task.
 set -euo pipefail
 app="$1"
 work="$(mktemp -d)"
@@ -39,7 +39,7 @@ PY
 open_window() {
   local icon="" window=""
   for _ in $(seq 100); do
-    icon="$(xwininfo -root -tree | awk '/"panel"/ {inside=1} inside && /"trellune-pro": \("trellune-pro"/ {print $1; exit}')"
+    icon="$(xwininfo -root -tree | awk '/"panel"/ {inside=1} inside && /"Trellune Pro": \("trellune-pro"/ {print $1; exit}')"
     [ -n "$icon" ] && break
     sleep 0.1
   done
@@ -71,10 +71,11 @@ open_window "$first" || fail "no window"
 xdotool key ctrl+n
 xdotool type --delay 20 "$title"
 xdotool key Return
-sleep 2.5
+# Generous for a loaded machine; the save's delay itself is measured by the benches, not here.
+for _ in $(seq 300); do task_in_working_copy && break; sleep 0.1; done
 kill -9 "$first"
 wait "$first" 2>/dev/null || true
-task_in_working_copy || fail "the task added 2.5 s before the kill is not in the working copy"
+task_in_working_copy || fail "the added task did not reach the working copy before the kill"
 
 "$app" &
 second=$!
@@ -83,4 +84,4 @@ open_window "$second" || fail "no window on the second start"
 kill -TERM "$second"
 wait "$second" || fail "the second start did not end cleanly"
 task_in_working_copy || fail "the second start lost the task"
-echo "the task added 2.5 s before SIGKILL was found by the next start"
+echo "the task saved before SIGKILL was found by the next start"
