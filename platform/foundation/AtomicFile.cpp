@@ -136,6 +136,11 @@ ZKError AtomicFile::abandon(Step step) {
     return failure(step, path_, errnum);
 }
 
+std::string AtomicFile::replacedFile(const std::string& path) {
+    int linkError = 0;
+    return finalTarget(path, linkError);
+}
+
 std::optional<ZKError> AtomicFile::open() {
     int linkError = 0;
     path_ = finalTarget(path_, linkError);

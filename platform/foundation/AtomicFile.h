@@ -25,6 +25,9 @@ class AtomicFile {
     // the path. A failure up to Rename leaves the old file as it was and no temporary file behind;
     // a failure of SyncFolder comes with the new file already in place, but maybe not on disk yet.
     static std::optional<ZKError> write(const std::string& path, std::string_view bytes);
+    // The file a write to `path` replaces: the end of the writer's own chain of symbolic links, or
+    // `path` itself.
+    static std::string replacedFile(const std::string& path);
 
     // A write in pieces, with the errors above: open, append any number of times, commit. The
     // temporary is removed unless the commit replaced the target with it.

@@ -1,5 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -85,19 +86,18 @@ int linkFile(const std::string& from, const std::string& to) {
     return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-// Keeps a damaged file under a free name beside it before it is replaced: a hard link, so the file
-// also stays where it is. Where the file system makes no hard links, the file itself moves there
-// and `movedTo` names the place, for a failed save to put it back. Either way a save that failed
-// leaves the file in place; the next one finds its copy already kept, or the name free again, and
-// keeps no other.
-std::optional<ZKError> setAside(const std::string& path, std::string& movedTo) {
+// Keeps the damaged file `path` (what the save replaces: behind a symbolic link, its target) under a
+// free name beside `name`, the domain's own: a hard link, so the file also stays where it is. Where
+// the file system makes no hard links, the file itself moves there and `movedTo` names the place,
+// for a failed save to put it back. Either way a save that failed leaves the file in place; the
+// next one finds its copy already kept, or the name free again, and keeps no other.
+std::optional<ZKError> setAside(const std::string& path, const std::string& name, std::string& movedTo) {
     auto failed = [&](int errnum) { return fileError("keep a copy of the damaged file", path, errnum); };
-    // The name itself, as link() and rename() take it: a symbolic link is kept as the link.
     struct stat damaged;
     if (::lstat(path.c_str(), &damaged) != 0)
         return errno == ENOENT ? std::nullopt : std::optional(failed(errno));
     for (int n = 1; n <= 1000; ++n) {
-        std::string aside = path + ".unreadable";
+        std::string aside = name + ".unreadable";
         if (n > 1) aside.append("-").append(std::to_string(n));
         const int linked = linkFile(path, aside);
         if (linked == 0 || linked == ENOENT) return std::nullopt;
@@ -315,8 +315,10 @@ std::optional<ZKError> UserDefaults::save() {
     StoredDomain stored = readDomain(path_);
     if (stored.error && !stored.damaged) return stored.error; // unreadable now; never replace it blindly
     std::string movedAside;
+    // A save through a symbolic link replaces the link's target: that is the file to keep.
+    const std::string replaced = AtomicFile::replacedFile(path_);
     if (stored.damaged) {
-        if (auto error = setAside(path_, movedAside)) return error;
+        if (auto error = setAside(replaced, path_, movedAside)) return error;
         stored.values = values_; // the last state we know, changes included
     }
     Value::Dictionary& merged = stored.values.mutableDictionary();
@@ -329,8 +331,8 @@ std::optional<ZKError> UserDefaults::save() {
     if (auto error = PropertyList::writeBinaryFile(path_, stored.values)) {
         // Back only where the write left no file: a failure after the rename leaves the new one in place.
         struct stat written;
-        if (!movedAside.empty() && ::lstat(path_.c_str(), &written) != 0 && errno == ENOENT)
-            ::rename(movedAside.c_str(), path_.c_str()); // kept again by the next save
+        if (!movedAside.empty() && ::lstat(replaced.c_str(), &written) != 0 && errno == ENOENT)
+            ::rename(movedAside.c_str(), replaced.c_str()); // kept again by the next save
         return error;
     }
     values_ = std::move(stored.values);
