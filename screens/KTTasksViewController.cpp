@@ -489,7 +489,12 @@ void KTTasksViewController::closeCountPopover() {
 bool KTTasksViewController::eventFilter(QObject* watched, QEvent* event) {
     if (countPopover_ && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        if (!countPopover_->frameGeometry().contains(global)) closeCountPopover();
+        // A window of the popover's own (a field's context menu, its question) is inside it too:
+        // closing would delete that window in the middle of its click.
+        bool own = false;
+        for (QObject* object = watched; object && !own; object = object->parent())
+            own = object == countPopover_.get();
+        if (!own && !countPopover_->frameGeometry().contains(global)) closeCountPopover();
     }
     return QWidget::eventFilter(watched, event);
 }

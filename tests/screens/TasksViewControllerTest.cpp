@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -193,6 +194,27 @@ TEST_F(TasksViewControllerTest, ClickOnTheCountOpensTheEditorAndAnOutsideClickCl
     EXPECT_EQ(screen->countPopover(), nullptr);
     EXPECT_EQ(task->pomodoroesCount(), 2u);
     EXPECT_FALSE(screen->logic().expandedRow().has_value());
+}
+
+// A press in a window of the popover's own that hangs outside its frame (the count field's context
+// menu) closed the popover and deleted that menu in the middle of its click.
+TEST_F(TasksViewControllerTest, APressInAWindowOfThePopoversOwnKeepsItOpen) {
+    addTask("Counted");
+    screen->setCountPopoverContentFactory(
+        KTEditePomodorosCount::factory([this](const std::string& id) { return list->taskByID(id); }));
+    screen->update();
+    clickAt(KTTaskCell().countRect(table().visualRect(indexOf("Counted"))).center());
+    ASSERT_NE(screen->countPopover(), nullptr);
+    auto* countField = screen->countPopover()->findChild<QLineEdit*>();
+    ASSERT_NE(countField, nullptr);
+    QPointer<QMenu> menu = countField->createStandardContextMenu();
+    menu->popup(screen->countPopover()->frameGeometry().bottomRight() + QPoint(40, 40));
+    ASSERT_FALSE(screen->countPopover()->frameGeometry().contains(menu->geometry().center()));
+    QTest::mousePress(menu, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_NE(screen->countPopover(), nullptr);
+    EXPECT_FALSE(menu.isNull());
+    QTest::mouseRelease(menu, Qt::LeftButton, {}, QPoint(5, 5));
+    delete menu;
 }
 
 TEST_F(TasksViewControllerTest, GoldenScreenWithAnExpandedRowLightAndDark) {
