@@ -144,6 +144,8 @@ TEST_F(LoginTest, ARenewalAnsweredAfterAnotherLoginLeavesThatLoginAlone) {
         SCOPED_TRACE(body);
         storage->logout();
         ASSERT_EQ(codeOf(login()), -1);
+        // The refreshes the logout and login queued have run: only the renewal below asks.
+        drainTransferQueue();
         ZKAWSCredentials first = *storage->currnetCredentials();
         first.tokenExpiration = loop.now() - 1;
         ASSERT_TRUE(storage->setCurrnetCredentials(first));
