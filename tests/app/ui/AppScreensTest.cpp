@@ -293,7 +293,7 @@ TEST_F(AppScreensTest, ASettingsWindowTheUserClosedIsNotClosedOrDrivenByTheLogIn
     EXPECT_TRUE(settings->isVisible());
 }
 
-TEST_F(AppScreensTest, TheSettingsEntryOpensTheSettingsWindowOverTheModelAndReportsClosesIt) {
+TEST_F(AppScreensTest, TheSettingsEntryOpensTheSettingsWindowOverTheModelAndItAndReportsCloseEachOther) {
     KTSettingsWindowServices services([this]() -> KTRootController& { return *navigation; }, audio);
     screens.setSettingsServices(&services);
     navigation->showPreferences();
@@ -310,10 +310,18 @@ TEST_F(AppScreensTest, TheSettingsEntryOpensTheSettingsWindowOverTheModelAndRepo
     navigation->settings()->setRunOnStart(false);
     EXPECT_FALSE(screen.cellForKey("runOnStart")->findChild<QCheckBox*>("checkBox")->isChecked());
 
+    const auto reportsShown = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* reports = qobject_cast<KTReportsWindowController*>(window); reports && reports->isVisible())
+                return true;
+        return false;
+    };
     navigation->showReports();
     EXPECT_EQ(screens.settingsWindowController(), nullptr);
+    EXPECT_TRUE(reportsShown());
     navigation->showPreferences();
     ASSERT_NE(screens.settingsWindowController(), nullptr);
+    EXPECT_FALSE(reportsShown()) << "opening Settings closes Reports";
     screens.setSettingsServices(nullptr);
     EXPECT_EQ(screens.settingsWindowController(), nullptr);
 }
