@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -56,11 +58,21 @@ void QtAlertPort::showWithCheckBox(const Alert& alert, const std::string& checkB
         box->setEscapeButton(buttons.last());
     }
 
+    auto answered = std::make_shared<bool>(false);
     QObject::connect(box, &QMessageBox::buttonClicked, box,
-                     [buttons, checkBox, completion](QAbstractButton* clicked) {
+                     [buttons, checkBox, completion, answered](QAbstractButton* clicked) {
+                         *answered = true;
                          const bool checked = checkBox && checkBox->isChecked();
                          if (completion) completion(static_cast<int>(buttons.indexOf(clicked)), checked);
                      });
+    // A box that goes with its parent window was never answered, and whoever asked would wait for
+    // good: it answers as Escape would, once the deletion is over.
+    const int escape = static_cast<int>(buttons.size()) - 1;
+    QObject::connect(box, &QObject::destroyed, qApp, [completion, answered, escape] {
+        if (*answered || !completion) return;
+        *answered = true;
+        QTimer::singleShot(0, qApp, [completion, escape] { completion(escape, false); });
+    });
     box->open();
 }
 

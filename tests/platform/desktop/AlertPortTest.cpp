@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,23 @@ TEST(QtAlertPort, ReportsTheIndexOfTheClickedButton) {
     for (QAbstractButton* button : box->buttons())
         if (button->text() == "B") button->click();
     EXPECT_EQ(chosen, 1);
+}
+
+// A question whose parent window was deleted (the quit question over a window that another one then
+// closed) never answered, and its asker waited for good.
+TEST(QtAlertPort, AQuestionGoneWithItsWindowAnswersAsEscapeOnce) {
+    auto* parent = new QWidget;
+    parent->show();
+    parent->activateWindow();
+    QApplication::setActiveWindow(parent);
+    QtAlertPort port;
+    std::vector<int> answers;
+    port.show({"Quit?", "Message", "", {"Quit", "Cancel"}, AlertPort::Style::Warning},
+              [&](int index) { answers.push_back(index); });
+    delete parent;
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(answers, std::vector<int>{1});
 }
 
 // A message that looks like HTML, e.g. a task title in an error, must show its brackets.
