@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kConnectAttempts = 3; // the first instance may still be starting
+constexpr int kAnswerTimeoutMs = 5000;
 
 // Empty when there is no private folder to use.
 QString runtimePath(const char* name) {
@@ -63,63 +65,84 @@ bool InstanceChannel::handOver(const std::vector<std::string>& links) {
     QByteArray message;
     for (const auto& link : links) {
         if (!ShellUrl::isKnownLink(link) || link.size() > kMaxLink) continue;
+        if (message.size() + static_cast<qsizetype>(link.size()) + 2 > kMaxMessage) break;
         message.append(link.data(), static_cast<qsizetype>(link.size()));
         message.append('\n');
     }
-    socket.write(message.left(kMaxMessage));
-    socket.waitForBytesWritten(kConnectTimeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kConnectTimeoutMs);
-    return true;
+    message.append('\n');
+    socket.write(message);
+    // The instance answers once it has the whole message; one busy for longer did not take it.
+    QByteArray answer;
+    while (answer.size() < qsizetype(sizeof kTaken - 1) && socket.waitForReadyRead(kAnswerTimeoutMs))
+        answer.append(socket.readAll());
+    socket.abort();
+    return answer == kTaken;
 }
 
-bool InstanceChannel::listen() {
+InstanceChannel::Listening InstanceChannel::fail(const QString& path) {
+    problem_ = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    return Listening::Failed;
+}
+
+InstanceChannel::Listening InstanceChannel::listen() {
     // The lock decides which instance is the first; it ends with the process, so none is ever stale.
     const QString lockPath = runtimePath("trellune-pro.lock");
-    if (lockPath.isEmpty()) return false;
-    lockFd_ = ::open(lockPath.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) return false;
+    const QString path = socketPath();
+    if (lockPath.isEmpty()) {
+        problem_ = QStringLiteral("no private runtime folder ($XDG_RUNTIME_DIR)");
+        return Listening::Failed;
+    }
+    // An empty folder where our files belong is a leftover: rmdir removes only an empty one.
+    const QByteArray lockFile = lockPath.toLocal8Bit();
+    ::rmdir(lockFile.constData());
+    lockFd_ = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0) return fail(lockPath);
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? Listening::AnotherInstance : fail(lockPath);
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString path = socketPath();
-    // A socket left by an instance that ended is replaced.
+    // Holding the lock, whatever is at the socket's path was left by an instance that ended.
     QLocalServer::removeServer(path);
-    if (!server_->listen(path)) return false;
+    ::rmdir(path.toLocal8Bit().constData());
+    if (!server_->listen(path)) {
+        problem_ = path + QStringLiteral(": ") + server_->errorString();
+        return Listening::Failed;
+    }
     connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::accept);
-    return true;
+    return Listening::Listening;
 }
 
 void InstanceChannel::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         socket->setParent(this);
-        // Every open connection holds a file; the server closes for good once none is left.
-        if (openConnections_ >= kMaxConnections || !peerIsThisUser(*socket)) {
+        if (!peerIsThisUser(*socket)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        ++openConnections_;
-        struct Received {
-            QByteArray message;
-            bool dropped = false;
-        };
-        auto received = std::make_shared<Received>();
-        auto drop = [socket, received] {
-            received->dropped = true;
-            socket->abort();
-        };
-        connect(socket, &QLocalSocket::readyRead, socket, [socket, received, drop] {
-            received->message.append(socket->read(kMaxMessage + 1 - received->message.size()));
-            if (received->message.size() > kMaxMessage) drop();
+        // Every open connection holds a file: the oldest unfinished one makes room.
+        std::erase_if(open_, [](const QPointer<QLocalSocket>& open) { return open.isNull(); });
+        if (open_.size() >= size_t(kMaxConnections)) {
+            if (open_.front()) open_.front()->abort();
+            open_.pop_front();
+        }
+        open_.emplace_back(socket);
+        auto message = std::make_shared<QByteArray>();
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket, message] {
+            message->append(socket->read(kMaxMessage + 1 - message->size()));
+            if (message->size() > kMaxMessage) {
+                socket->abort();
+                return;
+            }
+            if (*message != "\n" && !message->endsWith("\n\n")) return;
+            std::erase(open_, QPointer<QLocalSocket>(socket));
+            socket->write(kTaken);
+            socket->disconnectFromServer();
+            deliver(*message);
         });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket, received] {
-            --openConnections_;
-            received->message.append(socket->readAll().left(kMaxMessage + 1 - received->message.size()));
-            if (!received->dropped && received->message.size() <= kMaxMessage) deliver(received->message);
-            socket->deleteLater();
-        });
-        Scheduler::main().postDelayed(kConnectionDeadline, [alive = QPointer<QLocalSocket>(socket), drop] {
-            if (alive && alive->state() != QLocalSocket::UnconnectedState) drop();
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        Scheduler::main().postDelayed(kConnectionDeadline, [alive = QPointer<QLocalSocket>(socket)] {
+            if (alive && alive->state() != QLocalSocket::UnconnectedState) alive->abort();
         });
     }
 }

@@ -2,40 +2,47 @@
 
 #include "platform/foundation/ShellPorts.h"
 
+#include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <deque>
 #include <string>
 #include <vector>
 
 class QLocalServer;
-class QLocalSocket;
 
 // Keeps one running instance per user. The first instance listens on a socket in the user's
 // runtime folder ($XDG_RUNTIME_DIR, private to the user); a later start hands its links over and
 // ends. Only connections from the same user are read, at most kMaxMessage bytes each, and only
 // links of this application's schemes are passed on, one per line; a hand-over without any is a
-// request to reopen.
+// request to reopen. An empty line ends a hand-over, and the instance answers it with kTaken, so
+// the sender knows whether its links arrived.
 class InstanceChannel : public QObject, public DeepLinkEntry {
     Q_OBJECT
 
   public:
     static constexpr qint64 kMaxMessage = 16 * 1024;
     static constexpr int kMaxLink = 2048;
-    // Connections open at once, and the seconds each may stay open: a later one, or one still open
-    // then, is dropped unread.
+    // Connections open at once, and the seconds each may stay open unfinished: past the first, the
+    // oldest is dropped unread to make room, so a new sender never waits behind idle ones.
     static constexpr int kMaxConnections = 16;
-    static constexpr double kConnectionDeadline = 10;
+    static constexpr double kConnectionDeadline = 3;
+    static constexpr char kTaken[] = "taken\n";
+
+    enum class Listening { Listening, AnotherInstance, Failed };
 
     explicit InstanceChannel(QObject* parent = nullptr);
     ~InstanceChannel() override;
 
     // The socket's path for this user; empty when the user has no private runtime folder.
     static QString socketPath();
-    // Sends the links to a running instance; false when none answers.
+    // Sends the links to a running instance; false when none took them.
     static bool handOver(const std::vector<std::string>& links);
-    // Takes the user's instance lock and starts listening; false when another instance holds the
-    // lock (or the socket cannot be made).
-    bool listen();
+    // Takes the user's instance lock and starts listening. Failed leaves the path that could not be
+    // used, and why, in problem().
+    Listening listen();
+    const QString& problem() const { return problem_; }
 
     void setHandler(Handler handler) override { handler_ = std::move(handler); }
     void setReopenHandler(std::function<void()> handler) override { reopen_ = std::move(handler); }
@@ -43,10 +50,13 @@ class InstanceChannel : public QObject, public DeepLinkEntry {
   private:
     void accept();
     void deliver(const QByteArray& message);
+    Listening fail(const QString& path);
 
     QLocalServer* server_ = nullptr;
     int lockFd_ = -1;
-    int openConnections_ = 0;
+    // Unfinished connections, oldest first.
+    std::deque<QPointer<QLocalSocket>> open_;
+    QString problem_;
     Handler handler_;
     std::function<void()> reopen_;
 };

@@ -68,11 +68,16 @@ int main(int argc, char** argv) {
     const auto options = parseArguments(argc, argv);
 
     InstanceChannel channel;
-    if (!channel.listen()) {
+    switch (channel.listen()) {
+    case InstanceChannel::Listening::Listening:
+        break;
+    case InstanceChannel::Listening::AnotherInstance:
         if (InstanceChannel::handOver(options.urls)) return 0;
-        const QString path = InstanceChannel::socketPath();
-        std::fprintf(stderr, "trellune-pro: cannot open %s\n",
-                     path.isEmpty() ? "a private runtime folder ($XDG_RUNTIME_DIR)" : qPrintable(path));
+        std::fprintf(stderr, "trellune-pro: the running instance did not answer at %s; nothing was handed over\n",
+                     qPrintable(InstanceChannel::socketPath()));
+        return 1;
+    case InstanceChannel::Listening::Failed:
+        std::fprintf(stderr, "trellune-pro: cannot start: %s\n", qPrintable(channel.problem()));
         return 1;
     }
 

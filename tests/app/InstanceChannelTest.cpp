@@ -5,10 +5,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -90,6 +92,13 @@ class InstanceChannelTest : public ::testing::Test {
         channel.setHandler([this](const std::string& link) { received.push_back(link); });
         channel.setReopenHandler([this] { ++reopened; });
     }
+    // A later start's hand-over, from another thread, since the instance answers from this one.
+    bool handOver(const std::vector<std::string>& links) {
+        auto sent = std::async(std::launch::async, [links] { return InstanceChannel::handOver(links); });
+        while (sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return sent.get();
+    }
     // Lets the channel read what was sent.
     void settle() {
         QElapsedTimer clock;
@@ -107,16 +116,38 @@ class InstanceChannelTest : public ::testing::Test {
 };
 
 TEST_F(InstanceChannelTest, OnlyTheFirstInstanceListens) {
-    ASSERT_TRUE(channel.listen());
+    ASSERT_EQ(channel.listen(), InstanceChannel::Listening::Listening);
     InstanceChannel second;
-    EXPECT_FALSE(second.listen());
+    EXPECT_EQ(second.listen(), InstanceChannel::Listening::AnotherInstance);
+}
+
+// Regression: an empty folder left at the lock's or the socket's path kept every start from running,
+// and the message named the socket whatever the cause.
+TEST_F(InstanceChannelTest, AStrayEmptyFolderIsReplacedAndAFullOneIsNamed) {
+    for (const char* name : {"trellune-pro.lock", "trellune-pro.socket"}) {
+        SCOPED_TRACE(name);
+        TemporaryFolder runtimeFolder;
+        ScopedEnvironment here{"XDG_RUNTIME_DIR", runtimeFolder.path()};
+        const std::string stray = runtimeFolder.path() + "/" + name;
+        std::filesystem::create_directory(stray);
+        {
+            InstanceChannel first;
+            EXPECT_EQ(first.listen(), InstanceChannel::Listening::Listening);
+        }
+        std::filesystem::remove(stray);
+        std::filesystem::create_directories(stray + "/kept");
+        InstanceChannel second;
+        EXPECT_EQ(second.listen(), InstanceChannel::Listening::Failed);
+        EXPECT_TRUE(second.problem().startsWith(QString::fromStdString(stray))) << second.problem().toStdString();
+        EXPECT_TRUE(std::filesystem::exists(stray + "/kept"));
+    }
 }
 
 TEST_F(InstanceChannelTest, ALaterStartHandsOverOnlyLinksOfTheKnownSchemes) {
-    ASSERT_TRUE(channel.listen());
+    ASSERT_EQ(channel.listen(), InstanceChannel::Listening::Listening);
     const std::string tooLong = "widget-deeplink://" + std::string(InstanceChannel::kMaxLink, 'x');
-    ASSERT_TRUE(InstanceChannel::handOver({"widget-deeplink://start-work", "file:///etc/passwd", tooLong,
-                                           "trellune-pro:///api?action=start&id=1", "start-work"}));
+    ASSERT_TRUE(handOver({"widget-deeplink://start-work", "file:///etc/passwd", tooLong,
+                          "trellune-pro:///api?action=start&id=1", "start-work"}));
     settle();
     EXPECT_EQ(received, (std::vector<std::string>{"widget-deeplink://start-work",
                                                   "trellune-pro:///api?action=start&id=1"}));
@@ -124,24 +155,24 @@ TEST_F(InstanceChannelTest, ALaterStartHandsOverOnlyLinksOfTheKnownSchemes) {
 
 // A second start without links handed over an empty message, which the first ignored.
 TEST_F(InstanceChannelTest, AHandOverWithoutKnownLinksAsksToReopen) {
-    ASSERT_TRUE(channel.listen());
-    ASSERT_TRUE(InstanceChannel::handOver({}));
-    ASSERT_TRUE(InstanceChannel::handOver({"file:///etc/passwd"}));
-    ASSERT_TRUE(InstanceChannel::handOver({"widget-deeplink://start-work"}));
+    ASSERT_EQ(channel.listen(), InstanceChannel::Listening::Listening);
+    ASSERT_TRUE(handOver({}));
+    ASSERT_TRUE(handOver({"file:///etc/passwd"}));
+    ASSERT_TRUE(handOver({"widget-deeplink://start-work"}));
     settle();
     EXPECT_EQ(reopened, 2);
     EXPECT_EQ(received, std::vector<std::string>{"widget-deeplink://start-work"});
 }
 
 TEST_F(InstanceChannelTest, AnOverlongMessageIsDroppedWhole) {
-    ASSERT_TRUE(channel.listen());
+    ASSERT_EQ(channel.listen(), InstanceChannel::Listening::Listening);
     QLocalSocket socket;
     socket.connectToServer(InstanceChannel::socketPath());
     ASSERT_TRUE(socket.waitForConnected(1000));
     QByteArray flood;
     while (flood.size() <= InstanceChannel::kMaxMessage)
         flood.append("widget-deeplink://start-work\n");
-    socket.write(flood);
+    socket.write(flood + "\n");
     socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();
     settle();
@@ -149,10 +180,10 @@ TEST_F(InstanceChannelTest, AnOverlongMessageIsDroppedWhole) {
 }
 
 // Regression: every connection was kept open until its client ended it, so clients that hold many
-// (here more than the process may open files) made the listening socket fail; it was then closed
-// and removed, and no later start could hand its links over for the rest of the run.
-TEST_F(InstanceChannelTest, ManyIdleConnectionsDoNotCloseTheChannel) {
-    ASSERT_TRUE(channel.listen());
+// (here more than the process may open files) made the listening socket fail; later, sixteen idle
+// ones made every start's links fail for ten seconds while that start still reported success.
+TEST_F(InstanceChannelTest, IdleConnectionsNeverKeepAHandOverOut) {
+    ASSERT_EQ(channel.listen(), InstanceChannel::Listening::Listening);
     ConnectionFlood flood(InstanceChannel::socketPath(), 200);
     {
         ScopedFileLimit limit(64); // the flood's own process keeps the old limit
@@ -162,17 +193,28 @@ TEST_F(InstanceChannelTest, ManyIdleConnectionsDoNotCloseTheChannel) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     ASSERT_TRUE(flood.ready());
-    flood.release();
     settle();
-    ASSERT_TRUE(InstanceChannel::handOver({"widget-deeplink://start-work"}));
-    settle();
+    // The flood still holds its connections.
+    ASSERT_TRUE(handOver({"widget-deeplink://start-work"}));
     EXPECT_EQ(received, std::vector<std::string>{"widget-deeplink://start-work"});
+}
+
+// Regression: a start reported its links handed over whenever it could write them, even when the
+// instance never read them.
+TEST_F(InstanceChannelTest, AHandOverNobodyTakesFails) {
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(InstanceChannel::socketPath()));
+    QObject::connect(&silent, &QLocalServer::newConnection, [&silent] {
+        while (QLocalSocket* socket = silent.nextPendingConnection())
+            socket->disconnectFromServer();
+    });
+    EXPECT_FALSE(handOver({"widget-deeplink://start-work"}));
 }
 
 // Regression: a connection that never ended was kept for good, and a slow client's link was acted
 // on whenever it finally closed.
 TEST_F(InstanceChannelTest, AConnectionThatDoesNotEndInTimeIsDroppedUnread) {
-    ASSERT_TRUE(channel.listen());
+    ASSERT_EQ(channel.listen(), InstanceChannel::Listening::Listening);
     QLocalSocket socket;
     socket.connectToServer(InstanceChannel::socketPath());
     ASSERT_TRUE(socket.waitForConnected(1000));
@@ -198,7 +240,7 @@ TEST(InstanceChannelFolderTest, NoPrivateAbsoluteRuntimeFolderMeansNoChannel) {
     std::filesystem::current_path(folder.path());
     ScopedEnvironment runtime{"XDG_RUNTIME_DIR", "run"};
     InstanceChannel channel;
-    EXPECT_FALSE(channel.listen());
+    EXPECT_EQ(channel.listen(), InstanceChannel::Listening::Failed);
     EXPECT_FALSE(InstanceChannel::handOver({"widget-deeplink://start-work"}));
     EXPECT_TRUE(InstanceChannel::socketPath().isEmpty());
     std::filesystem::current_path(previous);
