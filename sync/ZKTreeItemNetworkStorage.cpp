@@ -14,10 +14,13 @@ std::string localized(const std::string& key) {
     return Bundle::main().localizedString(key);
 }
 
-void showOKAlert(const std::string& message, const std::string& informativeText) {
+void showWarning(const std::string& message, const std::string& informativeText) {
     if (AlertPort* port = AlertPort::shared())
-        port->show({{}, localized(message), localized(informativeText), {"OK"}, AlertPort::Style::Warning},
-                   [](int) {});
+        port->show({{}, message, informativeText, {"OK"}, AlertPort::Style::Warning}, [](int) {});
+}
+
+void showOKAlert(const std::string& message, const std::string& informativeText) {
+    showWarning(localized(message), localized(informativeText));
 }
 
 } // namespace
@@ -315,10 +318,11 @@ bool ZKTreeItemNetworkStorage::storeCopies(const Run& run, const ZKTreeItemPtr& 
     // older tree the next sync would then take for local edits that undo the other devices'.
     const std::uint64_t count = changeCount_;
     if (auto error = cache_.setSandboxItem(run.local)) {
-        ZKLog::log("SAVE::Not saved to sandbox: %s", error->message.c_str());
+        saveFailed(*error);
         storedChangeCount_ = kStoreFailed;
         return false;
     }
+    saveFailureShown_ = false;
     storedChangeCount_ = count;
     if (auto error = cache_.setLastLoadedItem(mergeBase, replacingBackup)) {
         ZKLog::log("SAVE::Merge base not saved: %s", error->message.c_str());
@@ -340,14 +344,23 @@ void ZKTreeItemNetworkStorage::saveToSandboxWithCompletionBlock(const std::funct
         *live, [this, alive = std::weak_ptr(alive_), count, completion](const std::optional<ZKError>& error) {
             if (!alive.lock()) return;
             if (error) {
-                ZKLog::log("SAVE::Not saved to sandbox: %s", error->message.c_str());
-                // The next sync or quit writes again, unless a later store already holds the changes.
+                saveFailed(*error);
+                // The next change, sync or quit writes again, unless a later store already holds them.
                 if (storedChangeCount_ == count) storedChangeCount_ = kStoreFailed;
             } else {
+                saveFailureShown_ = false;
                 ZKLog::log("SAVE::Saved to sandbox");
             }
             if (completion) completion();
         });
+}
+
+void ZKTreeItemNetworkStorage::saveFailed(const ZKError& error) {
+    ZKLog::log("SAVE::Not saved to sandbox: %s", error.message.c_str());
+    // Once until a save succeeds again: a full disk fails every change.
+    if (saveFailureShown_) return;
+    saveFailureShown_ = true;
+    showWarning(localized("Your changes could not be saved"), folder_ + ": " + error.message);
 }
 
 void ZKTreeItemNetworkStorage::configureRootItemConfigurationWithBlock(const std::function<void()>& block) {

@@ -180,6 +180,7 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void askMergeOption(const ExchangePtr& exchange);
     // The live tree as the working copy, then the merge base; false when either write failed.
     bool storeCopies(const Run& run, const ZKTreeItemPtr& mergeBase, bool replacingBackup);
+    void saveFailed(const ZKError& error);
     bool versionGateFires(const Value::Data& data) const;
     bool isCurrent(const Run& run) const;
     // Blocks that run only while the engine and its sync are current; else they end it failed.
@@ -214,6 +215,7 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     static constexpr std::uint64_t kStoreFailed = ~std::uint64_t(0);
     std::uint64_t changeCount_ = 0;
     std::uint64_t storedChangeCount_ = 0;
+    bool saveFailureShown_ = false;
     double autoSynchronizationDelay_ = 0;
     CancelHandle timer_;
     std::optional<CancelHandle> pendingSynchronize_;

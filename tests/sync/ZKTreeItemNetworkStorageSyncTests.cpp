@@ -355,4 +355,40 @@ TEST_F(LoggedOutDevice, ASyncWritesOnlyChangesAndRetriesAFailedWrite) {
     EXPECT_EQ(stored(), "a,b");
 }
 
+// Regression: on a full disk every save failed with nothing but a log line, and the user's changes
+// were lost at quit without a word.
+TEST_F(LoggedOutDevice, AFailingSaveIsShownOnceUntilASaveSucceeds) {
+    auto saveAndWait = [&](bool bySync) {
+        bySync ? device.engine->synchronizeNow() : device.engine->saveNow();
+        device.engine->waitForWrites();
+        world.scheduler.runPending();
+    };
+    auto warnings = [&] {
+        std::vector<std::string> texts;
+        for (const auto& alert : world.alerts.shown())
+            if (alert.message == "Your changes could not be saved") texts.push_back(alert.informativeText);
+        return texts;
+    };
+    add(device, "a");
+    saveAndWait(false); // the first save after a load keeps the file as read, on this thread
+
+    AtomicFile::failStepForTesting(AtomicFile::Step::Write);
+    for (const bool bySync : {true, false, true}) {
+        add(device, "x");
+        saveAndWait(bySync);
+    }
+    ASSERT_EQ(warnings().size(), 1u);
+    EXPECT_EQ(warnings()[0].rfind(device.folder.path() + ": ", 0), 0u) << warnings()[0];
+
+    AtomicFile::failStepForTesting(std::nullopt);
+    add(device, "b");
+    saveAndWait(false);
+    EXPECT_EQ(warnings().size(), 1u);
+    AtomicFile::failStepForTesting(AtomicFile::Step::Write);
+    add(device, "c");
+    saveAndWait(false);
+    AtomicFile::failStepForTesting(std::nullopt);
+    EXPECT_EQ(warnings().size(), 2u);
+}
+
 } // namespace
