@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -53,6 +54,31 @@ std::string installedName(const std::string& fileName, int level) {
             name += c;
     }
     return name;
+}
+
+// Whether an earlier start installed every sound whole: the marker goes in last, and a file that a
+// full disk cut short before whole files were moved in reads empty.
+bool soundsInstalled(const std::string& folder) {
+    std::error_code error;
+    if (fs::file_size(folder + kMarkerFile, error) == 0 || error) return false;
+    for (const auto& file : fs::directory_iterator(folder, error))
+        if (file.is_regular_file(error) && file.file_size(error) == 0) return false;
+    return !error;
+}
+
+// Puts `source` in at `target` whole or not at all; a target of the same size is taken as whole.
+bool installWhole(const fs::path& source, const fs::path& target) {
+    std::error_code error;
+    const auto size = fs::file_size(source, error);
+    if (error) return false;
+    if (fs::file_size(target, error) == size && !error) return true;
+    const fs::path partial = target.string() + ".partial";
+    fs::remove(partial, error);
+    const bool copied = fs::copy_file(source, partial, error) && fs::file_size(partial, error) == size && !error;
+    if (copied) fs::rename(partial, target, error);
+    if (copied && !error) return true;
+    fs::remove(partial, error);
+    return false;
 }
 
 } // namespace
@@ -198,22 +224,29 @@ std::unique_ptr<AudioOutput::Sound> KTAudioPlayer::makeResourceSound(const std::
 void KTAudioPlayer::copyNotificationsSoundsToSoundDirectoryIfNeed() const {
     std::error_code error;
     fs::create_directories(folders_.sounds, error);
-    if (exists(folders_.sounds + kMarkerFile)) return;
+    if (soundsInstalled(folders_.sounds)) return;
 
     const ScratchFolder scratch;
     if (scratch.path().empty()) return;
     const auto unpacked = ZipArchive::unpack(folders_.resources + "/" + kArchive, scratch.path());
     for (const std::string& entry : unpacked.refused)
         ZKLog::log("WARNING::%s", ("sound archive entry refused: " + entry).c_str());
+    std::optional<fs::path> marker;
+    // An entry left out (no room to unpack it) leaves the install unfinished too.
+    bool whole = unpacked.opened && unpacked.refused.empty();
     for (int level = 1; level <= 5; ++level) {
         const fs::path levelFolder = fs::path(scratch.path()) / "M4A" / ("Level " + std::to_string(level));
         for (const auto& file : fs::directory_iterator(levelFolder, error)) {
             if (!file.is_regular_file(error)) continue;
-            const std::string name = installedName(file.path().filename().string(), level);
-            // An existing file stays as it is.
-            fs::copy_file(file.path(), fs::path(folders_.sounds) / name, error);
+            const fs::path target = fs::path(folders_.sounds) / installedName(file.path().filename().string(), level);
+            if (target.string() == folders_.sounds + kMarkerFile)
+                marker = file.path();
+            else
+                whole = installWhole(file.path(), target) && whole;
         }
     }
+    whole = whole && marker && installWhole(*marker, folders_.sounds + kMarkerFile);
+    if (!whole) ZKLog::log("ERROR::%s", ("not every sound could be put in " + folders_.sounds).c_str());
 }
 
 void KTAudioPlayer::updatePathsToSounds() {

@@ -7,11 +7,14 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -260,6 +263,51 @@ TEST(KTAudioPlayerInstall, LeavesNoUnpackedFilesBehindAndLogsAMissingBell) {
     // Without its recording the ticking stays silent.
     player.play();
     EXPECT_TRUE(output.sounds().empty());
+}
+
+// Regression: on a full disk the copies were cut short, kept for good as existing files, and the
+// marker could go in before them, so later starts never mended the install.
+TEST(KTAudioPlayerInstall, AnInstallCutShortIsMadeWholeByTheNextStart) {
+    TemporaryFolder temporary, library, resources;
+    ScopedEnvironment tmpdir("TMPDIR", temporary.path());
+    fs::copy_file(kGenerated + "/M4A.zip", resources.path() + "/M4A.zip");
+    const std::string sounds = library.path() + "/Sounds_notif";
+    FakeScheduler scheduler;
+    FakeAudioOutput output;
+    auto start = [&] { KTAudioPlayer player(output, scheduler, {resources.path(), sounds}); };
+    auto sizes = [&] {
+        std::map<std::string, std::uintmax_t> files;
+        for (const auto& file : fs::directory_iterator(sounds)) files[file.path().filename()] = file.file_size();
+        return files;
+    };
+    {
+        // Writes past 30,000 bytes fail, as on a full disk: some sounds fit, most do not.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 30000;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        start();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    const auto cut = sizes();
+    EXPECT_FALSE(cut.empty());
+    EXPECT_FALSE(cut.contains("Win_5.wav"));
+    for (const auto& [name, size] : cut) {
+        EXPECT_GT(size, 0u) << name;
+        EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+    }
+
+    start();
+    const auto whole = sizes();
+    EXPECT_EQ(whole.size(), 130u);
+    ASSERT_TRUE(whole.contains("Win_5.wav"));
+    // A sound emptied later (an install from before whole files) is put back too.
+    fs::resize_file(sounds + "/Yeehaw_3.wav", 0);
+    start();
+    EXPECT_EQ(sizes(), whole);
 }
 
 } // namespace
