@@ -95,9 +95,9 @@ void AppDelegate::applicationWillResignActive() {
 void AppDelegate::applicationWillTerminate() {
     stopObserving();
     ports_.application.removeScheduledNotifications();
-    // The quit's own save may still be on its way to the disk.
+    // The quit's own save may still be on its way to the disk, and a change made since is not.
     if (navigationController_ && navigationController_->storage())
-        navigationController_->storage()->waitForWrites();
+        navigationController_->storage()->finishWrites();
 }
 
 void AppDelegate::userNotificationCenterDidActivateNotification(const Value& userInfo) {

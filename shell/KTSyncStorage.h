@@ -46,6 +46,9 @@ class KTSyncStorage {
     virtual void synchronizeNow() = 0;
     // The tree changed: the local copy is written soon, whether or not a sync follows.
     virtual void itemDidChange() {}
-    // Blocks until the local copies handed to a background writer are on disk; the quit's last step.
+    // Blocks until the local copies handed to a background writer are on disk.
     virtual void waitForWrites() {}
+    // The quit's last step: writes what is not stored yet (a change after the quit's own save), then
+    // waits for the writer.
+    virtual void finishWrites() { waitForWrites(); }
 };

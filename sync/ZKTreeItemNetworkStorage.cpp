@@ -357,8 +357,9 @@ void ZKTreeItemNetworkStorage::saveToSandboxWithCompletionBlock(const std::funct
 
 void ZKTreeItemNetworkStorage::saveFailed(const ZKError& error) {
     ZKLog::log("SAVE::Not saved to sandbox: %s", error.message.c_str());
-    // Once until a save succeeds again: a full disk fails every change.
-    if (saveFailureShown_) return;
+    // Once until a save succeeds again: a full disk fails every change. A copy open read-only was
+    // announced as such when it was read.
+    if (saveFailureShown_ || cache_.isReadOnly()) return;
     saveFailureShown_ = true;
     showWarning(localized("Your changes could not be saved"), folder_ + ": " + error.message);
 }

@@ -40,6 +40,11 @@ void NetworkSyncStorage::treeItemStartSync(ZKTreeItemNetworkStorage&) {
     if (delegate_) delegate_->treeItemStartSync();
 }
 
+void NetworkSyncStorage::finishWrites() {
+    if (engine_.hasUserActionsAfterSandBoxItem()) engine_.saveNow();
+    engine_.waitForWrites();
+}
+
 void NetworkSyncStorage::itemDidChange() {
     engine_.itemDidChange();
     if (engine_.isItemConfiguring() || savePending_) return;

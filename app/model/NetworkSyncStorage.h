@@ -31,6 +31,7 @@ class NetworkSyncStorage final : public KTSyncStorage,
     void itemDidChange() override;
     static constexpr double kSaveDelay = 1;
     void waitForWrites() override { engine_.waitForWrites(); }
+    void finishWrites() override;
 
     ZKTreeItemPtr itemForUpdate(ZKTreeItemNetworkStorage&) override;
     void treeItemNetworkStorageDidUpdate(ZKTreeItemNetworkStorage&) override;

@@ -408,4 +408,17 @@ TEST_F(PersistedModelTest, ADraggedTaskOrderReachesTheDisk) {
     EXPECT_EQ(storedTaskOrder(), taskOrder(list()));
 }
 
+// A change made after the quit's own save (the tick recording an interval while the quit waits for
+// the widget) armed the debounced save, which never ran once the loop had ended.
+TEST_F(PersistedModelTest, TheQuitsLastStepWritesAChangeMadeAfterItsSave) {
+    controller = start();
+    controller->storage()->synchronizeNow(); // the quit's sync, failed at once while logged out
+    controller->storage()->waitForWrites();
+    auto task = ZKTreeItem::create<KTTask>();
+    task->setTitle("late");
+    list().tasksContainer()->addChild(task, 0);
+    controller->storage()->finishWrites();
+    EXPECT_EQ(storedTaskOrder(), taskOrder(list()));
+}
+
 } // namespace
