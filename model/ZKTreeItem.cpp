@@ -270,12 +270,17 @@ ZKTreeItemPtr ZKTreeItem::copy() const {
     }
     copy->setID(id_);
     copy->needsReloading_ = false;
+    // Children the class makes itself are kept only where this item has them too.
+    ZKTreeItemArray copiedChildren;
     for (const auto& child : children().toArrayUnsafe()) {
-        if (ZKTreeItemPtr existing = copy->childWithId(child->ID()))
+        ZKTreeItemPtr existing = copy->childWithId(child->ID());
+        if (existing)
             existing->configureWithItem(*child);
         else
-            copy->addChild(child->copy());
+            existing = child->copy();
+        copiedChildren.push_back(existing);
     }
+    copy->setChildItems(copiedChildren);
     copy->setChildIdsArray(childIdsArray());
     copy->endLoading();
     return copy;

@@ -2,11 +2,13 @@
 #include "model/PlistFile.h"
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemPlistFile.h"
+#include "platform/foundation/PropertyList.h"
 #include "tasks/KTTasksList.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/SeededRandom.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/tasks/root/StoredLayouts.h"
 #include "timer/KTPomodorosContainer.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,22 @@ TEST_F(DesignScaleRoundTrip, SavedTreesReloadEqualAndSaveToTheSameBytes) {
                   std::size_t(scale.records));
         EXPECT_EQ(save(*reloaded, "second"), first);
     }
+}
+
+// Regression: the background save encodes a copy of the tree, and a copy of a root read from the
+// first two layouts gained the default settings child the class makes, which the tree lacked.
+TEST_F(DesignScaleRoundTrip, ACopyOfEveryStoredLayoutEncodesToTheTreesBytes) {
+    auto bytes = [](const ZKTreeItem& item) {
+        return PropertyList::encodeBinary(Value(ZKTreeItemDictionary::toDictionary(item))).bytes;
+    };
+    for (int version = 1; version <= 6; ++version) {
+        SCOPED_TRACE("layout " + std::to_string(version));
+        auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
+        root->configureWithDictionary(StoredLayouts::layout(version), {});
+        EXPECT_TRUE(bytes(*root) == bytes(*root->copy()));
+    }
+    const auto root = makeDesignScaleRoot({60, 800, 1});
+    EXPECT_TRUE(bytes(*root) == bytes(*root->copy()));
 }
 
 // The benches compare runs: one seed gives one tree, up to the ids the tags container draws.
