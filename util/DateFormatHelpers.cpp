@@ -54,7 +54,7 @@ std::string deleteUnsupportedCharactersFromStringSupportedCharacters(
 bool ruLang() {
     // The language of texts, as the bundle's strings follow it: not the formats' (LC_TIME).
     const std::string locale = Calendar::messagesLocaleId();
-    return locale.substr(0, locale.find_first_of("_-@.")).find("ru") != std::string::npos;
+    return locale.substr(0, locale.find_first_of("_-@.")) == "ru";
 }
 
 } // namespace DateFormatHelpers

@@ -137,12 +137,13 @@ S3Client::listObjectsV2(const std::string& bucket, const std::string& prefix, co
             send({"GET", endpoint_.listingUrl(bucket, prefix, delimiter, continuationToken), {}, {}, {}},
                  emptyPayloadHash());
         if (!outcome.isSuccess()) return Outcome::failure(*outcome.error);
-        bytesListed += outcome.value.body.size();
-        if (bytesListed > maxListingBytes_) {
+        auto tooLarge = [&] {
             return Outcome::failure(
                 serviceError(outcome.value.status, {}, {},
                              "The listing is larger than " + std::to_string(maxListingBytes_) + " bytes."));
-        }
+        };
+        bytesListed += outcome.value.body.size();
+        if (bytesListed > maxListingBytes_) return tooLarge();
         Xml::ParseResult answer = Xml::parse(outcome.value.body, kAnswerDepth);
         if (!answer.root) {
             return Outcome::failure(serviceError(outcome.value.status, {}, {},
@@ -152,7 +153,10 @@ S3Client::listObjectsV2(const std::string& bucket, const std::string& prefix, co
             if (contents.name != "Contents") continue;
             objects.push_back(
                 {childText(contents, "Key"), AWSDates::parseIso8601(childText(contents, "LastModified"))});
+            // What the listing holds, too: an element of a few bytes becomes an object of many.
+            bytesListed += sizeof(S3Object) + objects.back().key.size();
         }
+        if (bytesListed > maxListingBytes_) return tooLarge();
         continuationToken.reset();
         if (childText(*answer.root, "IsTruncated") == "true") {
             continuationToken = childText(*answer.root, "NextContinuationToken");

@@ -45,7 +45,8 @@ TEST_F(DateFormatHelpersTest, RussianLanguageCheck) {
         Calendar::setLocaleOverride(locale);
         EXPECT_TRUE(ruLang()) << locale;
     }
-    for (const char* locale : {"en_US", "de_DE", "fr_RU"}) {
+    // Three-letter languages that merely hold "ru" are not Russian.
+    for (const char* locale : {"en_US", "de_DE", "fr_RU", "rue_UA", "kru_IN", "run_BI"}) {
         Calendar::setLocaleOverride(locale);
         EXPECT_FALSE(ruLang()) << locale;
     }
