@@ -46,11 +46,15 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+std::optional<FileStamp> stampOf(const struct stat* status) {
+    if (!status) return std::nullopt;
+    return FileStamp{status->st_dev, status->st_ino, status->st_size, status->st_mtim.tv_sec,
+                     status->st_mtim.tv_nsec};
+}
+
 std::optional<FileStamp> stampOf(const std::string& path) {
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return std::nullopt;
-    return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
-                     status.st_mtim.tv_nsec};
+    return stampOf(stat(path.c_str(), &status) == 0 ? &status : nullptr);
 }
 } // namespace
 
@@ -252,14 +256,19 @@ std::optional<ZKError> FileCalendarStore::removeEvent(const CalendarEvent& event
 std::optional<ZKError> FileCalendarStore::commit() {
     for (const auto& file : files_) {
         if (!file->changed) continue;
-        // Another program's changes are not written over; a reset reads them in.
-        if (stampOf(file->path) != file->stamp)
-            return error(ESTALE, "The calendar file changed on disk: " + file->path);
+        // Another program's changes are not written over; a reset reads them in. Looked at first to
+        // spare the work, and again as the new file takes the old one's place.
+        const std::optional<FileStamp> read = file->stamp;
+        const auto stale = [&] { return error(ESTALE, "The calendar file changed on disk: " + file->path); };
+        if (stampOf(file->path) != read) return stale();
         std::error_code ignored;
         fs::create_directories(folder_, ignored);
-        if (auto failure = AtomicFile::write(file->path, ICalendarComponents::text(file->calendar.get())))
-            return failure;
-        file->stamp = stampOf(file->path);
+        struct stat written {};
+        const auto unchanged = [&read](const struct stat* replaced) { return stampOf(replaced) == read; };
+        if (auto failure = AtomicFile::write(file->path, ICalendarComponents::text(file->calendar.get()),
+                                             unchanged, &written))
+            return failure->code == ESTALE ? stale() : *failure;
+        file->stamp = stampOf(&written);
         file->changed = false;
     }
     return std::nullopt;
