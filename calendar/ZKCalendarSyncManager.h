@@ -121,7 +121,8 @@ class ZKCalendarSyncManager {
     void beginSyncing();
     void endSyncing();
     bool isSyncing() const { return isSyncingReferenceCount_ != 0; }
-    // One two-way synchronisation of the data source's tasks with the calendar's events.
+    // One two-way synchronisation of the data source's tasks with the calendar's events; run again
+    // (up to three times) while the store refuses because the calendar changed meanwhile.
     void syncTasksWithCalendar(const std::optional<CalendarInfo>& calendar);
     // The calendar's events in the synchronisation span, one per external identifier; none without
     // a calendar or when the store cannot list it.
@@ -169,6 +170,8 @@ class ZKCalendarSyncManager {
     // beginSyncing, then the index of the calendar's events; none (and endSyncing) when they
     // cannot be listed.
     std::optional<EventIndex> beginSyncingWithEventIndex(const CalendarInfo& calendar);
+    // One run of syncTasksWithCalendar; the store's error when it stopped on one.
+    std::optional<ZKError> mirrorOnce(const CalendarInfo& calendar);
 
     std::unique_ptr<CalendarStore> store_;
     UserDefaults& defaults_;

@@ -10,12 +10,15 @@
 #include "util/ZKDate.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <set>
 
 namespace {
 constexpr double kEventLength = 3600;
 constexpr double kListingWindow = 63244800; // 732 days
+// Runs of one synchronisation while another program keeps changing the calendar under it.
+constexpr int kStaleAttempts = 3;
 
 using Tasks = std::vector<std::shared_ptr<KTTask>>;
 
@@ -146,9 +149,21 @@ void ZKCalendarSyncManager::syncTasksWithCalendar(const std::optional<CalendarIn
         showAlert(Bundle::main().localizedString(kReadOnlyCalendarMessage));
         return;
     }
-    const auto listed = beginSyncingWithEventIndex(calendar);
-    if (!listed) return;
-    const EventIndex& index = *listed;
+    beginSyncing();
+    for (int attempt = 1;; ++attempt) {
+        const auto failure = mirrorOnce(calendar);
+        if (!failure || failure->code != ESTALE || attempt == kStaleAttempts) break;
+    }
+    endSyncing();
+}
+
+std::optional<ZKError> ZKCalendarSyncManager::mirrorOnce(const CalendarInfo& calendar) {
+    const auto events = eventsListFromCalendar(calendar);
+    if (!events) {
+        ZKLog::log("ERROR::Unable to get list of events from Calendar");
+        return std::nullopt;
+    }
+    const EventIndex index = eventIndex(*events);
 
     const Tasks base = lastSyncedTasksArray();
     Tasks items;
@@ -230,24 +245,21 @@ void ZKCalendarSyncManager::syncTasksWithCalendar(const std::optional<CalendarIn
         return std::nullopt;
     };
 
-    if (auto error = mirror()) {
-        ZKLog::log("WARNING::%s", error->message.c_str());
-        setLastSyncedTasksArray({});
+    // A change refused because another program changed the calendar meanwhile keeps the base: the
+    // next run merges against it, so neither side's edits are taken for old values.
+    const auto abandon = [this](const ZKError& error, const char* format) {
+        ZKLog::log(format, error.message.c_str());
+        if (error.code != ESTALE) setLastSyncedTasksArray({});
         store_->reset();
-        endSyncing();
-        return;
-    }
+        return error;
+    };
+    if (auto error = mirror()) return abandon(*error, "WARNING::%s");
     for (const auto& task : done)
         removeID(items, task->csiID());
     store_->refreshSourcesIfNecessary();
-    if (auto error = store_->commit()) {
-        ZKLog::log("ERROR::%s", error->message.c_str());
-        setLastSyncedTasksArray({});
-        store_->reset();
-    } else {
-        setLastSyncedTasksArray(items);
-    }
-    endSyncing();
+    if (auto error = store_->commit()) return abandon(*error, "ERROR::%s");
+    setLastSyncedTasksArray(items);
+    return std::nullopt;
 }
 
 void ZKCalendarSyncManager::deleteAllSyncableEventsFromTheCalendar(
