@@ -1,5 +1,6 @@
 #include "platform/calendar/FileCalendarStore.h"
 #include "tests/calendar/MirrorFixture.h"
+#include "tests/support/FileBytes.h"
 
 #include <filesystem>
 #include <functional>
@@ -155,6 +156,28 @@ TEST_F(FileStoreSync, AnEditRefusedBecauseTheFileChangedIsSavedAgainNotReverted)
             EXPECT_EQ(c.taskValue(*manager->lastSyncedTasksArray().at(0)), wanted);
             syncNow();
         }
+    }
+}
+
+// Ids made of file names split the selection string at "|||" or "&&&": the selection grew with each
+// run, or the chosen calendar was lost.
+TEST_F(FileStoreSync, CalendarsWhoseFileNamesHoldTheSeparatorsStayChosen) {
+    for (const std::string name : {"team|||shared", "R&&&D", "100%", "line\nbreak"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(calendars());
+        std::filesystem::create_directories(calendars());
+        writeBytes(calendars() + "/" + name + ".ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//"
+                                                      "EN\r\nX-WR-CALNAME:Chosen\r\nEND:VCALENDAR\r\n");
+        const std::string id = FileCalendarStore(calendars()).calendars().at(0).identifier;
+        selection = id + "&&&Chosen";
+        tasks.clear();
+        addTask("Call", "2024-05-07 10:00:00");
+        makeManager();
+        connect();
+        syncNow();
+        EXPECT_EQ(selection, id + "&&&Chosen");
+        EXPECT_EQ(FileCalendarStore(calendars()).calendars().size(), 1u);
+        EXPECT_NE(readBytes(calendars() + "/" + name + ".ics").find("SUMMARY:Call"), std::string::npos);
     }
 }
 

@@ -1,12 +1,12 @@
 #include "platform/calendar/FileCalendarStore.h"
 #include "tests/support/PinnedCalendarTest.h"
+#include "tests/support/SeededRandom.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -83,10 +83,8 @@ TEST_F(HostileCalendarFilesTest, ACommitNeverOverwritesAFileChangedOnDisk) {
 // it), at a random moment of our commit. Its write is never lost: either our commit lands first and
 // theirs replaces it, or ours is refused.
 TEST_F(HostileCalendarFilesTest, AWriteRacingACommitIsNeverLost) {
-    const unsigned seed = std::random_device{}();
-    std::cout << "AWriteRacingACommitIsNeverLost seed " << seed << std::endl;
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
+    SeededRandom random("AWriteRacingACommitIsNeverLost");
+    SCOPED_TRACE("seed " + std::to_string(random.seed()));
     std::string ours = kHeader;
     for (int i = 0; i < 500; ++i)
         ours += vevent("e" + std::to_string(i),
@@ -117,7 +115,7 @@ TEST_F(HostileCalendarFilesTest, AWriteRacingACommitIsNeverLost) {
     for (int round = 0; round < 25; ++round) {
         auto store = staged();
         const auto delay =
-            std::chrono::duration_cast<std::chrono::microseconds>(span) * (random() % 1000) / 1000;
+            std::chrono::duration_cast<std::chrono::microseconds>(span) * long(random.below(1000)) / 1000;
         std::thread other([&] {
             std::this_thread::sleep_for(delay);
             replaceAsAnotherProgram();
