@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace {
 constexpr double kEventLength = 3600;
-constexpr double kListingWindow = 63244800; // 732 days
 // Runs of one synchronisation while another program keeps changing the calendar under it.
 constexpr int kStaleAttempts = 3;
 
@@ -54,18 +54,14 @@ std::optional<std::vector<CalendarEvent>>
 ZKCalendarSyncManager::eventsListFromCalendar(const std::optional<CalendarInfo>& calendar) {
     if (!calendar) return std::nullopt;
     store_->refreshSourcesIfNecessary();
-    const double end = synchronizationEndDate();
+    // One listing of the whole span: the store converts each event once.
+    auto listed = store_->events(calendar->identifier, synchronizationStartDate(), synchronizationEndDate());
+    if (!listed) return std::nullopt;
     std::vector<CalendarEvent> events;
     std::set<std::string> kept;
-    for (double from = synchronizationStartDate(); from < end; from += kListingWindow) {
-        auto window = store_->events(calendar->identifier, from, std::min(from + kListingWindow, end));
-        if (!window) return std::nullopt;
-        for (auto& event : *window) {
-            // An event spanning two windows is listed by both.
-            if (!event.externalIdentifier.empty() && !kept.insert(event.externalIdentifier).second) continue;
+    for (auto& event : *listed)
+        if (event.externalIdentifier.empty() || kept.insert(event.externalIdentifier).second)
             events.push_back(std::move(event));
-        }
-    }
     return events;
 }
 
@@ -78,16 +74,6 @@ ZKCalendarSyncManager::eventIndex(const std::vector<CalendarEvent>& events) {
         if (!added && *event.startDate < *it->second.startDate) it->second = event;
     }
     return index;
-}
-
-std::optional<ZKCalendarSyncManager::EventIndex>
-ZKCalendarSyncManager::beginSyncingWithEventIndex(const CalendarInfo& calendar) {
-    beginSyncing();
-    const auto events = eventsListFromCalendar(calendar);
-    if (events) return eventIndex(*events);
-    ZKLog::log("ERROR::Unable to get list of events from Calendar");
-    endSyncing();
-    return std::nullopt;
 }
 
 CalendarEvent
@@ -185,6 +171,14 @@ std::optional<ZKError> ZKCalendarSyncManager::mirrorOnce(const CalendarInfo& cal
         if (task->isCompleted()) done.push_back(task);
     }
 
+    // Every change is staged and written at the end, in one commit. The tasks' ids change with the
+    // staged events: when the changes are dropped, so are those.
+    std::vector<std::function<void()>> undo;
+    const auto forgetID = [&undo](KTTask& task, const std::string& id) {
+        task.removeCsiIDInCalendar(id);
+        undo.push_back([&task, id] { task.addCsiIDInCalendar(id); });
+    };
+
     // The task's event; the events of its further ids are duplicates and leave the calendar.
     auto eventOf = [&](KTTask& task) -> std::optional<CalendarEvent> {
         std::optional<CalendarEvent> found;
@@ -194,8 +188,8 @@ std::optional<ZKError> ZKCalendarSyncManager::mirrorOnce(const CalendarInfo& cal
             if (it == index.end() || (found && found->externalIdentifier == id)) continue;
             if (!found)
                 found = it->second;
-            else if (!store_->removeEvent(it->second, true))
-                task.removeCsiIDInCalendar(id);
+            else if (!store_->removeEvent(it->second, false))
+                forgetID(task, id);
         }
         return found;
     };
@@ -203,7 +197,7 @@ std::optional<ZKError> ZKCalendarSyncManager::mirrorOnce(const CalendarInfo& cal
     auto mirror = [&]() -> std::optional<ZKError> {
         for (const auto& task : removed) {
             if (auto event = eventOf(*task)) {
-                if (auto error = store_->removeEvent(*event, true)) return error;
+                if (auto error = store_->removeEvent(*event, false)) return error;
                 logWithTitle("CLNDR::Deleted from Calendar event corresponding to removed task: %s", *task);
                 removeID(result, task->csiID());
             } else {
@@ -212,7 +206,7 @@ std::optional<ZKError> ZKCalendarSyncManager::mirrorOnce(const CalendarInfo& cal
         }
         for (const auto& task : done) {
             if (auto event = eventOf(*task)) {
-                if (auto error = store_->removeEvent(*event, true)) return error;
+                if (auto error = store_->removeEvent(*event, false)) return error;
                 logWithTitle("CLNDR::Deleted from Calendar event corresponding to completed task: %s", *task);
             }
             removeID(result, task->csiID());
@@ -220,8 +214,9 @@ std::optional<ZKError> ZKCalendarSyncManager::mirrorOnce(const CalendarInfo& cal
         for (const auto& task : added) {
             if (!eventOf(*task) && !task->isCompleted()) {
                 CalendarEvent event = ekEventWithCalendarSyncableItemForCalendar(*task, calendar);
-                if (auto error = store_->saveEvent(event, true)) return error;
+                if (auto error = store_->saveEvent(event, false)) return error;
                 task->addCsiIDInCalendar(event.externalIdentifier);
+                undo.push_back([task, id = event.externalIdentifier] { task->removeCsiIDInCalendar(id); });
                 logWithTitle("CLNDR::Added to Calendar event corresponding to added task: %s", *task);
             }
             removeID(result, task->csiID());
@@ -239,7 +234,7 @@ std::optional<ZKError> ZKCalendarSyncManager::mirrorOnce(const CalendarInfo& cal
             syncLocalCalendarSyncableItem(*task, baseTask == baseIndex.end() ? nullptr : baseTask->second,
                                           *event, changed);
             if (!changed) continue;
-            if (auto error = store_->saveEvent(*event, true)) return error;
+            if (auto error = store_->saveEvent(*event, false)) return error;
             logWithTitle("CLNDR::Synced changes from task to event: %s", *task);
         }
         return std::nullopt;
@@ -247,8 +242,10 @@ std::optional<ZKError> ZKCalendarSyncManager::mirrorOnce(const CalendarInfo& cal
 
     // A change refused because another program changed the calendar meanwhile keeps the base: the
     // next run merges against it, so neither side's edits are taken for old values.
-    const auto abandon = [this](const ZKError& error, const char* format) {
+    const auto abandon = [this, &undo](const ZKError& error, const char* format) {
         ZKLog::log(format, error.message.c_str());
+        for (auto step = undo.rbegin(); step != undo.rend(); ++step)
+            (*step)();
         if (error.code != ESTALE) setLastSyncedTasksArray({});
         store_->reset();
         return error;
@@ -269,17 +266,31 @@ void ZKCalendarSyncManager::deleteAllSyncableEventsFromTheCalendar(
         setLastSyncedTasksArray({});
         return;
     }
-    const auto index = beginSyncingWithEventIndex(*calendar);
-    if (!index) return;
-    for (const auto& task : lastSyncedTasksArray()) {
-        const CalendarEvent* event = firstEventOf(*task, *index);
-        if (!event) {
-            ZKLog::log("WARNING::Can't find event for removing");
-        } else if (auto error = store_->removeEvent(*event, true)) {
-            ZKLog::log("ERROR::%s", error->message.c_str());
-        } else {
-            logWithTitle("CLNDR::Deleted from Calendar event corresponding to task: %s", *task);
+    beginSyncing();
+    for (int attempt = 1;; ++attempt) {
+        const auto events = eventsListFromCalendar(calendar);
+        if (!events) {
+            // The base stays: its events are still in the calendar.
+            ZKLog::log("ERROR::Unable to get list of events from Calendar");
+            endSyncing();
+            return;
         }
+        const EventIndex index = eventIndex(*events);
+        for (const auto& task : lastSyncedTasksArray()) {
+            const CalendarEvent* event = firstEventOf(*task, index);
+            if (!event) {
+                ZKLog::log("WARNING::Can't find event for removing");
+            } else if (auto error = store_->removeEvent(*event, false)) {
+                ZKLog::log("ERROR::%s", error->message.c_str());
+            } else {
+                logWithTitle("CLNDR::Deleted from Calendar event corresponding to task: %s", *task);
+            }
+        }
+        const auto error = store_->commit();
+        if (!error) break;
+        ZKLog::log("ERROR::%s", error->message.c_str());
+        store_->reset();
+        if (error->code != ESTALE || attempt == kStaleAttempts) break;
     }
     setLastSyncedTasksArray({});
     endSyncing();
