@@ -121,13 +121,16 @@ class ZKCalendarSyncManager {
     void beginSyncing();
     void endSyncing();
     bool isSyncing() const { return isSyncingReferenceCount_ != 0; }
-    // One two-way synchronisation of the data source's tasks with the calendar's events.
+    // One two-way synchronisation of the data source's tasks with the calendar's events, written in
+    // one commit; run again (up to three times) while the store refuses because the calendar
+    // changed meanwhile.
     void syncTasksWithCalendar(const std::optional<CalendarInfo>& calendar);
     // The calendar's events in the synchronisation span, one per external identifier; none without
     // a calendar or when the store cannot list it.
     std::optional<std::vector<CalendarEvent>>
     eventsListFromCalendar(const std::optional<CalendarInfo>& calendar);
-    // Removes the events of the tasks of the last synchronisation and forgets them.
+    // Removes the events of the tasks of the last synchronisation, in one commit (tried again while
+    // the calendar changes under it), and forgets them.
     void deleteAllSyncableEventsFromTheCalendar(const std::optional<CalendarInfo>& calendar);
     // Local midnight of 1 January 2010, and 20 years after now.
     static double synchronizationStartDate();
@@ -166,9 +169,8 @@ class ZKCalendarSyncManager {
     void adoptTarget(const CalendarInfo& calendar, const std::vector<std::string>& ids);
     void deleteEventsOfLastSyncedSelection();
     static EventIndex eventIndex(const std::vector<CalendarEvent>& events);
-    // beginSyncing, then the index of the calendar's events; none (and endSyncing) when they
-    // cannot be listed.
-    std::optional<EventIndex> beginSyncingWithEventIndex(const CalendarInfo& calendar);
+    // One run of syncTasksWithCalendar; the store's error when it stopped on one.
+    std::optional<ZKError> mirrorOnce(const CalendarInfo& calendar);
 
     std::unique_ptr<CalendarStore> store_;
     UserDefaults& defaults_;

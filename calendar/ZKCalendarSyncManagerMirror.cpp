@@ -10,12 +10,15 @@
 #include "util/ZKDate.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace {
 constexpr double kEventLength = 3600;
-constexpr double kListingWindow = 63244800; // 732 days
+// Runs of one synchronisation while another program keeps changing the calendar under it.
+constexpr int kStaleAttempts = 3;
 
 using Tasks = std::vector<std::shared_ptr<KTTask>>;
 
@@ -51,18 +54,14 @@ std::optional<std::vector<CalendarEvent>>
 ZKCalendarSyncManager::eventsListFromCalendar(const std::optional<CalendarInfo>& calendar) {
     if (!calendar) return std::nullopt;
     store_->refreshSourcesIfNecessary();
-    const double end = synchronizationEndDate();
+    // One listing of the whole span: the store converts each event once.
+    auto listed = store_->events(calendar->identifier, synchronizationStartDate(), synchronizationEndDate());
+    if (!listed) return std::nullopt;
     std::vector<CalendarEvent> events;
     std::set<std::string> kept;
-    for (double from = synchronizationStartDate(); from < end; from += kListingWindow) {
-        auto window = store_->events(calendar->identifier, from, std::min(from + kListingWindow, end));
-        if (!window) return std::nullopt;
-        for (auto& event : *window) {
-            // An event spanning two windows is listed by both.
-            if (!event.externalIdentifier.empty() && !kept.insert(event.externalIdentifier).second) continue;
+    for (auto& event : *listed)
+        if (event.externalIdentifier.empty() || kept.insert(event.externalIdentifier).second)
             events.push_back(std::move(event));
-        }
-    }
     return events;
 }
 
@@ -75,16 +74,6 @@ ZKCalendarSyncManager::eventIndex(const std::vector<CalendarEvent>& events) {
         if (!added && *event.startDate < *it->second.startDate) it->second = event;
     }
     return index;
-}
-
-std::optional<ZKCalendarSyncManager::EventIndex>
-ZKCalendarSyncManager::beginSyncingWithEventIndex(const CalendarInfo& calendar) {
-    beginSyncing();
-    const auto events = eventsListFromCalendar(calendar);
-    if (events) return eventIndex(*events);
-    ZKLog::log("ERROR::Unable to get list of events from Calendar");
-    endSyncing();
-    return std::nullopt;
 }
 
 CalendarEvent
@@ -146,9 +135,21 @@ void ZKCalendarSyncManager::syncTasksWithCalendar(const std::optional<CalendarIn
         showAlert(Bundle::main().localizedString(kReadOnlyCalendarMessage));
         return;
     }
-    const auto listed = beginSyncingWithEventIndex(calendar);
-    if (!listed) return;
-    const EventIndex& index = *listed;
+    beginSyncing();
+    for (int attempt = 1;; ++attempt) {
+        const auto failure = mirrorOnce(calendar);
+        if (!failure || failure->code != ESTALE || attempt == kStaleAttempts) break;
+    }
+    endSyncing();
+}
+
+std::optional<ZKError> ZKCalendarSyncManager::mirrorOnce(const CalendarInfo& calendar) {
+    const auto events = eventsListFromCalendar(calendar);
+    if (!events) {
+        ZKLog::log("ERROR::Unable to get list of events from Calendar");
+        return std::nullopt;
+    }
+    const EventIndex index = eventIndex(*events);
 
     const Tasks base = lastSyncedTasksArray();
     Tasks items;
@@ -170,6 +171,14 @@ void ZKCalendarSyncManager::syncTasksWithCalendar(const std::optional<CalendarIn
         if (task->isCompleted()) done.push_back(task);
     }
 
+    // Every change is staged and written at the end, in one commit. The tasks' ids change with the
+    // staged events: when the changes are dropped, so are those.
+    std::vector<std::function<void()>> undo;
+    const auto forgetID = [&undo](KTTask& task, const std::string& id) {
+        task.removeCsiIDInCalendar(id);
+        undo.push_back([&task, id] { task.addCsiIDInCalendar(id); });
+    };
+
     // The task's event; the events of its further ids are duplicates and leave the calendar.
     auto eventOf = [&](KTTask& task) -> std::optional<CalendarEvent> {
         std::optional<CalendarEvent> found;
@@ -179,8 +188,8 @@ void ZKCalendarSyncManager::syncTasksWithCalendar(const std::optional<CalendarIn
             if (it == index.end() || (found && found->externalIdentifier == id)) continue;
             if (!found)
                 found = it->second;
-            else if (!store_->removeEvent(it->second, true))
-                task.removeCsiIDInCalendar(id);
+            else if (!store_->removeEvent(it->second, false))
+                forgetID(task, id);
         }
         return found;
     };
@@ -188,7 +197,7 @@ void ZKCalendarSyncManager::syncTasksWithCalendar(const std::optional<CalendarIn
     auto mirror = [&]() -> std::optional<ZKError> {
         for (const auto& task : removed) {
             if (auto event = eventOf(*task)) {
-                if (auto error = store_->removeEvent(*event, true)) return error;
+                if (auto error = store_->removeEvent(*event, false)) return error;
                 logWithTitle("CLNDR::Deleted from Calendar event corresponding to removed task: %s", *task);
                 removeID(result, task->csiID());
             } else {
@@ -197,7 +206,7 @@ void ZKCalendarSyncManager::syncTasksWithCalendar(const std::optional<CalendarIn
         }
         for (const auto& task : done) {
             if (auto event = eventOf(*task)) {
-                if (auto error = store_->removeEvent(*event, true)) return error;
+                if (auto error = store_->removeEvent(*event, false)) return error;
                 logWithTitle("CLNDR::Deleted from Calendar event corresponding to completed task: %s", *task);
             }
             removeID(result, task->csiID());
@@ -205,8 +214,9 @@ void ZKCalendarSyncManager::syncTasksWithCalendar(const std::optional<CalendarIn
         for (const auto& task : added) {
             if (!eventOf(*task) && !task->isCompleted()) {
                 CalendarEvent event = ekEventWithCalendarSyncableItemForCalendar(*task, calendar);
-                if (auto error = store_->saveEvent(event, true)) return error;
+                if (auto error = store_->saveEvent(event, false)) return error;
                 task->addCsiIDInCalendar(event.externalIdentifier);
+                undo.push_back([task, id = event.externalIdentifier] { task->removeCsiIDInCalendar(id); });
                 logWithTitle("CLNDR::Added to Calendar event corresponding to added task: %s", *task);
             }
             removeID(result, task->csiID());
@@ -224,30 +234,29 @@ void ZKCalendarSyncManager::syncTasksWithCalendar(const std::optional<CalendarIn
             syncLocalCalendarSyncableItem(*task, baseTask == baseIndex.end() ? nullptr : baseTask->second,
                                           *event, changed);
             if (!changed) continue;
-            if (auto error = store_->saveEvent(*event, true)) return error;
+            if (auto error = store_->saveEvent(*event, false)) return error;
             logWithTitle("CLNDR::Synced changes from task to event: %s", *task);
         }
         return std::nullopt;
     };
 
-    if (auto error = mirror()) {
-        ZKLog::log("WARNING::%s", error->message.c_str());
-        setLastSyncedTasksArray({});
+    // A change refused because another program changed the calendar meanwhile keeps the base: the
+    // next run merges against it, so neither side's edits are taken for old values.
+    const auto abandon = [this, &undo](const ZKError& error, const char* format) {
+        ZKLog::log(format, error.message.c_str());
+        for (auto step = undo.rbegin(); step != undo.rend(); ++step)
+            (*step)();
+        if (error.code != ESTALE) setLastSyncedTasksArray({});
         store_->reset();
-        endSyncing();
-        return;
-    }
+        return error;
+    };
+    if (auto error = mirror()) return abandon(*error, "WARNING::%s");
     for (const auto& task : done)
         removeID(items, task->csiID());
     store_->refreshSourcesIfNecessary();
-    if (auto error = store_->commit()) {
-        ZKLog::log("ERROR::%s", error->message.c_str());
-        setLastSyncedTasksArray({});
-        store_->reset();
-    } else {
-        setLastSyncedTasksArray(items);
-    }
-    endSyncing();
+    if (auto error = store_->commit()) return abandon(*error, "ERROR::%s");
+    setLastSyncedTasksArray(items);
+    return std::nullopt;
 }
 
 void ZKCalendarSyncManager::deleteAllSyncableEventsFromTheCalendar(
@@ -257,17 +266,31 @@ void ZKCalendarSyncManager::deleteAllSyncableEventsFromTheCalendar(
         setLastSyncedTasksArray({});
         return;
     }
-    const auto index = beginSyncingWithEventIndex(*calendar);
-    if (!index) return;
-    for (const auto& task : lastSyncedTasksArray()) {
-        const CalendarEvent* event = firstEventOf(*task, *index);
-        if (!event) {
-            ZKLog::log("WARNING::Can't find event for removing");
-        } else if (auto error = store_->removeEvent(*event, true)) {
-            ZKLog::log("ERROR::%s", error->message.c_str());
-        } else {
-            logWithTitle("CLNDR::Deleted from Calendar event corresponding to task: %s", *task);
+    beginSyncing();
+    for (int attempt = 1;; ++attempt) {
+        const auto events = eventsListFromCalendar(calendar);
+        if (!events) {
+            // The base stays: its events are still in the calendar.
+            ZKLog::log("ERROR::Unable to get list of events from Calendar");
+            endSyncing();
+            return;
         }
+        const EventIndex index = eventIndex(*events);
+        for (const auto& task : lastSyncedTasksArray()) {
+            const CalendarEvent* event = firstEventOf(*task, index);
+            if (!event) {
+                ZKLog::log("WARNING::Can't find event for removing");
+            } else if (auto error = store_->removeEvent(*event, false)) {
+                ZKLog::log("ERROR::%s", error->message.c_str());
+            } else {
+                logWithTitle("CLNDR::Deleted from Calendar event corresponding to task: %s", *task);
+            }
+        }
+        const auto error = store_->commit();
+        if (!error) break;
+        ZKLog::log("ERROR::%s", error->message.c_str());
+        store_->reset();
+        if (error->code != ESTALE || attempt == kStaleAttempts) break;
     }
     setLastSyncedTasksArray({});
     endSyncing();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace ICalendarComponents {
@@ -47,12 +48,17 @@ void removeAll(icalcomponent* component, icalproperty_kind kind) {
     }
 }
 
-icalproperty* titleProperty(icalcomponent* calendar) {
-    for (icalproperty* p = icalcomponent_get_first_property(calendar, ICAL_X_PROPERTY); p;
-         p = icalcomponent_get_next_property(calendar, ICAL_X_PROPERTY))
-        if (const char* name = icalproperty_get_x_name(p); name && std::strcmp(name, kTitleProperty) == 0)
-            return p;
-    return nullptr;
+// The lines of the component's properties of these kinds, as libical writes them.
+std::string propertyLines(icalcomponent* component, std::initializer_list<icalproperty_kind> kinds) {
+    std::string lines;
+    for (icalproperty_kind kind : kinds)
+        for (icalproperty* p = icalcomponent_get_first_property(component, kind); p;
+             p = icalcomponent_get_next_property(component, kind)) {
+            char* line = icalproperty_as_ical_string_r(p);
+            lines += line ? line : "";
+            std::free(line);
+        }
+    return lines;
 }
 
 std::optional<CalendarAlarm> alarmFromComponent(icalcomponent* alarm, const CalendarEvent& event) {
@@ -90,37 +96,72 @@ bool sameTrigger(const CalendarAlarm& a, const CalendarAlarm& b) {
 }
 
 // An alarm that already rings when wanted stays with what other programs keep in it (a sound, a
-// text); the others are replaced. Alarms the port cannot express are left as they are.
-void writeAlarms(const CalendarEvent& event, icalcomponent* component) {
+// text); the others are replaced. Alarms the port cannot express are left as they are. The text's
+// alarms are libical's, in the same order.
+void writeAlarms(const CalendarEvent& event, icalcomponent* component, ICalendarText::Component* text) {
     std::vector<CalendarAlarm> missing = event.alarms;
     std::vector<icalcomponent*> unwanted;
+    std::vector<ICalendarText::Component*> unwantedText;
+    const auto texts = text ? text->children("VALARM") : std::vector<ICalendarText::Component*>{};
+    std::size_t place = 0;
     for (icalcomponent* alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT); alarm;
-         alarm = icalcomponent_get_next_component(component, ICAL_VALARM_COMPONENT)) {
+         alarm = icalcomponent_get_next_component(component, ICAL_VALARM_COMPONENT), ++place) {
         const std::optional<CalendarAlarm> value = alarmFromComponent(alarm, event);
         if (!value) continue;
         const auto wanted = std::find_if(missing.begin(), missing.end(),
                                          [&](const CalendarAlarm& a) { return sameTrigger(a, *value); });
-        if (wanted != missing.end())
+        if (wanted != missing.end()) {
             missing.erase(wanted);
-        else
+        } else {
             unwanted.push_back(alarm);
+            if (place < texts.size()) unwantedText.push_back(texts[place]);
+        }
     }
     for (icalcomponent* alarm : unwanted) {
         icalcomponent_remove_component(component, alarm);
         icalcomponent_free(alarm);
     }
-    for (const auto& alarm : missing)
-        icalcomponent_add_component(component, newAlarm(alarm));
+    if (text)
+        std::erase_if(text->entries, [&](const ICalendarText::Entry& entry) {
+            return std::find(unwantedText.begin(), unwantedText.end(), entry.component.get()) !=
+                   unwantedText.end();
+        });
+    for (const auto& alarm : missing) {
+        icalcomponent* added = newAlarm(alarm);
+        icalcomponent_add_component(component, added);
+        if (text) text->add(ICalendarText::parseComponent(ICalendarComponents::text(added)));
+    }
+}
+
+bool sameTimes(const CalendarEvent& a, const CalendarEvent& b) {
+    return a.startDate == b.startDate && a.endDate == b.endDate && a.allDay == b.allDay;
+}
+
+void writeTimes(const CalendarEvent& event, icalcomponent* component) {
+    removeAll(component, ICAL_DTSTART_PROPERTY);
+    removeAll(component, ICAL_DTEND_PROPERTY);
+    removeAll(component, ICAL_DURATION_PROPERTY);
+    if (!event.startDate) return;
+    const double start = *event.startDate;
+    const double end = event.endDate.value_or(start);
+    if (event.allDay) {
+        const icaltimetype first = localDate(start);
+        icaltimetype last = localDate(end);
+        // The end date is the day after the last one; a day event never ends on its start.
+        if (icaltime_compare_date_only(last, first) <= 0)
+            last = icaltime_add(first, icaldurationtype_from_int(int(kOneDay)));
+        icalcomponent_add_property(component, icalproperty_new_dtstart(first));
+        icalcomponent_add_property(component, icalproperty_new_dtend(last));
+    } else {
+        icalcomponent_add_property(component, icalproperty_new_dtstart(utcTime(start)));
+        icalcomponent_add_property(component, icalproperty_new_dtend(utcTime(end)));
+    }
 }
 } // namespace
 
-ComponentPtr newCalendar(const std::string& title) {
-    ComponentPtr calendar(icalcomponent_new_vcalendar());
-    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(calendar.get(),
-                               icalproperty_new_prodid("-//Trellune Pro//Calendar mirror//EN"));
-    setTitle(calendar.get(), title);
-    return calendar;
+std::string newCalendarText(const std::string& title) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Trellune Pro//Calendar mirror//EN\r\n" +
+           ICalendarText::textLine(kTitleProperty, title) + "END:VCALENDAR\r\n";
 }
 
 ComponentPtr parseCalendar(const std::string& text) {
@@ -129,27 +170,20 @@ ComponentPtr parseCalendar(const std::string& text) {
     return calendar;
 }
 
-std::string text(icalcomponent* calendar) {
-    char* raw = icalcomponent_as_ical_string_r(calendar);
+std::string text(icalcomponent* component) {
+    char* raw = icalcomponent_as_ical_string_r(component);
     std::string result = raw ? raw : "";
     std::free(raw);
     return result;
 }
 
-std::string title(icalcomponent* calendar) {
-    icalproperty* property = titleProperty(calendar);
-    const char* value = property ? icalproperty_get_value_as_string(property) : nullptr;
-    return value ? validUtf8(value) : "";
+std::string title(const ICalendarText::Component& calendar) {
+    const ICalendarText::Entry* property = calendar.property(kTitleProperty);
+    return property ? validUtf8(ICalendarText::unescape(ICalendarText::value(property->raw))) : "";
 }
 
-void setTitle(icalcomponent* calendar, const std::string& title) {
-    if (icalproperty* old = titleProperty(calendar)) {
-        icalcomponent_remove_property(calendar, old);
-        icalproperty_free(old);
-    }
-    icalproperty* property = icalproperty_new_x(title.c_str());
-    icalproperty_set_x_name(property, kTitleProperty);
-    icalcomponent_add_property(calendar, property);
+void setTitle(ICalendarText::Component& calendar, const std::string& title) {
+    calendar.replaceProperties({kTitleProperty}, ICalendarText::textLine(kTitleProperty, title));
 }
 
 CalendarEvent eventFromComponent(icalcomponent* component) {
@@ -171,32 +205,27 @@ CalendarEvent eventFromComponent(icalcomponent* component) {
     return event;
 }
 
-void writeEvent(const CalendarEvent& event, icalcomponent* component) {
-    removeAll(component, ICAL_SUMMARY_PROPERTY);
-    icalcomponent_add_property(component, icalproperty_new_summary(event.title.c_str()));
-    removeAll(component, ICAL_DESCRIPTION_PROPERTY);
-    if (event.notes)
-        icalcomponent_add_property(component, icalproperty_new_description(event.notes->c_str()));
-    removeAll(component, ICAL_DTSTART_PROPERTY);
-    removeAll(component, ICAL_DTEND_PROPERTY);
-    removeAll(component, ICAL_DURATION_PROPERTY);
-    if (event.startDate) {
-        const double start = *event.startDate;
-        const double end = event.endDate.value_or(start);
-        if (event.allDay) {
-            const icaltimetype first = localDate(start);
-            icaltimetype last = localDate(end);
-            // The end date is the day after the last one; a day event never ends on its start.
-            if (icaltime_compare_date_only(last, first) <= 0)
-                last = icaltime_add(first, icaldurationtype_from_int(int(kOneDay)));
-            icalcomponent_add_property(component, icalproperty_new_dtstart(first));
-            icalcomponent_add_property(component, icalproperty_new_dtend(last));
-        } else {
-            icalcomponent_add_property(component, icalproperty_new_dtstart(utcTime(start)));
-            icalcomponent_add_property(component, icalproperty_new_dtend(utcTime(end)));
-        }
+void writeEvent(const CalendarEvent& event, icalcomponent* component, ICalendarText::Component* text) {
+    const CalendarEvent stored = eventFromComponent(component);
+    if (event.title != stored.title) {
+        removeAll(component, ICAL_SUMMARY_PROPERTY);
+        icalcomponent_add_property(component, icalproperty_new_summary(event.title.c_str()));
+        if (text) text->replaceProperties({"SUMMARY"}, propertyLines(component, {ICAL_SUMMARY_PROPERTY}));
     }
-    writeAlarms(event, component);
+    if (event.notes.value_or("") != stored.notes.value_or("")) {
+        removeAll(component, ICAL_DESCRIPTION_PROPERTY);
+        if (event.notes)
+            icalcomponent_add_property(component, icalproperty_new_description(event.notes->c_str()));
+        if (text)
+            text->replaceProperties({"DESCRIPTION"}, propertyLines(component, {ICAL_DESCRIPTION_PROPERTY}));
+    }
+    if (!sameTimes(event, stored)) {
+        writeTimes(event, component);
+        if (text)
+            text->replaceProperties({"DTSTART", "DTEND", "DURATION"},
+                                    propertyLines(component, {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY}));
+    }
+    writeAlarms(event, component, text);
 }
 
 } // namespace ICalendarComponents

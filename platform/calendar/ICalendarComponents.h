@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/calendar/ICalendarText.h"
 #include "platform/foundation/CalendarStore.h"
 
 #include <libical/ical.h>
@@ -15,20 +16,21 @@ struct Free {
 };
 using ComponentPtr = std::unique_ptr<icalcomponent, Free>;
 
-// A calendar of that title, with no events.
-ComponentPtr newCalendar(const std::string& title);
+// The text of a new calendar of that title, with no events.
+std::string newCalendarText(const std::string& title);
 // The calendar in the text; none unless it is one VCALENDAR.
 ComponentPtr parseCalendar(const std::string& text);
-std::string text(icalcomponent* calendar);
-// X-WR-CALNAME; empty when missing.
-std::string title(icalcomponent* calendar);
-void setTitle(icalcomponent* calendar, const std::string& title);
+std::string text(icalcomponent* component);
+// X-WR-CALNAME as it was set; empty when missing.
+std::string title(const ICalendarText::Component& calendar);
+void setTitle(ICalendarText::Component& calendar, const std::string& title);
 
 // The event's fields as the port sees them (identifiers aside): times in UTC or in their zone, a
 // floating time or a date as local time, an alarm's trigger from the start.
 CalendarEvent eventFromComponent(icalcomponent* event);
-// Writes title, notes, times, the all-day flag and the alarms into the VEVENT; the rest of it
-// (what other programs store there) stays. Timed events are written in UTC.
-void writeEvent(const CalendarEvent& event, icalcomponent* component);
+// Writes what differs of title, notes, times, the all-day flag and the alarms into the VEVENT and
+// into its text, when it has one; the rest of it (what other programs store there, a time zone that
+// did not move) stays as it is. Changed times are written in UTC.
+void writeEvent(const CalendarEvent& event, icalcomponent* component, ICalendarText::Component* text);
 
 } // namespace ICalendarComponents

@@ -5,11 +5,12 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,12 +170,47 @@ std::optional<ZKError> AtomicFile::append(std::string_view bytes) {
     return std::nullopt;
 }
 
-std::optional<ZKError> AtomicFile::commit() {
+int AtomicFile::replace(const ReplaceCheck& mayReplace) {
+    if (injected(Step::Rename)) return EIO;
+    if (!mayReplace) return ::rename(temporary_.c_str(), path_.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
+        struct stat displaced {};
+        if (::lstat(temporary_.c_str(), &displaced) == 0 && mayReplace(&displaced)) {
+            ::unlink(temporary_.c_str());
+            return 0;
+        }
+        // Should the swap back fail, the displaced file stays under the temporary's name, never lost.
+        if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) != 0)
+            temporary_.clear();
+        return ESTALE;
+    }
+    if (errno == ENOENT) {
+        if (!mayReplace(nullptr)) return ESTALE;
+        if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        return errno == EEXIST ? ESTALE : errno;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    // A file system that cannot swap names: the window is the one between these two calls.
+    struct stat current {};
+    const bool exists = ::lstat(path_.c_str(), &current) == 0;
+    if (!mayReplace(exists ? &current : nullptr)) return ESTALE;
+    return ::rename(temporary_.c_str(), path_.c_str()) == 0 ? 0 : errno;
+}
+
+std::optional<ZKError> AtomicFile::commit(const ReplaceCheck& mayReplace, struct stat* written) {
     if (injected(Step::Sync) || ::fsync(fd_) != 0) return abandon(Step::Sync);
+    // Taken from our own descriptor: a look at the path after the rename could see another
+    // program's newer file and take it for ours.
+    if (written && ::fstat(fd_, written) != 0) return abandon(Step::Sync);
     ::close(fd_);
     fd_ = -1;
-    if (injected(Step::Rename) || ::rename(temporary_.c_str(), path_.c_str()) != 0)
-        return abandon(Step::Rename);
+    if (int error = replace(mayReplace); error != 0) {
+        errno = error;
+        if (error != ESTALE) return abandon(Step::Rename);
+        abandon(Step::Rename);
+        return ZKError{"File", ESTALE, "Changed by another program since it was read: " + path_};
+    }
     temporary_.clear();
     int folderError = injected(Step::SyncFolder) ? EIO : fsyncFolder(folderOf(path_));
     if (folderError != 0) return failure(Step::SyncFolder, path_, folderError);
@@ -182,10 +218,15 @@ std::optional<ZKError> AtomicFile::commit() {
 }
 
 std::optional<ZKError> AtomicFile::write(const std::string& path, std::string_view bytes) {
+    return write(path, bytes, {}, nullptr);
+}
+
+std::optional<ZKError> AtomicFile::write(const std::string& path, std::string_view bytes,
+                                         const ReplaceCheck& mayReplace, struct stat* written) {
     AtomicFile file(path);
     if (auto error = file.open()) return error;
     if (auto error = file.append(bytes)) return error;
-    return file.commit();
+    return file.commit(mayReplace, written);
 }
 
 void AtomicFile::failStepForTesting(std::optional<Step> step) {

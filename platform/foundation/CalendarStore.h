@@ -92,7 +92,9 @@ class CalendarStore {
     // Refused for a calendar that does not allow content modifications.
     virtual std::optional<ZKError> saveEvent(CalendarEvent& event, bool commit) = 0;
     virtual std::optional<ZKError> removeEvent(const CalendarEvent& event, bool commit) = 0;
-    // Makes every staged change last; on an error nothing staged is lost until `reset`.
+    // Makes every staged change last; on an error nothing staged is lost until `reset`. A calendar
+    // that another program changed since it was read is refused with code ESTALE: after a reset
+    // the change may be made again.
     virtual std::optional<ZKError> commit() = 0;
     // Drops the staged changes and reads the stored state again.
     virtual void reset() = 0;

@@ -1,17 +1,43 @@
 #include "platform/calendar/FileCalendarStore.h"
 #include "tests/calendar/MirrorFixture.h"
+#include "tests/support/FileBytes.h"
+
+#include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace {
+
+// The file store, where another program's write can land just before the mirror's next save.
+class InterruptedFileStore : public FileCalendarStore {
+  public:
+    using FileCalendarStore::FileCalendarStore;
+    std::optional<ZKError> saveEvent(CalendarEvent& event, bool commit) override {
+        if (auto write = std::exchange(beforeNextSave, nullptr)) write();
+        return FileCalendarStore::saveEvent(event, commit);
+    }
+    std::function<void()> beforeNextSave;
+};
 
 // The mirror against the iCalendar files, with a second store on the folder as another program.
 class FileStoreSync : public MirrorFixture {
   public:
     void SetUp() override {
         MirrorFixture::SetUp();
-        manager = std::make_unique<HVCalendarSyncManager>(std::make_unique<FileCalendarStore>(calendars()),
-                                                          *defaults, folder.path());
+        makeManager();
         store = nullptr;
     }
+    void makeManager() {
+        manager.reset();
+        auto owned = std::make_unique<InterruptedFileStore>(calendars());
+        files = owned.get();
+        manager = std::make_unique<HVCalendarSyncManager>(std::move(owned), *defaults, folder.path());
+    }
+    void syncNow() {
+        manager->sync();
+        scheduler->advance(1);
+    }
+    InterruptedFileStore* files = nullptr;
     std::string calendars() const { return folder.path() + "/Calendars"; }
     std::vector<CalendarEvent> eventsOf(const FileCalendarStore& other) const {
         return other
@@ -73,6 +99,86 @@ TEST_F(FileStoreSync, ATitleThatIsNoUtf8ReachesTheTaskRepaired) {
     scheduler->advance(1);
     EXPECT_EQ(call->title(), "Bad \uFFFD title");
     EXPECT_EQ(baseTitles(), call->title());
+}
+
+// Another program adds an event after the mirror read the file and before it saves the user's edit:
+// the save is refused, and the mirror reads the file again and saves the edit in the same run.
+TEST_F(FileStoreSync, AnEditRefusedBecauseTheFileChangedIsSavedAgainNotReverted) {
+    struct Case {
+        const char* field;
+        std::function<void(KTTask&)> edit;
+        std::function<std::string(const CalendarEvent&)> eventValue;
+        std::function<std::string(const KTTask&)> taskValue;
+    };
+    const Case cases[] = {
+        {"title", [](KTTask& t) { t.setTitle("Call back"); }, [](const CalendarEvent& e) { return e.title; },
+         [](const KTTask& t) { return t.title(); }},
+        {"note", [](KTTask& t) { t.setNote("New note"); },
+         [](const CalendarEvent& e) { return e.notes.value_or(""); },
+         [](const KTTask& t) { return t.note().value_or(""); }},
+        {"due date", [this](KTTask& t) { t.setDueDate(at("2024-05-09 15:00:00")); },
+         [this](const CalendarEvent& e) { return local(e.startDate.value_or(0)); },
+         [this](const KTTask& t) { return local(t.dueDate()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::filesystem::remove_all(calendars());
+        selection.reset();
+        tasks.clear();
+        makeManager();
+        manager->setLastSyncedTasksArray({});
+        auto call = addTask("Call", "2024-05-07 10:00:00");
+        call->setNote("Old note");
+        connect();
+        ASSERT_EQ(FileCalendarStore(calendars()).calendars().size(), 1u);
+
+        c.edit(*call);
+        const std::string wanted = c.taskValue(*call);
+        files->beforeNextSave = [this] {
+            FileCalendarStore other(calendars());
+            CalendarEvent theirs;
+            theirs.calendarIdentifier = other.calendars().at(0).identifier;
+            theirs.title = "Theirs";
+            theirs.startDate = at("2024-05-08 09:00:00");
+            theirs.endDate = at("2024-05-08 10:00:00");
+            ASSERT_FALSE(other.saveEvent(theirs, true));
+        };
+        syncNow();
+        EXPECT_EQ(files->beforeNextSave, nullptr) << "the other program wrote";
+
+        for (int run = 0; run < 2; ++run) {
+            FileCalendarStore other(calendars());
+            const auto events = eventsOf(other);
+            ASSERT_EQ(events.size(), 2u);
+            EXPECT_EQ(c.eventValue(events[0]), wanted);
+            EXPECT_EQ(events[1].title, "Theirs");
+            EXPECT_EQ(c.taskValue(*call), wanted);
+            EXPECT_EQ(c.taskValue(*manager->lastSyncedTasksArray().at(0)), wanted);
+            syncNow();
+        }
+    }
+}
+
+// Ids made of file names split the selection string at "|||" or "&&&": the selection grew with each
+// run, or the chosen calendar was lost.
+TEST_F(FileStoreSync, CalendarsWhoseFileNamesHoldTheSeparatorsStayChosen) {
+    for (const std::string name : {"team|||shared", "R&&&D", "100%", "line\nbreak"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(calendars());
+        std::filesystem::create_directories(calendars());
+        writeBytes(calendars() + "/" + name + ".ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//"
+                                                      "EN\r\nX-WR-CALNAME:Chosen\r\nEND:VCALENDAR\r\n");
+        const std::string id = FileCalendarStore(calendars()).calendars().at(0).identifier;
+        selection = id + "&&&Chosen";
+        tasks.clear();
+        addTask("Call", "2024-05-07 10:00:00");
+        makeManager();
+        connect();
+        syncNow();
+        EXPECT_EQ(selection, id + "&&&Chosen");
+        EXPECT_EQ(FileCalendarStore(calendars()).calendars().size(), 1u);
+        EXPECT_NE(readBytes(calendars() + "/" + name + ".ics").find("SUMMARY:Call"), std::string::npos);
+    }
 }
 
 } // namespace

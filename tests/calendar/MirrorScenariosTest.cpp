@@ -196,6 +196,31 @@ const Scenario kScenarios[] = {
          EXPECT_EQ(f.store->resetCount, 1);
      },
      "A 05-07 10:00-11:00", "A2 05-07 10:00 remind-1 ids1", ""},
+    {"ASynchronisationWritesItsChangesInOneCommit",
+     [](auto& f) {
+         f.addTask("A", "2024-05-07 10:00:00");
+         f.addTask("B", "2024-05-07 12:00:00");
+         f.sync();
+         f.tasks[0]->setTitle("A2");
+         f.tasks[1]->setCompletionState(3);
+         f.addTask("C", "2024-05-07 14:00:00");
+         const int commits = f.store->commitCount;
+         f.sync();
+         EXPECT_EQ(f.store->commitCount, commits + 1);
+     },
+     "A2 05-07 10:00-11:00; C 05-07 14:00-15:00",
+     "A2 05-07 10:00 remind-1 ids1; B 05-07 12:00 remind-1 ids1; C 05-07 14:00 remind-1 ids1", "A2,C"},
+    // The ids of events a failed commit dropped stayed with their tasks, growing their lists.
+    {"AFailedCommitDropsTheIdsOfTheEventsItDropped",
+     [](auto& f) {
+         f.addTask("A", "2024-05-07 10:00:00");
+         f.store->setFailing(FakeCalendarStore::Operation::Commit, true);
+         f.sync();
+         EXPECT_EQ(f.taskStates(), "A 05-07 10:00 remind-1 ids0");
+         f.store->setFailing(FakeCalendarStore::Operation::Commit, false);
+         f.sync();
+     },
+     "A 05-07 10:00-11:00", "A 05-07 10:00 remind-1 ids1", "A"},
 };
 
 TEST_P(MirrorScenarios, LeavesCalendarTasksAndBaseAsExpected) {

@@ -1,11 +1,15 @@
 #include "platform/calendar/FileCalendarStore.h"
 #include "tests/support/PinnedCalendarTest.h"
+#include "tests/support/SeededRandom.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 // Calendar files that other programs wrote, damaged or changed behind the store's back.
 namespace {
@@ -73,6 +77,55 @@ TEST_F(HostileCalendarFilesTest, ACommitNeverOverwritesAFileChangedOnDisk) {
     // The store's own commits do not count as changes by others.
     events[1].title = "Both";
     EXPECT_FALSE(store.saveEvent(events[1], true));
+}
+
+// Another program replaces the file as editors and calendar programs do (a new file renamed over
+// it), at a random moment of our commit. Its write is never lost: either our commit lands first and
+// theirs replaces it, or ours is refused.
+TEST_F(HostileCalendarFilesTest, AWriteRacingACommitIsNeverLost) {
+    SeededRandom random("AWriteRacingACommitIsNeverLost");
+    SCOPED_TRACE("seed " + std::to_string(random.seed()));
+    std::string ours = kHeader;
+    for (int i = 0; i < 500; ++i)
+        ours += vevent("e" + std::to_string(i),
+                       "DTSTART:20240507T100000Z\r\nDTEND:20240507T110000Z\r\nSUMMARY:Event\r\n");
+    ours += kFooter;
+    const std::string theirs =
+        std::string(kHeader) + vevent("t", "DTSTART:20240507T100000Z\r\nSUMMARY:Theirs\r\n") + kFooter;
+    const std::string path = folderPath() + "/race.ics";
+    const auto replaceAsAnotherProgram = [&] {
+        const std::string temporary = folderPath() + "/.race.other";
+        std::ofstream(temporary, std::ios::binary) << theirs;
+        ASSERT_EQ(std::rename(temporary.c_str(), path.c_str()), 0);
+    };
+    // A commit that wins the race, timed to spread the other program's write over the whole commit.
+    const auto staged = [&] {
+        write("race.ics", ours);
+        auto store = std::make_unique<FileCalendarStore>(folderPath());
+        CalendarEvent event = store->events("race", 0, 4102444800).value().at(0);
+        event.title = "Changed";
+        EXPECT_FALSE(store->saveEvent(event, false));
+        return store;
+    };
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_FALSE(staged()->commit());
+    const auto span = std::chrono::steady_clock::now() - began;
+
+    int refused = 0;
+    for (int round = 0; round < 25; ++round) {
+        auto store = staged();
+        const auto delay =
+            std::chrono::duration_cast<std::chrono::microseconds>(span) * long(random.below(1000)) / 1000;
+        std::thread other([&] {
+            std::this_thread::sleep_for(delay);
+            replaceAsAnotherProgram();
+        });
+        const bool committed = !store->commit();
+        other.join();
+        refused += committed ? 0 : 1;
+        ASSERT_EQ(fileText(path), theirs) << "round " << round << (committed ? ", committed" : ", refused");
+    }
+    std::cout << refused << " of 25 commits refused" << std::endl;
 }
 
 TEST_F(HostileCalendarFilesTest, SavingAnEventKeepsTheAlarmsOtherProgramsWrote) {

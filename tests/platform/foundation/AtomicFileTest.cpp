@@ -121,6 +121,50 @@ TEST_F(AtomicFileTest, FailingStepIsReportedAndLeavesTheOldFileByteEqual) {
     }
 }
 
+// The check sees the file the write displaces; a refusal leaves that file (or its absence) as it was.
+TEST_F(AtomicFileTest, AConditionalWriteReplacesOnlyTheFileItsCheckAccepts) {
+    struct Case {
+        const char* name;
+        bool exists;
+        bool accept;
+    };
+    for (const Case& c : {Case{"replaced", true, true}, Case{"kept", true, false},
+                          Case{"created", false, true}, Case{"not created", false, false}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        struct stat before {};
+        if (c.exists) {
+            writeBytes(path, oldBytes);
+            ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        }
+        std::optional<ino_t> seen;
+        struct stat written {};
+        const auto error = AtomicFile::write(
+            path, "new contents",
+            [&](const struct stat* replaced) {
+                if (replaced) seen = replaced->st_ino;
+                return c.accept;
+            },
+            &written);
+        EXPECT_EQ(seen, c.exists ? std::optional<ino_t>(before.st_ino) : std::nullopt);
+        if (c.accept) {
+            EXPECT_EQ(error, std::nullopt);
+            EXPECT_EQ(readBytes(path), "new contents");
+            struct stat now {};
+            ASSERT_EQ(::stat(path.c_str(), &now), 0);
+            EXPECT_EQ(written.st_ino, now.st_ino);
+            EXPECT_EQ(written.st_mtim.tv_nsec, now.st_mtim.tv_nsec);
+        } else {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code, ESTALE);
+            EXPECT_EQ(std::filesystem::exists(path), c.exists);
+            if (c.exists) EXPECT_EQ(readBytes(path), oldBytes);
+        }
+        EXPECT_EQ(folderEntries(),
+                  c.exists || c.accept ? std::vector<std::string>{"file.plist"} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(AtomicFileTest, FailedFolderFlushIsReportedWithTheNewFileInPlace) {
     writeBytes(path, oldBytes);
     AtomicFile::failStepForTesting(AtomicFile::Step::SyncFolder);
