@@ -1,7 +1,6 @@
 #include "blocker/NativeHostLoop.h"
 
 #include "blocker/WebsiteList.h"
-#include "platform/foundation/Clock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -43,7 +42,7 @@ int NativeHostLoop::run(int input, int output) const {
         touch(presencePath);
         const auto text = WebsiteList::readFile(listPath);
         std::vector<std::string> websites =
-            text ? WebsiteList::decodeFile(*text, Clock::now()) : std::vector<std::string>{};
+            text ? WebsiteList::decodeFile(*text) : std::vector<std::string>{};
         if (websites != sent) {
             if (!writeAll(output, WebsiteList::frame(WebsiteList::encodeMessage(websites)))) return 1;
             sent = std::move(websites);

@@ -3,8 +3,8 @@
 #include <string>
 
 // The native-messaging host's work, apart from its process: forwards the blocker's website list to
-// the extension, framed, whenever it changes (an expired, missing or damaged list is empty), and
-// keeps its presence file fresh. Messages from the extension are read, bounded, and dropped. The
+// the extension, framed, whenever it changes (a list whose application has ended, a missing or a
+// damaged one is empty), and keeps its presence file fresh. Messages from the extension are read, bounded, and dropped. The
 // entries go unchanged: the extension matches each against a page's host alone (as that host or a
 // domain under it, in any case), never the rest of its address (website-list.md).
 struct NativeHostLoop {

@@ -3,10 +3,13 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
+#include <iterator>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,16 +45,50 @@ bool readExactly(int fd, char* buffer, std::size_t size, bool* endAtStart, int w
 
 } // namespace
 
-std::string encodeFile(const std::vector<std::string>& websites, double expires) {
-    return dump({{"websites", websites}, {"expires", expires}});
+std::optional<Owner> runningProcess(long long processId) {
+    if (processId <= 0) return std::nullopt;
+    // Files of /proc tell no size, so the line is read up to a bound rather than by readFile.
+    const int fd = ::open(("/proc/" + std::to_string(processId) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char buffer[4096];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (count <= 0) return std::nullopt;
+    const std::string line(buffer, std::size_t(count));
+    // The name in parentheses may hold anything; the fields after it are plain, the start time the
+    // 20th of them (the 22nd of the line).
+    const auto nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos) return std::nullopt;
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::vector<std::string> after{std::istream_iterator<std::string>(fields), {}};
+    if (after.size() < 20) return std::nullopt;
+    const std::string& start = after[19];
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(start.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0) return std::nullopt;
+    return Owner{processId, value};
 }
 
-std::vector<std::string> decodeFile(std::string_view text, double now) {
+bool isRunning(const Owner& owner) {
+    return runningProcess(owner.processId) == owner;
+}
+
+std::string encodeFile(const std::vector<std::string>& websites, const Owner& owner) {
+    return dump({{"websites", websites}, {"owner", {{"pid", owner.processId}, {"start", owner.startTime}}}});
+}
+
+std::vector<std::string> decodeFile(std::string_view text, const std::function<bool(const Owner&)>& running) {
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_object()) return {};
-    const auto expires = json.find("expires");
+    const auto owner = json.find("owner");
     const auto websites = json.find("websites");
-    if (expires == json.end() || !expires->is_number() || expires->get<double>() <= now) return {};
+    if (owner == json.end() || !owner->is_object()) return {};
+    const auto processId = owner->find("pid"), start = owner->find("start");
+    if (processId == owner->end() || !processId->is_number_integer() || start == owner->end() ||
+        !start->is_number_unsigned() ||
+        !running(Owner{processId->get<long long>(), start->get<unsigned long long>()}))
+        return {};
     if (websites == json.end() || !websites->is_array()) return {};
     std::vector<std::string> entries;
     for (const auto& entry : *websites) {

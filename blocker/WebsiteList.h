@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,10 +17,23 @@ constexpr std::size_t kMaxBytes = 1024 * 1024;
 // The list file in the runtime folder.
 inline constexpr const char* kFileName = "blocked-websites.json";
 
-// {"websites": [...], "expires": t}; every entry UTF-8 (invalid bytes become U+FFFD).
-std::string encodeFile(const std::vector<std::string>& websites, double expires);
-// The entries of a list file, or none when it is expired at `now` or not in the format.
-std::vector<std::string> decodeFile(std::string_view text, double now);
+// The process that wrote a list: the list holds while it runs, however long it goes without
+// writing again. Its start time tells it from a later process given the same id.
+struct Owner {
+    long long processId = 0;
+    unsigned long long startTime = 0; // clock ticks after boot, as /proc/<pid>/stat says
+    bool operator==(const Owner&) const = default;
+};
+// The process as an owner, while it runs.
+std::optional<Owner> runningProcess(long long processId);
+bool isRunning(const Owner& owner);
+
+// {"websites": [...], "owner": {"pid": p, "start": s}}; every entry UTF-8 (invalid bytes become
+// U+FFFD).
+std::string encodeFile(const std::vector<std::string>& websites, const Owner& owner);
+// The entries of a list file, or none when its owner no longer runs (by `running`) or it is not in
+// the format.
+std::vector<std::string> decodeFile(std::string_view text, const std::function<bool(const Owner&)>& running = isRunning);
 // The message to the extension: {"websites": [...]}.
 std::string encodeMessage(const std::vector<std::string>& websites);
 

@@ -94,10 +94,6 @@ class ZKAppWebsiteBlocker {
     // The alert asking to add our extension to the browser (see the class comment).
     void notifyToAllowAccessForBrowser(const std::string& browserName);
 
-    // Seconds after which a published list counts as empty: a list outlives a quit or crash by
-    // little more than two passes.
-    static constexpr double kListLifetime = 5;
-
   private:
     bool switchAllowed(const char* negatedKey) const;
     void setSwitchAllowed(const char* negatedKey, bool allowed);

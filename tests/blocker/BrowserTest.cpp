@@ -4,7 +4,6 @@
 
 #include "blocker/BrowserBridge.h"
 #include "blocker/WebsiteList.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -160,7 +159,7 @@ class BrowserTest : public testing::Test {
     }
 
     void publish(const Strings& websites) {
-        ASSERT_EQ(bridge.publish(websites, Clock::now() + 600), std::nullopt);
+        ASSERT_EQ(bridge.publish(websites), std::nullopt);
     }
     // An address of the loopback server under that host name.
     std::string page(const std::string& host, const std::string& path = "/") const {

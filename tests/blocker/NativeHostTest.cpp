@@ -1,6 +1,7 @@
 #include "blocker/BrowserBridge.h"
 #include "blocker/NativeHostLoop.h"
 #include "blocker/WebsiteList.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Clock.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -13,6 +14,7 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -87,18 +89,48 @@ TEST(WebsiteListTest, FileDecoding) {
         std::string text;
         Strings websites;
     };
+    const WebsiteList::Owner owner{42, 7};
     const std::vector<Case> cases = {
-        {"current", WebsiteList::encodeFile({"a", "b"}, 101), {"a", "b"}},
-        {"expired", WebsiteList::encodeFile({"a"}, 100), {}},
-        {"no expiry", R"({"websites":["a"]})", {}},
-        {"an entry that is no text", R"({"websites":["a",1],"expires":200})", {}},
+        {"its owner runs", WebsiteList::encodeFile({"a", "b"}, owner), {"a", "b"}},
+        {"its owner ended", WebsiteList::encodeFile({"a"}, {43, 7}), {}},
+        {"its owner's id taken by a later process", WebsiteList::encodeFile({"a"}, {42, 8}), {}},
+        {"no owner", R"({"websites":["a"]})", {}},
+        {"a negative start", R"({"websites":["a"],"owner":{"pid":42,"start":-7}})", {}},
+        {"an owner that is no object", R"({"websites":["a"],"owner":42})", {}},
+        {"an entry that is no text", R"({"websites":["a",1],"owner":{"pid":42,"start":7}})", {}},
         {"damaged", R"({"websites":["a")", {}},
         {"not an object", R"(["a"])", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(WebsiteList::decodeFile(c.text, 100), c.websites);
+        EXPECT_EQ(WebsiteList::decodeFile(c.text, [&](const WebsiteList::Owner& o) { return o == owner; }),
+                  c.websites);
     }
+}
+
+// A process owns a list while it runs, and a later process given the same id does not.
+TEST(WebsiteListTest, AnOwnerRunsUntilItsProcessEnds) {
+    const auto self = WebsiteList::runningProcess(::getpid());
+    ASSERT_TRUE(self);
+    EXPECT_TRUE(WebsiteList::isRunning(*self));
+    EXPECT_FALSE(WebsiteList::isRunning({self->processId, self->startTime + 1}));
+    EXPECT_FALSE(WebsiteList::runningProcess(0));
+
+    Pipe hold;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) { // until the test closes its end
+        ::close(hold.fds[1]);
+        char byte;
+        [[maybe_unused]] const auto ignored = ::read(hold.fds[0], &byte, 1);
+        ::_exit(0);
+    }
+    const auto owner = WebsiteList::runningProcess(child);
+    ASSERT_TRUE(owner);
+    EXPECT_TRUE(WebsiteList::isRunning(*owner));
+    hold.closeWrite();
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_FALSE(WebsiteList::isRunning(*owner));
 }
 
 TEST(WebsiteListTest, FilesAreReadOnlyWhenRegularAndWithinTheBound) {
@@ -144,19 +176,24 @@ TEST_F(HostTest, EntriesReachTheExtensionByteExact) {
                              "tab\there",
                              "\\u0041",
                              ""};
-    ASSERT_EQ(bridge.publish(entries, 1010), std::nullopt);
+    ASSERT_EQ(bridge.publish(entries), std::nullopt);
     start();
     EXPECT_EQ(websitesOf(next()), entries);
 }
 
-TEST_F(HostTest, ForwardsEachChangeAndTreatsAMissingOrExpiredListAsEmpty) {
+TEST_F(HostTest, ForwardsEachChangeAndTreatsAMissingOrOrphanedListAsEmpty) {
     start();
     EXPECT_EQ(websitesOf(next()), Strings{}); // no list yet
-    ASSERT_EQ(bridge.publish({"news"}, 1001), std::nullopt);
+    ASSERT_EQ(bridge.publish({"news"}), std::nullopt);
     EXPECT_EQ(websitesOf(next()), Strings{"news"});
-    Clock::setFixedNow(1001); // the application stopped writing
+    // Left behind by an application that ended (this id now names a later process).
+    const auto self = WebsiteList::runningProcess(::getpid());
+    ASSERT_TRUE(self);
+    ASSERT_EQ(AtomicFile::write(folder.path() + "/" + WebsiteList::kFileName,
+                                WebsiteList::encodeFile({"news"}, {self->processId, self->startTime + 1})),
+              std::nullopt);
     EXPECT_EQ(websitesOf(next()), Strings{});
-    ASSERT_EQ(bridge.publish({"mail"}, 1010), std::nullopt);
+    ASSERT_EQ(bridge.publish({"mail"}), std::nullopt);
     EXPECT_EQ(websitesOf(next()), Strings{"mail"});
     toHost.closeWrite();
     host.join();
@@ -184,7 +221,7 @@ TEST_F(HostTest, AMessageCutShortEndsTheHostInsteadOfStallingTheList) {
 // A FIFO in place of the presence file kept the host waiting for a reader before its first message.
 TEST_F(HostTest, AFifoInPlaceOfThePresenceFileDoesNotStopTheList) {
     ASSERT_EQ(::mkfifo((folder.path() + "/host-chromium").c_str(), 0600), 0);
-    ASSERT_EQ(bridge.publish({"news"}, 1010), std::nullopt);
+    ASSERT_EQ(bridge.publish({"news"}), std::nullopt);
     start();
     EXPECT_EQ(websitesOf(next()), Strings{"news"});
 }
@@ -204,15 +241,14 @@ TEST_F(HostTest, TheHostRecordsItsPresenceForItsBrowser) {
 TEST(NativeHostBridgeTest, TheListFileIsPrivateAndBounded) {
     TemporaryFolder folder;
     NativeHostBridge bridge(folder.path());
-    ASSERT_EQ(bridge.publish({"news"}, 5), std::nullopt);
+    ASSERT_EQ(bridge.publish({"news"}), std::nullopt);
     struct stat info {};
     ASSERT_EQ(::stat((folder.path() + "/" + WebsiteList::kFileName).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_TRUE(bridge.publish({std::string(WebsiteList::kMaxBytes, 'a')}, 5).has_value());
-    EXPECT_EQ(
-        WebsiteList::decodeFile(*WebsiteList::readFile(folder.path() + "/" + WebsiteList::kFileName), 1),
-        Strings{"news"});
-    EXPECT_TRUE(NativeHostBridge("").publish({}, 5).has_value());
+    EXPECT_TRUE(bridge.publish({std::string(WebsiteList::kMaxBytes, 'a')}).has_value());
+    EXPECT_EQ(WebsiteList::decodeFile(*WebsiteList::readFile(folder.path() + "/" + WebsiteList::kFileName)),
+              Strings{"news"});
+    EXPECT_TRUE(NativeHostBridge("").publish({}).has_value());
 }
 
 TEST(NativeHostManifestTest, InstalledOnlyForBrowsersPresentAndAdmittingOnlyOurExtension) {
