@@ -23,9 +23,10 @@ class BrowserBridge;
 // Websites: a pass on a background queue at once and then every 2 s publishes the non-empty
 // entries to the browsers (BrowserBridge), where our extension sends a tab to its blocked page when
 // the page's host is an entry's host or lies under it, in any case (never by the rest of the
-// address, which a page could use to learn the list); when blocking stops, or a pass has nothing to block, it publishes an
-// empty list. A browser seen running in two passes in a row without our host gets the alert that
-// asks the user to add the extension (once per browser per run, unless suppressed for good).
+// address, which a page could use to learn the list); when blocking stops, or a pass has nothing
+// to block, it publishes an empty list. A browser seen running in two passes in a row without our
+// host gets the alert that asks the user to add the extension (once per browser per run, unless
+// suppressed for good).
 //
 // The lists and four switches live in the user defaults, read on every use and written through at
 // once; the switches are stored negated, so a missing key allows. Main thread, except the website

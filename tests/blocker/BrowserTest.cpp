@@ -158,9 +158,7 @@ class BrowserTest : public testing::Test {
         }
     }
 
-    void publish(const Strings& websites) {
-        ASSERT_EQ(bridge.publish(websites), std::nullopt);
-    }
+    void publish(const Strings& websites) { ASSERT_EQ(bridge.publish(websites), std::nullopt); }
     // An address of the loopback server under that host name.
     std::string page(const std::string& host, const std::string& path = "/") const {
         return "http://" + host + ":" + std::to_string(port) + path;
@@ -207,7 +205,8 @@ TEST_F(BrowserTest, BlockedPagesEndOnOurPageOthersStayAndAnEmptyListStopsRedirec
     open(page("weather.test", "/news.test"));
     open(page("news.test", "/today"));
     EXPECT_TRUE(eventually([&] { return hasTab(worker, kBlockedPage); }));
-    open(page("www.news.test", "/second")); // once this one is blocked, the weather page has been looked at too
+    // Once this one is blocked, the weather page has been looked at too.
+    open(page("www.news.test", "/second"));
     EXPECT_TRUE(eventually([&] {
         const json all = tabs(worker);
         return std::count_if(all.begin(), all.end(),
@@ -255,7 +254,8 @@ TEST_F(BrowserTest, EntriesMatchTheHostOrADomainUnderItInAnyCaseAndNothingElseOf
     open(page("probe.test", "/?q=youtube.test"));
     open(page("WWW.YOUTUBE.TEST", "/watch"));
     EXPECT_TRUE(eventually([&] { return hasTab(worker, kBlockedPage); }));
-    EXPECT_TRUE(eventually([&] { return hasTab(worker, page("probe.test", "/?q=youtube.test"), "complete"); }));
+    EXPECT_TRUE(
+        eventually([&] { return hasTab(worker, page("probe.test", "/?q=youtube.test"), "complete"); }));
     EXPECT_FALSE(hasTab(worker, page("www.youtube.test", "/watch")));
 }
 

@@ -43,10 +43,20 @@ struct Pipe {
     }
 };
 
-Strings websitesOf(const WebsiteList::Read& read) {
-    EXPECT_EQ(read.status, WebsiteList::ReadStatus::Message);
-    const auto json = nlohmann::json::parse(read.message);
-    return json.at("websites").get<Strings>();
+Strings websitesOf(const std::optional<std::string>& message) {
+    if (!message) {
+        ADD_FAILURE() << "no message";
+        return {};
+    }
+    return nlohmann::json::parse(*message).at("websites").get<Strings>();
+}
+
+// The next message of the stream, waiting for it; none when the stream ends first.
+std::optional<std::string> nextMessage(WebsiteList::FrameReader& reader, int fd) {
+    for (;;) {
+        if (auto message = reader.next()) return message;
+        if (reader.readAvailable(fd) != WebsiteList::FrameReader::Status::Open) return reader.next();
+    }
 }
 
 std::string lengthPrefix(std::uint32_t length) {
@@ -56,30 +66,40 @@ std::string lengthPrefix(std::uint32_t length) {
 }
 
 TEST(WebsiteListTest, FramesAreReadWithinTheirBound) {
+    using Status = WebsiteList::FrameReader::Status;
     struct Case {
         const char* name;
         std::string stream;
-        WebsiteList::ReadStatus status;
-        std::string message;
+        Status status; // once the stream is closed
+        Strings messages;
     };
     const std::vector<Case> cases = {
-        {"a message", WebsiteList::frame("{\"a\":1}"), WebsiteList::ReadStatus::Message, "{\"a\":1}"},
-        {"an empty message", WebsiteList::frame(""), WebsiteList::ReadStatus::Message, ""},
-        {"nothing more", "", WebsiteList::ReadStatus::End, ""},
-        {"a cut length", std::string("\x05\x00", 2), WebsiteList::ReadStatus::Failed, ""},
-        {"a cut body", lengthPrefix(10) + "abc", WebsiteList::ReadStatus::Failed, ""},
-        {"longer than the bound, refused before its body", lengthPrefix(17), WebsiteList::ReadStatus::TooLong,
-         ""},
-        {"a length near 4 GiB", lengthPrefix(0xFFFFFFFF), WebsiteList::ReadStatus::TooLong, ""},
+        {"a message", WebsiteList::frame("{\"a\":1}"), Status::End, {"{\"a\":1}"}},
+        {"an empty message", WebsiteList::frame(""), Status::End, {""}},
+        {"three in one read",
+         WebsiteList::frame("a") + WebsiteList::frame("") + WebsiteList::frame("bc"),
+         Status::End,
+         {"a", "", "bc"}},
+        {"nothing more", "", Status::End, {}},
+        {"a cut length", std::string("\x05\x00", 2), Status::Failed, {}},
+        {"a cut body", WebsiteList::frame("a") + lengthPrefix(10) + "abc", Status::Failed, {"a"}},
+        {"longer than the bound, refused before its body", lengthPrefix(17), Status::TooLong, {}},
+        {"a length near 4 GiB", lengthPrefix(0xFFFFFFFF), Status::TooLong, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Pipe pipe;
         pipe.write(c.stream);
         pipe.closeWrite();
-        const auto read = WebsiteList::readFrame(pipe.fds[0], 16);
-        EXPECT_EQ(read.status, c.status);
-        EXPECT_EQ(read.message, c.message);
+        WebsiteList::FrameReader reader(16);
+        Status status;
+        while ((status = reader.readAvailable(pipe.fds[0])) == Status::Open) {
+        }
+        EXPECT_EQ(status, c.status);
+        Strings messages;
+        while (auto message = reader.next())
+            messages.push_back(*message);
+        EXPECT_EQ(messages, c.messages);
     }
 }
 
@@ -158,11 +178,12 @@ class HostTest : public testing::Test {
             result = NativeHostLoop{folder.path(), "host-chromium", 5}.run(toHost.fds[0], fromHost.fds[1]);
         });
     }
-    WebsiteList::Read next() { return WebsiteList::readFrame(fromHost.fds[0]); }
+    std::optional<std::string> next() { return nextMessage(fromExtensionSide, fromHost.fds[0]); }
 
     TemporaryFolder folder;
     NativeHostBridge bridge;
     Pipe toHost, fromHost;
+    WebsiteList::FrameReader fromExtensionSide;
     std::thread host;
     int result = -1;
 };
@@ -208,12 +229,24 @@ TEST_F(HostTest, AnOverlongMessageFromTheExtensionEndsTheHost) {
     EXPECT_EQ(result, 1);
 }
 
-// A message from the browser cut short after its first bytes kept the host waiting for the rest
-// for good: the list was never forwarded again, so pages stayed blocked after blocking stopped.
-TEST_F(HostTest, AMessageCutShortEndsTheHostInsteadOfStallingTheList) {
+// A message from the browser coming slowly kept the host from forwarding the list until it was
+// whole (or, later, ended the host): pages stayed blocked after blocking stopped, or were let
+// through. Each change now goes on while the message is under way, in pieces.
+TEST_F(HostTest, AMessageComingSlowlyHoldsUpNoChangeOfTheList) {
+    const std::string message = WebsiteList::frame("{\"hello\":\"host\"}");
     start();
-    next();
-    toHost.write(std::string("\x05\x00", 2));
+    EXPECT_EQ(websitesOf(next()), Strings{});
+    toHost.write(message.substr(0, 2)); // half its length
+    ASSERT_EQ(bridge.publish({"news"}), std::nullopt);
+    EXPECT_EQ(websitesOf(next()), Strings{"news"});
+    toHost.write(message.substr(2, 5)); // the rest of its length, the start of its body
+    ASSERT_EQ(bridge.publish({"mail"}), std::nullopt);
+    EXPECT_EQ(websitesOf(next()), Strings{"mail"});
+    toHost.write(message.substr(7) + message.substr(0, 1)); // whole, and the next one begins
+    ASSERT_EQ(bridge.publish({}), std::nullopt);
+    EXPECT_EQ(websitesOf(next()), Strings{});
+    // The browser closing inside a message breaks the stream.
+    toHost.closeWrite();
     host.join();
     EXPECT_EQ(result, 1);
 }

@@ -2,8 +2,8 @@
 
 #include "blocker/BrowserBridge.h"
 #include "blocker/WebsiteList.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Calendar.h"
+#include "platform/foundation/Clock.h"
 #include "tests/support/FakeAlertPort.h"
 #include "tests/support/FakeAudioOutput.h"
 #include "tests/support/FakeRunningApplications.h"
