@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace NativeHost {
 
@@ -37,9 +38,11 @@ std::vector<ZKError> installManifests(const std::string& configHome, const std::
 
 } // namespace NativeHost
 
-std::optional<ZKError> NativeHostBridge::publish(const std::vector<std::string>& websites, double expires) {
+std::optional<ZKError> NativeHostBridge::publish(const std::vector<std::string>& websites) {
     if (folder_.empty()) return ZKError{"Blocker", 1, "No private runtime folder for the website list"};
-    const std::string text = WebsiteList::encodeFile(websites, expires);
+    const auto self = WebsiteList::runningProcess(::getpid());
+    if (!self) return ZKError{"Blocker", 3, "This process cannot be named as the website list's owner"};
+    const std::string text = WebsiteList::encodeFile(websites, *self);
     if (text.size() > WebsiteList::kMaxBytes)
         return ZKError{"Blocker", 2, "The website list is larger than a browser accepts"};
     return AtomicFile::write(folder_ + "/" + WebsiteList::kFileName, text);

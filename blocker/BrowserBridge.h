@@ -13,8 +13,10 @@
 class BrowserBridge {
   public:
     virtual ~BrowserBridge() = default;
-    // Replaces the published list; hosts treat it as empty after `expires` (seconds since 1970).
-    virtual std::optional<ZKError> publish(const std::vector<std::string>& websites, double expires) = 0;
+    // Replaces the published list. Hosts hold to it while this process runs, however long it goes
+    // without publishing again (a busy main thread delays the passes), and treat it as empty once
+    // the process has ended (quit, crash).
+    virtual std::optional<ZKError> publish(const std::vector<std::string>& websites) = 0;
     virtual bool isHostPresent(const BlockerBrowser& browser) const = 0;
 };
 
@@ -40,7 +42,7 @@ class NativeHostBridge : public BrowserBridge {
   public:
     explicit NativeHostBridge(std::string runtimeFolder) : folder_(std::move(runtimeFolder)) {}
     // Written atomically, private to the user (0600).
-    std::optional<ZKError> publish(const std::vector<std::string>& websites, double expires) override;
+    std::optional<ZKError> publish(const std::vector<std::string>& websites) override;
     // A presence file of one of the browser's executables refreshed within kPresenceSeconds.
     bool isHostPresent(const BlockerBrowser& browser) const override;
 

@@ -1,9 +1,11 @@
 #include "blocker/NativeHostLoop.h"
 
 #include "blocker/WebsiteList.h"
-#include "platform/foundation/Clock.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
@@ -36,32 +38,40 @@ void touch(const std::string& path) {
 } // namespace
 
 int NativeHostLoop::run(int input, int output) const {
+    using Steady = std::chrono::steady_clock;
     const std::string listPath = runtimeFolder + "/" + WebsiteList::kFileName;
     const std::string presencePath = runtimeFolder + "/" + presenceName;
     std::optional<std::vector<std::string>> sent;
+    WebsiteList::FrameReader fromExtension;
+    Steady::time_point nextLook = Steady::now();
     for (;;) {
-        touch(presencePath);
-        const auto text = WebsiteList::readFile(listPath);
-        std::vector<std::string> websites =
-            text ? WebsiteList::decodeFile(*text, Clock::now()) : std::vector<std::string>{};
-        if (websites != sent) {
-            if (!writeAll(output, WebsiteList::frame(WebsiteList::encodeMessage(websites)))) return 1;
-            sent = std::move(websites);
+        if (Steady::now() >= nextLook) {
+            touch(presencePath);
+            const auto text = WebsiteList::readFile(listPath);
+            std::vector<std::string> websites =
+                text ? WebsiteList::decodeFile(*text) : std::vector<std::string>{};
+            if (websites != sent) {
+                if (!writeAll(output, WebsiteList::frame(WebsiteList::encodeMessage(websites)))) return 1;
+                sent = std::move(websites);
+            }
+            nextLook = Steady::now() + std::chrono::milliseconds(pollMilliseconds);
         }
+        // The extension's messages are taken as their bytes come, between looks at the list: one
+        // arriving slowly must not hold up the list.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextLook - Steady::now()).count();
         pollfd waiting{input, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, pollMilliseconds);
+        const int ready = ::poll(&waiting, 1, int(std::max<std::int64_t>(wait, 0)));
         if (ready < 0 && errno != EINTR) return 1;
         if (ready <= 0) continue;
-        // A message cut short must not stall the list forever: it ends the host, so the extension
-        // forgets the list and starts a new one.
-        const WebsiteList::Read read =
-            WebsiteList::readFrame(input, WebsiteList::kMaxBytes, pollMilliseconds);
-        if (read.status == WebsiteList::ReadStatus::End) return 0;
-        if (read.status != WebsiteList::ReadStatus::Message) {
-            std::fprintf(stderr, "trellune blocker host: %s\n",
-                         read.status == WebsiteList::ReadStatus::TooLong ? "message too long"
-                                                                         : "broken input");
-            return 1;
+        const WebsiteList::FrameReader::Status status = fromExtension.readAvailable(input);
+        // Nothing the extension says changes what we do: its messages are dropped.
+        while (fromExtension.next().has_value()) {
         }
+        if (status == WebsiteList::FrameReader::Status::Open) continue;
+        if (status == WebsiteList::FrameReader::Status::End) return 0;
+        std::fprintf(stderr, "trellune blocker host: %s\n",
+                     status == WebsiteList::FrameReader::Status::TooLong ? "message too long"
+                                                                         : "broken input");
+        return 1;
     }
 }

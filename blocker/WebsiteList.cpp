@@ -3,10 +3,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <nlohmann/json.hpp>
-#include <poll.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,23 +20,13 @@ std::string dump(const nlohmann::json& json) {
     return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Reads exactly `size` bytes; false on an error, the end of the stream or a wait for more longer
-// than `waitMilliseconds` (when not negative) first.
-bool readExactly(int fd, char* buffer, std::size_t size, bool* endAtStart, int waitMilliseconds = -1) {
+// Reads exactly `size` bytes; false on an error or the end of the stream first.
+bool readExactly(int fd, char* buffer, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
-        if (waitMilliseconds >= 0) {
-            pollfd waiting{fd, POLLIN, 0};
-            const int ready = ::poll(&waiting, 1, waitMilliseconds);
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) return false;
-        }
         const ssize_t count = ::read(fd, buffer + done, size - done);
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            if (endAtStart) *endAtStart = count == 0 && done == 0;
-            return false;
-        }
+        if (count <= 0) return false;
         done += std::size_t(count);
     }
     return true;
@@ -42,16 +34,50 @@ bool readExactly(int fd, char* buffer, std::size_t size, bool* endAtStart, int w
 
 } // namespace
 
-std::string encodeFile(const std::vector<std::string>& websites, double expires) {
-    return dump({{"websites", websites}, {"expires", expires}});
+std::optional<Owner> runningProcess(long long processId) {
+    if (processId <= 0) return std::nullopt;
+    // Files of /proc tell no size, so the line is read up to a bound rather than by readFile.
+    const int fd = ::open(("/proc/" + std::to_string(processId) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char buffer[4096];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (count <= 0) return std::nullopt;
+    const std::string line(buffer, std::size_t(count));
+    // The name in parentheses may hold anything; the fields after it are plain, the start time the
+    // 20th of them (the 22nd of the line).
+    const auto nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos) return std::nullopt;
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::vector<std::string> after{std::istream_iterator<std::string>(fields), {}};
+    if (after.size() < 20) return std::nullopt;
+    const std::string& start = after[19];
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(start.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0) return std::nullopt;
+    return Owner{processId, value};
 }
 
-std::vector<std::string> decodeFile(std::string_view text, double now) {
+bool isRunning(const Owner& owner) {
+    return runningProcess(owner.processId) == owner;
+}
+
+std::string encodeFile(const std::vector<std::string>& websites, const Owner& owner) {
+    return dump({{"websites", websites}, {"owner", {{"pid", owner.processId}, {"start", owner.startTime}}}});
+}
+
+std::vector<std::string> decodeFile(std::string_view text, const std::function<bool(const Owner&)>& running) {
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_object()) return {};
-    const auto expires = json.find("expires");
+    const auto owner = json.find("owner");
     const auto websites = json.find("websites");
-    if (expires == json.end() || !expires->is_number() || expires->get<double>() <= now) return {};
+    if (owner == json.end() || !owner->is_object()) return {};
+    const auto processId = owner->find("pid"), start = owner->find("start");
+    if (processId == owner->end() || !processId->is_number_integer() || start == owner->end() ||
+        !start->is_number_unsigned() ||
+        !running(Owner{processId->get<long long>(), start->get<unsigned long long>()}))
+        return {};
     if (websites == json.end() || !websites->is_array()) return {};
     std::vector<std::string> entries;
     for (const auto& entry : *websites) {
@@ -73,15 +99,41 @@ std::string frame(std::string_view message) {
     return framed;
 }
 
-Read readFrame(int fd, std::size_t limit, int waitMilliseconds) {
-    std::uint32_t length = 0;
-    bool end = false;
-    if (!readExactly(fd, reinterpret_cast<char*>(&length), sizeof length, &end, waitMilliseconds))
-        return {end ? ReadStatus::End : ReadStatus::Failed, {}};
-    if (length > limit) return {ReadStatus::TooLong, {}};
-    std::string message(length, '\0');
-    if (!readExactly(fd, message.data(), length, nullptr, waitMilliseconds)) return {ReadStatus::Failed, {}};
-    return {ReadStatus::Message, std::move(message)};
+FrameReader::Status FrameReader::readAvailable(int fd) {
+    char chunk[65536];
+    ssize_t count;
+    do
+        count = ::read(fd, chunk, sizeof chunk);
+    while (count < 0 && errno == EINTR);
+    if (count < 0) return Status::Failed;
+    if (count == 0) return pending_.empty() ? Status::End : Status::Failed;
+    pending_.append(chunk, std::size_t(count));
+    std::size_t at = 0;
+    Status status = Status::Open;
+    for (;;) {
+        std::uint32_t length = 0;
+        if (pending_.size() - at < sizeof length) break;
+        std::memcpy(&length, pending_.data() + at, sizeof length);
+        if (length > limit_) {
+            status = Status::TooLong;
+            break;
+        }
+        if (pending_.size() - at - sizeof length < length) break;
+        messages_.emplace_back(pending_, at + sizeof length, length);
+        at += sizeof length + length;
+    }
+    pending_.erase(0, at);
+    return status;
+}
+
+std::optional<std::string> FrameReader::next() {
+    if (taken_ == messages_.size()) return std::nullopt;
+    std::string message = std::move(messages_[taken_++]);
+    if (taken_ == messages_.size()) {
+        messages_.clear();
+        taken_ = 0;
+    }
+    return message;
 }
 
 std::optional<std::string> readFile(const std::string& path, std::size_t limit) {
@@ -92,7 +144,7 @@ std::optional<std::string> readFile(const std::string& path, std::size_t limit) 
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::size_t(info.st_size) <= limit) {
         std::string bytes(std::size_t(info.st_size), '\0');
         // A file that grew since fstat is cut at its old size; the writer replaces it whole anyway.
-        if (readExactly(fd, bytes.data(), bytes.size(), nullptr)) text = std::move(bytes);
+        if (readExactly(fd, bytes.data(), bytes.size())) text = std::move(bytes);
     }
     ::close(fd);
     return text;

@@ -4,7 +4,6 @@
 #include "blocker/BrowserBridge.h"
 #include "platform/foundation/AlertPort.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Workspace.h"
 #include "platform/foundation/ZKFunctions.h"
 #include "platform/foundation/ZKLog.h"
@@ -309,7 +308,7 @@ void ZKAppWebsiteBlocker::checkWebsites(const std::vector<std::string>& runningE
 }
 
 void ZKAppWebsiteBlocker::publish(const std::vector<std::string>& websites) const {
-    if (auto error = ports_.browsers.publish(websites, Clock::now() + kListLifetime))
+    if (auto error = ports_.browsers.publish(websites))
         ZKLog::log("Blocker::publish failed: %s", error->message.c_str());
 }
 

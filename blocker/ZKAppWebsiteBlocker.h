@@ -21,10 +21,12 @@ class BrowserBridge;
 // for a running work interval. Applications are hidden (never quit) when blocking starts and 100 ms
 // after any application comes to the front, with a notice when the hidden one was the active one.
 // Websites: a pass on a background queue at once and then every 2 s publishes the non-empty
-// entries to the browsers (BrowserBridge), where our extension sends a tab whose address contains
-// one to its blocked page; when blocking stops, or a pass has nothing to block, it publishes an
-// empty list. A browser seen running in two passes in a row without our host gets the alert that
-// asks the user to add the extension (once per browser per run, unless suppressed for good).
+// entries to the browsers (BrowserBridge), where our extension sends a tab to its blocked page when
+// the page's host is an entry's host or lies under it, in any case (never by the rest of the
+// address, which a page could use to learn the list); when blocking stops, or a pass has nothing
+// to block, it publishes an empty list. A browser seen running in two passes in a row without our
+// host gets the alert that asks the user to add the extension (once per browser per run, unless
+// suppressed for good).
 //
 // The lists and four switches live in the user defaults, read on every use and written through at
 // once; the switches are stored negated, so a missing key allows. Main thread, except the website
@@ -69,7 +71,7 @@ class ZKAppWebsiteBlocker {
     bool websitesBlockingAllowed() const; // any thread
     void setWebsitesBlockingAllowed(bool allowed);
 
-    // --- Lists (executable paths; address fragments) ---
+    // --- Lists (executable paths; website hosts) ---
     // An absent key, or an array holding anything but texts, reads as empty. Any thread.
     std::vector<std::string> apps() const;
     void setApps(const std::vector<std::string>& apps);
@@ -92,10 +94,6 @@ class ZKAppWebsiteBlocker {
     void blockAppsWithDelay();
     // The alert asking to add our extension to the browser (see the class comment).
     void notifyToAllowAccessForBrowser(const std::string& browserName);
-
-    // Seconds after which a published list counts as empty: a list outlives a quit or crash by
-    // little more than two passes.
-    static constexpr double kListLifetime = 5;
 
   private:
     bool switchAllowed(const char* negatedKey) const;

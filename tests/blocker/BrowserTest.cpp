@@ -1,9 +1,9 @@
 // The blocker's websites against a real browser: Debian's Chromium, headless, with our extension
-// and our native host, pages from a loopback server, tab addresses read over the DevTools pipe.
+// and our native host, pages from a loopback server under names of the reserved ".test" domain, tab
+// addresses read over the DevTools pipe.
 
 #include "blocker/BrowserBridge.h"
 #include "blocker/WebsiteList.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -143,7 +143,7 @@ class BrowserTest : public testing::Test {
             << NativeHost::manifest(TRELLUNE_BLOCKER_HOST);
         browser = std::make_unique<DevToolsBrowser>(
             Strings{kChromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                    "--user-data-dir=" + profile,
+                    "--user-data-dir=" + profile, "--host-resolver-rules=MAP *.test 127.0.0.1",
                     std::string("--load-extension=") + TRELLUNE_RESOURCES_DIR + "/extension",
                     "--remote-debugging-pipe", "about:blank"},
             home.path() + "/chromium.log");
@@ -158,11 +158,10 @@ class BrowserTest : public testing::Test {
         }
     }
 
-    void publish(const Strings& websites) {
-        ASSERT_EQ(bridge.publish(websites, Clock::now() + 600), std::nullopt);
-    }
-    std::string page(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port) + path;
+    void publish(const Strings& websites) { ASSERT_EQ(bridge.publish(websites), std::nullopt); }
+    // An address of the loopback server under that host name.
+    std::string page(const std::string& host, const std::string& path = "/") const {
+        return "http://" + host + ":" + std::to_string(port) + path;
     }
     void open(const std::string& url) { browser->call("Target.createTarget", {{"url", url}}); }
     // The extension's service worker, for reading what it holds and its tabs.
@@ -198,26 +197,66 @@ class BrowserTest : public testing::Test {
 };
 
 TEST_F(BrowserTest, BlockedPagesEndOnOurPageOthersStayAndAnEmptyListStopsRedirects) {
-    publish({"news", "\"]);x(\\", "blocked"});
+    publish({"news.test", "\"]);x(\\", "blocked"});
     const std::string worker = attachToExtension();
     ASSERT_FALSE(worker.empty());
     ASSERT_TRUE(eventually([&] { return browser->evaluate(worker, "websites.length") == 3; }));
 
-    open(page("/weather"));
-    open(page("/news/today"));
+    open(page("weather.test", "/news.test"));
+    open(page("news.test", "/today"));
     EXPECT_TRUE(eventually([&] { return hasTab(worker, kBlockedPage); }));
-    open(page("/news/second")); // once this one is blocked, the weather page has been looked at too
+    // Once this one is blocked, the weather page has been looked at too.
+    open(page("www.news.test", "/second"));
     EXPECT_TRUE(eventually([&] {
         const json all = tabs(worker);
         return std::count_if(all.begin(), all.end(),
                              [](const json& t) { return t["url"] == kBlockedPage; }) == 2;
     }));
-    EXPECT_TRUE(hasTab(worker, page("/weather"), "complete"));
+    EXPECT_TRUE(hasTab(worker, page("weather.test", "/news.test"), "complete"));
 
     publish({});
     ASSERT_TRUE(eventually([&] { return browser->evaluate(worker, "websites.length") == 0; }));
-    open(page("/news/after"));
-    EXPECT_TRUE(eventually([&] { return hasTab(worker, page("/news/after"), "complete"); }));
+    open(page("news.test", "/after"));
+    EXPECT_TRUE(eventually([&] { return hasTab(worker, page("news.test", "/after"), "complete"); }));
+}
+
+// Only the host counts, as the host itself or a domain under it, in any case: a page that opens its
+// own addresses with guessed entries in the path or query learns nothing.
+TEST_F(BrowserTest, EntriesMatchTheHostOrADomainUnderItInAnyCaseAndNothingElseOfTheAddress) {
+    publish({"news.test", "YouTube.TEST", "https://Video.test/watch?v=1", "  spaced.test ", "blocked",
+             "not a host/"});
+    const std::string worker = attachToExtension();
+    ASSERT_FALSE(worker.empty());
+    ASSERT_TRUE(eventually([&] { return browser->evaluate(worker, "websites.length") == 6; }));
+
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {page("news.test"), true},
+        {page("www.news.test", "/a?b#c"), true},
+        {"https://deep.sub.news.test/", true},
+        {page("youtube.test"), true},
+        {page("WWW.YouTube.Test"), true},
+        {page("video.test", "/another"), true},
+        {page("spaced.test"), true},
+        {page("news.test."), true},
+        {page("probe.test", "/news.test/youtube.test?q=news.test&blocked#video.test"), false},
+        {page("notnews.test"), false},
+        {page("news.test.probe.test"), false},
+        {"http://news.test@probe.test/", false},
+        {page("blocked.probe.test"), false},
+        {page("127.0.0.1", "/?news.test"), false},
+        {"file:///news.test/youtube.test", false},
+        {kBlockedPage, false},
+    };
+    for (const auto& [url, blocked] : cases)
+        EXPECT_EQ(browser->evaluate(worker, "isBlocked(" + json(url).dump() + ")"), blocked) << url;
+
+    // And in tabs: the probe stays, the same host in another case is sent away.
+    open(page("probe.test", "/?q=youtube.test"));
+    open(page("WWW.YOUTUBE.TEST", "/watch"));
+    EXPECT_TRUE(eventually([&] { return hasTab(worker, kBlockedPage); }));
+    EXPECT_TRUE(
+        eventually([&] { return hasTab(worker, page("probe.test", "/?q=youtube.test"), "complete"); }));
+    EXPECT_FALSE(hasTab(worker, page("www.youtube.test", "/watch")));
 }
 
 TEST(NativeHostProcessTest, RefusesAnyOtherCaller) {

@@ -1,6 +1,7 @@
 #include "blocker/BrowserBridge.h"
 #include "blocker/NativeHostLoop.h"
 #include "blocker/WebsiteList.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Clock.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -13,6 +14,7 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -41,10 +43,20 @@ struct Pipe {
     }
 };
 
-Strings websitesOf(const WebsiteList::Read& read) {
-    EXPECT_EQ(read.status, WebsiteList::ReadStatus::Message);
-    const auto json = nlohmann::json::parse(read.message);
-    return json.at("websites").get<Strings>();
+Strings websitesOf(const std::optional<std::string>& message) {
+    if (!message) {
+        ADD_FAILURE() << "no message";
+        return {};
+    }
+    return nlohmann::json::parse(*message).at("websites").get<Strings>();
+}
+
+// The next message of the stream, waiting for it; none when the stream ends first.
+std::optional<std::string> nextMessage(WebsiteList::FrameReader& reader, int fd) {
+    for (;;) {
+        if (auto message = reader.next()) return message;
+        if (reader.readAvailable(fd) != WebsiteList::FrameReader::Status::Open) return reader.next();
+    }
 }
 
 std::string lengthPrefix(std::uint32_t length) {
@@ -54,30 +66,40 @@ std::string lengthPrefix(std::uint32_t length) {
 }
 
 TEST(WebsiteListTest, FramesAreReadWithinTheirBound) {
+    using Status = WebsiteList::FrameReader::Status;
     struct Case {
         const char* name;
         std::string stream;
-        WebsiteList::ReadStatus status;
-        std::string message;
+        Status status; // once the stream is closed
+        Strings messages;
     };
     const std::vector<Case> cases = {
-        {"a message", WebsiteList::frame("{\"a\":1}"), WebsiteList::ReadStatus::Message, "{\"a\":1}"},
-        {"an empty message", WebsiteList::frame(""), WebsiteList::ReadStatus::Message, ""},
-        {"nothing more", "", WebsiteList::ReadStatus::End, ""},
-        {"a cut length", std::string("\x05\x00", 2), WebsiteList::ReadStatus::Failed, ""},
-        {"a cut body", lengthPrefix(10) + "abc", WebsiteList::ReadStatus::Failed, ""},
-        {"longer than the bound, refused before its body", lengthPrefix(17), WebsiteList::ReadStatus::TooLong,
-         ""},
-        {"a length near 4 GiB", lengthPrefix(0xFFFFFFFF), WebsiteList::ReadStatus::TooLong, ""},
+        {"a message", WebsiteList::frame("{\"a\":1}"), Status::End, {"{\"a\":1}"}},
+        {"an empty message", WebsiteList::frame(""), Status::End, {""}},
+        {"three in one read",
+         WebsiteList::frame("a") + WebsiteList::frame("") + WebsiteList::frame("bc"),
+         Status::End,
+         {"a", "", "bc"}},
+        {"nothing more", "", Status::End, {}},
+        {"a cut length", std::string("\x05\x00", 2), Status::Failed, {}},
+        {"a cut body", WebsiteList::frame("a") + lengthPrefix(10) + "abc", Status::Failed, {"a"}},
+        {"longer than the bound, refused before its body", lengthPrefix(17), Status::TooLong, {}},
+        {"a length near 4 GiB", lengthPrefix(0xFFFFFFFF), Status::TooLong, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Pipe pipe;
         pipe.write(c.stream);
         pipe.closeWrite();
-        const auto read = WebsiteList::readFrame(pipe.fds[0], 16);
-        EXPECT_EQ(read.status, c.status);
-        EXPECT_EQ(read.message, c.message);
+        WebsiteList::FrameReader reader(16);
+        Status status;
+        while ((status = reader.readAvailable(pipe.fds[0])) == Status::Open) {
+        }
+        EXPECT_EQ(status, c.status);
+        Strings messages;
+        while (auto message = reader.next())
+            messages.push_back(*message);
+        EXPECT_EQ(messages, c.messages);
     }
 }
 
@@ -87,18 +109,48 @@ TEST(WebsiteListTest, FileDecoding) {
         std::string text;
         Strings websites;
     };
+    const WebsiteList::Owner owner{42, 7};
     const std::vector<Case> cases = {
-        {"current", WebsiteList::encodeFile({"a", "b"}, 101), {"a", "b"}},
-        {"expired", WebsiteList::encodeFile({"a"}, 100), {}},
-        {"no expiry", R"({"websites":["a"]})", {}},
-        {"an entry that is no text", R"({"websites":["a",1],"expires":200})", {}},
+        {"its owner runs", WebsiteList::encodeFile({"a", "b"}, owner), {"a", "b"}},
+        {"its owner ended", WebsiteList::encodeFile({"a"}, {43, 7}), {}},
+        {"its owner's id taken by a later process", WebsiteList::encodeFile({"a"}, {42, 8}), {}},
+        {"no owner", R"({"websites":["a"]})", {}},
+        {"a negative start", R"({"websites":["a"],"owner":{"pid":42,"start":-7}})", {}},
+        {"an owner that is no object", R"({"websites":["a"],"owner":42})", {}},
+        {"an entry that is no text", R"({"websites":["a",1],"owner":{"pid":42,"start":7}})", {}},
         {"damaged", R"({"websites":["a")", {}},
         {"not an object", R"(["a"])", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(WebsiteList::decodeFile(c.text, 100), c.websites);
+        EXPECT_EQ(WebsiteList::decodeFile(c.text, [&](const WebsiteList::Owner& o) { return o == owner; }),
+                  c.websites);
     }
+}
+
+// A process owns a list while it runs, and a later process given the same id does not.
+TEST(WebsiteListTest, AnOwnerRunsUntilItsProcessEnds) {
+    const auto self = WebsiteList::runningProcess(::getpid());
+    ASSERT_TRUE(self);
+    EXPECT_TRUE(WebsiteList::isRunning(*self));
+    EXPECT_FALSE(WebsiteList::isRunning({self->processId, self->startTime + 1}));
+    EXPECT_FALSE(WebsiteList::runningProcess(0));
+
+    Pipe hold;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) { // until the test closes its end
+        ::close(hold.fds[1]);
+        char byte;
+        [[maybe_unused]] const auto ignored = ::read(hold.fds[0], &byte, 1);
+        ::_exit(0);
+    }
+    const auto owner = WebsiteList::runningProcess(child);
+    ASSERT_TRUE(owner);
+    EXPECT_TRUE(WebsiteList::isRunning(*owner));
+    hold.closeWrite();
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_FALSE(WebsiteList::isRunning(*owner));
 }
 
 TEST(WebsiteListTest, FilesAreReadOnlyWhenRegularAndWithinTheBound) {
@@ -126,11 +178,12 @@ class HostTest : public testing::Test {
             result = NativeHostLoop{folder.path(), "host-chromium", 5}.run(toHost.fds[0], fromHost.fds[1]);
         });
     }
-    WebsiteList::Read next() { return WebsiteList::readFrame(fromHost.fds[0]); }
+    std::optional<std::string> next() { return nextMessage(fromExtensionSide, fromHost.fds[0]); }
 
     TemporaryFolder folder;
     NativeHostBridge bridge;
     Pipe toHost, fromHost;
+    WebsiteList::FrameReader fromExtensionSide;
     std::thread host;
     int result = -1;
 };
@@ -144,19 +197,24 @@ TEST_F(HostTest, EntriesReachTheExtensionByteExact) {
                              "tab\there",
                              "\\u0041",
                              ""};
-    ASSERT_EQ(bridge.publish(entries, 1010), std::nullopt);
+    ASSERT_EQ(bridge.publish(entries), std::nullopt);
     start();
     EXPECT_EQ(websitesOf(next()), entries);
 }
 
-TEST_F(HostTest, ForwardsEachChangeAndTreatsAMissingOrExpiredListAsEmpty) {
+TEST_F(HostTest, ForwardsEachChangeAndTreatsAMissingOrOrphanedListAsEmpty) {
     start();
     EXPECT_EQ(websitesOf(next()), Strings{}); // no list yet
-    ASSERT_EQ(bridge.publish({"news"}, 1001), std::nullopt);
+    ASSERT_EQ(bridge.publish({"news"}), std::nullopt);
     EXPECT_EQ(websitesOf(next()), Strings{"news"});
-    Clock::setFixedNow(1001); // the application stopped writing
+    // Left behind by an application that ended (this id now names a later process).
+    const auto self = WebsiteList::runningProcess(::getpid());
+    ASSERT_TRUE(self);
+    ASSERT_EQ(AtomicFile::write(folder.path() + "/" + WebsiteList::kFileName,
+                                WebsiteList::encodeFile({"news"}, {self->processId, self->startTime + 1})),
+              std::nullopt);
     EXPECT_EQ(websitesOf(next()), Strings{});
-    ASSERT_EQ(bridge.publish({"mail"}, 1010), std::nullopt);
+    ASSERT_EQ(bridge.publish({"mail"}), std::nullopt);
     EXPECT_EQ(websitesOf(next()), Strings{"mail"});
     toHost.closeWrite();
     host.join();
@@ -171,12 +229,24 @@ TEST_F(HostTest, AnOverlongMessageFromTheExtensionEndsTheHost) {
     EXPECT_EQ(result, 1);
 }
 
-// A message from the browser cut short after its first bytes kept the host waiting for the rest
-// for good: the list was never forwarded again, so pages stayed blocked after blocking stopped.
-TEST_F(HostTest, AMessageCutShortEndsTheHostInsteadOfStallingTheList) {
+// A message from the browser coming slowly kept the host from forwarding the list until it was
+// whole (or, later, ended the host): pages stayed blocked after blocking stopped, or were let
+// through. Each change now goes on while the message is under way, in pieces.
+TEST_F(HostTest, AMessageComingSlowlyHoldsUpNoChangeOfTheList) {
+    const std::string message = WebsiteList::frame("{\"hello\":\"host\"}");
     start();
-    next();
-    toHost.write(std::string("\x05\x00", 2));
+    EXPECT_EQ(websitesOf(next()), Strings{});
+    toHost.write(message.substr(0, 2)); // half its length
+    ASSERT_EQ(bridge.publish({"news"}), std::nullopt);
+    EXPECT_EQ(websitesOf(next()), Strings{"news"});
+    toHost.write(message.substr(2, 5)); // the rest of its length, the start of its body
+    ASSERT_EQ(bridge.publish({"mail"}), std::nullopt);
+    EXPECT_EQ(websitesOf(next()), Strings{"mail"});
+    toHost.write(message.substr(7) + message.substr(0, 1)); // whole, and the next one begins
+    ASSERT_EQ(bridge.publish({}), std::nullopt);
+    EXPECT_EQ(websitesOf(next()), Strings{});
+    // The browser closing inside a message breaks the stream.
+    toHost.closeWrite();
     host.join();
     EXPECT_EQ(result, 1);
 }
@@ -184,7 +254,7 @@ TEST_F(HostTest, AMessageCutShortEndsTheHostInsteadOfStallingTheList) {
 // A FIFO in place of the presence file kept the host waiting for a reader before its first message.
 TEST_F(HostTest, AFifoInPlaceOfThePresenceFileDoesNotStopTheList) {
     ASSERT_EQ(::mkfifo((folder.path() + "/host-chromium").c_str(), 0600), 0);
-    ASSERT_EQ(bridge.publish({"news"}, 1010), std::nullopt);
+    ASSERT_EQ(bridge.publish({"news"}), std::nullopt);
     start();
     EXPECT_EQ(websitesOf(next()), Strings{"news"});
 }
@@ -204,15 +274,14 @@ TEST_F(HostTest, TheHostRecordsItsPresenceForItsBrowser) {
 TEST(NativeHostBridgeTest, TheListFileIsPrivateAndBounded) {
     TemporaryFolder folder;
     NativeHostBridge bridge(folder.path());
-    ASSERT_EQ(bridge.publish({"news"}, 5), std::nullopt);
+    ASSERT_EQ(bridge.publish({"news"}), std::nullopt);
     struct stat info {};
     ASSERT_EQ(::stat((folder.path() + "/" + WebsiteList::kFileName).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_TRUE(bridge.publish({std::string(WebsiteList::kMaxBytes, 'a')}, 5).has_value());
-    EXPECT_EQ(
-        WebsiteList::decodeFile(*WebsiteList::readFile(folder.path() + "/" + WebsiteList::kFileName), 1),
-        Strings{"news"});
-    EXPECT_TRUE(NativeHostBridge("").publish({}, 5).has_value());
+    EXPECT_TRUE(bridge.publish({std::string(WebsiteList::kMaxBytes, 'a')}).has_value());
+    EXPECT_EQ(WebsiteList::decodeFile(*WebsiteList::readFile(folder.path() + "/" + WebsiteList::kFileName)),
+              Strings{"news"});
+    EXPECT_TRUE(NativeHostBridge("").publish({}).has_value());
 }
 
 TEST(NativeHostManifestTest, InstalledOnlyForBrowsersPresentAndAdmittingOnlyOurExtension) {

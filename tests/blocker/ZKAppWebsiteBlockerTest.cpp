@@ -1,7 +1,9 @@
 #include "blocker/ZKAppWebsiteBlocker.h"
 
 #include "blocker/BrowserBridge.h"
+#include "blocker/WebsiteList.h"
 #include "platform/foundation/Calendar.h"
+#include "platform/foundation/Clock.h"
 #include "tests/support/FakeAlertPort.h"
 #include "tests/support/FakeAudioOutput.h"
 #include "tests/support/FakeRunningApplications.h"
@@ -24,7 +26,7 @@ const std::string kOwnPath = "/opt/trellune/trellune-pro";
 // Records each published list; a test may hold a publish until it lets go.
 class RecordingBridge : public BrowserBridge {
   public:
-    std::optional<ZKError> publish(const std::vector<std::string>& websites, double) override {
+    std::optional<ZKError> publish(const std::vector<std::string>& websites) override {
         std::unique_lock lock(mutex_);
         published_.push_back(websites);
         changed_.notify_all();
@@ -387,6 +389,35 @@ TEST_F(BlockerTest, OffAndOnBetweenAPassAndItsRearmLeavesOneLoop) {
     advance(4.1);
     // The first pass, the empty list, then the new loop's passes at 0, 2 and 4 s.
     EXPECT_EQ(bridge.published().size(), 5u);
+}
+
+// A main thread busy for long keeps the next pass waiting; the list it published last must hold
+// meanwhile (it used to expire 5 s after that pass, unblocking every website).
+TEST(BlockerListLifeTest, APublishedListHoldsWhileTheMainThreadStallsAndEndsWithBlocking) {
+    TemporaryFolder folder;
+    UserDefaults defaults(folder.path() + "/defaults.plist");
+    FakeScheduler scheduler;
+    FakeRunningApplications applications;
+    RecordingDesktopNotifier notifier;
+    FakeAudioOutput audio;
+    NativeHostBridge browsers(folder.path());
+    const auto queue = SerialQueue::create("blocker test");
+    ZKAppWebsiteBlocker blocker({defaults, scheduler, applications, notifier, audio, browsers,
+                                 "/sounds/blocked.wav", kOwnPath, "file:///opt/trellune/extension"},
+                                queue);
+    const auto published = [&] {
+        queue->sync([] {});
+        return WebsiteList::decodeFile(*WebsiteList::readFile(folder.path() + "/" + WebsiteList::kFileName));
+    };
+    blocker.setWebsites({"news.example"});
+    blocker.setBlockingEnabled(true);
+    EXPECT_EQ(published(), Strings{"news.example"});
+
+    Clock::setFixedNow(Clock::now() + 3600); // an hour without the main thread
+    EXPECT_EQ(published(), Strings{"news.example"});
+
+    blocker.setBlockingEnabled(false);
+    EXPECT_EQ(published(), Strings{});
 }
 
 // --- The browser without our host ---

@@ -14,7 +14,7 @@
 
 class NullBrowserBridge : public BrowserBridge {
   public:
-    std::optional<ZKError> publish(const std::vector<std::string>&, double) override { return std::nullopt; }
+    std::optional<ZKError> publish(const std::vector<std::string>&) override { return std::nullopt; }
     bool isHostPresent(const BlockerBrowser&) const override { return false; }
 };
 
