@@ -13,6 +13,12 @@ ZKServicesSettings ZKServicesSettings::read(const std::string& path) {
     settings.newsHost = values["NewsHost"].text();
     settings.newsToken = values["NewsToken"].text();
     settings.caFile = values["CAFile"].text();
+    settings.supportEmail = values["SupportEmail"].text();
+    settings.subscriptionEmail = values["SubscriptionEmail"].text();
+    settings.webSite = values["WebSite"].text();
+    settings.facebookPage = values["FacebookPage"].text();
+    settings.twitterAccount = values["TwitterAccount"].text();
+    settings.youtubeChannel = values["YoutubeChannel"].text();
     return settings;
 }
 

@@ -8,6 +8,15 @@
 struct ZKServicesSettings {
     std::string newsHost;  // "NewsHost": "host" or "host:port"
     std::string newsToken; // "NewsToken"
+    // The maker's identity: "SupportEmail", "SubscriptionEmail", "WebSite" (an https address of the
+    // site's root, without a trailing "/"), "FacebookPage" (page id), "TwitterAccount" (account
+    // name), "YoutubeChannel" ("user/<channel>").
+    std::string supportEmail;
+    std::string subscriptionEmail;
+    std::string webSite;
+    std::string facebookPage;
+    std::string twitterAccount;
+    std::string youtubeChannel;
     // "CAFile": extra authorities (PEM) trusted besides the system's; empty: the system's alone.
     std::string caFile;
 
