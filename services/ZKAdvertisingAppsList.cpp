@@ -9,12 +9,6 @@ namespace {
 
 constexpr const char* kErrorDomain = "AdvertisingPackage";
 
-bool isPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == ' ';
-    });
-}
-
 ZKError refused(const std::string& message) {
     return ZKError{kErrorDomain, 1, message};
 }
@@ -26,6 +20,12 @@ ZKAdvertisingApp appFrom(const Value& item) {
 }
 
 } // namespace
+
+bool ZKAdvertisingApp::isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == ' ';
+    });
+}
 
 bool ZKAdvertisingApp::isApplicationInstalled(const std::string& bundleID) const {
     return bundleID == macBundleId || bundleID == iOSBundleIdentifier;

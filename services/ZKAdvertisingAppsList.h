@@ -20,6 +20,8 @@ struct ZKAdvertisingApp {
     std::string macBundleId;
     std::string iOSBundleIdentifier;
 
+    // Letters, digits, space, ".", "-", "_", and not "." or "..": one file name, nothing more.
+    static bool isPlainName(const std::string& name);
     // This entry is the running application (by either of its bundle identifiers).
     bool isApplicationInstalled(const std::string& bundleID) const;
     // "appstream://<macAppStoreId>"; none without a plain id.
