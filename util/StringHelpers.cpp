@@ -102,9 +102,9 @@ std::string removeAllWhitespace(std::string_view text) {
     return out;
 }
 
-bool isValidEmail(std::string_view text) {
+bool isValidEmail(std::string_view text, std::size_t longestTopLevel) {
     // Neither side may hold "@", so the address splits at its only "@"; the last label after the
-    // domain's last dot is the two to twelve letters.
+    // domain's last dot is the two to `longestTopLevel` letters.
     const auto at = text.find('@');
     if (at == 0 || at == std::string_view::npos) return false;
     const std::string_view local = text.substr(0, at), domain = text.substr(at + 1);
@@ -117,7 +117,7 @@ bool isValidEmail(std::string_view text) {
                             std::string_view("._%+-").find(c) != std::string_view::npos;
                  }) &&
            allOf(host, [](char c) { return isAsciiAlphanumeric(c) || c == '.' || c == '-'; }) &&
-           topLevel.size() >= 2 && topLevel.size() <= 12 && allOf(topLevel, isAsciiLetter);
+           topLevel.size() >= 2 && topLevel.size() <= longestTopLevel && allOf(topLevel, isAsciiLetter);
 }
 
 bool doesStringContainSpecialCharacters(std::string_view text) {

@@ -22,8 +22,8 @@ std::string stringByDeletingSpacesFromStartAndFromEnd(std::string_view text);
 std::string removeAllNonNumericCharacter(std::string_view text);
 // Without any white space (tab, line feed, form feed, carriage return, Unicode separators).
 std::string removeAllWhitespace(std::string_view text);
-// Whether the whole text is [A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,12}.
-bool isValidEmail(std::string_view text);
+// Whether the whole text is [A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,N}, N = longestTopLevel.
+bool isValidEmail(std::string_view text, std::size_t longestTopLevel = 12);
 // Whether the text holds any of " % ( ) \ /.
 bool doesStringContainSpecialCharacters(std::string_view text);
 // False for no text and for the texts "(null)" and "<null>" left by broken stores.

@@ -1,5 +1,6 @@
 #include "platform/foundation/ZipArchive.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <optional>
 #include <sstream>
@@ -62,16 +63,30 @@ Descriptor openFolders(int root, const std::vector<std::string>& folders) {
     return current;
 }
 
-bool writeCurrentEntry(unzFile archive, int folder, const std::string& fileName) {
+// What an entry may still write: the total left, and its own cap from the ratio (0: none).
+struct Budget {
+    std::uint64_t totalLeft = 0; // 0: no cap
+    std::uint64_t entryCap = 0;  // 0: no cap
+    bool exceeded = false;
+};
+
+bool writeCurrentEntry(unzFile archive, int folder, const std::string& fileName, Budget& budget) {
     Descriptor file(
         ::openat(folder, fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0 || unzOpenCurrentFile(archive) != UNZ_OK) return false;
     char buffer[64 * 1024];
     bool ok = true;
+    std::uint64_t written = 0;
     for (;;) {
         const int read = unzReadCurrentFile(archive, buffer, sizeof buffer);
         if (read < 0) ok = false;
         if (read <= 0) break;
+        written += std::uint64_t(read);
+        if ((budget.entryCap && written > budget.entryCap) || (budget.totalLeft && written > budget.totalLeft)) {
+            budget.exceeded = true;
+            ok = false;
+            break;
+        }
         if (::write(file.get(), buffer, read) != read) {
             ok = false;
             break;
@@ -80,6 +95,7 @@ bool writeCurrentEntry(unzFile archive, int folder, const std::string& fileName)
     // Also checks the entry's CRC.
     if (unzCloseCurrentFile(archive) != UNZ_OK) ok = false;
     if (!ok) ::unlinkat(folder, fileName.c_str(), 0);
+    if (ok && budget.totalLeft) budget.totalLeft -= written;
     return ok;
 }
 
@@ -87,7 +103,7 @@ bool writeCurrentEntry(unzFile archive, int folder, const std::string& fileName)
 
 namespace ZipArchive {
 
-Unpacked unpack(const std::string& archivePath, const std::string& folder) {
+Unpacked unpack(const std::string& archivePath, const std::string& folder, const Limits& limits) {
     Unpacked result;
     unzFile archive = unzOpen64(archivePath.c_str());
     Descriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -96,7 +112,13 @@ Unpacked unpack(const std::string& archivePath, const std::string& folder) {
         return result;
     }
     result.opened = true;
+    Budget budget{limits.maxTotalBytes, 0, false};
+    std::size_t entries = 0;
     for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
+        if (limits.maxEntries && ++entries > limits.maxEntries) {
+            result.exceeded = true;
+            break;
+        }
         unz_file_info64 info;
         char name[4096];
         if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
@@ -105,7 +127,9 @@ Unpacked unpack(const std::string& archivePath, const std::string& folder) {
         }
         const std::string entry(name);
         auto parts = components(entry);
-        if (!parts || isSymbolicLink(info)) {
+        // A backslash is a separator to some unpackers: such a name could mean another path there.
+        const bool backslash = limits.refuseBackslashes && entry.find('\\') != std::string::npos;
+        if (!parts || backslash || isSymbolicLink(info)) {
             result.refused.push_back(entry);
             continue;
         }
@@ -116,9 +140,14 @@ Unpacked unpack(const std::string& archivePath, const std::string& folder) {
             fileName = parts->back();
             parts->pop_back();
         }
+        budget.entryCap = limits.maxRatio ? std::max<std::uint64_t>(info.compressed_size, 1) * limits.maxRatio : 0;
         Descriptor target = openFolders(root.get(), *parts);
-        if (target.get() < 0 || (!isFolder && !writeCurrentEntry(archive, target.get(), fileName)))
+        if (target.get() < 0 || (!isFolder && !writeCurrentEntry(archive, target.get(), fileName, budget)))
             result.refused.push_back(entry);
+        if (budget.exceeded) {
+            result.exceeded = true;
+            break;
+        }
     }
     unzClose(archive);
     return result;

@@ -94,6 +94,40 @@ TEST(ZipArchive, NeverWritesThroughALinkAlreadyInTheFolder) {
     EXPECT_TRUE(fs::is_empty(work.path() + "/elsewhere"));
 }
 
+TEST(ZipArchive, StopsAtItsCapsWhateverTheHeadersClaim) {
+    TemporaryFolder work;
+    const std::string bomb(4 << 20, '\0'); // deflates about a thousandfold
+    const struct {
+        const char* name;
+        std::vector<Entry> entries;
+        ZipArchive::Limits limits;
+        bool exceeded;
+        std::size_t refused;
+    } cases[] = {
+        {"within every cap", {{"a/1.png", "one"}, {"a/2.png", "two"}}, {2, 6, 100, true}, false, 0},
+        {"too many entries", {{"1", "x"}, {"2", "x"}, {"3", "x"}}, {2, 0, 0, false}, true, 0},
+        {"too large in total", {{"1", "1234"}, {"2", "5678"}}, {0, 6, 0, false}, true, 1},
+        {"a ratio bomb", {{"zeros", bomb}}, {0, 0, 100, false}, true, 1},
+        {"a backslash name", {{"a\\..\\..\\x", "x"}, {"ok", "x"}}, {0, 0, 0, true}, false, 1},
+        {"the bomb without caps", {{"zeros", bomb}}, {}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string archive = work.path() + "/" + c.name + ".zip";
+        const std::string out = work.path() + "/" + c.name;
+        writeArchive(archive, c.entries);
+        fs::create_directory(out);
+        const auto unpacked = ZipArchive::unpack(archive, out, c.limits);
+        EXPECT_TRUE(unpacked.opened);
+        EXPECT_EQ(unpacked.exceeded, c.exceeded);
+        EXPECT_EQ(unpacked.refused.size(), c.refused);
+    }
+    // What passed a cap was never left behind.
+    EXPECT_FALSE(fs::exists(work.path() + "/a ratio bomb/zeros"));
+    EXPECT_FALSE(fs::exists(work.path() + "/too large in total/2"));
+    EXPECT_EQ(readFile(work.path() + "/too large in total/1"), "1234");
+}
+
 TEST(ZipArchive, ReportsAnArchiveItCannotRead) {
     TemporaryFolder work;
     std::ofstream(work.path() + "/broken.zip") << "not a zip";

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/foundation/Value.h"
+#include "platform/foundation/ZKError.h"
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+// Reading the news service's JSON reply into the dictionary the news list merges. The reply comes
+// from outside, so it is refused whole when it is not a JSON object, larger than kMaxBytes, not
+// valid UTF-8, nested deeper than kMaxDepth, or when "ts" (an object whose "NOW()" is text),
+// "newsIDs" or "news" (arrays) has another type. JSON null counts as an absent key.
+//
+// What is kept: "ts" with its "NOW()" text, the text elements of "newsIDs", and the object elements
+// of "news" with only their known fields of the right type ("message" and "image" null become
+// empty text; other elements and wrongly typed fields are left out).
+namespace NewsReply {
+
+inline constexpr std::size_t kMaxBytes = std::size_t(2) << 20;
+inline constexpr int kMaxDepth = 32;
+inline constexpr const char* kErrorDomain = "NewsReply";
+
+struct Result {
+    std::optional<Value> reply; // a dictionary
+    std::optional<ZKError> error;
+};
+Result parse(std::string_view body);
+
+} // namespace NewsReply

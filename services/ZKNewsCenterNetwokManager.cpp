@@ -1,0 +1,70 @@
+#include "services/ZKNewsCenterNetwokManager.h"
+
+#include "platform/cloud/HttpClient.h"
+#include "platform/cloud/UriEncoding.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/foundation/SerialQueue.h"
+#include "platform/foundation/Workspace.h"
+#include "services/NewsReply.h"
+
+namespace {
+
+ClientConfiguration clientConfiguration(const ZKServicesSettings& settings) {
+    ClientConfiguration configuration;
+    configuration.caFile = settings.caFile;
+    configuration.requestTimeoutSeconds = ZKNewsCenterNetwokManager::kRequestTimeoutSeconds;
+    configuration.maxBodyBytes = NewsReply::kMaxBytes;
+    return configuration;
+}
+
+void finish(const ZKNewsCenterNetwokManager::Completion& completion, std::optional<Value> reply,
+            std::optional<ZKError> error) {
+    Scheduler::main().post([completion, reply = std::move(reply), error = std::move(error)] {
+        completion(reply, error);
+    });
+}
+
+} // namespace
+
+ZKNewsCenterNetwokManager::ZKNewsCenterNetwokManager(ZKServicesSettings settings)
+    : settings_(std::move(settings)),
+      client_(std::make_shared<HttpClient>(clientConfiguration(settings_))),
+      queue_(SerialQueue::create("news-requests")) {}
+
+ZKNewsCenterNetwokManager::~ZKNewsCenterNetwokManager() = default;
+
+std::string ZKNewsCenterNetwokManager::requestAddress(const ZKServicesSettings& settings,
+                                                      const std::optional<std::string>& lastDate,
+                                                      const std::string& bundleID, bool isPro) {
+    std::string address = "https://" + settings.newsHost + "/news/news.php?st=" + percentEncode(settings.newsToken);
+    if (lastDate) address += "&ts=" + percentEncode(*lastDate);
+    address += "&bid=" + percentEncode(bundleID);
+    address += isPro ? "&pro=1" : "&pro=0";
+    return address;
+}
+
+void ZKNewsCenterNetwokManager::checkUpdatesWithlastDate(const std::optional<std::string>& lastDate,
+                                                         const std::string& bundleID, bool isPro,
+                                                         Completion completion) {
+    if (!ZKServicesSettings::isPlainHost(settings_.newsHost) || settings_.newsToken.empty()) {
+        finish(completion, std::nullopt,
+               ZKError{kNotConfiguredDomain, 0, "The news service is not set up in the account settings."});
+        return;
+    }
+    if (!internetAvailable()) {
+        finish(completion, std::nullopt,
+               ZKError{"NoInternetConnection", 0,
+                       "No internet connection. Please check your internet connection and try again."});
+        return;
+    }
+    queue_->async([client = client_, address = requestAddress(settings_, lastDate, bundleID, isPro),
+                   completion = std::move(completion)] {
+        HttpResponse response = client->send({"GET", address, {}, {}, {}});
+        if (!response.transportError.empty()) {
+            finish(completion, std::nullopt, ZKError{"NewsRequest", 1, response.transportError});
+            return;
+        }
+        NewsReply::Result result = NewsReply::parse(response.body);
+        finish(completion, std::move(result.reply), std::move(result.error));
+    });
+}

@@ -1,0 +1,124 @@
+#include "tests/services/NewsCenterFixture.h"
+#include "tests/support/FileBytes.h"
+
+#include "platform/foundation/AtomicFile.h"
+
+#include <filesystem>
+
+namespace {
+
+using json = nlohmann::json;
+constexpr double kHour = 3600;
+
+// Two items, the newer one's badge due for a day.
+std::string goodFeed(const NewsWorld& world) {
+    return json{{"ts", {{"NOW()", "2023-11-14 23:00:00"}}},
+                {"newsIDs", {"a", "b"}},
+                {"news", {newsObject(world, "a", -kHour, {{"badgeDueDate", world.at(24 * kHour)}}),
+                          newsObject(world, "b", -2 * kHour)}}}
+        .dump();
+}
+
+std::string nested(int depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+} // namespace
+
+TEST(NewsFetchTest, AHostileReplyFailsTheFetchAndLeavesListAndCacheAsTheyWere) {
+    const struct {
+        const char* name;
+        ScriptedHttpsPeer::Answer answer;
+        bool otherHost = false;
+    } cases[] = {
+        {"not JSON", {200, "<html><script>alert(1)</script></html>"}},
+        {"truncated", {200, R"j({"newsIDs": ["a"], "news": [{"newsId": )j"}},
+        {"an array", {200, R"j([{"newsIDs": []}])j"}},
+        {"bad UTF-8", {200, "{\"newsIDs\": [\"a\xC0\xAF\"]}"}},
+        {"100,000 brackets", {200, "{\"news\": " + nested(100000) + "}"}},
+        {"3 MiB as 200", {200, "{\"x\": \"" + std::string(3 << 20, 'x') + "\"}"}},
+        {"3 MiB as 404", {404, "{\"x\": \"" + std::string(3 << 20, 'x') + "\"}"}},
+        {"ts as text", {200, R"j({"ts": "now", "newsIDs": []})j"}},
+        {"NOW() as a number", {200, R"j({"ts": {"NOW()": 1}, "newsIDs": []})j"}},
+        {"newsIDs as an object", {200, R"j({"newsIDs": {"a": 1}})j"}},
+        {"news as text", {200, R"j({"newsIDs": [], "news": "none"})j"}},
+        {"another host's certificate", {200, R"j({"newsIDs": []})j"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewsCenterFixture f;
+        f.start({200, goodFeed(f)});
+        ASSERT_EQ(f.list(), "a* b*");
+        const std::string cached = readBytes(f.cachePath());
+        ASSERT_FALSE(cached.empty());
+
+        // A restart past the gate asks the (hostile) service again, from the cache.
+        f.scheduler.advance(ZKNewsCenter::kUpdateInterval + 1);
+        f.ports.events.clear();
+        ScriptedHttpsPeer otherHost(f.authority, "DNS:other.invalid");
+        f.start(c.otherHost ? otherHost.host() : f.peer.host(), c.answer);
+
+        EXPECT_EQ(f.list(), "a* b*");
+        EXPECT_EQ(readBytes(f.cachePath()), cached);
+        // The badge comes from the cache at start-up and is recomputed after the failure.
+        EXPECT_EQ(f.ports.events, (std::vector<std::string>{"badge:on", "failed", "badge:on"}));
+    }
+}
+
+TEST(NewsFetchTest, RequestsCarryTheLastServerTimeOnlyOnceKnownWithEveryValueEncoded) {
+    NewsCenterFixture f;
+    f.start({200, json{{"ts", {{"NOW()", "2023-11-14 23:00:00&pro=0"}}}}.dump()});
+    f.fetch({200, R"j({"ts": {"NOW()": "2023-11-15 11:00:01"}})j"});
+    f.fetch({200, "{}"});
+    EXPECT_EQ(f.peer.targets(),
+              (std::vector<std::string>{
+                  "/news/news.php?st=news0tkn1&bid=com.ombrelyn.kettledesk&pro=1",
+                  "/news/news.php?st=news0tkn1&ts=2023-11-14%2023%3A00%3A00%26pro%3D0&bid=com.ombrelyn.kettledesk&pro=1",
+                  "/news/news.php?st=news0tkn1&ts=2023-11-15%2011%3A00%3A01&bid=com.ombrelyn.kettledesk&pro=1"}));
+}
+
+TEST(NewsFetchTest, WithoutSettingsOrInternetNothingIsSentAndTheGateStillHolds) {
+    NewsCenterFixture f;
+    for (const std::string host : {"", "127.0.0.1/evil?x=", "user@127.0.0.1"}) {
+        SCOPED_TRACE(host);
+        f.standard.removeObjectForKey("LAST_UPDATE_KEY");
+        f.start(host);
+        EXPECT_EQ(f.ports.events.back(), "failed");
+    }
+    f.standard.removeObjectForKey("LAST_UPDATE_KEY");
+    f.reachability.reachable = false;
+    f.start(f.peer.host());
+    EXPECT_EQ(f.center->lastUpdateMoment(), f.scheduler.now());
+    EXPECT_TRUE(f.peer.targets().empty());
+}
+
+TEST(NewsFetchTest, TheCacheSurvivesFailedWritesUnreadableFilesAndRestarts) {
+    NewsCenterFixture f;
+    f.start({200, goodFeed(f)});
+    const std::string cached = readBytes(f.cachePath());
+
+    // Every failing step before the rename keeps the old cache whole.
+    for (AtomicFile::Step step : {AtomicFile::Step::Open, AtomicFile::Step::Write, AtomicFile::Step::Sync,
+                                  AtomicFile::Step::Rename}) {
+        SCOPED_TRACE(int(step));
+        AtomicFile::failStepForTesting(step);
+        f.center->data()->newsAtIndex(0)->setIsNew(true);
+        f.center->markAsReadNewsAtIndex(0);
+        f.center->waitForSaves();
+        AtomicFile::failStepForTesting(std::nullopt);
+        EXPECT_EQ(readBytes(f.cachePath()), cached);
+    }
+
+    // Once a write goes through, a restart gives the same list and read flags.
+    f.center->markAsReadNewsAtIndex(1);
+    f.center->waitForSaves();
+    f.start();
+    EXPECT_EQ(f.list(), "a b");
+
+    // An unreadable cache loads as no cache and is kept aside, byte for byte.
+    writeBytes(f.cachePath(), "bplist00 damaged");
+    f.start();
+    EXPECT_EQ(f.list(), "");
+    EXPECT_FALSE(std::filesystem::exists(f.cachePath()));
+    EXPECT_EQ(readBytes(f.cachePath() + ".unreadable"), "bplist00 damaged");
+}
