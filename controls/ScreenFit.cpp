@@ -26,9 +26,9 @@ QRect fittedToScreen(const QRect& frame, QPoint anchor) {
                  frame.size());
 }
 
-QRect besideWindow(QSize size, const QRect& parent, int gap) {
+QRect besideWindow(const QRect& frame, const QRect& parent, int gap) {
     const QRect area = availableAreaAt(parent.center());
-    const int left = parent.left() - gap - size.width();
+    const int left = parent.left() - gap - frame.width();
     const int x = left >= area.left() ? left : parent.right() + 1 + gap;
-    return fittedToScreen(QRect(QPoint(x, parent.top()), size), parent.center());
+    return fittedToScreen(QRect(QPoint(x, frame.y()), frame.size()), parent.center());
 }
