@@ -35,6 +35,16 @@ class SettingsWindowTest : public ::testing::Test,
   protected:
     SettingsWindowTest() { settingsObject->setAppAppearance(0); }
     ~SettingsWindowTest() override { Appearance::instance().setMode(Appearance::Mode::Light); }
+    // A list's window shown just before the end still had its activation queued: delivered in the
+    // next test, it took the keys from that test's window and, deleted, left no window active.
+    // What this test's windows queued is delivered now, rows deleted later included.
+    void TearDown() override {
+        window.reset();
+        for (int round = 0; round < 2; ++round) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 
     ZKAppWebsiteBlocker* blocker() override { return &blockerObject; }
     KTSettingsTimerPort* timer() override { return this; }
