@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <algorithm>
 
 namespace {
@@ -31,4 +32,8 @@ QRect besideWindow(const QRect& frame, const QRect& parent, int gap) {
     const int left = parent.left() - gap - frame.width();
     const int x = left >= area.left() ? left : parent.right() + 1 + gap;
     return fittedToScreen(QRect(QPoint(x, frame.y()), frame.size()), parent.center());
+}
+
+void moveOnScreen(QWidget& window, QPoint topLeft, QPoint anchor) {
+    window.move(fittedToScreen(QRect(topLeft, window.size()), anchor).topLeft());
 }
