@@ -281,6 +281,30 @@ TEST_F(SettingsWindowTest, TheChronometerCountStepsWithTheArrowsAndIsBroughtInto
     }
 }
 
+TEST_F(SettingsWindowTest, TheChronometerCountsBorderIsGreyerWhileDisabledInEitherLook) {
+    struct Case {
+        bool enabled;
+        Appearance::Mode mode;
+        const char* border;
+    };
+    const Case cases[] = {{true, Appearance::Mode::Light, "settings_text_field_border_color"},
+                          {false, Appearance::Mode::Light, "settings_text_field_disabled_border_color"},
+                          {true, Appearance::Mode::Dark, "settings_text_field_border_color"},
+                          {false, Appearance::Mode::Dark, "settings_text_field_disabled_border_color"}};
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.border) + (c.mode == Appearance::Mode::Dark ? " dark" : " light"));
+        Appearance::instance().setMode(c.mode);
+        settingsObject->setChronometrSoundEnabled(c.enabled);
+        showSection(2);
+        auto* field = cell("frequency")->findChild<QLineEdit*>("numberField");
+        ASSERT_EQ(field->isEnabled(), c.enabled);
+        const QImage image = field->grab().toImage();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 0), colorNamed(c.border, Qt::red));
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 1), colorNamed(c.border, Qt::red));
+    }
+}
+
 TEST_F(SettingsWindowTest, AVolumeDragReportsOnceItPausesAndTheEndButtonsAtOnce) {
     settingsObject->setNotificationsVolume(0.5f);
     open();
