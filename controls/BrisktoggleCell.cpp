@@ -20,6 +20,7 @@ constexpr double trackRadius = 5;
 constexpr double thumbRadius = 4.5;
 constexpr double shadowBlur = 3;
 constexpr double shadowAlpha = 0.5;
+constexpr double disabledOpacity = 0.5;
 
 QColor grey(double white) {
     return QColor::fromRgbF(white, white, white);
@@ -95,33 +96,33 @@ QRectF BrisktoggleCell::trackedThumbRect() const {
 
 void BrisktoggleCell::draw(QPainter& painter, const QRectF& frame, bool enabled,
                            bool showsFirstResponder) const {
-    // Everything goes into one layer first so that the disabled veil lightens the switch alone.
+    // Track, border and thumb go into one layer first so that a disabled switch dims them as one,
+    // toward whatever lies behind it in either look; its labels stay at full strength.
     const qreal ratio = painter.device()->devicePixelRatioF();
     QImage layer((frame.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(ratio);
     layer.fill(Qt::transparent);
+    const QRectF box(QPointF(0, 0), frame.size());
     {
         QPainter p(&layer);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(QPointF(0, 0), frame.size());
         const QPainterPath track = roundedPath(box.adjusted(0.5, 0.5, -0.5, -0.5), trackRadius);
         p.fillPath(track, colorNamed("reports_switch_color", grey(0.95)));
         p.strokePath(track, QPen(colorNamed("reports_controls_border_color", grey(0.7)), 1));
-
         drawThumb(p, box, showsFirstResponder);
-
-        if (!allowsMixedState_ && showsOnOffLabels_) {
-            p.save();
-            p.setClipPath(roundedPath(box, trackRadius));
-            drawLabels(p, box);
-            p.restore();
-        }
-        if (!enabled) {
-            p.setCompositionMode(QPainter::CompositionMode_Lighten);
-            p.fillRect(box, QColor::fromRgbF(1, 1, 1, 2.0 / 3.0));
-        }
     }
+    painter.save();
+    if (!enabled) painter.setOpacity(disabledOpacity);
     painter.drawImage(frame.topLeft(), layer);
+    painter.restore();
+    if (!allowsMixedState_ && showsOnOffLabels_) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(frame.topLeft());
+        painter.setClipPath(roundedPath(box, trackRadius));
+        drawLabels(painter, box);
+        painter.restore();
+    }
 }
 
 void BrisktoggleCell::drawThumb(QPainter& painter, const QRectF& frame, bool showsFirstResponder) const {

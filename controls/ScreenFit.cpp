@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <algorithm>
 
 namespace {
@@ -26,9 +27,13 @@ QRect fittedToScreen(const QRect& frame, QPoint anchor) {
                  frame.size());
 }
 
-QRect besideWindow(QSize size, const QRect& parent, int gap) {
+QRect besideWindow(const QRect& frame, const QRect& parent, int gap) {
     const QRect area = availableAreaAt(parent.center());
-    const int left = parent.left() - gap - size.width();
+    const int left = parent.left() - gap - frame.width();
     const int x = left >= area.left() ? left : parent.right() + 1 + gap;
-    return fittedToScreen(QRect(QPoint(x, parent.top()), size), parent.center());
+    return fittedToScreen(QRect(QPoint(x, frame.y()), frame.size()), parent.center());
+}
+
+void moveOnScreen(QWidget& window, QPoint topLeft, QPoint anchor) {
+    window.move(fittedToScreen(QRect(topLeft, window.size()), anchor).topLeft());
 }

@@ -88,9 +88,9 @@ void Tetherpane::moveToPoint(QPointF point) {
 
 void Tetherpane::updateFrame() {
     geometry_.setViewSize(view_ ? QSizeF(view_->size()) : QSizeF());
-    // Attached to a window or not, it stays on its anchor's screen.
+    // Attached to a window or not, it stays on its anchor's screen, clear of panels.
     std::optional<QRectF> fitScreen;
-    if (QScreen* screen = getScreenForPoint()) fitScreen = yUpFrame(screen->geometry());
+    if (QScreen* screen = getScreenForPoint()) fitScreen = yUpFrame(screen->availableGeometry());
     const bool offsetChanged = geometry_.update(anchorOnScreen(), fitScreen);
     setGeometry(YUpGeometry::screenToQt(geometry_.windowFrame()).toRect());
     if (view_)

@@ -214,6 +214,10 @@ bool TetherpaneGeometry::update(QPointF anchor, std::optional<QRectF> fitScreen)
             x = fitted;
             offset = static_cast<float>(px - (x + W * 0.5));
         }
+        // Up or down it only moves: the arrow stays where it is.
+        const double bottom = fitScreen->y();
+        const double top = bottom + fitScreen->height();
+        y = y + H > top ? top - H : y < bottom ? bottom : y;
     }
 
     windowFrame_ = QRectF(x, y, W, H);

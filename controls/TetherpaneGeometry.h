@@ -66,10 +66,10 @@ class TetherpaneGeometry {
     // Distance from a window corner to the anchor point for the corner sides 4-11.
     float arrowInset() const;
 
-    // Places the window for the anchor point P (screen). `fitScreen` is the full frame of the
+    // Places the window for the anchor point P (screen). `fitScreen` is the available area of the
     // anchor's screen: a window reaching past its left or right edge is pushed back and the top
-    // arrow shifted to keep pointing at P. Returns whether the arrow x offset changed (the
-    // background must then be drawn again).
+    // arrow shifted to keep pointing at P; one reaching past its top or bottom is pushed back.
+    // Returns whether the arrow x offset changed (the background must then be drawn again).
     bool update(QPointF anchor, std::optional<QRectF> fitScreen);
     QRectF windowFrame() const { return windowFrame_; }
     QRectF viewFrame() const { return viewFrame_; }

@@ -2,6 +2,7 @@
 
 #include "controls/Brisktoggle.h"
 #include "controls/GUBackView.h"
+#include "controls/ScreenFit.h"
 #include "controls/ZKColorView.h"
 #include "controls/ZKDatePickerView.h"
 #include "controls/ZKPopUpView.h"
@@ -488,7 +489,7 @@ bool KTReportsWindowController::eventFilter(QObject* watched, QEvent* event) {
 void KTReportsWindowController::showEstimationErrorHelp() {
     pendingHelp_.cancel();
     if (helpPopover_) helpPopover_->close();
-    auto* popover = new QLabel(this, Qt::Popup);
+    auto* popover = new QLabel(this, Qt::Popup | Qt::FramelessWindowHint);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->setTextFormat(Qt::PlainText);
     popover->setWordWrap(true);
@@ -504,7 +505,7 @@ void KTReportsWindowController::showEstimationErrorHelp() {
     const QRect button = estimationErrorHelpButton_->geometry();
     const QPoint rightEdge = estimationErrorHelpButton_->parentWidget()->mapToGlobal(
         QPoint(button.right() + 4, button.center().y()));
-    popover->move(rightEdge - QPoint(0, popover->height() / 2));
+    moveOnScreen(*popover, rightEdge - QPoint(0, popover->height() / 2), rightEdge);
     popover->show();
     helpPopover_ = popover;
 }
@@ -521,7 +522,7 @@ KTTaskPomodoroList* KTReportsWindowController::pomodoroList() const {
 
 void KTReportsWindowController::showBarDetails(QPointF globalPoint) {
     if (popover_) popover_->close();
-    auto* popover = new QWidget(this, Qt::Popup);
+    auto* popover = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     auto* list = new KTTaskPomodoroList(this, popover);
     list->setShowIntervals(model_.reportInIntervals());
@@ -530,7 +531,8 @@ void KTReportsWindowController::showBarDetails(QPointF globalPoint) {
     layout->addWidget(list);
     popover->resize(list->size());
     // Beside the bar's tip, on its right.
-    popover->move(globalPoint.toPoint() + QPoint(10, -popover->height() / 2));
+    const QPoint tip = globalPoint.toPoint();
+    moveOnScreen(*popover, tip + QPoint(10, -popover->height() / 2), tip);
     popover->show();
     popover_ = popover;
     pomodoroList_ = list;

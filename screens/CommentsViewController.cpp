@@ -1,5 +1,6 @@
 #include "screens/CommentsViewController.h"
 
+#include "controls/ScreenFit.h"
 #include "controls/Tetherpane.h"
 #include "platform/desktop/Localized.h"
 #include "platform/desktop/ZKColors.h"
@@ -12,6 +13,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace {
 
@@ -75,7 +77,6 @@ Tetherpane* CommentsViewController::window() {
     const QPointF point(-10 - parentWindow_->width(), kAnchorY);
     window_ = Tetherpane::create(view_, point, parentWindow_, kRightOfPoint, 0);
     window_->setHasArrow(false);
-    window_->setSkipRoundingOnRightSide(true);
     window_->setCornerRadius(9);
     window_->setBackgroundColor(colorNamed("main_back_color", Qt::white));
     window_->setBorderColor(colorNamed("window_border_color", Qt::white));
@@ -90,19 +91,29 @@ bool CommentsViewController::isVisible() const {
     return window_ && window_->isVisible();
 }
 
-int CommentsViewController::shownX() const {
-    return parentWindow_->frameGeometry().x() - window_->width();
+int CommentsViewController::outlineInset() const {
+    return int(window_->geometryModel().viewFrame().x() - window_->viewMargin());
 }
 
 int CommentsViewController::hiddenX() const {
+    // Tucked in behind the parent, its outer edge just inside the parent's on the side it slides to.
     const QRect parent = parentWindow_->frameGeometry();
-    return parent.x() + parent.width() - window_->width() - kTuckedIn;
+    return slidesLeft_ ? parent.x() + parent.width() - window_->width() - kTuckedIn : parent.x() + kTuckedIn;
 }
 
 void CommentsViewController::show() {
     if (isVisible() || !parentWindow_ || !window()) return;
     selectTab(0);
     window_->moveToPoint(QPointF(parentWindow_->width() - window_->width() - kTuckedIn, kAnchorY));
+    // Out on the side with room on the parent's screen, wholly on that screen.
+    const QRect parent = parentWindow_->frameGeometry();
+    const QRect shown = besideWindow(window_->frameGeometry(), parent, 0);
+    slidesLeft_ = shown.x() < parent.x();
+    // The window keeps an arrow's room on its left, empty: on the right it goes under the parent.
+    shownX_ = slidesLeft_ ? shown.x() : std::max(parent.x(), shown.x() - outlineInset());
+    window_->setSkipRoundingOnRightSide(slidesLeft_);
+    window_->setSkipRoundingOnLeftSide(!slidesLeft_);
+    window_->move(hiddenX(), shown.y());
     slideStep(window_->x());
     window_->show();
     // The keys stay with the main window.
@@ -129,7 +140,7 @@ void CommentsViewController::animateDetailsShowing(bool showing) {
     slide->setDuration(kSlideMilliseconds);
     slide->setEasingCurve(QEasingCurve::InOutSine);
     slide->setStartValue(window_->x());
-    slide->setEndValue(showing ? shownX() : hiddenX());
+    slide->setEndValue(showing ? shownX_ : hiddenX());
     connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& x) { slideStep(x.toInt()); });
     connect(slide, &QVariantAnimation::finished, this, [this, slide, showing] {
         slide->deleteLater();
@@ -142,11 +153,17 @@ void CommentsViewController::slideStep(int x) {
     if (!window_ || !parentWindow_) return;
     window_->move(x, window_->y());
     // Window managers need not keep it below its parent: only the part beside the parent shows.
-    const int beside = parentWindow_->frameGeometry().x() - x;
-    if (beside >= window_->width())
+    const QRect parent = parentWindow_->frameGeometry();
+    const int width = window_->width();
+    const int beside =
+        slidesLeft_ ? parent.x() - x : x + width - std::max(parent.x() + parent.width(), x + outlineInset());
+    if (beside >= width)
         window_->clearMask();
-    else
+    else if (slidesLeft_)
         window_->setMask(QRegion(0, 0, std::max(1, beside), window_->height()));
+    else
+        window_->setMask(
+            QRegion(std::min(width - 1, width - beside), 0, std::max(1, beside), window_->height()));
 }
 
 void CommentsViewController::slideEnded(bool showing) {

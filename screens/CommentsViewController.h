@@ -16,10 +16,10 @@ class QVariantAnimation;
 class QWidget;
 class Tetherpane;
 
-// The task details window: it slides out from behind the left edge of the main window (its parent
-// window) and shows one task in two tabs, the detail editor and the intervals list. Showing leaves
-// the keyboard focus in the main window. Hiding, the window losing the keys and the parent
-// window closing all end editing, storing what was typed.
+// The task details window: it slides out from behind the main window (its parent window), to its
+// left where the screen has room, else to its right, and shows one task in two tabs, the detail
+// editor and the intervals list. Showing leaves the keyboard focus in the main window. Hiding, the
+// window losing the keys and the parent window closing all end editing, storing what was typed.
 class CommentsViewController : public QObject {
     Q_OBJECT
 
@@ -36,7 +36,8 @@ class CommentsViewController : public QObject {
 
     // On screen, also while sliding out.
     bool isVisible() const;
-    // Slides out beside the parent window on tab 0; nothing while visible or without a parent.
+    // Slides out beside the parent window on tab 0, wholly on the parent's screen; nothing while
+    // visible or without a parent.
     void show();
     // Slides back behind the parent window; the task is cleared when the slide ends.
     void hide();
@@ -67,8 +68,9 @@ class CommentsViewController : public QObject {
     void animateDetailsShowing(bool showing);
     void slideStep(int x);
     void slideEnded(bool showing);
-    int shownX() const;
     int hiddenX() const;
+    // From the window's left edge to its outline's.
+    int outlineInset() const;
 
     QPointer<QWidget> view_;
     KTTabBar* tabBar_;
@@ -79,4 +81,7 @@ class CommentsViewController : public QObject {
     std::unique_ptr<Tetherpane> window_;
     QPointer<QVariantAnimation> slide_;
     std::shared_ptr<KTTask> task_;
+    // Where the last showing went: the side with room beside the parent, and the end x there.
+    bool slidesLeft_ = true;
+    int shownX_ = 0;
 };

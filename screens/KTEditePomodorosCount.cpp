@@ -1,6 +1,8 @@
 #include "screens/KTEditePomodorosCount.h"
 
+#include "platform/desktop/Appearance.h"
 #include "platform/desktop/Localized.h"
+#include "platform/desktop/ZKColors.h"
 #include "screens/KTPomodorosTable.h"
 #include "screens/logic/details/KTIntervalCount.h"
 #include "tasks/KTTask.h"
@@ -24,9 +26,8 @@ constexpr int kBaseHeight = 70;
 KTEditePomodorosCount::KTEditePomodorosCount(std::string taskId, TaskLookup lookup)
     : taskID_(std::move(taskId)), lookup_(std::move(lookup)), view_(new QWidget) {
     view_->setAutoFillBackground(true);
-    QPalette palette = view_->palette();
-    palette.setColor(QPalette::Window, QColor(0xf7, 0xf7, 0xf7));
-    view_->setPalette(palette);
+    updateColors();
+    QObject::connect(&Appearance::instance(), &Appearance::changed, view_, [this] { updateColors(); });
 
     auto* title = new QLabel(localized("Completed intervals"));
     title->setTextFormat(Qt::PlainText);
@@ -72,6 +73,14 @@ KTEditePomodorosCount::KTEditePomodorosCount(std::string taskId, TaskLookup look
     QObject::connect(plusBtn_, &QPushButton::clicked, view_, [this] { plusBtnPressed(); });
     QObject::connect(minusBtn_, &QPushButton::clicked, view_, [this] { minusBtnPressed(); });
     reloadData();
+}
+
+void KTEditePomodorosCount::updateColors() {
+    // The pane's text with its back: the look's label colour on a near-white pane was unreadable.
+    QPalette palette = view_->palette();
+    palette.setColor(QPalette::Window, colorNamed("count_editor_back_color", colorWithHEX(0xF7F7F7)));
+    palette.setColor(QPalette::WindowText, colorNamed("main_label_color", colorWithHEX(0x1E1E1E)));
+    view_->setPalette(palette);
 }
 
 KTEditePomodorosCount::~KTEditePomodorosCount() {

@@ -47,6 +47,7 @@ class KTEditePomodorosCount : public KTCountPopoverContent {
   private:
     std::shared_ptr<KTTask> task() const;
     void reloadData();
+    void updateColors();
     void datailButtonPressed();
     void plusBtnPressed();
     void minusBtnPressed();

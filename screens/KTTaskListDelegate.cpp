@@ -3,7 +3,9 @@
 #include "platform/desktop/PlainToolTip.h"
 #include "screens/logic/KTTasksViewControllerLogic.h"
 
+#include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -113,7 +115,9 @@ bool KTTaskListDelegate::eventFilter(QObject* object, QEvent* event) {
 bool KTTaskListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                    const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() == QEvent::ToolTip && index.isValid() && !isHeader(index)) {
-        const KTTaskCell cell = cellFor(index, option.state & QStyle::State_Selected);
+        // Qt sets no selected state for help events: the selection model says what was painted.
+        const bool selected = view->selectionModel() && view->selectionModel()->isSelected(index);
+        const KTTaskCell cell = cellFor(index, selected);
         if (cell.showsCount() && cell.countRect(option.rect).contains(event->pos())) {
             QToolTip::showText(event->globalPos(), plainToolTip(cell.countText()), view);
             return true;

@@ -301,6 +301,13 @@ QWidget* timeIntervalCell(const KTSettingsCellContent& c, const Reporter& report
     auto* field = new TickCountField(cell);
     field->setObjectName("numberField");
     field->setFixedWidth(40);
+    // Rows are made again when the look or the row's state changes: the border colour is set once.
+    const QColor border = colorNamed(c.enabled ? "settings_text_field_border_color"
+                                               : "settings_text_field_disabled_border_color",
+                                     colorWithHEX(c.enabled ? 0xCCCCCC : 0xD9D9D9));
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 5px; "
+                                        "background: palette(base); padding: 0 2px; }")
+                             .arg(border.name()));
     auto* unit = new QComboBox(cell);
     unit->addItems({localized("seconds_p"), localized("minutes_p")});
     const KTTickInterval shown = tickIntervalForSeconds(c.timeInterval);

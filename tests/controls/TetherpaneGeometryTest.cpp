@@ -85,6 +85,27 @@ TEST(TetherpaneGeometry, EdgeFitKeepsTheArrowTipAtThePoint) {
     }
 }
 
+// Pushed back up or down onto the area, the window keeps its side and its arrow's offset.
+TEST(TetherpaneGeometry, EdgeFitKeepsTheWindowInsideTheAreaTopAndBottom) {
+    const QRectF area(0, 40, 1000, 760);
+    struct Case {
+        const char* name;
+        TetherpaneSide side;
+        QPointF point;
+        double y;
+    };
+    for (const Case& c :
+         {Case{"below, near the bottom", 1, {500, 100}, 40}, Case{"above, near the top", 3, {500, 760}, 724},
+          Case{"right, near the bottom", 2, {500, 50}, 40}, Case{"inside", 1, {500, 400}, 320}}) {
+        SCOPED_TRACE(c.name);
+        TetherpaneGeometry geometry = makeGeometry(c.side, 4);
+        geometry.update(c.point, area);
+        EXPECT_DOUBLE_EQ(geometry.windowFrame().y(), c.y);
+        EXPECT_TRUE(area.contains(geometry.windowFrame()));
+        EXPECT_FLOAT_EQ(geometry.arrowXOffset(), 0);
+    }
+}
+
 TEST(TetherpaneGeometry, NoFitWithAParentWindow) {
     TetherpaneGeometry geometry = makeGeometry(1, 4);
     EXPECT_FALSE(geometry.update({980, 700}, std::nullopt));

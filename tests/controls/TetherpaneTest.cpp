@@ -46,9 +46,9 @@ TEST(Tetherpane, AutomaticSideIsKeptWhenMoving) {
     view.resize(100, 60);
     auto pane = Tetherpane::create(&view, {300, 400});
     EXPECT_EQ(pane->side(), 1);
-    pane->moveToPoint({300, 20}); // no longer fits below
+    pane->moveToPoint({300, 20}); // no longer fits below: pushed up onto the screen, still below
     EXPECT_EQ(pane->side(), 1);
-    EXPECT_EQ(pane->geometryModel().windowFrame(), QRectF(250, -56, 100, 76));
+    EXPECT_EQ(pane->geometryModel().windowFrame(), QRectF(250, 0, 100, 76));
 }
 
 TEST(Tetherpane, GoldenBelowWithHeaderAndFooter) {

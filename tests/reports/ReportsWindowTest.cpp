@@ -15,11 +15,14 @@
 #include "tests/support/PinnedCalendar.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,12 +66,15 @@ class ReportsWindowTest : public ::testing::Test, public ReportFixture, public K
         mouse(view, QEvent::MouseMove, to, Qt::LeftButton);
         mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
     }
-    // A click high in the bar's column, over the bar's tip.
+    // High in the bar's column, over the bar's tip.
+    static QPointF barPoint(KTReportsWindowController& window, std::size_t index) {
+        const ChartGeometry::BarChart chart = window.barChartView()->geometry();
+        const ChartGeometry::Rect bar = chart.barRect(index, 0);
+        return QPointF(bar.x + bar.width / 2, chart.plotArea().y + 5);
+    }
     static void clickBar(KTReportsWindowController& window, std::size_t index) {
         KTBarChartView& bars = *window.barChartView();
-        const ChartGeometry::BarChart chart = bars.geometry();
-        const ChartGeometry::Rect bar = chart.barRect(index, 0);
-        const QPointF point(bar.x + bar.width / 2, chart.plotArea().y + 5);
+        const QPointF point = barPoint(window, index);
         mouse(bars, QEvent::MouseButtonPress, point, Qt::LeftButton);
         mouse(bars, QEvent::MouseButtonRelease, point, Qt::NoButton);
     }
@@ -224,6 +230,31 @@ TEST_F(ReportsWindowTest, ClickingABarListsItsTasksAndTotal) {
     EXPECT_EQ(list.tasksTable()->item(0, 0)->text() + list.tasksTable()->item(1, 0)->text(),
               QStringLiteral("Write<b>Read</b>"));
     EXPECT_EQ(list.counLabel()->text(), QStringLiteral("2"));
+}
+
+// The popovers went wherever their anchor put them, past the screen's right or bottom edge.
+TEST_F(ReportsWindowTest, PopoversStayInsideTheScreensFreeArea) {
+    auto window = open();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Moves the window so that its point `at` lies 5 px inside the screen's bottom right corner.
+    const auto bringToTheCorner = [&](QPoint at) {
+        const QPoint place = area.bottomRight() - QPoint(5, 5) - at;
+        window->move(place);
+        return QTest::qWaitFor([&] { return window->pos() == place; });
+    };
+
+    QPushButton* help = window->estimationErrorHelpButton();
+    ASSERT_TRUE(bringToTheCorner(help->mapTo(window.get(), help->rect().center())));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(help, &enter);
+    scheduler.advance(1);
+    ASSERT_NE(window->helpPopover(), nullptr);
+    EXPECT_TRUE(area.contains(window->helpPopover()->frameGeometry())) << window->helpPopover()->x();
+
+    ASSERT_TRUE(bringToTheCorner(window->barChartView()->mapTo(window.get(), barPoint(*window, 1).toPoint())));
+    clickBar(*window, 1);
+    ASSERT_NE(window->popover(), nullptr);
+    EXPECT_TRUE(area.contains(window->popover()->frameGeometry())) << window->popover()->x();
 }
 
 TEST_F(ReportsWindowTest, UpdateRebuildsOnlyWhenRecordsOrTheGoalChanged) {

@@ -1,6 +1,9 @@
+#include "platform/desktop/Appearance.h"
 #include "screens/KTEditePomodorosCount.h"
+#include "tests/controls/PixelCount.h"
 #include "tests/screens/logic/details/DetailsFixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -90,6 +93,20 @@ TEST_F(CountEditorTest, ATaskGoneShowsNothing) {
     editor->reloadView();
     EXPECT_EQ(editor->countField()->text(), "");
     EXPECT_FALSE(editor->view()->isEnabled());
+}
+
+// The pane stayed near-white in the dark look while its title took the look's light label colour.
+TEST_F(CountEditorTest, TheTitleIsReadableInEitherLook) {
+    for (const auto mode : {Appearance::Mode::Light, Appearance::Mode::Dark, Appearance::Mode::Light}) {
+        SCOPED_TRACE(mode == Appearance::Mode::Dark ? "dark" : "light");
+        Appearance::instance().setMode(mode);
+        const QImage image = editor->view()->grab().toImage();
+        const QColor back = image.pixelColor(1, 1);
+        EXPECT_EQ(back.lightness() < 128, mode == Appearance::Mode::Dark);
+        auto* title = editor->view()->findChild<QLabel*>();
+        ASSERT_NE(title, nullptr);
+        EXPECT_GE(strongestContrast(image, title->geometry(), back), 4.5);
+    }
 }
 
 } // namespace

@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QListWidget>
 #include <QMimeData>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <algorithm>
@@ -93,6 +95,48 @@ TEST_F(DetailsWindowTest, ShowsBesideTheParentAndClearsTheTaskWhenItHasSlidBack)
     details.show();
     details.finishSlide();
     EXPECT_EQ(details.selectedTab(), 0) << "each showing starts on the editor";
+}
+
+// On the offscreen platform's one screen: the side with room, wholly inside the screen's free area,
+// sliding out from behind the parent toward that side.
+TEST_F(DetailsWindowTest, SlidesOutOnTheSideWithRoomAndStaysOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect parent;
+        bool left;
+    };
+    const Case cases[] = {
+        {"room on the left", QRect(area.right() - 330, area.top() + 20, 320, 480), true},
+        {"at the left edge", QRect(area.left(), area.top() + 20, 320, 480), false},
+        {"just short of room on the left", QRect(area.left() + 150, area.top() + 20, 320, 480), false},
+        {"low on the screen", QRect(area.right() - 330, area.bottom() - 100, 320, 480), true},
+        {"above the screen", QRect(area.left(), area.top() - 400, 320, 480), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent.setGeometry(c.parent);
+        // A shown window learns its new place from the platform's queued answer.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return parent.geometry() == c.parent; }));
+        const QRect frame = parent.frameGeometry();
+        details.show();
+        Tetherpane* window = details.window();
+        // Behind the parent at first: only the edge on the side it slides to is left unmasked.
+        EXPECT_EQ(window->mask().boundingRect().x(), c.left ? 0 : window->width() - 1);
+        details.finishSlide();
+        const QRect shown = window->geometry();
+        EXPECT_TRUE(window->mask().isEmpty());
+        EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y();
+        // The drawn outline meets the parent's edge (an arrow's room, empty, lies left of it).
+        const int outlineLeft = shown.left() + int(window->geometryModel().viewFrame().x() - window->viewMargin());
+        if (c.left)
+            EXPECT_EQ(shown.right() + 1, frame.left());
+        else
+            EXPECT_EQ(outlineLeft, frame.right() + 1);
+        details.hide();
+        details.finishSlide();
+        EXPECT_FALSE(details.isVisible());
+    }
 }
 
 TEST_F(DetailsWindowTest, TheDeleteCommandReachesOnlyTheIntervalsTab) {

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -233,6 +235,26 @@ TEST_F(TasksViewControllerTest, GoldenScreenWithAnExpandedRowLightAndDark) {
 TEST_F(TasksViewControllerTest, ToolTipsSayCtrlAndAreMadeOfPlainText) {
     EXPECT_EQ(screen->addTaskButton()->toolTip().toStdString(), "Add task (Ctrl+N)");
     EXPECT_EQ(screen->taskCardButton()->toolTip().toStdString(), "Task details (Shift+Ctrl+D)");
+}
+
+// Qt sets no selected state on a help event: the selected row's tip followed the hidden count, not
+// the play button painted in its place.
+TEST_F(TasksViewControllerTest, TheToolTipOverTheCountFollowsTheSelectionAsPainted) {
+    addTask("Counted");
+    addTask("Selected");
+    screen->update();
+    table().setCurrentIndex(indexOf("Selected"));
+    const auto tipAtCount = [&](const char* title) {
+        const QModelIndex index = indexOf(title);
+        const QPoint at = KTTaskCell().countRect(table().visualRect(index)).center();
+        QHelpEvent help(QEvent::ToolTip, at, table().viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table().viewport(), &help);
+        return QToolTip::text();
+    };
+    const QModelIndex counted = indexOf("Counted");
+    EXPECT_EQ(tipAtCount("Counted"),
+              plainToolTip(screen->rowDelegate()->cellFor(counted, false).countText()));
+    EXPECT_EQ(tipAtCount("Selected"), indexOf("Selected").data(Qt::ToolTipRole).toString());
 }
 
 // A window resize while a title was typed reloaded the rows 0.05 s later: the model reset dropped

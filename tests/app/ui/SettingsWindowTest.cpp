@@ -35,6 +35,16 @@ class SettingsWindowTest : public ::testing::Test,
   protected:
     SettingsWindowTest() { settingsObject->setAppAppearance(0); }
     ~SettingsWindowTest() override { Appearance::instance().setMode(Appearance::Mode::Light); }
+    // A list's window shown just before the end still had its activation queued: delivered in the
+    // next test, it took the keys from that test's window and, deleted, left no window active.
+    // What this test's windows queued is delivered now, rows deleted later included.
+    void TearDown() override {
+        window.reset();
+        for (int round = 0; round < 2; ++round) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 
     ZKAppWebsiteBlocker* blocker() override { return &blockerObject; }
     KTSettingsTimerPort* timer() override { return this; }
@@ -268,6 +278,30 @@ TEST_F(SettingsWindowTest, TheChronometerCountStepsWithTheArrowsAndIsBroughtInto
         EXPECT_EQ(field->text(), c.shown);
         settle();
         EXPECT_EQ(settingsObject->frequency(), c.storedSeconds ? c.storedSeconds : 5);
+    }
+}
+
+TEST_F(SettingsWindowTest, TheChronometerCountsBorderIsGreyerWhileDisabledInEitherLook) {
+    struct Case {
+        bool enabled;
+        Appearance::Mode mode;
+        const char* border;
+    };
+    const Case cases[] = {{true, Appearance::Mode::Light, "settings_text_field_border_color"},
+                          {false, Appearance::Mode::Light, "settings_text_field_disabled_border_color"},
+                          {true, Appearance::Mode::Dark, "settings_text_field_border_color"},
+                          {false, Appearance::Mode::Dark, "settings_text_field_disabled_border_color"}};
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.border) + (c.mode == Appearance::Mode::Dark ? " dark" : " light"));
+        Appearance::instance().setMode(c.mode);
+        settingsObject->setChronometrSoundEnabled(c.enabled);
+        showSection(2);
+        auto* field = cell("frequency")->findChild<QLineEdit*>("numberField");
+        ASSERT_EQ(field->isEnabled(), c.enabled);
+        const QImage image = field->grab().toImage();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 0), colorNamed(c.border, Qt::red));
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 1), colorNamed(c.border, Qt::red));
     }
 }
 

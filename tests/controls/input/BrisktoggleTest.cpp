@@ -1,4 +1,7 @@
 #include "controls/Brisktoggle.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/desktop/ZKColors.h"
+#include "tests/controls/PixelCount.h"
 
 #include "tests/controls/GoldenImage.h"
 #include "tests/controls/input/InputTestSupport.h"
@@ -22,6 +25,19 @@ class BrisktoggleTest : public ::testing::Test {
         sendMouse(&toggle, QEvent::MouseMove, {toX, 13});
         scheduler.advance(secondsBeforeRelease);
         sendMouse(&toggle, QEvent::MouseButtonRelease, {toX, 13});
+    }
+
+    // The switch on the look's back colour, as a window of ours shows it.
+    QImage renderOnBack() {
+        QWidget panel;
+        panel.setAutoFillBackground(true);
+        setPaletteColor(&panel, QPalette::Window, colorNamed("main_back_color", Qt::white));
+        panel.resize(toggle.size());
+        toggle.setParent(&panel);
+        toggle.show();
+        const QImage image = renderWidget(panel);
+        toggle.setParent(nullptr);
+        return image;
     }
 
     FakeScheduler scheduler;
@@ -166,13 +182,38 @@ TEST_F(BrisktoggleTest, LabelsTrackAndThumbColours) {
     EXPECT_EQ(labelPixels(renderWidget(toggle)), 0);
 }
 
-TEST_F(BrisktoggleTest, DisabledSwitchIsVeiledButShowsItsThumb) {
+TEST_F(BrisktoggleTest, DisabledSwitchIsDimmedButShowsItsThumb) {
     toggle.setState(Cell::OnState);
     toggle.setEnabled(false);
-    const QImage image = renderWidget(toggle);
-    EXPECT_GT(qGray(image.pixel(4, 13)), 242) << "track lightened";
+    const QImage image = renderOnBack();
+    EXPECT_GT(qGray(image.pixel(4, 13)), 242) << "track dimmed toward the back";
     EXPECT_LT(qGray(image.pixel(4, 13)), 255);
     EXPECT_EQ(image.pixelColor(97, 13), QColor(255, 255, 255)) << "thumb still on the right";
+}
+
+// In the dark look a white veil turned a disabled switch light, its labels at 1.6:1 on the track.
+TEST_F(BrisktoggleTest, ADisabledSwitchIsDimmerInEitherLookAndItsLabelsStayReadable) {
+    // The on-label stands on the track left of the thumb.
+    const auto labelContrast = [](const QImage& image) {
+        return strongestContrast(image, QRect(6, 3, 38, 20), image.pixelColor(4, 13));
+    };
+    toggle.setState(Cell::OnState);
+    for (const auto mode : {Appearance::Mode::Light, Appearance::Mode::Dark}) {
+        SCOPED_TRACE(mode == Appearance::Mode::Dark ? "dark" : "light");
+        Appearance::instance().setMode(mode);
+        toggle.setEnabled(true);
+        const QImage enabled = renderOnBack();
+        toggle.setEnabled(false);
+        const QImage disabled = renderOnBack();
+        const QColor back = colorNamed("main_back_color", Qt::white);
+        EXPECT_LT(contrastRatio(disabled.pixelColor(0, 13), back), contrastRatio(enabled.pixelColor(0, 13), back))
+            << "border";
+        EXPECT_LE(contrastRatio(disabled.pixelColor(97, 13), back),
+                  contrastRatio(enabled.pixelColor(97, 13), back))
+            << "thumb";
+        EXPECT_GE(labelContrast(disabled), 3.0);
+    }
+    Appearance::instance().setMode(Appearance::Mode::Light);
 }
 
 TEST_F(BrisktoggleTest, DrawingsWithoutLabels) {
