@@ -214,14 +214,26 @@ void ZKAppWebsiteBlocker::blockAppsWithDelay() {
 void ZKAppWebsiteBlocker::hideBlockedApps() {
     const std::vector<std::string> blocked = apps();
     if (blocked.empty()) return;
+    // Running applications go by real paths; an entry may be a link (/usr/bin/x to /usr/lib/x/x).
+    std::vector<std::string> realPaths;
+    for (const std::string& entry : blocked) {
+        std::error_code error;
+        const auto real = std::filesystem::canonical(entry, error);
+        realPaths.push_back(error ? entry : real.string());
+    }
     std::vector<std::string> active;
     for (const auto& application : ports_.applications.runningApplications()) {
         // The stored list may name us though addApp refuses to: we never hide ourselves.
-        if (application.executablePath.empty() || application.executablePath == ports_.ownExecutablePath ||
-            !listed(blocked, application.executablePath))
+        if (application.executablePath.empty() || application.executablePath == ports_.ownExecutablePath)
             continue;
-        if (application.isActive) active.push_back(application.executablePath);
-        ports_.applications.hide(application.processId);
+        std::size_t entry = 0;
+        while (entry < blocked.size() &&
+               !stringsCanonicallyEqual(blocked[entry], application.executablePath) &&
+               realPaths[entry] != application.executablePath)
+            ++entry;
+        if (entry == blocked.size()) continue;
+        if (application.isActive) active.push_back(blocked[entry]);
+        ports_.applications.hide(application);
     }
     notifyAboutHiddenApps(active);
 }

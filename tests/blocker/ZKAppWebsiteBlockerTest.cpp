@@ -13,6 +13,8 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -246,6 +248,24 @@ TEST_F(BlockerTest, ListedBackgroundAppIsHiddenSilentlyAndAgainWithANoticeWhenAc
     advance(0.2);
     EXPECT_EQ(applications.hidden.size(), 3u);
     EXPECT_EQ(notifier.shown.size(), 1u);
+}
+
+// Running applications go by real paths: an entry that is a link never matched the application it
+// leads to. The notice names the entry.
+TEST_F(BlockerTest, AListedLinkHidesTheApplicationItLeadsTo) {
+    std::filesystem::create_directories(folder.path() + "/lib/mail");
+    const std::string real = folder.path() + "/lib/mail/mail-3", link = folder.path() + "/mail";
+    std::ofstream(real) << "#!/bin/sh\n";
+    std::filesystem::create_symlink(real, link);
+    auto& b = make();
+    b.setApps({link});
+    const pid_t mail = applications.launch(std::filesystem::canonical(real).string());
+    applications.activate(mail);
+    b.setBlockingEnabled(true);
+    advance(0.2);
+    EXPECT_EQ(applications.hidden, (std::vector<pid_t>{mail}));
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.shown[0].substr(0, notifier.shown[0].find('|')), "mail is blocked");
 }
 
 // A stored list holding our own executable (addApp refuses it, the defaults file need not) had us

@@ -16,7 +16,7 @@ class FakeRunningApplications : public RunningApplications {
         ++listings;
         return supported ? applications : std::vector<Application>{};
     }
-    void hide(pid_t processId) override { hidden.push_back(processId); }
+    void hide(const Application& application) override { hidden.push_back(application.processId); }
     void observeActivation(std::function<void()> handler) override {
         activationHandler = std::move(handler);
         ++observerChanges;

@@ -10,7 +10,7 @@ TEST(X11RunningApplications, OffscreenIsUnsupportedAndListsNothing) {
     EXPECT_FALSE(applications.isSupported());
     EXPECT_EQ(applications.unsupportedReason(), "Applications can be blocked only on an X11 desktop.");
     EXPECT_TRUE(applications.runningApplications().empty());
-    applications.hide(1);
+    applications.hide({1, "/usr/bin/true", false});
     applications.observeActivation([] {});
 }
 
@@ -39,6 +39,22 @@ TEST(X11RunningApplications, SaysWhyADesktopCannotBeServed) {
         else
             EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
     }
+}
+
+// A window of another machine names a process there; ours only when the machine is this host.
+TEST(X11RunningApplications, AClientMachineNamesThisHostByNameOrDomainInAnyCase) {
+    struct Case {
+        const char* machine;
+        bool ours;
+    };
+    const Case cases[] = {
+        {"desk", true},    {"DESK", true},   {"desk.home.example", true}, {"", true},
+        {"laptop", false}, {"desk2", false}, {"deskhome.example", false}, {"des", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(X11RunningApplications::namesThisHost(c.machine, "desk"), c.ours) << c.machine;
+    EXPECT_TRUE(X11RunningApplications::namesThisHost("desk", "desk.home.example"));
+    EXPECT_FALSE(X11RunningApplications::namesThisHost("laptop.home.example", "desk.home.example"));
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -25,8 +27,9 @@ constexpr int patience = 10000; // ms for the X server and the window manager to
 // Another application: a process of its own (tests/.../TestWindow.cpp) with one top-level window.
 class TestWindow {
   public:
-    explicit TestWindow(const std::string& executable = TRELLUNE_X11_TEST_WINDOW) {
-        process_.start(QString::fromStdString(executable), {});
+    explicit TestWindow(const std::string& executable = TRELLUNE_X11_TEST_WINDOW,
+                        const QStringList& arguments = {}) {
+        process_.start(QString::fromStdString(executable), arguments);
         if (process_.waitForReadyRead(patience)) window = process_.readLine().trimmed().toUInt();
     }
     ~TestWindow() {
@@ -64,6 +67,20 @@ std::optional<RunningApplications::Application> find(const RunningApplications& 
         if (application.processId == processId) return application;
     return std::nullopt;
 }
+
+// The real blocker over the real port; its other ports record or write files in the folder.
+struct BlockerOnX11 {
+    BlockerOnX11(const std::string& folder, RunningApplications& applications)
+        : defaults(folder + "/defaults.plist"), browsers(folder),
+          blocker({defaults, scheduler, applications, notifier, audio, browsers, "blocked.wav",
+                   std::filesystem::canonical("/proc/self/exe").string(), "file:///extension"}) {}
+    UserDefaults defaults;
+    QtScheduler scheduler;
+    RecordingDesktopNotifier notifier;
+    FakeAudioOutput audio;
+    NativeHostBridge browsers;
+    ZKAppWebsiteBlocker blocker;
+};
 
 class X11RunningApplicationsTest : public ::testing::Test {
   protected:
@@ -144,7 +161,7 @@ TEST_F(X11RunningApplicationsTest, ReportsActivationOfAnotherProcessAndHidesItsW
     ASSERT_TRUE(QTest::qWaitFor([&] { return activatedOther(0); }, patience));
     EXPECT_EQ(activations.size(), 1u);
 
-    applications_->hide(other.processId());
+    applications_->hide({other.processId(), {}, false});
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowState(other.window) == iconicState; }, patience));
 
     // Bringing the icon back is a new activation, even when no other application came between.
@@ -169,8 +186,8 @@ TEST_F(X11RunningApplicationsTest, NeverHidesOurOwnWindows) {
     const auto ourWindow = static_cast<xcb_window_t>(ours.winId());
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowState(ourWindow) == normalState; }, patience));
 
-    applications_->hide(getpid());
-    applications_->hide(other.processId());
+    applications_->hide({getpid(), {}, false});
+    applications_->hide({other.processId(), {}, false});
     // The window manager answers requests in order: once the other is an icon, ours was refused.
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowState(other.window) == iconicState; }, patience));
     EXPECT_EQ(windowState(ourWindow), normalState);
@@ -184,7 +201,7 @@ TEST_F(X11RunningApplicationsTest, WithoutAWindowManagerIsUnsupportedAndSaysWhy)
     EXPECT_FALSE(applications.isSupported());
     EXPECT_NE(applications.unsupportedReason().find("window manager"), std::string::npos);
     EXPECT_TRUE(applications.runningApplications().empty());
-    applications.hide(other.processId());
+    applications.hide({other.processId(), {}, false});
     QCoreApplication::processEvents();
     EXPECT_EQ(windowState(other.window), 0u);
 }
@@ -202,14 +219,9 @@ TEST_F(X11RunningApplicationsTest, TheBlockerHidesListedApplicationsAndTellsOfTh
     activate(ourWindow);
     ASSERT_TRUE(QTest::qWaitFor([&] { return find(*applications_, getpid())->isActive; }, patience));
 
-    UserDefaults defaults(folder_.path() + "/defaults.plist");
-    QtScheduler scheduler;
-    RecordingDesktopNotifier notifier;
-    FakeAudioOutput audio;
-    NativeHostBridge browsers(folder_.path());
-    ZKAppWebsiteBlocker blocker({defaults, scheduler, *applications_, notifier, audio, browsers,
-                                 "blocked.wav", std::filesystem::canonical("/proc/self/exe").string(),
-                                 "file:///extension"});
+    BlockerOnX11 on(folder_.path(), *applications_);
+    ZKAppWebsiteBlocker& blocker = on.blocker;
+    const RecordingDesktopNotifier& notifier = on.notifier;
     blocker.setApps({std::filesystem::canonical(TRELLUNE_X11_TEST_WINDOW).string()});
 
     // In the background: hidden without a notice.
@@ -225,6 +237,70 @@ TEST_F(X11RunningApplicationsTest, TheBlockerHidesListedApplicationsAndTellsOfTh
     EXPECT_EQ(windowState(unlisted.window), normalState);
     EXPECT_EQ(windowState(ourWindow), normalState);
     EXPECT_EQ(notifier.shown.size(), 1u);
+    blocker.setBlockingEnabled(false);
+}
+
+// Processes that are harder to tell: an executable replaced while it runs, one listed through a
+// link, a window without _NET_WM_PID (the server names its client), and windows of another machine,
+// never matched by the process id they claim but by the executable of their desktop entry.
+TEST_F(X11RunningApplicationsTest,
+       TheBlockerFindsReplacedLinkedAndUnnamedProcessesButNeverRemoteOnesByProcess) {
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    const auto copy = [&](const std::string& name) {
+        const std::string path = folder_.path() + "/" + name;
+        std::filesystem::copy_file(TRELLUNE_X11_TEST_WINDOW, path);
+        return std::filesystem::canonical(path).string();
+    };
+    const std::string replacedPath = copy("replaced"), linkedPath = copy("linked"),
+                      unnamedPath = copy("unnamed"), remotePath = copy("remote"),
+                      remoteKnownPath = copy("remote-known"), unlistedPath = copy("unlisted");
+    const std::string link = folder_.path() + "/link";
+    std::filesystem::create_symlink(linkedPath, link);
+    // Our desktop entries alone.
+    std::filesystem::create_directories(folder_.path() + "/data/applications");
+    std::ofstream(folder_.path() + "/data/applications/remote-known.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Remote\nExec=\"" << remoteKnownPath
+        << "\" --new %U\nStartupWMClass=TrelluneRemote\n";
+    const ScopedEnvironment dataHome("XDG_DATA_HOME", folder_.path() + "/data");
+    const ScopedEnvironment dataFolders("XDG_DATA_DIRS", folder_.path() + "/none");
+
+    const QString elsewhere = QStringLiteral("--machine=elsewhere.invalid");
+    const TestWindow replaced(replacedPath), linked(linkedPath),
+        unnamed(unnamedPath, {QStringLiteral("--no-pid")}), remote(remotePath, {elsewhere}),
+        remoteKnown(remoteKnownPath, {elsewhere, QStringLiteral("--class=TrelluneRemote")}),
+        unlisted(unlistedPath);
+    for (const TestWindow* window : {&replaced, &linked, &unnamed, &remote, &remoteKnown, &unlisted}) {
+        ASSERT_NE(window->window, XCB_NONE);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return windowState(window->window) == normalState; }, patience));
+    }
+    // Replaced while it runs: /proc names it "... (deleted)".
+    std::filesystem::copy_file(TRELLUNE_X11_TEST_WINDOW, replacedPath + ".new");
+    std::filesystem::rename(replacedPath + ".new", replacedPath);
+
+    const auto listed = applications_->runningApplications();
+    const auto byPath = [&](const std::string& path) {
+        return std::find_if(listed.begin(), listed.end(),
+                            [&](const auto& a) { return a.executablePath == path; });
+    };
+    ASSERT_NE(byPath(replacedPath), listed.end());
+    EXPECT_EQ(byPath(replacedPath)->processId, replaced.processId());
+    ASSERT_NE(byPath(unnamedPath), listed.end());
+    EXPECT_EQ(byPath(unnamedPath)->processId, unnamed.processId());
+    ASSERT_NE(byPath(remoteKnownPath), listed.end());
+    EXPECT_EQ(byPath(remoteKnownPath)->processId, 0);
+    EXPECT_EQ(byPath(remotePath), listed.end());
+    EXPECT_FALSE(find(*applications_, remote.processId()).has_value());
+
+    BlockerOnX11 on(folder_.path(), *applications_);
+    ZKAppWebsiteBlocker& blocker = on.blocker;
+    blocker.setApps({replacedPath, link, unnamedPath, remotePath, remoteKnownPath});
+    blocker.setBlockingEnabled(true);
+    for (const TestWindow* window : {&replaced, &linked, &unnamed, &remoteKnown})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return windowState(window->window) == iconicState; }, patience))
+            << window->window;
+    // One pass asked for all four: the others were never asked.
+    EXPECT_EQ(windowState(remote.window), normalState);
+    EXPECT_EQ(windowState(unlisted.window), normalState);
     blocker.setBlockingEnabled(false);
 }
 
