@@ -19,7 +19,7 @@ CancelHandle TimelinePlayer::later(double seconds, void (TimelinePlayer::*step)(
 void TimelinePlayer::reload() {
     if (reloadQueued_) return;
     reloadQueued_ = true;
-    later(0, &TimelinePlayer::build);
+    later(kReloadJoin, &TimelinePlayer::build);
 }
 
 void TimelinePlayer::build() {

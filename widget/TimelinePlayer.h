@@ -10,7 +10,8 @@
 // The widget host's side of the timelines. It shows the latest entry whose date has come (the first
 // while none has), switches at the next entry's date, and asks for a new timeline once the last
 // date has passed ("at end", once per timeline whose last date lay ahead) or only on a reload
-// ("never"). A reload arriving while one is queued joins it. A timeline that fails to build keeps
+// ("never"). A reload waits kReloadJoin seconds, and those arriving meanwhile join it, so the app's
+// burst of requests builds one timeline. A timeline that fails to build keeps
 // the one shown, with its policy. Time from ZKDate, delays on Scheduler::main(); main thread.
 class TimelinePlayer {
   public:
@@ -23,7 +24,9 @@ class TimelinePlayer {
     TimelinePlayer(const TimelinePlayer&) = delete;
     TimelinePlayer& operator=(const TimelinePlayer&) = delete;
 
-    // Asks for a new timeline on the next turn of the main loop.
+    static constexpr double kReloadJoin = 0.3;
+
+    // Asks for a new timeline kReloadJoin seconds from the first request still waiting.
     void reload();
     const std::optional<SimpleEntry>& shownEntry() const { return shown_; }
     const Timeline& timeline() const { return timeline_; }

@@ -21,7 +21,8 @@ class PlayerTest : public WidgetTest {
     }
     Timeline timeline(std::vector<SimpleEntry> entries, Timeline::Policy policy) const { return {std::move(entries), policy}; }
 
-    const double start = scheduler.now();
+    // Entries are dated from the first build, which waits for reloads to join it.
+    const double start = scheduler.now() + TimelinePlayer::kReloadJoin;
     std::deque<std::optional<Timeline>> script;
     int builds = 0;
     std::vector<double> shown;
@@ -39,14 +40,14 @@ TEST_F(PlayerTest, EntriesSwitchAtTheirDatesAndAtEndAsksOnce) {
     script = {timeline({entry(0, true), entry(60, true, true), entry(120, false, true)}, Timeline::Policy::AtEnd),
               timeline({entry(120, false, true)}, Timeline::Policy::AtEnd)};
     player.reload();
-    scheduler.runPending();
+    scheduler.advance(TimelinePlayer::kReloadJoin);
     EXPECT_EQ(shown, (std::vector<double>{0}));
     scheduler.advance(59);
     EXPECT_EQ(shown.size(), 1u);
     scheduler.advance(1);
     EXPECT_EQ(shown, (std::vector<double>{0, 60}));
     EXPECT_EQ(builds, 1);
-    scheduler.advance(60);
+    scheduler.advance(60 + TimelinePlayer::kReloadJoin);
     // The last date came: one new timeline, whose own last date has passed, so no further ask.
     EXPECT_EQ(shown, (std::vector<double>{0, 60, 120}));
     EXPECT_EQ(builds, 2);
@@ -57,13 +58,15 @@ TEST_F(PlayerTest, EntriesSwitchAtTheirDatesAndAtEndAsksOnce) {
 TEST_F(PlayerTest, NeverWaitsForAReloadAndReloadsQueuedTogetherBuildOnce) {
     script = {timeline({entry(0, false)}, Timeline::Policy::Never), timeline({entry(500, false, true)}, Timeline::Policy::Never)};
     player.reload();
-    scheduler.runPending();
+    scheduler.advance(TimelinePlayer::kReloadJoin);
     scheduler.advance(3600);
     EXPECT_EQ(builds, 1);
     player.reload();
+    scheduler.advance(0.1);
     player.reload();
+    scheduler.advance(0.1);
     player.reload();
-    scheduler.runPending();
+    scheduler.advance(TimelinePlayer::kReloadJoin);
     EXPECT_EQ(builds, 2);
     EXPECT_EQ(shown, (std::vector<double>{0, 500}));
 }
@@ -71,9 +74,9 @@ TEST_F(PlayerTest, NeverWaitsForAReloadAndReloadsQueuedTogetherBuildOnce) {
 TEST_F(PlayerTest, AFailedBuildKeepsTheTimelineAndItsSchedule) {
     script = {timeline({entry(0, true), entry(60, false, true)}, Timeline::Policy::Never), std::nullopt};
     player.reload();
-    scheduler.runPending();
+    scheduler.advance(TimelinePlayer::kReloadJoin);
     player.reload();
-    scheduler.runPending();
+    scheduler.advance(TimelinePlayer::kReloadJoin);
     EXPECT_EQ(builds, 2);
     EXPECT_EQ(shown, (std::vector<double>{0}));
     scheduler.advance(60);
@@ -83,7 +86,7 @@ TEST_F(PlayerTest, AFailedBuildKeepsTheTimelineAndItsSchedule) {
 TEST_F(PlayerTest, EntriesAllInTheFutureShowTheFirstUntilTheNextComes) {
     script = {timeline({entry(30, false), entry(90, false, true)}, Timeline::Policy::Never)};
     player.reload();
-    scheduler.runPending();
+    scheduler.advance(TimelinePlayer::kReloadJoin);
     EXPECT_EQ(shown, (std::vector<double>{30}));
     scheduler.advance(90);
     EXPECT_EQ(shown, (std::vector<double>{30, 90}));
