@@ -1,6 +1,7 @@
 #include "app/InstanceChannel.h"
 #include "app/InterimModel.h"
 #include "app/model/KTAppModel.h"
+#include "app/model/KTGroupShareAdapter.h"
 #include "app/model/ModelFactories.h"
 #include "app/ui/KTAppScreens.h"
 #include "app/ui/KTSettingsWindowServices.h"
@@ -11,6 +12,7 @@
 #include "blocker/BrowserBridge.h"
 #include "blocker/ZKAppWebsiteBlocker.h"
 #include "platform/desktop/DBusDesktopNotifier.h"
+#include "platform/desktop/DBusWidgetCenter.h"
 #include "platform/desktop/QtAlertPort.h"
 #include "platform/desktop/QtApplicationPort.h"
 #include "platform/desktop/QtAudioOutput.h"
@@ -23,12 +25,14 @@
 #include "platform/desktop/XdgAutostart.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessRole.h"
 #include "platform/foundation/RunningApplications.h"
 #include "platform/foundation/UserDefaults.h"
 #include "shell/AppDelegate.h"
 #include "shell/KTAudioPlayerAdapter.h"
 #include "shell/KTWebsiteBlockerAdapter.h"
 #include "shell/ShellUrl.h"
+#include "sync/share/KTExtentionsSyncManager.h"
 #include "tasks/StoredClasses.h"
 
 #include <QApplication>
@@ -56,6 +60,7 @@ AppDelegate::LaunchOptions parseArguments(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ProcessRole::set(ProcessRole::Kind::App);
     // Nothing here uses them, and their default would end the process without the quit's save.
     std::signal(SIGUSR1, SIG_IGN);
     std::signal(SIGUSR2, SIG_IGN);
@@ -91,6 +96,10 @@ int main(int argc, char** argv) {
     ReachabilityMonitor::setShared(&reachability);
     QtPasteboard pasteboard;
     Pasteboard::setShared(&pasteboard);
+    DBusWidgetCenter widgetCenter;
+    WidgetCenter::setShared(&widgetCenter);
+    KTExtentionsSyncManager::load();
+    KTGroupShareAdapter groupShare;
 
     AppDelegate* delegate = nullptr;
     KTAppModel model;
@@ -131,11 +140,11 @@ int main(int argc, char** argv) {
     ZKAppWebsiteBlocker::setShared(&blocker);
     KTWebsiteBlockerAdapter blockerPort(blocker);
     AppDelegate appDelegate(
-        {status, channel, autostart, keyValueStore, applicationPort, neighbours, neighbours, *shortcuts},
+        {status, channel, autostart, keyValueStore, applicationPort, groupShare, neighbours, *shortcuts},
         [&] {
             auto controller = std::make_shared<KTNavigationController>(
                 screens, notifications, makeModelFactories(Paths::documents(), UserDefaults::standard()),
-                KTRootController::Services{audioPort, blockerPort, neighbours, neighbours, applicationPort});
+                KTRootController::Services{audioPort, blockerPort, groupShare, neighbours, applicationPort});
             controller->setNavigationDataSource(&status);
             controller->setNavigationDelegate(&status);
             model.setController(controller);
@@ -187,5 +196,6 @@ int main(int argc, char** argv) {
     UrlOpener::setShared(nullptr);
     ReachabilityMonitor::setShared(nullptr);
     Pasteboard::setShared(nullptr);
+    WidgetCenter::setShared(nullptr);
     return result;
 }

@@ -1,6 +1,7 @@
 #include "settings/KTAppSettings.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ProcessRole.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ZKLog.h"
 #include "settings/KTSettingsResource.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -237,13 +239,19 @@ std::uint64_t KTAppSettings::migrateSoundIndex(std::uint64_t index) {
 // ---- Values kept outside the tree ----------------------------------------------------------------
 
 std::uint64_t KTAppSettings::appAppearance() {
+    const Value own = UserDefaults::standard().objectForKey(kAppearanceKey);
+    // The widget follows the choice the app wrote to the group suite.
+    if (own.isNone() && ProcessRole::isWidget())
+        return std::uint64_t(UserDefaults::suite(kAppGroup).integerForKey(kAppearanceKey));
     return std::uint64_t(UserDefaults::standard().integerForKey(kAppearanceKey));
 }
 
 void KTAppSettings::setAppAppearance(std::uint64_t appearance) {
     const std::uint64_t old = appAppearance();
     if (appearance == old) return;
-    for (UserDefaults* defaults : {&UserDefaults::standard(), &UserDefaults::suite(kAppGroup)}) {
+    std::vector<UserDefaults*> domains{&UserDefaults::standard()};
+    if (ProcessRole::isMainDevice()) domains.push_back(&UserDefaults::suite(kAppGroup));
+    for (UserDefaults* defaults : domains) {
         defaults->setIntegerForKey(std::int64_t(appearance), kAppearanceKey);
         if (auto error = defaults->synchronize())
             ZKLog::log("WARNING: appearance not saved in %s: %s", defaults->path().c_str(),

@@ -52,10 +52,11 @@ class KTAppSettings : public ZKTreeItem {
     static std::uint64_t migrateSoundIndex(std::uint64_t index);
 
     // ---- Values kept outside the tree -----------------------------------------------------------
-    // 0 follow the system, 1 light, 2 dark; user defaults "as_app_appearance" (absent: 0).
+    // 0 follow the system, 1 light, 2 dark; user defaults "as_app_appearance" (absent: 0). The
+    // widget (ProcessRole) falls back to the app group's suite, where the app writes the choice.
     static std::uint64_t appAppearance();
-    // Writes the standard and the app group's defaults and tells the events notifier about the key
-    // "appAppearance"; nothing at all when the value is unchanged.
+    // Writes the standard defaults (the app also the app group's suite) and tells the events
+    // notifier about the key "appAppearance"; nothing at all when the value is unchanged.
     void setAppAppearance(std::uint64_t appearance);
     // User defaults "soundOnShortcut" (absent: true); the setter saves at once.
     static bool soundOnShortcut();

@@ -28,11 +28,13 @@ std::optional<QColor> parseCatalogueValue(const QString& text) {
     return color;
 }
 
-std::map<std::string, CatalogueColor, std::less<>> loadCatalogue() {
-    std::map<std::string, CatalogueColor, std::less<>> catalogue;
-    QFile file(QStringLiteral(":/colors.json"));
+using Catalogue = std::map<std::string, CatalogueColor, std::less<>>;
+
+Catalogue loadCatalogue(const QString& path) {
+    Catalogue catalogue;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("colour catalogue missing");
+        qWarning() << "colour catalogue missing:" << path;
         return catalogue;
     }
     const QJsonObject entries = QJsonDocument::fromJson(file.readAll()).object();
@@ -54,11 +56,18 @@ std::map<std::string, CatalogueColor, std::less<>> loadCatalogue() {
 } // namespace
 
 QColor colorNamed(std::string_view name, const QColor& defaultColor) {
-    static const auto catalogue = loadCatalogue();
+    return colorNamedInCatalogue(QStringLiteral(":/colors.json"), name, Appearance::instance().isDark(), defaultColor);
+}
+
+QColor colorNamedInCatalogue(const QString& path, std::string_view name, bool dark, const QColor& defaultColor) {
+    // Main thread only, as every drawing is.
+    static std::map<QString, Catalogue> catalogues;
+    auto loaded = catalogues.find(path);
+    if (loaded == catalogues.end()) loaded = catalogues.emplace(path, loadCatalogue(path)).first;
     if (name.empty()) return defaultColor;
-    const auto found = catalogue.find(name);
-    if (found == catalogue.end()) return defaultColor;
-    return Appearance::instance().isDark() ? found->second.dark : found->second.light;
+    const auto found = loaded->second.find(name);
+    if (found == loaded->second.end()) return defaultColor;
+    return dark ? found->second.dark : found->second.light;
 }
 
 QColor toQColor(const ZKColor& color) {

@@ -14,6 +14,9 @@ class QWidget;
 // when the name is empty or the catalogue lacks it. The catalogue is resources/colors.json:
 // { "name": { "light": "#RRGGBB[AA]", "dark": "#RRGGBB[AA]" } }; a missing dark value uses the light one.
 QColor colorNamed(std::string_view name, const QColor& defaultColor);
+// The same from another catalogue of that form (a resource path such as ":/widget/colors.json"),
+// in the look asked for rather than the application's.
+QColor colorNamedInCatalogue(const QString& path, std::string_view name, bool dark, const QColor& defaultColor);
 
 // The core colour value in Qt, and back.
 QColor toQColor(const ZKColor& color);

@@ -1,5 +1,7 @@
 #include "platform/foundation/Paths.h"
 
+#include "platform/foundation/ProcessRole.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -101,7 +103,8 @@ std::string group() {
     return folder(Base::Data, "group", "group");
 }
 std::string userDefaultsFile() {
-    return folder(Base::Config, "", "") + "/defaults.plist";
+    // The widget host keeps its own domain: only the app-group suite is shared.
+    return folder(Base::Config, "", "") + (ProcessRole::isWidget() ? "/widget-defaults.plist" : "/defaults.plist");
 }
 std::string suiteDefaultsFile(const std::string& suiteName) {
     return group() + "/" + suiteName + ".plist";

@@ -11,7 +11,9 @@ std::string documents(); // data tree files, filter files
 std::string library();   // installed sounds
 std::string caches();
 std::string group();            // app-group container and its suite defaults
-std::string userDefaultsFile(); // the standard user-defaults file (its folder exists)
+// The standard user-defaults file (its folder exists): one per process role (ProcessRole), so the
+// widget host never shares the app's domain.
+std::string userDefaultsFile();
 std::string suiteDefaultsFile(const std::string& suiteName); // inside group()
 // Files that live only while the user is logged in (the blocker's list for its browser host):
 // $XDG_RUNTIME_DIR/trellune-pro, or a folder among the caches without one. Empty when the folder

@@ -1,7 +1,0 @@
-#include "app/InterimModel.h"
-
-#include "util/ZKDate.h"
-
-void InterimNeighbours::reloadAllWidgets() {
-    latestReload = ZKDate::date();
-}

@@ -1,0 +1,273 @@
+#include "sync/share/KTExtentionsSyncManager.h"
+
+#include "model/PlistFile.h"
+#include "model/ZKTreeItemConfigurationFailed.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemPlistFile.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessRole.h"
+#include "platform/foundation/ZKLog.h"
+#include "sync/share/KTSyncStatusItem.h"
+#include "sync/share/WidgetKitHelper.h"
+#include "tasks/KTLocalDataTreeItem.h"
+#include "util/RunOnce.h"
+
+#include <cstdio>
+
+using Root = KTExtentionsSyncManager::Root;
+using Completion = KTExtentionsSyncManager::Completion;
+
+KTExtentionsSyncManager& KTExtentionsSyncManager::instance() {
+    static KTExtentionsSyncManager shared;
+    return shared;
+}
+
+void KTExtentionsSyncManager::resetForTesting() {
+    KTExtentionsSyncManager& self = instance();
+    self.pendingCall_.cancel();
+    std::lock_guard lock(self.mutex_);
+    self.lastSyncedItem_.reset();
+    self.isLoading_ = 0;
+    self.pendingRequest_ = false;
+    self.pendingCall_ = CancelHandle();
+    self.loaded_ = false;
+}
+
+// ---- Roles and places ---------------------------------------------------------------------------
+
+bool KTExtentionsSyncManager::isMainDevice() {
+    return ProcessRole::isMainDevice();
+}
+bool KTExtentionsSyncManager::isWatchApp() {
+    return ProcessRole::isWatchApp();
+}
+bool KTExtentionsSyncManager::isWidget() {
+    return ProcessRole::isWidget();
+}
+
+bool KTExtentionsSyncManager::doesAppNeedMakeFirstLoading() {
+    return !isMainDevice() && !instance().loaded_;
+}
+
+std::string KTExtentionsSyncManager::groupFolderPath() {
+    return Paths::group();
+}
+
+bool KTExtentionsSyncManager::groupFileExists() {
+    return PlistFile::doesPlistWithFileNameExist(kGroupStorageFileName, groupFolderPath());
+}
+
+// ---- Requests -----------------------------------------------------------------------------------
+
+void KTExtentionsSyncManager::syncLocalDataStorage(const Root& item) {
+    KTExtentionsSyncManager& self = instance();
+    self.pendingCall_.cancel();
+    std::weak_ptr<KTLocalDataTreeItem> weakItem = item;
+    self.pendingCall_ = Scheduler::main().postDelayed(kDebounce, [weakItem] {
+        instance().pendingRequest_ = false;
+        if (Root root = weakItem.lock()) syncLocalDataStorageNow(root);
+    });
+    self.pendingRequest_ = true;
+}
+
+bool KTExtentionsSyncManager::syncLocalDataStorageNow(const Root& item, bool checkLoadingState) {
+    KTExtentionsSyncManager& self = instance();
+    if (checkLoadingState && self.isLoading_ != 0) {
+        syncLocalDataStorage(item);
+        return true;
+    }
+    const Completion completion = shareCompletion(item);
+    ++self.isLoading_;
+    if (needUpdateLocalVersion() || doesAppNeedMakeFirstLoading())
+        return configureLocalDataTreeItemWithGroupStorage(item, completion);
+    return saveLocalDataTreeItemToGroupStorage(item, completion);
+}
+
+Completion KTExtentionsSyncManager::shareCompletion(const Root& item) {
+    return [item] {
+        KTExtentionsSyncManager& self = instance();
+        if (self.pendingRequest_) {
+            self.pendingRequest_ = false;
+            self.pendingCall_.cancel();
+            syncLocalDataStorageNow(item, false);
+        }
+        --self.isLoading_;
+        if (isMainDevice()) WidgetKitHelper::reloadAllWidgets();
+    };
+}
+
+void KTExtentionsSyncManager::dataLoadedFromServer(const Root& item) {
+    updateSyncStatusWithBlock([](KTSyncStatusItem& status) {
+        status.setNeedUpdateDevice(false);
+        status.setNeedUpdateWatchApp(true);
+        status.setNeedUpdateWidget(true);
+    });
+    saveLocalDataTreeItemToGroupStorage(item, [] {
+        if (isMainDevice()) WidgetKitHelper::reloadAllWidgets();
+    });
+}
+
+void KTExtentionsSyncManager::setNeedLoadDataFromStorage() {
+    instance().loaded_ = false;
+}
+
+// ---- Steps of the share -------------------------------------------------------------------------
+
+bool KTExtentionsSyncManager::saveLocalDataTreeItemToGroupStorage(const Root& item, const Completion& completion) {
+    if (doesAppNeedMakeFirstLoading()) {
+        if (groupFileExists()) {
+            ZKLog::log("WARNING::Load data before make first save");
+            return configureLocalDataTreeItemWithGroupStorage(item, completion);
+        }
+        if (syncStatusItem()->doesSyncFromExtentionsForbuded()) {
+            completion();
+            return true;
+        }
+        setLocalDataTreeItem(item, [completion] {
+            instance().loaded_ = true;
+            completion();
+        });
+        return true;
+    }
+    if (hasUserActionsBetweenVersionAndSaved(item))
+        setLocalDataTreeItem(item, completion);
+    else
+        completion();
+    return true;
+}
+
+void KTExtentionsSyncManager::setLocalDataTreeItem(const Root& item, const Completion& completion) {
+    KTExtentionsSyncManager& self = instance();
+    const Value dictionary(ZKTreeItemDictionary::toDictionary(*item));
+    {
+        std::lock_guard lock(self.mutex_);
+        setNeedLoading(true);
+        const auto error = PlistFile::saveToPLISTFile(dictionary, kGroupStorageFileName, groupFolderPath());
+        if (error) {
+            // The base stays what the file still holds, so the next share writes again.
+            ZKLog::log("SAVE::The widget's copy of the tree was not written: %s", error->message.c_str());
+            std::fprintf(stderr, "trellune: the widget's copy of the tree was not written: %s\n",
+                         error->message.c_str());
+        } else if (self.lastSyncedItem_) {
+            // From what was written: the item may have changed since its dictionary was taken.
+            ZKTreeItemDictionary::configureWithDictionary(*self.lastSyncedItem_, dictionary);
+        } else if (isMainDevice()) {
+            // The base read as missing (an unusable file): from now on it follows the writes.
+            self.lastSyncedItem_ = KTLocalDataTreeItem::itemWithDictionary(dictionary);
+        }
+        setNeedLoading(true);
+    }
+    completion();
+}
+
+bool KTExtentionsSyncManager::configureLocalDataTreeItemWithGroupStorage(const Root& item,
+                                                                        const Completion& completion) {
+    if (!groupFileExists()) return saveLocalDataTreeItemToGroupStorage(item, completion);
+    KTExtentionsSyncManager& self = instance();
+    NotificationCenter::defaultCenter().post(kDataWillLoadNotification);
+    bool loaded = false;
+    {
+        std::lock_guard lock(self.mutex_);
+        loaded = configureFromGroupFile(*item);
+        if (loaded) {
+            setNeedLoading(false);
+            if (self.lastSyncedItem_) self.lastSyncedItem_->configureWithItem(*item);
+            self.loaded_ = true;
+        }
+    }
+    if (loaded) NotificationCenter::defaultCenter().post(kDataDidLoadNotification);
+    completion();
+    return loaded;
+}
+
+Root KTExtentionsSyncManager::readGroupFile() {
+    PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(kGroupStorageFileName, groupFolderPath());
+    if (!read.value) {
+        if (read.error) ZKLog::log("WARNING::The shared tree cannot be read: %s", read.error->message.c_str());
+        return nullptr;
+    }
+    try {
+        return KTLocalDataTreeItem::itemWithDictionary(*read.value);
+    } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
+        ZKLog::log("WARNING::The shared tree has no known layout: %s", failure.what());
+        return nullptr;
+    }
+}
+
+bool KTExtentionsSyncManager::configureFromGroupFile(KTLocalDataTreeItem& item) {
+    // Read into a new root first: the item changes only when the whole file is good.
+    const Root read = readGroupFile();
+    if (!read) return false;
+    item.configureWithItem(*read);
+    return true;
+}
+
+bool KTExtentionsSyncManager::hasUserActionsBetweenVersionAndSaved(const Root& item) {
+    return item->hasUserActionAfterBaseVersion(localDataTreeItem().get());
+}
+
+Root KTExtentionsSyncManager::localDataTreeItem() {
+    KTExtentionsSyncManager& self = instance();
+    std::lock_guard lock(self.mutex_);
+    if (!self.lastSyncedItem_)
+        self.lastSyncedItem_ = groupFileExists() ? readGroupFile() : ZKTreeItem::create<KTLocalDataTreeItem>();
+    return self.lastSyncedItem_;
+}
+
+// ---- Status record ------------------------------------------------------------------------------
+
+void KTExtentionsSyncManager::setNeedLoading(bool need) {
+    // The first role that holds, in the order main device, watch app, widget, is this process's.
+    const int own = isMainDevice() ? 0 : isWatchApp() ? 1 : isWidget() ? 2 : -1;
+    if (own < 0) return;
+    updateSyncStatusWithBlock([need, own](KTSyncStatusItem& status) {
+        // After a write the other roles must load; after a load this one is current.
+        for (int role = 0; role < 3; ++role) {
+            if (need ? role == own : role != own) continue;
+            if (role == 0) status.setNeedUpdateDevice(need);
+            if (role == 1) status.setNeedUpdateWatchApp(need);
+            if (role == 2) status.setNeedUpdateWidget(need);
+        }
+    });
+    if (need) NotificationCenter::defaultCenter().post(kDataWasChangedNotification);
+}
+
+void KTExtentionsSyncManager::updateSyncStatusWithBlock(const std::function<void(KTSyncStatusItem&)>& block) {
+    const std::shared_ptr<KTSyncStatusItem> status = syncStatusItem();
+    block(*status);
+    ZKTreeItemPlistFile::saveToFile(*status, kSyncStatusFileName, groupFolderPath());
+}
+
+std::shared_ptr<KTSyncStatusItem> KTExtentionsSyncManager::syncStatusItem() {
+    auto status = ZKTreeItem::create<KTSyncStatusItem>();
+    // A missing or unreadable record reads as a new one; the next change writes it whole.
+    ZKTreeItemPlistFile::configureWithFile(*status, kSyncStatusFileName, groupFolderPath());
+    return status;
+}
+
+// ---- Start-up -----------------------------------------------------------------------------------
+
+void KTExtentionsSyncManager::load() {
+    if (!groupFileExists()) {
+        updateSyncStatusWithBlock([](KTSyncStatusItem& status) { status.setDoesSyncFromExtentionsForbuded(true); });
+        return;
+    }
+    completeBlockOnce(
+        [] {
+            PropertyList::ReadResult read =
+                PlistFile::dictionaryWithPLISTFile(kGroupStorageFileName, groupFolderPath());
+            if (!read.value) return;
+            try {
+                KTLocalDataTreeItem::itemWithDictionary(*read.value);
+            } catch (const ZKTreeItem_Exception_ConfigurationFailed&) {
+                const std::string folder = groupFolderPath();
+                std::remove(PlistFile::plistFullPathWithPath(folder, kGroupStorageFileName).c_str());
+                std::remove(PlistFile::plistFullPathWithPath(folder, kSyncStatusFileName).c_str());
+                updateSyncStatusWithBlock(
+                    [](KTSyncStatusItem& status) { status.setDoesSyncFromExtentionsForbuded(true); });
+            } catch (...) {
+            }
+        },
+        kFixMigrationKey);
+}

@@ -1,0 +1,60 @@
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessRole.h"
+#include "platform/foundation/UserDefaults.h"
+#include "settings/KTAppSettings.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+const char* const kGroup = "7HJ2P9QL3C.group.com.ombrelyn.kettledesk";
+
+struct RoleGuard {
+    explicit RoleGuard(ProcessRole::Kind kind) { ProcessRole::set(kind); }
+    ~RoleGuard() { ProcessRole::set(ProcessRole::Kind::App); }
+};
+
+TEST(AppearanceByRole, TheWidgetFallsBackToTheGroupSuiteAndTheAppNever) {
+    TemporaryHome home;
+    RoleGuard widget(ProcessRole::Kind::Widget);
+    EXPECT_NE(UserDefaults::standard().path(), home.path() + "/defaults.plist")
+        << "the widget has a defaults file of its own";
+    struct Case {
+        ProcessRole::Kind role;
+        std::optional<int> own, group;
+        std::uint64_t expected;
+    };
+    using K = ProcessRole::Kind;
+    const Case cases[] = {{K::Widget, std::nullopt, 2, 2}, {K::Widget, 1, 2, 1},
+                          {K::Widget, std::nullopt, std::nullopt, 0}, {K::Widget, 0, 2, 0},
+                          {K::App, std::nullopt, 2, 0}, {K::App, 1, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.role == K::App ? "app" : "widget") << " own "
+                                        << c.own.value_or(-1) << " group " << c.group.value_or(-1));
+        ProcessRole::set(c.role);
+        auto set = [](UserDefaults& defaults, std::optional<int> value) {
+            if (value)
+                defaults.setIntegerForKey(*value, "as_app_appearance");
+            else
+                defaults.removeObjectForKey("as_app_appearance");
+        };
+        set(UserDefaults::standard(), c.own);
+        set(UserDefaults::suite(kGroup), c.group);
+        EXPECT_EQ(KTAppSettings::appAppearance(), c.expected);
+    }
+}
+
+TEST(AppearanceByRole, TheWidgetWritesItsOwnDefaultsOnly) {
+    TemporaryHome home;
+    RoleGuard widget(ProcessRole::Kind::Widget);
+    UserDefaults::suite(kGroup).setIntegerForKey(1, "as_app_appearance");
+    auto settings = ZKTreeItem::create<KTAppSettings>();
+    settings->setAppAppearance(2);
+    EXPECT_EQ(UserDefaults(UserDefaults::standard().path()).integerForKey("as_app_appearance"), 2);
+    EXPECT_EQ(UserDefaults(UserDefaults::suite(kGroup).path()).integerForKey("as_app_appearance"), 1);
+    EXPECT_EQ(UserDefaults::standard().path(), Paths::userDefaultsFile());
+}
+
+} // namespace

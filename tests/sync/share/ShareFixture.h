@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessRole.h"
+#include "platform/foundation/WidgetCenter.h"
+#include "sync/share/KTExtentionsSyncManager.h"
+#include "sync/share/WidgetKitHelper.h"
+#include "tasks/KTLocalDataTreeItem.h"
+#include "tasks/KTTasksList.h"
+#include "tasks/KTTask.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// Counts the reloads that reach the widget centre, with the virtual time of each.
+struct RecordingWidgetCenter : WidgetCenter {
+    explicit RecordingWidgetCenter(const FakeScheduler& scheduler) : scheduler(scheduler) {}
+    void reloadAllTimelines() override { reloads.push_back(scheduler.now()); }
+    const FakeScheduler& scheduler;
+    std::vector<double> reloads;
+};
+
+// A temporary home, virtual time, the app's role, a fresh share state and a recording widget centre;
+// counts the share's "was changed" notifications (two per write) and its loads.
+class ShareTest : public ::testing::Test {
+  protected:
+    ShareTest() {
+        ProcessRole::set(ProcessRole::Kind::App);
+        KTExtentionsSyncManager::resetForTesting();
+        WidgetKitHelper::setLatestReloadInit(std::nullopt);
+        WidgetCenter::setShared(&center);
+        auto& notifications = NotificationCenter::defaultCenter();
+        tokens = {notifications.addObserver(KTExtentionsSyncManager::kDataWasChangedNotification, nullptr,
+                                            [this](const Notification&) { ++changedPosts; }),
+                  notifications.addObserver(KTExtentionsSyncManager::kDataDidLoadNotification, nullptr,
+                                            [this](const Notification&) { ++loads; })};
+    }
+    ~ShareTest() override {
+        for (auto token : tokens)
+            NotificationCenter::defaultCenter().removeObserver(token);
+        WidgetCenter::setShared(nullptr);
+        KTExtentionsSyncManager::resetForTesting();
+        ProcessRole::set(ProcessRole::Kind::App);
+    }
+
+    static std::shared_ptr<KTLocalDataTreeItem> rootWithTask(const std::string& title) {
+        auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
+        root->tasksList()->addTaskWithTitle(title);
+        return root;
+    }
+    static std::vector<std::string> titles(const KTLocalDataTreeItem& root) {
+        std::vector<std::string> result;
+        for (const auto& task : root.tasksList()->tasksContainer()->allTasksArray())
+            result.push_back(task->title());
+        return result;
+    }
+    std::string groupFile() const { return home.path() + "/group/groupStorage.plist"; }
+    std::string statusFile() const { return home.path() + "/group/syncStatus.plist"; }
+    int writes() const { return changedPosts / 2; }
+
+    TemporaryHome home;
+    FakeScheduler scheduler;
+    RecordingWidgetCenter center{scheduler};
+    std::vector<NotificationCenter::Token> tokens;
+    int changedPosts = 0;
+    int loads = 0;
+};

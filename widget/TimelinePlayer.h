@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/foundation/Scheduler.h"
+#include "widget/Provider.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The widget host's side of the timelines. It shows the latest entry whose date has come (the first
+// while none has), switches at the next entry's date, and asks for a new timeline once the last
+// date has passed ("at end", once per timeline whose last date lay ahead) or only on a reload
+// ("never"). A reload waits kReloadJoin seconds, and those arriving meanwhile join it, so the app's
+// burst of requests builds one timeline. A timeline that fails to build keeps
+// the one shown, with its policy. Time from ZKDate, delays on Scheduler::main(); main thread.
+class TimelinePlayer {
+  public:
+    using Source = std::function<std::optional<Timeline>()>;
+    using Show = std::function<void(const SimpleEntry&)>;
+
+    // `show` runs for every entry that comes to be shown (not again for the same entry).
+    TimelinePlayer(Source source, Show show);
+    ~TimelinePlayer();
+    TimelinePlayer(const TimelinePlayer&) = delete;
+    TimelinePlayer& operator=(const TimelinePlayer&) = delete;
+
+    static constexpr double kReloadJoin = 0.3;
+
+    // Asks for a new timeline kReloadJoin seconds from the first request still waiting.
+    void reload();
+    const std::optional<SimpleEntry>& shownEntry() const { return shown_; }
+    const Timeline& timeline() const { return timeline_; }
+
+  private:
+    void build();
+    void play();
+    // A delayed call that does nothing once the player is gone.
+    CancelHandle later(double seconds, void (TimelinePlayer::*step)());
+
+    Source source_;
+    Show show_;
+    Timeline timeline_;
+    std::optional<SimpleEntry> shown_;
+    bool reloadQueued_ = false;
+    bool atEndDue_ = false;
+    CancelHandle nextSwitch_;
+    std::shared_ptr<TimelinePlayer*> self_;
+};
