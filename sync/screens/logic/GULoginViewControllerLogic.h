@@ -3,7 +3,7 @@
 #include "sync/screens/logic/ZKAuthorizationControllerLogic.h"
 
 // The login screen's port: the navigation only it does.
-class GULoginScreenPort : public ZKAuthorizationScreenPort {
+class GULoginScreenPort : public virtual ZKAuthorizationScreenPort {
   public:
     virtual void openSignUp() = 0;
     virtual void openRestore() = 0;

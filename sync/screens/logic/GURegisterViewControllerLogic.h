@@ -3,7 +3,7 @@
 #include "sync/screens/logic/ZKAuthorizationControllerLogic.h"
 
 // The sign-up screen's port: its two check boxes.
-class GURegisterScreenPort : public ZKAuthorizationScreenPort {
+class GURegisterScreenPort : public virtual ZKAuthorizationScreenPort {
   public:
     virtual bool isTermsOfUseAccepted() const = 0;
     virtual bool isSubscriptionWanted() const = 0;

@@ -49,7 +49,7 @@ std::string fieldName(GUField field);
 
 // A screen that holds field texts and records what the logic did to it: "focus Password",
 // "empty Confirm", "unfocus", "busy on", "button off", "pop", "root", "close", "signup", ...
-template <class Port> class FakeScreen : public Port {
+template <class Port> class FakeScreen : public virtual Port {
   public:
     std::map<GUField, std::string> texts;
     std::vector<std::string> events;
