@@ -28,5 +28,11 @@ ZKAWSConfigurationReadResult readZKAWSConfiguration(const std::string& path) {
         *field = values[key].text();
     }
     configuration.caFile = values["CAFile"].text();
+    // Where the object store and the identity service answer: AWS's by default, or a compatible
+    // server of the installation's own.
+    if (values["Region"].isText() && !values["Region"].text().empty())
+        configuration.cloud.region = values["Region"].text();
+    configuration.cloud.s3Endpoint = values["S3Endpoint"].text();
+    configuration.cloud.identityEndpoint = values["IdentityEndpoint"].text();
     return {configuration, std::nullopt};
 }

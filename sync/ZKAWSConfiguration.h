@@ -29,6 +29,7 @@ struct ZKAWSConfigurationReadResult {
     std::optional<ZKError> error;
 };
 // Keys "AccountHost", "AccountToken", "ChangePasswordToken", "DeleteAccountToken", "ProductID",
-// "IdentityPoolId", "ProviderName", "Bucket" (all required, text) and "CAFile" (optional). An error
-// names the file and the first missing key.
+// "IdentityPoolId", "ProviderName", "Bucket" (all required, text) and "CAFile", "Region",
+// "S3Endpoint", "IdentityEndpoint" (optional: the cloud's settings). An error names the file and
+// the first missing key.
 ZKAWSConfigurationReadResult readZKAWSConfiguration(const std::string& path);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class ZKTreeItemNetworkStorage;
 
@@ -139,6 +140,8 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void logOut() override;
     // The first failing rule's error (domain: the message, code -1); none when the input passes.
     static std::optional<ZKError> errorOfValidateEmail(const std::string& email, const std::string& password);
+    // Whether an e-mail or password is longer than the account accepts (over 250 UTF-16 units).
+    static bool isTooLongForAccount(std::string_view text);
 
     // ---- Cache data source and delegate ---------------------------------------------------------
     const ZKTreeItemClass& mainTreeElementClass() const override { return mainTreeElementClass_; }

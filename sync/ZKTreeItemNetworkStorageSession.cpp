@@ -27,14 +27,18 @@ ZKError inputError(const std::string& message) {
 std::optional<ZKError> ZKTreeItemNetworkStorage::errorOfValidateEmail(const std::string& email,
                                                                       const std::string& password) {
     const char* message = nullptr;
-    if (utf16Length(email) > kMaximumLength)
+    if (isTooLongForAccount(email))
         message = "E-mail is too long.";
-    else if (utf16Length(password) > kMaximumLength)
+    else if (isTooLongForAccount(password))
         message = "Password is too long.";
     else if (!StringHelpers::isValidEmail(email))
         message = "Invalid email address";
     if (!message) return std::nullopt;
     return inputError(Bundle::main().localizedString(message));
+}
+
+bool ZKTreeItemNetworkStorage::isTooLongForAccount(std::string_view text) {
+    return utf16Length(text) > kMaximumLength;
 }
 
 ZKNetworkUserSessionProtocol::Completion ZKTreeItemNetworkStorage::signInCompletion(Completion completion) {
@@ -56,7 +60,7 @@ void ZKTreeItemNetworkStorage::signUpWithEmail(const std::string& email, const s
                                                const std::string& password, bool subscription,
                                                Completion completion) {
     if (auto error = errorOfValidateEmail(email, password)) return completion(false, error);
-    if (utf16Length(userName) > kMaximumLength) return completion(false, inputError("Name is too long."));
+    if (isTooLongForAccount(userName)) return completion(false, inputError("Name is too long."));
     if (StringHelpers::doesStringContainSpecialCharacters(userName))
         return completion(false, inputError("Name contains special characters."));
     serverSide_->signUpWithEmail(email, userName, password, subscription, signInCompletion(completion));

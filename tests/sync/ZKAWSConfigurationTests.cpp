@@ -1,0 +1,49 @@
+#include "platform/foundation/PropertyList.h"
+#include "sync/ZKAWSConfiguration.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Value::Dictionary requiredSettings() {
+    Value::Dictionary settings;
+    for (const char* key : {"AccountHost", "AccountToken", "ChangePasswordToken", "DeleteAccountToken",
+                            "ProductID", "IdentityPoolId", "ProviderName", "Bucket"})
+        settings[key] = Value(std::string(key) + "-value");
+    return settings;
+}
+
+ZKAWSConfigurationReadResult readWith(const TemporaryFolder& folder, const Value::Dictionary& settings) {
+    const std::string path = folder.path() + "/account.plist";
+    EXPECT_FALSE(PropertyList::writeBinaryFile(path, Value(settings)).has_value());
+    return readZKAWSConfiguration(path);
+}
+
+TEST(ZKAWSConfigurationTests, TheCloudEndpointsAreOptionalSettings) {
+    TemporaryFolder folder;
+    ZKAWSConfigurationReadResult plain = readWith(folder, requiredSettings());
+    ASSERT_TRUE(plain.configuration);
+    EXPECT_EQ(plain.configuration->bucket, "Bucket-value");
+    EXPECT_EQ(plain.configuration->cloud.region, "us-east-1");
+    EXPECT_EQ(plain.configuration->cloud.s3Endpoint, "");
+    EXPECT_EQ(plain.configuration->cloud.identityEndpoint, "");
+
+    Value::Dictionary settings = requiredSettings();
+    settings["Region"] = Value(std::string("eu-west-1"));
+    settings["S3Endpoint"] = Value(std::string("https://store.example:9000"));
+    settings["IdentityEndpoint"] = Value(std::string("https://identity.example"));
+    ZKAWSConfigurationReadResult own = readWith(folder, settings);
+    ASSERT_TRUE(own.configuration);
+    EXPECT_EQ(own.configuration->cloud.region, "eu-west-1");
+    EXPECT_EQ(own.configuration->cloud.s3Endpoint, "https://store.example:9000");
+    EXPECT_EQ(own.configuration->cloud.identityEndpoint, "https://identity.example");
+
+    settings.erase("Bucket");
+    ZKAWSConfigurationReadResult missing = readWith(folder, settings);
+    EXPECT_FALSE(missing.configuration);
+    ASSERT_TRUE(missing.error);
+    EXPECT_NE(missing.error->message.find("\"Bucket\""), std::string::npos);
+}
+
+} // namespace
