@@ -9,6 +9,7 @@
 #include "app/ui/KTNavigationController.h"
 #include "app/ui/QtStatusItem.h"
 #include "app/ui/StatusItemMenuHost.h"
+#include "app/ui/StatusItemView.h"
 #include "blocker/BrowserBridge.h"
 #include "blocker/ZKAppWebsiteBlocker.h"
 #include "platform/desktop/DBusDesktopNotifier.h"
@@ -41,8 +42,49 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
+
+// Answers --version and --help before anything connects to the window system, so that both work
+// without a display; true when one was answered.
+bool answeredInformation(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("trellune-pro %s\n", TRELLUNE_VERSION);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("Usage: trellune-pro [--autostart] [--version] [--help] [trellune-pro:///api?... | "
+                        "widget-deeplink://...]\n");
+            return true;
+        }
+    }
+    return false;
+}
+
+// Names each file the application reads that its installation lacks.
+void reportMissingResources(const std::string& soundsFolder) {
+    const std::string resources = Bundle::main().resourcesPath();
+    const std::pair<const std::string&, const char*> files[] = {
+        {resources, "Info.plist"},
+        {resources, "Settings.bundle/Root.inApp.plist"},
+        {resources, "hotkeys.plist"},
+        {resources, "strings/Localizable.strings"},
+        {resources, "extension/manifest.json"},
+        {resources, "extension/blocked.html"},
+        {soundsFolder, "M4A.zip"},
+        {soundsFolder, "clock-ticking-2.wav"},
+        {soundsFolder, "clock-ticking-2-short.wav"},
+        {soundsFolder, "kitchen_timer_bell_ring.wav"},
+        {soundsFolder, "blocked.wav"},
+    };
+    for (const auto& [folder, name] : files) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(folder + "/" + name, error))
+            std::fprintf(stderr, "trellune-pro: missing resource %s in %s\n", name, folder.c_str());
+    }
+}
 
 AppDelegate::LaunchOptions parseArguments(int argc, char** argv) {
     AppDelegate::LaunchOptions options;
@@ -64,11 +106,15 @@ int main(int argc, char** argv) {
     // Nothing here uses them, and their default would end the process without the quit's save.
     std::signal(SIGUSR1, SIG_IGN);
     std::signal(SIGUSR2, SIG_IGN);
+    if (answeredInformation(argc, argv)) return 0;
     registerStoredClasses();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trellune-pro"));
     // Dialog and window titles show the product, not the executable.
     QApplication::setApplicationDisplayName(QStringLiteral("Trellune Pro"));
+    // Ties the windows to the installed desktop entry, whose icon is this one.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TRELLUNE_APP_ID));
+    QApplication::setWindowIcon(applicationIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     const auto options = parseArguments(argc, argv);
 
@@ -112,9 +158,8 @@ int main(int argc, char** argv) {
     NullKeyValueStore keyValueStore;
     InterimNeighbours neighbours;
     QtAudioOutput audioOutput;
-    // An installed tree carries the generated sounds among its resources; a build tree beside them.
-    const bool bundledSounds = Bundle::main().pathForResource("M4A.zip").has_value();
-    const std::string soundsFolder = bundledSounds ? Bundle::main().resourcesPath() : TRELLUNE_SOUNDS_DIR;
+    const std::string soundsFolder = Bundle::mainSoundsFolder();
+    reportMissingResources(soundsFolder);
     QtApplicationPort applicationPort(notifications, audioOutput, soundsFolder);
     KTAudioPlayer audioPlayer(audioOutput, scheduler,
                               {soundsFolder, KTAudioPlayer::soundsDirectoryPath(Paths::library())});

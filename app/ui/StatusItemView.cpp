@@ -32,12 +32,18 @@ StatusItemState StatusItemState::of(const KTPomodoroTimer* timer, bool showTimer
 QPixmap statusItemIcon(StatusItemState::Icon icon, bool isTemplate, bool dark, int side) {
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintStatusItemIcon(painter, icon, isTemplate, dark, side);
+    return pixmap;
+}
+
+void paintStatusItemIcon(QPainter& painter, StatusItemState::Icon icon, bool isTemplate, bool dark, qreal side) {
     QColor colour;
     if (isTemplate)
         colour = dark ? Qt::white : Qt::black;
     else
         colour = icon == StatusItemState::Icon::Break ? colorWithHEX(0x4CB275) : colorWithHEX(0xE5533D);
-    QPainter painter(&pixmap);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // A round fruit with a leaf: the ring alone when idle, filled while an interval runs.
     const qreal s = side;
@@ -57,7 +63,24 @@ QPixmap statusItemIcon(StatusItemState::Icon icon, bool isTemplate, bool dark, i
     painter.setPen(Qt::NoPen);
     painter.setBrush(isTemplate ? colour : colorWithHEX(0x3A8F4B));
     painter.drawPath(leaf);
-    return pixmap;
+    painter.restore();
+}
+
+void paintApplicationIcon(QPainter& painter, qreal side) {
+    paintStatusItemIcon(painter, StatusItemState::Icon::Work, false, false, side);
+}
+
+QIcon applicationIcon() {
+    QIcon icon;
+    for (int side : kApplicationIconSides) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paintApplicationIcon(painter, side);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 StatusItemView::StatusItemView(QWidget* parent) : QWidget(parent) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -7,6 +8,7 @@
 #include <memory>
 
 class KTPomodoroTimer;
+class QPainter;
 
 // What the status item shows for a timer: its icon, whether that icon is a template (drawn in the
 // panel's text colour), the item's width and the time left. A timer under way (its time left
@@ -28,6 +30,14 @@ struct StatusItemState {
 
 // The icon drawn at `side` pixels: a template in black, or white when dark; colour otherwise.
 QPixmap statusItemIcon(StatusItemState::Icon icon, bool isTemplate, bool dark, int side);
+// The same drawing in the square of `side` at the painter's origin, on any paint device.
+void paintStatusItemIcon(QPainter& painter, StatusItemState::Icon icon, bool isTemplate, bool dark, qreal side);
+
+// The application's own icon (windows, menus, the desktop entry): the status item's icon of a
+// running work interval, in colour.
+void paintApplicationIcon(QPainter& painter, qreal side);
+inline constexpr int kApplicationIconSides[] = {16, 22, 24, 32, 48, 64, 128, 256};
+QIcon applicationIcon();
 
 // The status item drawn in a small window of its own, for desktops without a tray: the time left
 // on the left, the icon at the right end, highlighted while the main window is open. It takes

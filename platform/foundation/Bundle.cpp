@@ -16,19 +16,6 @@ std::string executableFolder() {
     return error ? std::string() : exe.parent_path().string();
 }
 
-std::string findResources() {
-    const std::string folder = executableFolder();
-    if (!folder.empty()) {
-        for (const std::string& candidate :
-             {folder + "/resources", folder + "/../share/trellune-pro/resources"}) {
-            std::error_code error;
-            if (fs::is_regular_file(candidate + "/Info.plist", error))
-                return fs::weakly_canonical(candidate).string();
-        }
-    }
-    return TRELLUNE_RESOURCES_DIR;
-}
-
 std::string userLanguage() {
     return icu::Locale(Calendar::messagesLocaleId().c_str()).getLanguage();
 }
@@ -36,8 +23,25 @@ std::string userLanguage() {
 } // namespace
 
 const Bundle& Bundle::main() {
-    static const Bundle bundle(findResources());
+    static const Bundle bundle(resourcesFolderFor(executableFolder(), TRELLUNE_BINARY_DIR, TRELLUNE_RESOURCES_DIR));
     return bundle;
+}
+
+std::string Bundle::mainSoundsFolder() {
+    const std::string& resources = main().resourcesPath();
+    return resources == TRELLUNE_RESOURCES_DIR ? TRELLUNE_SOUNDS_DIR : resources;
+}
+
+std::string Bundle::resourcesFolderFor(const std::string& executableFolder, const std::string& buildFolder,
+                                       const std::string& sourceResources) {
+    if (executableFolder.empty()) return sourceResources;
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(executableFolder, error);
+    const fs::path installed = (folder.parent_path() / "share" / "trellune-pro").lexically_normal();
+    if (fs::is_regular_file(installed / "Info.plist", error)) return installed.string();
+    const fs::path inBuild = folder.lexically_relative(fs::weakly_canonical(buildFolder, error));
+    if (!inBuild.empty() && *inBuild.begin() != "..") return sourceResources;
+    return installed.string();
 }
 
 Bundle::Bundle(std::string resourcesPath) : resources_(std::move(resourcesPath)) {

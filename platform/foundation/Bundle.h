@@ -13,9 +13,17 @@
 // for the base texts.
 class Bundle {
   public:
-    // The resources folder beside the executable: <dir>/resources (a build tree) or
-    // <dir>/../share/trellune-pro/resources (an installed tree), else the source tree's.
+    // The bundle over the resources folder of this process's executable (resourcesFolderFor).
     static const Bundle& main();
+    // The generated sounds: among the resources of an installed tree, else the build tree's.
+    static std::string mainSoundsFolder();
+
+    // The resources of an executable in `executableFolder`: <folder>/../share/trellune-pro when it
+    // holds an Info.plist, wherever the tree was installed; else `sourceResources` for an executable
+    // inside `buildFolder`; else that installed place all the same, so that a damaged installation
+    // finds nothing instead of the files of the machine that built it.
+    static std::string resourcesFolderFor(const std::string& executableFolder, const std::string& buildFolder,
+                                          const std::string& sourceResources);
 
     // A bundle over a resources folder; a missing or unreadable Info.plist gives an empty dictionary.
     explicit Bundle(std::string resourcesPath);

@@ -6,16 +6,7 @@
 # SIGUSR2 and still takes a pause link, and a closed terminal's SIGHUP quits it like SIGTERM.
 set -euo pipefail
 app="$1"
-work="$(mktemp -d)"
-export TRELLUNE_HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$TRELLUNE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/private-session.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
 # "<completionState> <isRest> <startTimeStamp>" of the timer in the working copy; nothing without one.

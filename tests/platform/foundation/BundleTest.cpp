@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -70,4 +71,35 @@ TEST(Bundle, LocalizedStringsFallBackFromLanguageToBaseToKey) {
     Calendar::setLocaleOverride("en_US");
     EXPECT_EQ(bundle.localizedString("OK"), "OK");
     Calendar::setLocaleOverride(std::nullopt);
+}
+
+TEST(Bundle, ResourcesAreFoundFromTheExecutablesFolder) {
+    TemporaryFolder root;
+    const std::string top = std::filesystem::weakly_canonical(root.path()).string();
+    const std::string source = "/source/resources";
+    writeFile(top + "/usr/share/trellune-pro/Info.plist", plist(""));
+    writeFile(top + "/moved/share/trellune-pro/Info.plist", plist(""));
+    std::filesystem::create_directories(top + "/build/app");
+    std::filesystem::create_directories(top + "/build-other/app");
+    struct Case {
+        const char* name;
+        std::string executableFolder;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"installed", top + "/usr/bin", top + "/usr/share/trellune-pro"},
+        {"installed under a relocated prefix", top + "/moved/bin", top + "/moved/share/trellune-pro"},
+        {"build tree", top + "/build/app", source},
+        {"build folder itself", top + "/build", source},
+        // A folder whose name merely starts with the build folder's is not inside it.
+        {"beside the build tree", top + "/build-other/app", top + "/build-other/share/trellune-pro"},
+        // A damaged installation must not read the resources of the machine that built it.
+        {"installed without resources", top + "/bare/bin", top + "/bare/share/trellune-pro"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Bundle::resourcesFolderFor(c.executableFolder, top + "/build", source), c.expected);
+    }
+    // A tree installed inside a build folder (a DESTDIR there) is still an installed one.
+    EXPECT_EQ(Bundle::resourcesFolderFor(top + "/usr/bin", top, source), top + "/usr/share/trellune-pro");
 }

@@ -1,0 +1,12 @@
+# Sourced by the application's X tests: a private home and runtime folder in a temporary folder
+# ($work), and the background processes listed in `pids`, all gone when the script ends.
+work="$(mktemp -d)"
+export TRELLUNE_HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$TRELLUNE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
