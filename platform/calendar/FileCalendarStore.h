@@ -17,10 +17,10 @@
 // another program changed it since it was read (ESTALE), and a reset drops what is staged and
 // reads the files that changed. A file is read once for each change of it. Writing a file back
 // changes only the lines of what was changed here: other programs' components, properties and
-// time zones stay byte for byte. A calendar file that is a link is written through to the file it
-// links to. A file we may not write is a calendar that refuses changes; a file that is no calendar
-// (or larger than 128 MiB, nested too deeply, or with time-zone rules that would repeat without
-// end) is left alone, not offered and logged once. There is one source, on this computer. What
+// time zones stay byte for byte. A calendar file that is a link of the user's own is written
+// through to the file it links to (AtomicFile). A file we may not write is a calendar that refuses changes; a
+// file that is no calendar (or larger than 128 MiB, nested too deeply, or with time-zone rules that would
+// repeat without end) is left alone, not offered and logged once. There is one source, on this computer. What
 // iCalendar text cannot hold comes back changed: empty notes as none, times to the whole second.
 struct ICalendarFile;
 
