@@ -38,9 +38,10 @@ struct Common {
     std::int64_t target = kDefaultTarget;
 };
 
-SimpleEntry idleEntry(const Common& common, double date, std::int64_t toEnd, std::int64_t duration, bool isRest,
-                      std::int64_t done) {
-    return {date, std::nullopt, toEnd, duration, false, isRest, common.appearance, common.title, done, common.target};
+SimpleEntry idleEntry(const Common& common, double date, std::int64_t toEnd, std::int64_t duration,
+                      bool isRest, std::int64_t done) {
+    return {date,   std::nullopt,      toEnd,        duration, false,
+            isRest, common.appearance, common.title, done,     common.target};
 }
 
 } // namespace
@@ -96,17 +97,20 @@ Timeline Provider::timelineFor(const KTLocalDataTreeItem* root,
     const double now = ZKDate::date();
     const Common common{settings ? std::int64_t(settings->appAppearance()) : 0, selectedTaskTitle(root),
                         settings ? std::int64_t(settings->pomodorosPerDay()) : kDefaultTarget};
-    std::int64_t done = list ? std::int64_t(list->completedPomodorosCountInTimeInterval(*ZKTimeInterval::today())) : 0;
+    std::int64_t done =
+        list ? std::int64_t(list->completedPomodorosCountInTimeInterval(*ZKTimeInterval::today())) : 0;
 
     Timeline timeline;
     // A running timer whose plan came out empty is shown as not running rather than as nothing.
     if (timerIsRunning(root) && !plan.empty()) {
         for (std::size_t i = 0; i < plan.size(); ++i) {
             const double end = plan[i].timeStamp;
-            const std::int64_t length = wholeSeconds(i == 0 ? timer->duration() : plan[i - 1].nextIntervalDuration);
+            const std::int64_t length =
+                wholeSeconds(i == 0 ? timer->duration() : plan[i - 1].nextIntervalDuration);
             const double start = i == 0 ? now : end - double(length);
             // An interval of length 0 gives way to the one that follows it.
-            if (!timeline.entries.empty() && timeline.entries.back().date == start) timeline.entries.pop_back();
+            if (!timeline.entries.empty() && timeline.entries.back().date == start)
+                timeline.entries.pop_back();
             timeline.entries.push_back({start, end, 0, length, true, plan[i].isRestType(), common.appearance,
                                         common.title, done, common.target});
             if (!plan[i].isRestType()) ++done;
@@ -116,7 +120,8 @@ Timeline Provider::timelineFor(const KTLocalDataTreeItem* root,
         timeline.entries.push_back(idleEntry(common, last.timeStamp, next, next, !last.isRestType(), done));
         timeline.policy = Timeline::Policy::AtEnd;
     } else {
-        timeline.entries.push_back(idleEntry(common, now, secondsToEnd(root), timer ? wholeSeconds(timer->duration()) : 0,
+        timeline.entries.push_back(idleEntry(common, now, secondsToEnd(root),
+                                             timer ? wholeSeconds(timer->duration()) : 0,
                                              timer && timer->isRest(), done));
         timeline.policy = Timeline::Policy::Never;
     }
@@ -124,7 +129,8 @@ Timeline Provider::timelineFor(const KTLocalDataTreeItem* root,
     // A break not started within the wait is dropped and the next round is work.
     const SimpleEntry& last = timeline.entries.back();
     if (settings && settings->resetRoundIfRestIsMoreThatBigRest() && !last.isActive && last.isRest) {
-        const double wait = 60.0 * double(std::max(settings->bigRestTimeSelected(), settings->restTimeSelected()));
+        const double wait =
+            60.0 * double(std::max(settings->bigRestTimeSelected(), settings->restTimeSelected()));
         const std::int64_t work = 60 * std::int64_t(settings->pomodoroLenghtSelected());
         timeline.entries.push_back(idleEntry(common, last.date + wait, work, work, false, done));
     }

@@ -10,7 +10,8 @@ std::string positional(std::int64_t seconds) {
     const std::int64_t hours = seconds / 3600, minutes = seconds % 3600 / 60, rest = seconds % 60;
     char text[48];
     if (hours > 0)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", (long long)hours, (long long)minutes, (long long)rest);
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", (long long)hours, (long long)minutes,
+                      (long long)rest);
     else
         std::snprintf(text, sizeof text, "%lld:%02lld", (long long)minutes, (long long)rest);
     return text;

@@ -41,5 +41,6 @@ std::string Trellune_Widget::timelineJson(const Timeline& timeline) {
     nlohmann::json entries = nlohmann::json::array();
     for (const SimpleEntry& entry : timeline.entries)
         entries.push_back(entryObject(entry));
-    return dump({{"policy", timeline.policy == Timeline::Policy::AtEnd ? "atEnd" : "never"}, {"entries", entries}});
+    return dump(
+        {{"policy", timeline.policy == Timeline::Policy::AtEnd ? "atEnd" : "never"}, {"entries", entries}});
 }

@@ -21,7 +21,9 @@ const std::string& skipRestURL() {
 
 EntryAction actionFor(bool isActive, bool isRest) {
     const char* colour = isRest ? "green_color" : "red_color";
-    if (isActive) return isRest ? EntryAction{"multiply", skipRestURL(), colour} : EntryAction{"pause", pauseWorkURL(), colour};
+    if (isActive)
+        return isRest ? EntryAction{"multiply", skipRestURL(), colour}
+                      : EntryAction{"pause", pauseWorkURL(), colour};
     return {"play", isRest ? startRestURL() : startWorkURL(), colour};
 }
 

@@ -114,7 +114,8 @@ void KTExtentionsSyncManager::setNeedLoadDataFromStorage() {
 
 // ---- Steps of the share -------------------------------------------------------------------------
 
-bool KTExtentionsSyncManager::saveLocalDataTreeItemToGroupStorage(const Root& item, const Completion& completion) {
+bool KTExtentionsSyncManager::saveLocalDataTreeItemToGroupStorage(const Root& item,
+                                                                  const Completion& completion) {
     if (doesAppNeedMakeFirstLoading()) {
         if (groupFileExists()) {
             ZKLog::log("WARNING::Load data before make first save");
@@ -162,7 +163,7 @@ void KTExtentionsSyncManager::setLocalDataTreeItem(const Root& item, const Compl
 }
 
 bool KTExtentionsSyncManager::configureLocalDataTreeItemWithGroupStorage(const Root& item,
-                                                                        const Completion& completion) {
+                                                                         const Completion& completion) {
     if (!groupFileExists()) return saveLocalDataTreeItemToGroupStorage(item, completion);
     KTExtentionsSyncManager& self = instance();
     NotificationCenter::defaultCenter().post(kDataWillLoadNotification);
@@ -182,9 +183,11 @@ bool KTExtentionsSyncManager::configureLocalDataTreeItemWithGroupStorage(const R
 }
 
 Root KTExtentionsSyncManager::readGroupFile() {
-    PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(kGroupStorageFileName, groupFolderPath());
+    PropertyList::ReadResult read =
+        PlistFile::dictionaryWithPLISTFile(kGroupStorageFileName, groupFolderPath());
     if (!read.value) {
-        if (read.error) ZKLog::log("WARNING::The shared tree cannot be read: %s", read.error->message.c_str());
+        if (read.error)
+            ZKLog::log("WARNING::The shared tree cannot be read: %s", read.error->message.c_str());
         return nullptr;
     }
     try {
@@ -211,7 +214,8 @@ Root KTExtentionsSyncManager::localDataTreeItem() {
     KTExtentionsSyncManager& self = instance();
     std::lock_guard lock(self.mutex_);
     if (!self.lastSyncedItem_)
-        self.lastSyncedItem_ = groupFileExists() ? readGroupFile() : ZKTreeItem::create<KTLocalDataTreeItem>();
+        self.lastSyncedItem_ =
+            groupFileExists() ? readGroupFile() : ZKTreeItem::create<KTLocalDataTreeItem>();
     return self.lastSyncedItem_;
 }
 
@@ -250,7 +254,8 @@ std::shared_ptr<KTSyncStatusItem> KTExtentionsSyncManager::syncStatusItem() {
 
 void KTExtentionsSyncManager::load() {
     if (!groupFileExists()) {
-        updateSyncStatusWithBlock([](KTSyncStatusItem& status) { status.setDoesSyncFromExtentionsForbuded(true); });
+        updateSyncStatusWithBlock(
+            [](KTSyncStatusItem& status) { status.setDoesSyncFromExtentionsForbuded(true); });
         return;
     }
     completeBlockOnce(

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/foundation/Scheduler.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-
-#include "platform/foundation/Scheduler.h"
 
 class KTLocalDataTreeItem;
 class KTSyncStatusItem;
@@ -32,7 +32,8 @@ class KTExtentionsSyncManager {
 
     static constexpr const char* kGroupStorageFileName = "groupStorage";
     static constexpr const char* kSyncStatusFileName = "syncStatus";
-    static constexpr const char* kDataWillLoadNotification = "KTExtentionsSyncManagerDataWillLoadNotification";
+    static constexpr const char* kDataWillLoadNotification =
+        "KTExtentionsSyncManagerDataWillLoadNotification";
     static constexpr const char* kDataDidLoadNotification = "KTExtentionsSyncManagerDataDidLoadNotification";
     static constexpr const char* kDataWasChangedNotification =
         "KTExtentionsSyncManagerDataWasChangedLoadNotification";

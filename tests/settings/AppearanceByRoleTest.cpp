@@ -27,9 +27,12 @@ TEST(AppearanceByRole, TheWidgetFallsBackToTheGroupSuiteAndTheAppNever) {
         std::uint64_t expected;
     };
     using K = ProcessRole::Kind;
-    const Case cases[] = {{K::Widget, std::nullopt, 2, 2}, {K::Widget, 1, 2, 1},
-                          {K::Widget, std::nullopt, std::nullopt, 0}, {K::Widget, 0, 2, 0},
-                          {K::App, std::nullopt, 2, 0}, {K::App, 1, 2, 1}};
+    const Case cases[] = {{K::Widget, std::nullopt, 2, 2},
+                          {K::Widget, 1, 2, 1},
+                          {K::Widget, std::nullopt, std::nullopt, 0},
+                          {K::Widget, 0, 2, 0},
+                          {K::App, std::nullopt, 2, 0},
+                          {K::App, 1, 2, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.role == K::App ? "app" : "widget") << " own "
                                         << c.own.value_or(-1) << " group " << c.group.value_or(-1));

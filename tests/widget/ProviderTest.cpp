@@ -68,7 +68,8 @@ TEST_F(WidgetTest, AnIntervalOfNoLengthGivesWayToTheNextEntry) {
 TEST_F(WidgetTest, ARunningTimerWithAnEmptyPlanIsShownAsNotRunning) {
     timer()->start();
     run(900);
-    EXPECT_EQ(describe(Provider::timelineFor(root.get(), {})), "+0 idle work left600 len1500 done0/10 | never");
+    EXPECT_EQ(describe(Provider::timelineFor(root.get(), {})),
+              "+0 idle work left600 len1500 done0/10 | never");
 }
 
 TEST_F(WidgetTest, WithoutARootTheTimelineIsTheDefaultIdleEntry) {
@@ -94,7 +95,8 @@ TEST_F(WidgetTest, TheDefaultTaskShowsItsTitleOnlyBesideAnotherActiveTask) {
 
 TEST_F(WidgetTest, TheSampleEntryShowsAnIdleWorkIntervalOfMyTask) {
     const SimpleEntry sample = Provider(nullptr).placeholder();
-    EXPECT_EQ(describe(Timeline{{sample}, Timeline::Policy::Never}), "+0 idle work left1500 len1500 done0/10 'My task' | never");
+    EXPECT_EQ(describe(Timeline{{sample}, Timeline::Policy::Never}),
+              "+0 idle work left1500 len1500 done0/10 'My task' | never");
     EXPECT_EQ(sample.appearance, 0);
 }
 

@@ -6,9 +6,13 @@
 namespace {
 
 TEST(TimeText, StaticTextIsPositionalWithHoursOnlyWhenThereAreAny) {
-    const std::pair<std::int64_t, const char*> cases[] = {
-        {1500, "25:00"}, {59, "0:59"}, {3725, "1:02:05"}, {3600, "1:00:00"}, {0, "0:00"}, {-5, "0:00"},
-        {std::numeric_limits<std::int64_t>::min(), "0:00"}};
+    const std::pair<std::int64_t, const char*> cases[] = {{1500, "25:00"},
+                                                          {59, "0:59"},
+                                                          {3725, "1:02:05"},
+                                                          {3600, "1:00:00"},
+                                                          {0, "0:00"},
+                                                          {-5, "0:00"},
+                                                          {std::numeric_limits<std::int64_t>::min(), "0:00"}};
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(TimeText::positional(seconds), text) << seconds;
     SimpleEntry idle;
@@ -22,8 +26,8 @@ TEST(TimeText, ARunningEntryCountsDownInWholeSecondsRoundedUpAndStopsAtZero) {
     SimpleEntry running;
     running.isActive = true;
     running.endDate = 1000.0;
-    const std::pair<double, const char*> cases[] = {{400, "10:00"}, {400.5, "10:00"}, {401, "9:59"},
-                                                    {999.2, "0:01"}, {1000, "0:00"}, {1300, "0:00"}};
+    const std::pair<double, const char*> cases[] = {{400, "10:00"},  {400.5, "10:00"}, {401, "9:59"},
+                                                    {999.2, "0:01"}, {1000, "0:00"},   {1300, "0:00"}};
     for (const auto& [now, text] : cases)
         EXPECT_EQ(TimeText::forEntry(running, now), text) << now;
     running.endDate.reset();

@@ -19,7 +19,9 @@ class PlayerTest : public WidgetTest {
         if (active) e.endDate = start + at + 60;
         return e;
     }
-    Timeline timeline(std::vector<SimpleEntry> entries, Timeline::Policy policy) const { return {std::move(entries), policy}; }
+    Timeline timeline(std::vector<SimpleEntry> entries, Timeline::Policy policy) const {
+        return {std::move(entries), policy};
+    }
 
     // Entries are dated from the first build, which waits for reloads to join it.
     const double start = scheduler.now() + TimelinePlayer::kReloadJoin;
@@ -37,8 +39,9 @@ class PlayerTest : public WidgetTest {
 };
 
 TEST_F(PlayerTest, EntriesSwitchAtTheirDatesAndAtEndAsksOnce) {
-    script = {timeline({entry(0, true), entry(60, true, true), entry(120, false, true)}, Timeline::Policy::AtEnd),
-              timeline({entry(120, false, true)}, Timeline::Policy::AtEnd)};
+    script = {
+        timeline({entry(0, true), entry(60, true, true), entry(120, false, true)}, Timeline::Policy::AtEnd),
+        timeline({entry(120, false, true)}, Timeline::Policy::AtEnd)};
     player.reload();
     scheduler.advance(TimelinePlayer::kReloadJoin);
     EXPECT_EQ(shown, (std::vector<double>{0}));
@@ -56,7 +59,8 @@ TEST_F(PlayerTest, EntriesSwitchAtTheirDatesAndAtEndAsksOnce) {
 }
 
 TEST_F(PlayerTest, NeverWaitsForAReloadAndReloadsQueuedTogetherBuildOnce) {
-    script = {timeline({entry(0, false)}, Timeline::Policy::Never), timeline({entry(500, false, true)}, Timeline::Policy::Never)};
+    script = {timeline({entry(0, false)}, Timeline::Policy::Never),
+              timeline({entry(500, false, true)}, Timeline::Policy::Never)};
     player.reload();
     scheduler.advance(TimelinePlayer::kReloadJoin);
     scheduler.advance(3600);

@@ -11,7 +11,8 @@
 #include <cstdio>
 
 WidgetWindow::WidgetWindow(LinkOpener opener)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint), opener_(std::move(opener)) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint),
+      opener_(std::move(opener)) {
     setWindowTitle(QStringLiteral("Trellune Pro"));
     setFixedSize(Trellune_WidgetEntryView::kSide, Trellune_WidgetEntryView::kSide);
     auto* layout = new QVBoxLayout(this);
@@ -49,8 +50,9 @@ void WidgetWindow::mouseReleaseEvent(QMouseEvent* event) {
 void openLinkInApp(const std::string& link) {
     if (InstanceChannel::handOver({link})) return;
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/trellune-pro");
-    const QString program = QFileInfo(beside).isExecutable() ? beside
-                                                             : QStandardPaths::findExecutable(QStringLiteral("trellune-pro"));
+    const QString program = QFileInfo(beside).isExecutable()
+                                ? beside
+                                : QStandardPaths::findExecutable(QStringLiteral("trellune-pro"));
     if (program.isEmpty() || !QProcess::startDetached(program, {QString::fromStdString(link)}))
         std::fprintf(stderr, "trellune-widget: cannot start trellune-pro for %s\n", link.c_str());
 }

@@ -51,7 +51,8 @@ QPainterPath symbolPath(const std::string& name) {
 void drawTitle(QPainter& painter, const QRectF& rect, const QString& title) {
     QFont font = systemFont(16);
     const double wide = QFontMetricsF(font).horizontalAdvance(title);
-    if (wide > rect.width()) font.setPixelSize(int(std::max(16 * 0.75, std::floor(16 * rect.width() / wide))));
+    if (wide > rect.width())
+        font.setPixelSize(int(std::max(16 * 0.75, std::floor(16 * rect.width() / wide))));
     painter.setFont(font);
     const QString shown = QFontMetricsF(font).elidedText(title, Qt::ElideMiddle, rect.width());
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, shown);

@@ -34,7 +34,8 @@ TEST_F(ShareTest, TenChangesWithinTheDebounceGiveOneWriteAndOneReloadASecondLate
     scheduler.advance(0.1);
     EXPECT_EQ(center.reloads.size(), 1u);
 
-    PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile("groupStorage", home.path() + "/group");
+    PropertyList::ReadResult read =
+        PlistFile::dictionaryWithPLISTFile("groupStorage", home.path() + "/group");
     ASSERT_TRUE(read.value);
     EXPECT_TRUE(KTLocalDataTreeItem::itemWithDictionary(*read.value)->isEqual(*root));
 }
@@ -78,7 +79,8 @@ TEST_F(ShareTest, AShareAskedForDuringAShareComesBackAfterIt) {
     NotificationCenter::defaultCenter().removeObserver(token);
     // The first share's completion took the request over and wrote the later task too.
     EXPECT_EQ(writes(), 2);
-    PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile("groupStorage", home.path() + "/group");
+    PropertyList::ReadResult read =
+        PlistFile::dictionaryWithPLISTFile("groupStorage", home.path() + "/group");
     ASSERT_TRUE(read.value);
     EXPECT_EQ(titles(*KTLocalDataTreeItem::itemWithDictionary(*read.value)), titles(*root));
     scheduler.advance(5);
@@ -120,7 +122,8 @@ TEST_F(ShareTest, ALoadFromTheServerMarksTheStatusAndReloadsWhetherOrNotItWrites
 }
 
 TEST_F(ShareTest, TheForbiddenFlagNeverStopsTheApp) {
-    Manager::updateSyncStatusWithBlock([](KTSyncStatusItem& status) { status.setDoesSyncFromExtentionsForbuded(true); });
+    Manager::updateSyncStatusWithBlock(
+        [](KTSyncStatusItem& status) { status.setDoesSyncFromExtentionsForbuded(true); });
     Manager::syncLocalDataStorageNow(rootWithTask("Write"));
     EXPECT_EQ(writes(), 1);
 }
@@ -141,7 +144,8 @@ TEST_F(ShareTest, AFailedWriteIsLoggedAndRetriedByTheNextShare) {
     EXPECT_TRUE(logged);
 
     Manager::syncLocalDataStorageNow(root);
-    PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile("groupStorage", home.path() + "/group");
+    PropertyList::ReadResult read =
+        PlistFile::dictionaryWithPLISTFile("groupStorage", home.path() + "/group");
     ASSERT_TRUE(read.value);
     EXPECT_EQ(titles(*KTLocalDataTreeItem::itemWithDictionary(*read.value)), titles(*root));
 }
@@ -157,9 +161,14 @@ std::vector<BadFile> badFiles() {
     const Value earlyLayout(Value::Dictionary{
         {"className", "KTLocalDataTreeItem"},
         {"id", "KTLocalDataTreeItem"},
-        {"children", Value::Array{Value(Value::Dictionary{{"className", "KTAppSettings"}, {"id", "settings"}, {"children", Value::Array{}}}),
-                                  Value(Value::Dictionary{{"className", "ZKTreeItem"}, {"id", "tasksList"}, {"children", Value::Array{}}})}}});
-    const Value foreign(Value::Dictionary{{"className", "KTSyncStatusItem"}, {"id", "x"}, {"children", Value::Array{}}});
+        {"children",
+         Value::Array{Value(Value::Dictionary{
+                          {"className", "KTAppSettings"}, {"id", "settings"}, {"children", Value::Array{}}}),
+                      Value(Value::Dictionary{{"className", "ZKTreeItem"},
+                                              {"id", "tasksList"},
+                                              {"children", Value::Array{}}})}}});
+    const Value foreign(
+        Value::Dictionary{{"className", "KTSyncStatusItem"}, {"id", "x"}, {"children", Value::Array{}}});
     return {{"torn", "bplist00\xd1\x01\x02"},
             {"not a property list", "garbage"},
             {"unknown layout", PropertyList::encodeBinary(earlyLayout).bytes},
@@ -179,7 +188,8 @@ TEST_F(ShareTest, TheAppRewritesAGroupFileItCannotUse) {
         // Even a tree equal to a new root's is written: the unusable file is no base.
         auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
         Manager::syncLocalDataStorageNow(root);
-        PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile("groupStorage", home.path() + "/group");
+        PropertyList::ReadResult read =
+            PlistFile::dictionaryWithPLISTFile("groupStorage", home.path() + "/group");
         ASSERT_TRUE(read.value);
         EXPECT_TRUE(KTLocalDataTreeItem::itemWithDictionary(*read.value)->isEqual(*root));
     }
@@ -279,7 +289,8 @@ TEST_F(ShareTest, TheWidgetLoadsEvenATreeEqualToItsOwn) {
 // ---- Start-up ---------------------------------------------------------------------------------------
 
 TEST_F(ShareTest, StartUpWithoutAGroupFileForbidsFirstSaves) {
-    Manager::updateSyncStatusWithBlock([](KTSyncStatusItem& status) { status.setDoesSyncFromExtentionsForbuded(false); });
+    Manager::updateSyncStatusWithBlock(
+        [](KTSyncStatusItem& status) { status.setDoesSyncFromExtentionsForbuded(false); });
     Manager::load();
     EXPECT_TRUE(Manager::syncStatusItem()->doesSyncFromExtentionsForbuded());
 }

@@ -6,8 +6,8 @@
 #include "sync/share/KTExtentionsSyncManager.h"
 #include "sync/share/WidgetKitHelper.h"
 #include "tasks/KTLocalDataTreeItem.h"
-#include "tasks/KTTasksList.h"
 #include "tasks/KTTask.h"
+#include "tasks/KTTasksList.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/TemporaryFolder.h"
 

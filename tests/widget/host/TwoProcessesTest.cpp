@@ -44,7 +44,8 @@ class TwoProcessesTest : public ::testing::Test {
     TwoProcessesTest() {
         ProcessRole::set(ProcessRole::Kind::App);
         KTExtentionsSyncManager::resetForTesting();
-        root->tasksList()->setSelectedTaskId(root->tasksList()->addTaskWithTitle("Write <b>the</b> report")->ID());
+        root->tasksList()->setSelectedTaskId(
+            root->tasksList()->addTaskWithTitle("Write <b>the</b> report")->ID());
         root->tasksList()->tick();
     }
     ~TwoProcessesTest() override {
