@@ -14,6 +14,7 @@
 #include "blocker/ZKAppWebsiteBlocker.h"
 #include "platform/desktop/DBusDesktopNotifier.h"
 #include "platform/desktop/DBusWidgetCenter.h"
+#include "platform/desktop/LibsecretStore.h"
 #include "platform/desktop/QtAlertPort.h"
 #include "platform/desktop/QtApplicationPort.h"
 #include "platform/desktop/QtAudioOutput.h"
@@ -34,6 +35,8 @@
 #include "shell/KTWebsiteBlockerAdapter.h"
 #include "shell/ShellUrl.h"
 #include "sync/share/KTExtentionsSyncManager.h"
+#include "sync/ZKAWSConfiguration.h"
+#include "sync/ZKAWSStorage.h"
 #include "tasks/StoredClasses.h"
 
 #include <QApplication>
@@ -184,11 +187,21 @@ int main(int argc, char** argv) {
                                  QUrl::fromLocalFile(extensionFolder).toString().toStdString()});
     ZKAppWebsiteBlocker::setShared(&blocker);
     KTWebsiteBlockerAdapter blockerPort(blocker);
+    // The account service the installation names; without a readable configuration the data stays local.
+    std::shared_ptr<ZKAWSStorage> account;
+    if (const auto path = Bundle::main().pathForResource("account.plist")) {
+        ZKAWSConfigurationReadResult read = readZKAWSConfiguration(*path);
+        if (read.configuration)
+            account = ZKAWSStorage::create(std::move(*read.configuration), std::make_shared<LibsecretStore>());
+        else if (read.error)
+            std::fprintf(stderr, "trellune-pro: %s\n", read.error->message.c_str());
+    }
     AppDelegate appDelegate(
         {status, channel, autostart, keyValueStore, applicationPort, groupShare, neighbours, *shortcuts},
         [&] {
             auto controller = std::make_shared<KTNavigationController>(
-                screens, notifications, makeModelFactories(Paths::documents(), UserDefaults::standard()),
+                screens, notifications,
+                makeModelFactories(Paths::documents(), UserDefaults::standard(), account, &keyValueStore),
                 KTRootController::Services{audioPort, blockerPort, groupShare, neighbours, applicationPort});
             controller->setNavigationDataSource(&status);
             controller->setNavigationDelegate(&status);

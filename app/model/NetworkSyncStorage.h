@@ -7,30 +7,35 @@
 #include <string>
 
 // The sync engine as the shell drives it: passes the shell's requests on and the engine's reports
-// back. The engine keeps its local copies in `folder` and its numbers in `defaults`.
+// back.
 class NetworkSyncStorage final : public KTSyncStorage,
                                  public ZKTreeItemNetworkStorageDelegate,
                                  public ZKTreeItemNetworkStorageDataSourse {
   public:
+    // An engine over that server side, keeping its local copies in `folder` and its numbers in
+    // `defaults`.
     NetworkSyncStorage(std::string folder, UserDefaults& defaults,
                        std::unique_ptr<ZKAbstractServerSide> serverSide, const ZKTreeItemClass& rootClass);
+    explicit NetworkSyncStorage(std::unique_ptr<ZKTreeItemNetworkStorage> engine);
     ~NetworkSyncStorage() override;
 
-    ZKTreeItemNetworkStorage& engine() { return engine_; }
+    ZKTreeItemNetworkStorage& engine() { return *engine_; }
 
     void setDelegate(KTSyncStorageDelegate* delegate) override { delegate_ = delegate; }
     void setDataSource(KTSyncStorageDataSource* dataSource) override;
-    bool isLogin() const override { return engine_.isLogin(); }
-    bool didLoadFromLocalStorage() const override { return engine_.didLoadFromLocalStorage(); }
-    void loadFromSandbox() override { engine_.loadFromSandbox(); }
-    void synchronize() override { engine_.synchronize(); }
-    void synchronizeNow() override { engine_.synchronizeNow(); }
+    bool isLogin() const override { return engine_->isLogin(); }
+    bool didLoadFromLocalStorage() const override { return engine_->didLoadFromLocalStorage(); }
+    void loadFromSandbox() override { engine_->loadFromSandbox(); }
+    void synchronize() override { engine_->synchronize(); }
+    void synchronizeNow() override { engine_->synchronizeNow(); }
     // Writes the working copy kSaveDelay after the first change since the last write, so no change
     // waits for a sync (which never comes while logged out) to reach the disk. The engine's own
     // changes, while it loads or merges, are its to save.
     void itemDidChange() override;
     static constexpr double kSaveDelay = 1;
-    void waitForWrites() override { engine_.waitForWrites(); }
+    // The local copies first, then the cloud transfers under way, for at most kTransferDrainSeconds.
+    void waitForWrites() override;
+    static constexpr double kTransferDrainSeconds = 5;
     void finishWrites() override;
 
     ZKTreeItemPtr itemForUpdate(ZKTreeItemNetworkStorage&) override;
@@ -40,7 +45,7 @@ class NetworkSyncStorage final : public KTSyncStorage,
     void treeItemStartSync(ZKTreeItemNetworkStorage&) override;
 
   private:
-    ZKTreeItemNetworkStorage engine_;
+    std::unique_ptr<ZKTreeItemNetworkStorage> engine_;
     KTSyncStorageDelegate* delegate_ = nullptr;
     KTSyncStorageDataSource* dataSource_ = nullptr;
     std::shared_ptr<char> alive_ = std::make_shared<char>();

@@ -10,6 +10,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/foundation/UserDefaults.h"
 #include "preferences/DesktopEntryApps.h"
 #include "sync/ZKTreeItemNetworkStorage.h"
 
@@ -204,6 +205,8 @@ void KTSettingsViewController::openWorkType(const std::shared_ptr<KTWorkType>& w
 }
 
 void KTSettingsViewController::pushAccountScreen(const std::string& className) {
-    if (ZKNavigationController* stack = navigationControler())
-        stack->pushViewController(makeAccountScreen(className), true);
+    ZKNavigationController* stack = navigationControler();
+    if (!stack) return;
+    if (auto screen = makeAccountScreen(className, *this, UserDefaults::standard()))
+        stack->pushViewController(screen, true);
 }

@@ -4,6 +4,7 @@
 #include "app/ui/KTWorkTypeSettingsWindowController.h"
 #include "app/ui/ZKViewController.h"
 #include "preferences/KTSettingsViewControllerLogic.h"
+#include "sync/screens/ZKAuthorizationController.h"
 
 #include <QPointer>
 #include <memory>
@@ -21,6 +22,9 @@ class KTSettingsScreenServices {
     virtual KTSettingsTimerPort* timer() = 0;
     virtual KTSettingsSessionPort* userSession() = 0;
     virtual KTSoundPreviewPort& sounds() = 0;
+    // The account session the account screens call; null when there is none.
+    virtual ZKNetworkUserSessionProtocol* accountSession() { return nullptr; }
+    virtual ZKAccountLinks accountLinks() const { return {}; }
 };
 
 // The settings window's root screen: four section tabs over a scrolling column of rows, each row
@@ -33,7 +37,8 @@ class KTSettingsViewController : public KTBaseViewController,
                                  private KTSettingsCellDelegate,
                                  private KTApplicationPickerPort,
                                  private KTWorkTypeEditorPort,
-                                 private KTAccountScreensPort {
+                                 private KTAccountScreensPort,
+                                 private ZKAuthorizationControllerDataSource {
   public:
     explicit KTSettingsViewController(KTSettingsScreenServices& services);
     ~KTSettingsViewController() override;
@@ -71,6 +76,11 @@ class KTSettingsViewController : public KTBaseViewController,
     void chooseApplications(std::function<void(std::vector<std::string>)> completion) override;
     void openWorkType(const std::shared_ptr<KTWorkType>& workType, std::function<void(bool)> ended) override;
     void pushAccountScreen(const std::string& className) override;
+    // ZKAuthorizationControllerDataSource
+    ZKNetworkUserSessionProtocol* authorisationNetworkUserSession(ZKAuthorizationController&) override {
+        return services_.accountSession();
+    }
+    ZKAccountLinks accountLinks() const override { return services_.accountLinks(); }
 
     KTSettingsScreenServices& services_;
     KTSettingsViewControllerLogic logic_;

@@ -1,5 +1,6 @@
 #include "app/ui/KTSettingsWindowServices.h"
 
+#include "app/model/NetworkSyncStorage.h"
 #include "blocker/ZKAppWebsiteBlocker.h"
 #include "shell/KTRootController.h"
 #include "shell/KTShellServices.h"
@@ -18,6 +19,30 @@ KTTasksListModel* KTSettingsWindowServices::tasksList() const {
 
 KTAppSettings* KTSettingsWindowServices::appSettings() const {
     return controller_().settings();
+}
+
+ZKNetworkUserSessionProtocol* KTSettingsWindowServices::session() const {
+    auto* storage = dynamic_cast<NetworkSyncStorage*>(controller_().storage());
+    return storage ? &storage->engine() : nullptr;
+}
+
+ZKAccountLinks KTSettingsWindowServices::accountLinks() const {
+    return {"support@trellune.invalid", "https://trellune.invalid/terms-of-use.html",
+            "https://trellune.invalid/privacy-policy.html"};
+}
+
+bool KTSettingsWindowServices::isLogin() const {
+    const auto* account = session();
+    return account && account->isLogin();
+}
+
+std::string KTSettingsWindowServices::loginEmail() const {
+    const auto* account = session();
+    return account ? account->loginEmail() : std::string();
+}
+
+void KTSettingsWindowServices::logOut() {
+    if (ZKNetworkUserSessionProtocol* account = session()) account->logOut();
 }
 
 bool KTSettingsWindowServices::isIdle() const {

@@ -8,12 +8,13 @@
 class KTAudioPlayerPort;
 class KTRootController;
 
-// The running application's answers to the settings window: the model through the root
-// controller (looked up afresh, made on first use), the process's blocker, the sound player.
-// There is no account client yet: the session is always logged out.
+// The running application's answers to the settings window: the model and the account session
+// (the sync storage) through the root controller (looked up afresh, made on first use), the
+// process's blocker, the sound player.
 class KTSettingsWindowServices : public KTSettingsScreenServices,
                                  public KTBaseViewControllerDataSource,
                                  private KTSettingsTimerPort,
+                                 private KTSettingsSessionPort,
                                  private KTSoundPreviewPort {
   public:
     KTSettingsWindowServices(std::function<KTRootController&()> controller, KTAudioPlayerPort& audio)
@@ -21,14 +22,20 @@ class KTSettingsWindowServices : public KTSettingsScreenServices,
 
     ZKAppWebsiteBlocker* blocker() override;
     KTSettingsTimerPort* timer() override { return this; }
-    KTSettingsSessionPort* userSession() override { return nullptr; }
+    KTSettingsSessionPort* userSession() override { return this; }
+    ZKNetworkUserSessionProtocol* accountSession() override { return session(); }
+    ZKAccountLinks accountLinks() const override;
     KTSoundPreviewPort& sounds() override { return *this; }
     KTTasksListModel* tasksList() const override;
     KTAppSettings* appSettings() const override;
 
   private:
+    ZKNetworkUserSessionProtocol* session() const;
     bool isIdle() const override;
     void skip() override;
+    bool isLogin() const override;
+    std::string loginEmail() const override;
+    void logOut() override;
     void playSoundAtIndex(std::uint64_t index) override;
     std::string audioFileNameAtIndex(std::uint64_t index) const override;
 

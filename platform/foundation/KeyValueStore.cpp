@@ -5,7 +5,7 @@ void NullKeyValueStore::setString(const std::string& key, const std::string& val
     values_[key] = value;
 }
 
-std::optional<std::string> NullKeyValueStore::string(const std::string& key) const {
+std::optional<std::string> NullKeyValueStore::stringForKey(const std::string& key) const {
     std::lock_guard lock(mutex_);
     auto found = values_.find(key);
     if (found == values_.end()) return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/KeyValueStore.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,24 +46,6 @@ class Autostart {
     virtual bool setEnabled(bool enabled) = 0;
 };
 
-// A store of key-value pairs shared across the user's devices. There is none on this desktop: the
-// shell observes it through this port and the real form never reports a change.
-class KeyValueStore {
-  public:
-    // One change from outside.
-    struct Change {
-        // Why: 0 a change on the server, 1 the first sync, 2 over quota, 3 another account.
-        std::optional<std::int64_t> reason;
-        std::vector<std::string> changedKeys;
-    };
-    virtual ~KeyValueStore() = default;
-    // Calls the handler, on any thread, on each change from another device; an empty handler stops
-    // observing.
-    virtual void observeExternalChanges(std::function<void(const Change&)> handler) = 0;
-    // The text stored under the key; nullopt when there is none.
-    virtual std::optional<std::string> stringForKey(const std::string& key) const = 0;
-};
-
 // System-wide keyboard shortcuts. Each is stored in a user-defaults key as {"keyCode": a Qt key,
 // "modifierFlags": Qt keyboard modifiers}; the binder reads it there and follows later changes of
 // the key. A shortcut it cannot take (another program holds it, or the desktop has no such keys)
@@ -91,11 +75,4 @@ class ApplicationPort {
     virtual void removeDeliveredNotifications() = 0;
     // Plays one of the application's short sounds ("Ping") at a volume of 0 to 1.
     virtual void playSystemSound(const std::string& name, double volume) = 0;
-};
-
-// The key-value store of this desktop: there is none, so nothing ever changes from outside.
-class NullKeyValueStore : public KeyValueStore {
-  public:
-    void observeExternalChanges(std::function<void(const Change&)>) override {}
-    std::optional<std::string> stringForKey(const std::string&) const override { return std::nullopt; }
 };

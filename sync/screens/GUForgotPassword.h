@@ -3,7 +3,7 @@
 #include "sync/screens/ZKAuthorizationController.h"
 #include "sync/screens/logic/GUForgotPasswordLogic.h"
 
-class QPushButton;
+#include <QPushButton>
 
 // Asked to close the screens (the login screen passes it on to its own host).
 class GUForgotPasswordDelegate {

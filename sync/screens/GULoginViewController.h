@@ -5,7 +5,7 @@
 #include "sync/screens/logic/GULoginViewControllerLogic.h"
 
 class GULoginViewController;
-class QPushButton;
+#include <QPushButton>
 class ZKTextField;
 
 // A host that learns of a login and can close the login screen; both optional.

@@ -3,8 +3,8 @@
 #include "sync/screens/ZKAuthorizationController.h"
 #include "sync/screens/logic/GURegisterViewControllerLogic.h"
 
-class QCheckBox;
-class QTextBrowser;
+#include <QCheckBox>
+#include <QTextBrowser>
 
 // The sign-up screen: name, e-mail, the password twice, the terms (required) and news (optional)
 // boxes, and two texts whose phrases link to the terms of use and the privacy policy.

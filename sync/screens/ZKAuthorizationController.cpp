@@ -140,6 +140,10 @@ void ZKAuthorizationController::setBusy(bool busy) {
     }
 }
 
+void ZKAuthorizationController::setMainButton(QAbstractButton* button) {
+    mainButton_ = button;
+}
+
 void ZKAuthorizationController::setButtonEnabled(bool enabled) {
     if (mainButton_) mainButton_->setEnabled(enabled);
 }

@@ -3,17 +3,17 @@
 #include "sync/screens/ZKAuthorizationSpinner.h"
 #include "sync/screens/logic/ZKAuthorizationControllerLogic.h"
 
+#include <QAbstractButton>
 #include <QIcon>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <map>
 #include <memory>
 #include <string>
 
-class QAbstractButton;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QWidget;
 class ZKAuthorizationController;
 class ZKFlatButton;
@@ -101,7 +101,7 @@ class ZKAuthorizationController : public virtual ZKAuthorizationScreenPort {
     QPushButton* makeBackLink(QWidget* parent);
     QPushButton* makeLink(QWidget* parent, const char* title, Qt::Alignment alignment);
     QLabel* makeLabel(QWidget* parent, const char* text, const char* colorName, std::uint32_t defaultColor);
-    void setMainButton(QAbstractButton* button) { mainButton_ = button; }
+    void setMainButton(QAbstractButton* button);
     void emptySecretFields();
 
   private:

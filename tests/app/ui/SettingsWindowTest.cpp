@@ -107,6 +107,36 @@ class SettingsWindowTest : public ::testing::Test,
     bool loggedIn = false;
 };
 
+// Whether any line field alive holds that text.
+bool anyFieldHolds(const QString& text) {
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && edit->text() == text) return true;
+    return false;
+}
+
+TEST_F(SettingsWindowTest, TheAccountScreensLeaveNoPasswordBehindOnAPopOrAClose) {
+    const QString password = QStringLiteral("typed-Secret-1");
+    open();
+    for (bool closeWindow : {false, true}) {
+        SCOPED_TRACE(closeWindow ? "close" : "pop");
+        window->doLaunchAction(1);
+        settle();
+        QLineEdit* field = nullptr;
+        for (QLineEdit* edit : window->window()->findChildren<QLineEdit*>())
+            if (edit->echoMode() == QLineEdit::Password && edit->isVisible()) field = edit;
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClicks(field, password);
+        ASSERT_TRUE(anyFieldHolds(password));
+        if (closeWindow)
+            window->window()->close();
+        else
+            window->navigationController().popViewController();
+        settle();
+        EXPECT_FALSE(anyFieldHolds(password));
+    }
+}
+
 TEST_F(SettingsWindowTest, TitlesFollowTheScreenOnTopAndTheHeightIsFixedFromTheBottom) {
     open();
     EXPECT_EQ(window->window()->windowTitle(), "Settings");

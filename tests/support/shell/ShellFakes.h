@@ -62,6 +62,8 @@ class FakeKeyValueStore : public KeyValueStore {
     explicit FakeKeyValueStore(ShellJournal& journal) : journal_(journal) {}
     void observeExternalChanges(std::function<void(const Change&)> handler) override;
     std::optional<std::string> stringForKey(const std::string& key) const override;
+    void setString(const std::string& key, const std::string& value) override { values[key] = value; }
+    void synchronize() override {}
     bool isObserved() const { return static_cast<bool>(handler_); }
     void change(const Change& change) const;
 

@@ -45,7 +45,7 @@ TEST_F(ServerSideTest, FirstUploadAfterLoginIsVersionZeroAndNotesItsTime) {
     const double stamp = device->serverSide().lastSyncTimeStamp();
     EXPECT_GT(stamp, 0);
     EXPECT_EQ(device->defaults().objectForKey("syncTimeStampKey").toDouble(), stamp);
-    EXPECT_EQ(device->keyValues().string("md_ts"), timeStampText(stamp));
+    EXPECT_EQ(device->keyValues().stringForKey("md_ts"), timeStampText(stamp));
     EXPECT_EQ(device->keyValues().synchronizations(), 1);
 
     // Unchanged since: a conditional answer and nothing to do.
@@ -126,7 +126,7 @@ TEST_F(ServerSideTest, FailedDateQueryAfterAnUploadLeavesTimeStampZeroAndTheUplo
     EXPECT_EQ(device->sync(), "finish");
     EXPECT_EQ(objectRequests(), "GET pomodoroStorage4,PUT pomodoroStorage4,HEAD pomodoroStorage4");
     EXPECT_EQ(device->serverSide().lastSyncTimeStamp(), 0);
-    EXPECT_EQ(device->keyValues().string("md_ts"), "0.000000");
+    EXPECT_EQ(device->keyValues().stringForKey("md_ts"), "0.000000");
     EXPECT_EQ(device->serverSide().lastLoadedVersion(), version + 1);
     // Without a time stamp the blob is fetched whole, found unchanged, and nothing else happens.
     EXPECT_EQ(device->sync(), "finish");

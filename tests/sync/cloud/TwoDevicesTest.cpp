@@ -211,7 +211,7 @@ TEST_F(TwoDevicesTest, TagsOfAnySpellingOrNoneLetEveryDeviceUpload) {
         a->addTask("from A");
         ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
         ASSERT_EQ(a->sync(), "finish");
-        EXPECT_NE(a->keyValues().string("md_ts"), "0.000000") << "the other devices are told";
+        EXPECT_NE(a->keyValues().stringForKey("md_ts"), "0.000000") << "the other devices are told";
         ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
         ASSERT_EQ(b->sync(), "finish");
         b->addTask("from B");
