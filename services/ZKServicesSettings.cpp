@@ -12,6 +12,7 @@ ZKServicesSettings ZKServicesSettings::read(const std::string& path) {
     const Value& values = *file.value;
     settings.newsHost = values["NewsHost"].text();
     settings.newsToken = values["NewsToken"].text();
+    settings.packageHost = values["PackageHost"].text();
     settings.caFile = values["CAFile"].text();
     settings.supportEmail = values["SupportEmail"].text();
     settings.subscriptionEmail = values["SubscriptionEmail"].text();

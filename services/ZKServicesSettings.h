@@ -8,6 +8,7 @@
 struct ZKServicesSettings {
     std::string newsHost;  // "NewsHost": "host" or "host:port"
     std::string newsToken; // "NewsToken"
+    std::string packageHost; // "PackageHost": the other-apps package server, "host" or "host:port"
     // The maker's identity: "SupportEmail", "SubscriptionEmail", "WebSite" (an https address of the
     // site's root, without a trailing "/"), "FacebookPage" (page id), "TwitterAccount" (account
     // name), "YoutubeChannel" ("user/<channel>").

@@ -64,7 +64,9 @@ struct NewsCenterFixture : NewsWorld {
         if (center) center->removeDelegate(&ports);
         center.reset();
         ZKNewsCenter::Dependencies dependencies;
-        dependencies.settings = ZKServicesSettings{host, kToken, authorityFile};
+        dependencies.settings.newsHost = host;
+        dependencies.settings.newsToken = kToken;
+        dependencies.settings.caFile = authorityFile;
         dependencies.cachePath = cachePath();
         dependencies.bundleID = kBundle;
         dependencies.standard = &standard;
