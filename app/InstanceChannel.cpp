@@ -9,12 +9,14 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +24,25 @@ namespace {
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kConnectAttempts = 3; // the first instance may still be starting
 constexpr int kAnswerTimeoutMs = 5000;
+// What a message's deadline leaves the instance's answer to arrive in.
+constexpr int kAnswerMarginMs = 1000;
+constexpr char kDeadline[] = "deadline ";
+// The deadline's line, kept free in every message.
+constexpr qsizetype kHeaderRoom = 64;
+
+qint64 monotonicMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// False for a message whose sender has stopped waiting for the answer.
+bool inTime(const QByteArray& message) {
+    if (!message.startsWith(kDeadline)) return true;
+    bool number = false;
+    const qint64 deadline = message.mid(qsizetype(sizeof kDeadline - 1), message.indexOf('\n') - qsizetype(sizeof kDeadline - 1)).toLongLong(&number);
+    return number && monotonicMs() <= deadline;
+}
 
 // Empty when there is no private folder to use.
 QString runtimePath(const char* name) {
@@ -53,30 +74,44 @@ QString InstanceChannel::socketPath() {
     return runtimePath("trellune-pro.socket");
 }
 
-bool InstanceChannel::handOver(const std::vector<std::string>& links) {
-    if (socketPath().isEmpty()) return false;
+namespace {
+
+// Sends one message of links, and answers whether the instance took it.
+bool handOverMessage(const QByteArray& links) {
     QLocalSocket socket;
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-        socket.connectToServer(socketPath());
+        socket.connectToServer(InstanceChannel::socketPath());
         if (socket.waitForConnected(kConnectTimeoutMs)) break;
         QThread::msleep(kConnectTimeoutMs / 2);
     }
     if (socket.state() != QLocalSocket::ConnectedState) return false;
-    QByteArray message;
-    for (const auto& link : links) {
-        if (!ShellUrl::isKnownLink(link) || link.size() > kMaxLink) continue;
-        if (message.size() + static_cast<qsizetype>(link.size()) + 2 > kMaxMessage) break;
-        message.append(link.data(), static_cast<qsizetype>(link.size()));
-        message.append('\n');
-    }
-    message.append('\n');
-    socket.write(message);
-    // The instance answers once it has the whole message; one busy for longer did not take it.
+    // An instance that reads the message only after this sender gave up (stopped, or busy for longer)
+    // drops it, so a sender that reports failure never has its links acted on later.
+    const qint64 deadline = monotonicMs() + kAnswerTimeoutMs - kAnswerMarginMs;
+    socket.write(kDeadline + QByteArray::number(deadline) + '\n' + links + '\n');
     QByteArray answer;
-    while (answer.size() < qsizetype(sizeof kTaken - 1) && socket.waitForReadyRead(kAnswerTimeoutMs))
+    while (answer.size() < qsizetype(sizeof InstanceChannel::kTaken - 1) && socket.waitForReadyRead(kAnswerTimeoutMs))
         answer.append(socket.readAll());
     socket.abort();
-    return answer == kTaken;
+    return answer == InstanceChannel::kTaken;
+}
+
+} // namespace
+
+bool InstanceChannel::handOver(const std::vector<std::string>& links) {
+    if (socketPath().isEmpty()) return false;
+    // As many messages as the links need, each within the size an instance reads.
+    std::vector<QByteArray> messages(1);
+    for (const auto& link : links) {
+        const bool oneLine = std::none_of(link.begin(), link.end(), [](char c) { return c == '\n' || c == '\r'; });
+        if (!ShellUrl::isKnownLink(link) || link.size() > kMaxLink || !oneLine) continue;
+        if (messages.back().size() + qsizetype(link.size()) + 1 > kMaxMessage - kHeaderRoom) messages.emplace_back();
+        messages.back().append(link.data(), static_cast<qsizetype>(link.size()));
+        messages.back().append('\n');
+    }
+    for (const QByteArray& message : messages)
+        if (!handOverMessage(message)) return false;
+    return true;
 }
 
 InstanceChannel::Listening InstanceChannel::fail(const QString& path) {
@@ -136,6 +171,10 @@ void InstanceChannel::accept() {
             }
             if (*message != "\n" && !message->endsWith("\n\n")) return;
             std::erase(open_, QPointer<QLocalSocket>(socket));
+            if (!inTime(*message)) {
+                socket->abort();
+                return;
+            }
             socket->write(kTaken);
             socket->disconnectFromServer();
             deliver(*message);

@@ -17,7 +17,8 @@ class QLocalServer;
 // ends. Only connections from the same user are read, at most kMaxMessage bytes each, and only
 // links of this application's schemes are passed on, one per line; a hand-over without any is a
 // request to reopen. An empty line ends a hand-over, and the instance answers it with kTaken, so
-// the sender knows whether its links arrived.
+// the sender knows whether its links arrived; a hand-over read after its sender stopped waiting
+// (its first line's deadline) is dropped unanswered.
 class InstanceChannel : public QObject, public DeepLinkEntry {
     Q_OBJECT
 

@@ -70,6 +70,7 @@ struct ZKSyncDataCache::PendingSave {
     ZKTreeItemPtr item;
     std::uint64_t store = 0;
     std::vector<SaveCompletion> completions;
+    bool lastFailed = false; // the outcome of the queue's last write
 };
 
 ZKSyncDataCache::ZKSyncDataCache(ZKSyncDataCacheDataSource& dataSource, ZKSyncDataCacheDelegate& delegate)
@@ -93,6 +94,11 @@ void ZKSyncDataCache::onQueue(const std::function<void()>& work) {
 
 void ZKSyncDataCache::waitForWrites() {
     queue_->sync([] {});
+}
+
+bool ZKSyncDataCache::lastQueuedWriteFailed() const {
+    std::lock_guard lock(pending_->mutex);
+    return pending_->lastFailed;
 }
 
 ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFile(const std::string& name, const std::string& folder,
@@ -275,6 +281,10 @@ void ZKSyncDataCache::saveSandboxItem(const ZKTreeItem& item, SaveCompletion com
             completions.swap(pending->completions);
         }
         std::optional<ZKError> error = ZKTreeItemPlistFile::saveToFile(*taken, name, folder);
+        {
+            std::lock_guard lock(pending->mutex);
+            pending->lastFailed = error.has_value();
+        }
         Scheduler::main().post(
             [this, alive, taken = std::move(taken), takenStore, error, completions = std::move(completions)] {
                 if (!alive.lock()) return;

@@ -74,6 +74,8 @@ class ZKSyncDataCache {
     // Blocks until every write handed over so far is on disk (or failed). Completions still come
     // through the main thread's scheduler.
     void waitForWrites();
+    // Whether the background writer's last write failed; its completion may never have run.
+    bool lastQueuedWriteFailed() const;
 
     // The merge base; a new empty one is made and written when there is none.
     ZKTreeItemPtr loadLastLoadedItem();

@@ -317,6 +317,7 @@ bool ZKTreeItemNetworkStorage::storeCopies(const Run& run, const ZKTreeItemPtr& 
     // ones, which the next sync merges, never a merge base ahead of the working copy, whose
     // older tree the next sync would then take for local edits that undo the other devices'.
     const std::uint64_t count = changeCount_;
+    ++stores_;
     if (auto error = cache_.setSandboxItem(run.local)) {
         saveFailed(*error);
         storedChangeCount_ = kStoreFailed;
@@ -338,21 +339,39 @@ void ZKTreeItemNetworkStorage::saveToSandboxWithCompletionBlock(const std::funct
         return;
     }
     // Counted as stored at once, so that no second save starts while this one is written.
-    const std::uint64_t count = changeCount_;
-    storedChangeCount_ = count;
+    storedChangeCount_ = changeCount_;
     cache_.saveSandboxItem(
-        *live, [this, alive = std::weak_ptr(alive_), count, completion](const std::optional<ZKError>& error) {
+        *live, [this, alive = std::weak_ptr(alive_), store = ++stores_, completion](const std::optional<ZKError>& error) {
             if (!alive.lock()) return;
             if (error) {
-                saveFailed(*error);
                 // The next change, sync or quit writes again, unless a later store already holds them.
-                if (storedChangeCount_ == count) storedChangeCount_ = kStoreFailed;
+                if (stores_ == store) {
+                    storedChangeCount_ = kStoreFailed;
+                    saveFailed(*error);
+                } else {
+                    ZKLog::log("SAVE::Not saved to sandbox, since stored anew: %s", error->message.c_str());
+                }
             } else {
                 saveFailureShown_ = false;
                 ZKLog::log("SAVE::Saved to sandbox");
             }
             if (completion) completion();
         });
+}
+
+void ZKTreeItemNetworkStorage::saveAndWait() {
+    cache_.waitForWrites();
+    ZKTreeItemPtr live = item();
+    if (!live || (!cache_.lastQueuedWriteFailed() && !hasUserActionsAfterSandBoxItem())) return;
+    const std::uint64_t count = changeCount_;
+    ++stores_;
+    if (auto error = cache_.setSandboxItem(live)) {
+        storedChangeCount_ = kStoreFailed;
+        saveFailed(*error);
+        return;
+    }
+    saveFailureShown_ = false;
+    storedChangeCount_ = count;
 }
 
 void ZKTreeItemNetworkStorage::saveFailed(const ZKError& error) {

@@ -112,6 +112,9 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     // comes on the main thread once the file is written or the write failed.
     void saveToSandboxWithCompletionBlock(const std::function<void()>& completion);
     void saveNow() { saveToSandboxWithCompletionBlock({}); }
+    // The quit's last write, on this thread once the writer is done: no loop runs a completion any
+    // more, so what is not stored yet (or what the writer failed to store) is written and judged here.
+    void saveAndWait();
     // The live tree changed (its owner relays the model's announcements). Counted, so that deciding
     // whether the working copy needs writing never compares whole trees.
     void itemDidChange() { ++changeCount_; }
@@ -218,6 +221,7 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     static constexpr std::uint64_t kStoreFailed = ~std::uint64_t(0);
     std::uint64_t changeCount_ = 0;
     std::uint64_t storedChangeCount_ = 0;
+    std::uint64_t stores_ = 0; // stores of the working copy begun, so a late answer knows it was overtaken
     bool saveFailureShown_ = false;
     double autoSynchronizationDelay_ = 0;
     CancelHandle timer_;

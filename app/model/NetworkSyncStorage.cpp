@@ -49,7 +49,7 @@ void NetworkSyncStorage::treeItemStartSync(ZKTreeItemNetworkStorage&) {
 }
 
 void NetworkSyncStorage::finishWrites() {
-    if (engine_->hasUserActionsAfterSandBoxItem()) engine_->saveNow();
+    engine_->saveAndWait();
     waitForWrites();
 }
 

@@ -147,7 +147,8 @@ TEST_F(InstanceChannelTest, ALaterStartHandsOverOnlyLinksOfTheKnownSchemes) {
     ASSERT_EQ(channel.listen(), InstanceChannel::Listening::Listening);
     const std::string tooLong = "widget-deeplink://" + std::string(InstanceChannel::kMaxLink, 'x');
     ASSERT_TRUE(handOver({"widget-deeplink://start-work", "file:///etc/passwd", tooLong,
-                          "trellune-pro:///api?action=start&id=1", "start-work"}));
+                          "trellune-pro:///api?action=start&id=1", "start-work",
+                          "widget-deeplink://start-work\nwidget-deeplink://pause-work"}));
     settle();
     EXPECT_EQ(received, (std::vector<std::string>{"widget-deeplink://start-work",
                                                   "trellune-pro:///api?action=start&id=1"}));
@@ -197,6 +198,31 @@ TEST_F(InstanceChannelTest, IdleConnectionsNeverKeepAHandOverOut) {
     // The flood still holds its connections.
     ASSERT_TRUE(handOver({"widget-deeplink://start-work"}));
     EXPECT_EQ(received, std::vector<std::string>{"widget-deeplink://start-work"});
+}
+
+// Regression: links past one message's size were left out while the start reported success.
+TEST_F(InstanceChannelTest, LinksBeyondOneMessageAreAllHandedOver) {
+    ASSERT_EQ(channel.listen(), InstanceChannel::Listening::Listening);
+    std::vector<std::string> links;
+    for (int i = 0; i < 12; ++i)
+        links.push_back("trellune-pro:///api?action=start&id=" + std::to_string(i) + "&pad=" + std::string(1900, 'x'));
+    ASSERT_TRUE(handOver(links));
+    EXPECT_EQ(received, links);
+}
+
+// Regression: an instance that read a hand-over only after its sender had given up (stopped, or
+// busy) still acted on it, so a user who tried again had the link acted on twice.
+TEST_F(InstanceChannelTest, AHandOverReadAfterItsDeadlineIsDroppedUnanswered) {
+    ASSERT_EQ(channel.listen(), InstanceChannel::Listening::Listening);
+    QLocalSocket socket;
+    socket.connectToServer(InstanceChannel::socketPath());
+    ASSERT_TRUE(socket.waitForConnected(1000));
+    socket.write("deadline 1\nwidget-deeplink://start-work\n\n");
+    socket.waitForBytesWritten(1000);
+    settle();
+    EXPECT_EQ(socket.state(), QLocalSocket::UnconnectedState);
+    EXPECT_TRUE(socket.readAll().isEmpty());
+    EXPECT_TRUE(received.empty());
 }
 
 // Regression: a start reported its links handed over whenever it could write them, even when the

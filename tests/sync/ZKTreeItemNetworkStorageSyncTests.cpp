@@ -4,6 +4,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/sync/SyncFixtures.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -389,6 +390,61 @@ TEST_F(LoggedOutDevice, AFailingSaveIsShownOnceUntilASaveSucceeds) {
     saveAndWait(false);
     AtomicFile::failStepForTesting(std::nullopt);
     EXPECT_EQ(warnings().size(), 2u);
+}
+
+// Regression: the quit's last write ran after the loop had ended, so a failure of the writer's last
+// write, whose answer was posted to that loop, was never retried nor told.
+TEST_F(LoggedOutDevice, TheQuitsLastWriteRetriesAndJudgesWithoutTheLoop) {
+    auto warnings = [&] {
+        return std::count_if(world.alerts.shown().begin(), world.alerts.shown().end(),
+                             [](const auto& alert) { return alert.message == "Your changes could not be saved"; });
+    };
+    auto stored = [&] {
+        auto tree = ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device.folder.path());
+        return tree ? contents(*tree) : "<none>";
+    };
+    add(device, "a");
+    device.engine->saveNow();
+    device.engine->waitForWrites();
+    world.scheduler.runPending();
+
+    add(device, "b");
+    AtomicFile::failStepForTesting(AtomicFile::Step::Write);
+    device.engine->saveNow();
+    device.engine->waitForWrites(); // its answer waits for a loop that no longer runs
+    AtomicFile::failStepForTesting(std::nullopt);
+    device.engine->saveAndWait();
+    EXPECT_EQ(stored(), "a,b");
+
+    add(device, "c");
+    AtomicFile::failStepForTesting(AtomicFile::Step::Write);
+    device.engine->saveAndWait();
+    AtomicFile::failStepForTesting(std::nullopt);
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_EQ(stored(), "a,b");
+}
+
+// Regression: a failed background write answered after a sync had stored everything showed
+// "could not be saved" over changes that were on disk.
+TEST_F(LoggedOutDevice, AFailureOvertakenByALaterStoreIsNotShown) {
+    add(device, "a");
+    device.engine->saveNow();
+    device.engine->waitForWrites();
+    world.scheduler.runPending();
+    add(device, "b");
+    AtomicFile::failStepForTesting(AtomicFile::Step::Write);
+    device.engine->saveNow();
+    device.engine->waitForWrites();
+    AtomicFile::failStepForTesting(std::nullopt);
+    add(device, "c");
+    device.engine->saveNow(); // stored before the failure's answer is read
+    device.engine->waitForWrites();
+    world.scheduler.runPending();
+    for (const auto& alert : world.alerts.shown()) EXPECT_NE(alert.message, "Your changes could not be saved");
+    EXPECT_FALSE(device.engine->hasUserActionsAfterSandBoxItem());
+    auto tree = ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device.folder.path());
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(contents(*tree), "a,b,c");
 }
 
 } // namespace
