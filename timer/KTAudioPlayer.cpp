@@ -56,14 +56,18 @@ std::string installedName(const std::string& fileName, int level) {
     return name;
 }
 
-// Whether an earlier start installed every sound whole: the marker goes in last, and a file that a
-// full disk cut short before whole files were moved in reads empty.
+// Whether an earlier start installed every sound: the marker goes in last, and a sound since
+// removed, or one a full disk left empty before whole files were moved in, is missing.
 bool soundsInstalled(const std::string& folder) {
     std::error_code error;
     if (fs::file_size(folder + kMarkerFile, error) == 0 || error) return false;
-    for (const auto& file : fs::directory_iterator(folder, error))
-        if (file.is_regular_file(error) && file.file_size(error) == 0) return false;
-    return !error;
+    for (const std::string& key : KTAudioPlayer::supportedSoundsKeys()) {
+        if (key == "none") continue;
+        for (int level = 1; level <= 5; ++level)
+            if (fs::file_size(folder + "/" + key + "_" + std::to_string(level) + ".wav", error) == 0 || error)
+                return false;
+    }
+    return true;
 }
 
 // Puts `source` in at `target` whole or not at all; a target of the same size is taken as whole.

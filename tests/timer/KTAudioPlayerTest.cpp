@@ -234,18 +234,20 @@ TEST_F(KTAudioPlayerTest, AMutedTickingOutlivingItsPlayerRunsNothing) {
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
-TEST(KTAudioPlayerInstall, AnInstalledMarkerStopsTheUnpacking) {
+TEST(KTAudioPlayerInstall, AWholeInstallIsNotUnpackedAgain) {
     TemporaryFolder library;
     const std::string sounds = KTAudioPlayer::soundsDirectoryPath(library.path());
     fs::create_directories(sounds);
-    fs::copy_file(kGenerated + "/clock-ticking-2.wav", sounds + "/Win_5.wav");
+    // Every sound in place, each the ticking's recording: an unpack would put the archive's back.
+    const std::string ticking = kGenerated + "/clock-ticking-2.wav";
+    for (const std::string& key : KTAudioPlayer::supportedSoundsKeys())
+        for (int level = 1; level <= 5 && key != "none"; ++level)
+            fs::copy_file(ticking, sounds + "/" + key + "_" + std::to_string(level) + ".wav");
     FakeScheduler scheduler;
     FakeAudioOutput output;
     KTAudioPlayer player(output, scheduler, {kGenerated, sounds});
     EXPECT_EQ(player.audioFileNameAtIndex(125), "Win_5.wav");
-    EXPECT_EQ(player.audioFileNameAtIndex(101), "Alarm clock");
-    player.playSoundAtIndex(101);
-    EXPECT_EQ(output.sounds().size(), 1u); // only the bell
+    EXPECT_EQ(fs::file_size(sounds + "/Alarm clock_1.wav"), fs::file_size(ticking));
 }
 
 TEST(KTAudioPlayerInstall, LeavesNoUnpackedFilesBehindAndLogsAMissingBell) {
@@ -304,8 +306,9 @@ TEST(KTAudioPlayerInstall, AnInstallCutShortIsMadeWholeByTheNextStart) {
     const auto whole = sizes();
     EXPECT_EQ(whole.size(), 130u);
     ASSERT_TRUE(whole.contains("Win_5.wav"));
-    // A sound emptied later (an install from before whole files) is put back too.
+    // A sound emptied (an install from before whole files) or removed later is put back too.
     fs::resize_file(sounds + "/Yeehaw_3.wav", 0);
+    fs::remove(sounds + "/Bongos_1.wav");
     start();
     EXPECT_EQ(sizes(), whole);
 }
