@@ -208,8 +208,8 @@ std::vector<pid_t> X11RunningApplications::clientProcessesOf(const std::vector<x
     std::vector<std::optional<xcb_res_query_client_ids_cookie_t>> cookies(windows.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
         if (!needed[i]) continue;
-        const xcb_res_client_id_spec_t spec{windows[i], XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        cookies[i] = xcb_res_query_client_ids(connection, 1, &spec);
+        const xcb_res_client_id_spec_t wanted{windows[i], XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        cookies[i] = xcb_res_query_client_ids(connection, 1, &wanted);
     }
     for (std::size_t i = 0; i < windows.size(); ++i) {
         if (!cookies[i]) continue;

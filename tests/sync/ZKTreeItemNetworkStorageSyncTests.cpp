@@ -4,7 +4,6 @@
 #include "tests/support/FileBytes.h"
 #include "tests/sync/SyncFixtures.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -250,6 +249,23 @@ struct LoggedOutDevice : testing::Test {
         world.scheduler.advance(1);
         device.delegate.heard.clear();
     }
+    // A save (or a sync) written, and its answer read.
+    void saveAndWait(bool bySync = false) {
+        bySync ? device.engine->synchronizeNow() : device.engine->saveNow();
+        device.engine->waitForWrites();
+        world.scheduler.runPending();
+    }
+    std::string stored() const {
+        auto tree = ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device.folder.path());
+        return tree ? contents(*tree) : "<none>";
+    }
+    // The informative texts of the save-failure alerts shown.
+    std::vector<std::string> warnings() const {
+        std::vector<std::string> texts;
+        for (const auto& alert : world.alerts.shown())
+            if (alert.message == "Your changes could not be saved") texts.push_back(alert.informativeText);
+        return texts;
+    }
     SyncWorld world;
     Device device{world.server};
 };
@@ -329,15 +345,7 @@ TEST(LoadFromSandbox, ACopyOfAnotherVersionFallsBackToTheLocalCopy) {
 // The sync every minute compared the whole live tree with the working copy, changed or not.
 TEST_F(LoggedOutDevice, ASyncWritesOnlyChangesAndRetriesAFailedWrite) {
     const std::string file = device.path("SANDBOX_ITEM_v_6.plist");
-    auto syncAndWait = [&] {
-        device.engine->synchronizeNow();
-        device.engine->waitForWrites();
-        world.scheduler.runPending();
-    };
-    auto stored = [&] {
-        auto tree = ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device.folder.path());
-        return tree ? contents(*tree) : "<none>";
-    };
+    auto syncAndWait = [&] { saveAndWait(true); };
 
     add(device, "a");
     syncAndWait();
@@ -359,17 +367,6 @@ TEST_F(LoggedOutDevice, ASyncWritesOnlyChangesAndRetriesAFailedWrite) {
 // Regression: on a full disk every save failed with nothing but a log line, and the user's changes
 // were lost at quit without a word.
 TEST_F(LoggedOutDevice, AFailingSaveIsShownOnceUntilASaveSucceeds) {
-    auto saveAndWait = [&](bool bySync) {
-        bySync ? device.engine->synchronizeNow() : device.engine->saveNow();
-        device.engine->waitForWrites();
-        world.scheduler.runPending();
-    };
-    auto warnings = [&] {
-        std::vector<std::string> texts;
-        for (const auto& alert : world.alerts.shown())
-            if (alert.message == "Your changes could not be saved") texts.push_back(alert.informativeText);
-        return texts;
-    };
     add(device, "a");
     saveAndWait(false); // the first save after a load keeps the file as read, on this thread
 
@@ -395,18 +392,8 @@ TEST_F(LoggedOutDevice, AFailingSaveIsShownOnceUntilASaveSucceeds) {
 // Regression: the quit's last write ran after the loop had ended, so a failure of the writer's last
 // write, whose answer was posted to that loop, was never retried nor told.
 TEST_F(LoggedOutDevice, TheQuitsLastWriteRetriesAndJudgesWithoutTheLoop) {
-    auto warnings = [&] {
-        return std::count_if(world.alerts.shown().begin(), world.alerts.shown().end(),
-                             [](const auto& alert) { return alert.message == "Your changes could not be saved"; });
-    };
-    auto stored = [&] {
-        auto tree = ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device.folder.path());
-        return tree ? contents(*tree) : "<none>";
-    };
     add(device, "a");
-    device.engine->saveNow();
-    device.engine->waitForWrites();
-    world.scheduler.runPending();
+    saveAndWait();
 
     add(device, "b");
     AtomicFile::failStepForTesting(AtomicFile::Step::Write);
@@ -420,31 +407,25 @@ TEST_F(LoggedOutDevice, TheQuitsLastWriteRetriesAndJudgesWithoutTheLoop) {
     AtomicFile::failStepForTesting(AtomicFile::Step::Write);
     device.engine->saveAndWait();
     AtomicFile::failStepForTesting(std::nullopt);
-    EXPECT_EQ(warnings(), 1);
+    EXPECT_EQ(warnings().size(), 1u);
     EXPECT_EQ(stored(), "a,b");
 }
 
-// Regression: a failed background write answered after a sync had stored everything showed
-// "could not be saved" over changes that were on disk.
+// A failed background write answered after a later store had written everything must not show
+// "could not be saved" over changes that are on disk.
 TEST_F(LoggedOutDevice, AFailureOvertakenByALaterStoreIsNotShown) {
     add(device, "a");
-    device.engine->saveNow();
-    device.engine->waitForWrites();
-    world.scheduler.runPending();
+    saveAndWait();
     add(device, "b");
     AtomicFile::failStepForTesting(AtomicFile::Step::Write);
     device.engine->saveNow();
     device.engine->waitForWrites();
     AtomicFile::failStepForTesting(std::nullopt);
     add(device, "c");
-    device.engine->saveNow(); // stored before the failure's answer is read
-    device.engine->waitForWrites();
-    world.scheduler.runPending();
-    for (const auto& alert : world.alerts.shown()) EXPECT_NE(alert.message, "Your changes could not be saved");
+    saveAndWait(); // stored before the failure's answer is read
+    EXPECT_TRUE(warnings().empty());
     EXPECT_FALSE(device.engine->hasUserActionsAfterSandBoxItem());
-    auto tree = ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device.folder.path());
-    ASSERT_TRUE(tree);
-    EXPECT_EQ(contents(*tree), "a,b,c");
+    EXPECT_EQ(stored(), "a,b,c");
 }
 
 } // namespace
