@@ -84,7 +84,12 @@ class DeviceProcessTest : public CloudSyncTest {
     std::string bFolder;
 };
 
-class CrashTest : public DeviceProcessTest, public ::testing::WithParamInterface<Scenario> {};
+// Each scenario's kill points are dealt over a few tests so they run side by side: shard s takes
+// every kShards-th write from s + 1, after round 0 has counted them.
+constexpr int kShards = 4;
+
+class CrashTest : public DeviceProcessTest,
+                  public ::testing::WithParamInterface<std::tuple<Scenario, int>> {};
 
 std::string tasksLine(const std::string& output) {
     const std::size_t at = output.rfind("tasks ");
@@ -103,10 +108,10 @@ int writesOf(const std::string& output) {
 // the older working copy under the newer merge base and numbers, and its next edit undid the other
 // device's. Every write of the sync is a kill point; round 0 counts them.
 TEST_P(CrashTest, KilledAtAnyWriteOfASyncLosesNothing) {
-    const Scenario& scenario = GetParam();
+    const auto& [scenario, shard] = GetParam();
     baseEmail = email;
     int killPoints = 1;
-    for (int kill = 0; kill <= killPoints; ++kill) {
+    for (int kill = 0; kill <= killPoints; kill += kill == 0 ? shard + 1 : kShards) {
         SCOPED_TRACE("killed after write " + std::to_string(kill));
         auto a = freshAccount(kill);
         if (!scenario.before.empty()) runB(bFolder, scenario.before);
@@ -132,11 +137,13 @@ TEST_P(CrashTest, KilledAtAnyWriteOfASyncLosesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Syncs, CrashTest, ::testing::ValuesIn(scenarios()), [](const auto& info) {
-    std::string name = info.param.name;
-    std::replace(name.begin(), name.end(), ' ', '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Syncs, CrashTest,
+                         ::testing::Combine(::testing::ValuesIn(scenarios()), ::testing::Range(0, kShards)),
+                         [](const auto& info) {
+                             std::string name = std::get<0>(info.param).name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name + "_" + std::to_string(std::get<1>(info.param));
+                         });
 
 // Ending the app while it asked which data to keep once uploaded this device's tree over the
 // account at the next start, without asking again.
