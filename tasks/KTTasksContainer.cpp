@@ -421,6 +421,8 @@ void KTTasksContainer::treeItemDidConfigure() {
 
 void KTTasksContainer::endLoading() {
     ZKTreeItem::endLoading();
+    // Batch adds and moves place children while loading, where the check below is skipped.
+    if (!isLoading()) moveDefaultTaskToTheEndOfList();
     updateSelectedTaskID();
 }
 
