@@ -2,6 +2,7 @@
 // them the mirror's own): one parse of the file, a synchronisation with nothing to change, and one
 // that adds 200 tasks. The two synchronisations should cost at most two parses and two parses more.
 
+#include "bench/IdleScheduler.h"
 #include "calendar/ZKCalendarSyncManager.h"
 #include "calendar/ZKCalendarSyncManagerDataSource.h"
 #include "calendar/ZKCalendarSyncManagerDelegate.h"
@@ -24,14 +25,6 @@ namespace {
 constexpr int kEvents = 100'000;
 constexpr int kMirrored = 1'000;
 constexpr double kNow = 1'715'000'000; // May 2024
-
-// Keeps nothing: the bench calls the synchronisation itself.
-class IdleScheduler : public Scheduler {
-  public:
-    void post(Task) override {}
-    CancelHandle postDelayed(double, Task) override { return {}; }
-    CancelHandle repeat(double, std::weak_ptr<const void>, Task) override { return {}; }
-};
 
 class Mirror : public ZKCalendarSyncManagerDataSource, public ZKCalendarSyncManagerDelegate {
   public:

@@ -110,7 +110,8 @@ void ZKCalendarSyncManager::syncLocalCalendarSyncableItem(KTTask& item, KTTask* 
         }
     }
     if (!useDefaultDueDateMergeMechanism() || !event.startDate) return;
-    const double start = *event.startDate;
+    // Due dates keep whole minutes; an event stored with seconds by another program is no move.
+    const double start = KTTask::removeSecondsFromInterval(*event.startDate);
     if (std::fabs(item.csiDueDate() - start) <= 2) return;
     const double baseDue = base ? base->csiDueDate() : 0;
     // An all-day event sits at midnight while an all-day task may not: that gap is no move.

@@ -4,6 +4,7 @@
 #include "util/CalendarHelpers.h"
 #include "util/ZKDate.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -68,15 +69,20 @@ void KTTask::setRemindMeDate(double offset) {
 
 void KTTask::setDefaultValuesAfterDueDateEnabling() {
     const double now = ZKDate::date();
-    const double base = (allDayTask_ ? CalendarHelpers::dateWithNoTime(now) + 60 : now) + kOneDay;
     const auto settings = appSettings();
-    double due = base;
-    if (settings && settings->isMoveToUrgentTimeIntervalEnabled()) {
-        setMoveToUrgentTimeinterval(settings->defaultMoveToUrgentTimeInterval());
-        due += settings->defaultMoveToUrgentTimeInterval();
-    } else {
+    const bool toUrgent = settings && settings->isMoveToUrgentTimeIntervalEnabled();
+    const double lead = toUrgent ? settings->defaultMoveToUrgentTimeInterval() : 0;
+    const double days = 1 + lead / kOneDay;
+    double due = (allDayTask_ ? CalendarHelpers::dateWithNoTime(now) + 60 : now) + kOneDay + lead;
+    // Across a clock change 86400 s is not a day: an all-day task landed on the wrong day.
+    if (allDayTask_ && CalendarHelpers::onlyDaysInTimeInterval(lead) && std::abs(days) <= INT_MAX)
+        due = CalendarHelpers::dateByAddingUnitValue(CalendarHelpers::dateWithNoTime(now), CalendarUnit::Day,
+                                                     int(days)) +
+              60;
+    if (toUrgent)
+        setMoveToUrgentTimeinterval(lead);
+    else
         disableMoveToUrgentTimeInterval();
-    }
     setDueDate(due);
     setRemindMeDate(0);
 }

@@ -92,13 +92,16 @@ KTTasksContainer::TasksArray KTTasksContainer::allActiveTasksArray() {
     return *allActiveTasksArray_;
 }
 
+bool KTTasksContainer::isListed(const KTTask& task, bool hideOther) {
+    return task.completionState() == 0 && !task.isHidden() && task.isSyncingWithPomodoro() &&
+           !(hideOther && task.ID() == KTTask::defaultTaskID());
+}
+
 KTTasksContainer::TasksArray KTTasksContainer::filteredActiveTasksArray() {
     const bool hideOther = shouldHideOther();
     TasksArray tasks;
     for (const auto& task : allActiveTasksArray())
-        if (!task->isHidden() && task->isSyncingWithPomodoro() &&
-            !(hideOther && task->ID() == KTTask::defaultTaskID()))
-            tasks.push_back(task);
+        if (isListed(*task, hideOther)) tasks.push_back(task);
     return tasks;
 }
 
@@ -179,16 +182,34 @@ KTTasksContainer::SectionsArray KTTasksContainer::completedTasksSectionsArray() 
 // ---- Cache control --------------------------------------------------------------------------------
 
 void KTTasksContainer::clearCache() {
-    if (filterObject_) updateWithFilterObject(filterObject_.get());
     allTasksArray_.reset();
     allTasksArrayWithoutOther_.reset();
     allActiveTasksArray_.reset();
     completedTasksSectionsArray_.reset();
     ++changeCount_;
+    // Re-filtering every task per change of a batch made a paste of n lines cost n^2.
+    clearCacheDue_ = batchDepth_ > 0;
+    if (clearCacheDue_) return;
+    if (filterObject_) updateWithFilterObject(filterObject_.get());
     if (selectedTaskId_) {
         auto selected = std::dynamic_pointer_cast<KTTask>(childWithId(*selectedTaskId_));
         if (selected && selected->completionState() == 3) setSelectedTaskId(KTTask::defaultTaskID());
     }
+}
+
+void KTTasksContainer::performBatch(const std::function<void()>& changes) {
+    struct Depth {
+        int& depth;
+        ~Depth() { --depth; }
+    };
+    {
+        ++batchDepth_;
+        Depth guard{batchDepth_};
+        changes();
+    }
+    if (batchDepth_ > 0) return;
+    if (clearCacheDue_) clearCache();
+    if (KTTasksContainerDelegate* target = delegate()) target->taskContainerDidEndBatch(*this);
 }
 
 void KTTasksContainer::clearCahedListsWithOther() {
@@ -244,9 +265,14 @@ std::optional<std::string> KTTasksContainer::nextSelectedTaskForTask(const std::
     const std::string selected = selectedTaskId().value_or("");
     const bool isSelected = stringsEqual(taskID, selected, true);
     const bool defaultSelected = stringsEqual(selected, KTTask::defaultTaskID(), true);
+    // Decided before any list is built: adding n tasks asks this n times.
+    if (!isSelected && !defaultSelected) return std::nullopt;
+    if (!isSelected && !shouldHideOther()) {
+        // The selected default task gives way only when it is not listed and one task is.
+        const auto other = taskByID(KTTask::defaultTaskID());
+        if ((other && isListed(*other, false)) || filteredActiveTasksArray().size() != 1) return std::nullopt;
+    }
     TasksArray listed = filteredActiveTasksArray();
-    const bool defaultUnlisted =
-        shouldHideOther() || (!filteredTaskByID(KTTask::defaultTaskID()) && listed.size() == 1);
     // A task being completed still counts as listed, so that its successor is found whether or
     // not the lists were cached before its state changed.
     if (auto task = taskByID(taskID);
@@ -256,7 +282,6 @@ std::optional<std::string> KTTasksContainer::nextSelectedTaskForTask(const std::
             members.insert(item.get());
         listed = tasksMatching([&](const KTTask& item) { return members.count(&item) != 0; });
     }
-    if (!isSelected && !(defaultSelected && defaultUnlisted)) return std::nullopt;
     std::optional<std::string> fallback;
     bool previousWasSelected = false;
     for (const auto& task : listed) {
@@ -280,7 +305,8 @@ void KTTasksContainer::moveDefaultTaskToTheEndOfList() {
                    "-[KTTasksContainer moveDefaultTaskToTheEndOfList]");
         return;
     }
-    if (indexOfChild(defaultTask_.get()) + 1 == totalChildsCount() || !defaultTask_->parent()) return;
+    // Last among all children, hidden ones included, or hidden tasks end up below it.
+    if (totalLastObject() == defaultTask_ || !defaultTask_->parent()) return;
     const std::shared_ptr<KTTask> task = defaultTask_;
     beginLoading();
     task->deleteFromParent();
@@ -395,6 +421,8 @@ void KTTasksContainer::treeItemDidConfigure() {
 
 void KTTasksContainer::endLoading() {
     ZKTreeItem::endLoading();
+    // Batch adds and moves place children while loading, where the check below is skipped.
+    if (!isLoading()) moveDefaultTaskToTheEndOfList();
     updateSelectedTaskID();
 }
 

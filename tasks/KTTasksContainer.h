@@ -86,6 +86,10 @@ class KTTasksContainer : public ZKTreeItem,
     // Bumped each time cached lists are dropped and when a task's tags or estimate change; equal
     // counts mean the lists and what reports show of the tasks still hold.
     std::uint64_t changeCount() const { return changeCount_; }
+    // Runs many changes as one: each still raises its events, but the filter and the selection
+    // are brought up to date once, when the outermost batch ends, and the delegate is told then.
+    void performBatch(const std::function<void()>& changes);
+    bool isInBatch() const { return batchDepth_ > 0; }
 
     // ---- Selection ------------------------------------------------------------------------------
     // The stored id when a child has it (or there are no children, or while loading); else the
@@ -218,6 +222,8 @@ class KTTasksContainer : public ZKTreeItem,
     void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType type) override;
 
   private:
+    // Whether the task belongs in the to-do list of the task screen.
+    static bool isListed(const KTTask& task, bool hideOther);
     void setStoredSelectedTaskId(std::optional<std::string> id);
     bool shouldHideOther() const;
     void postDidUpdateSearchResult();
@@ -237,6 +243,8 @@ class KTTasksContainer : public ZKTreeItem,
     std::optional<SectionsArray> completedTasksSectionsArray_;
     std::optional<TasksArray> allTasksArray_;
     std::uint64_t changeCount_ = 0;
+    int batchDepth_ = 0;
+    bool clearCacheDue_ = false;
     std::optional<TasksArray> allTasksArrayWithoutOther_;
     std::optional<std::string> filteredString_;
     std::optional<std::string> selectedTaskId_;

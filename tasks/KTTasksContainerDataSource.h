@@ -32,4 +32,6 @@ class KTTasksContainerDelegate {
     virtual void
     taskContainerTasksArrayWasAutomaticallyMovedToUrgent(KTTasksContainer&,
                                                          const std::vector<std::shared_ptr<KTTask>>&) {}
+    // A batch of changes ended (KTTasksContainer::performBatch); the caches are up to date again.
+    virtual void taskContainerDidEndBatch(KTTasksContainer&) {}
 };

@@ -152,10 +152,12 @@ void KTTasksContainer::pasteAfterCheck(std::function<std::size_t(const KTTasksCo
         const auto lines = stringsArrayFromPasteboardText(pasteboard ? pasteboard->string() : std::nullopt);
         const std::size_t at = position(*self);
         // Each line goes in at the same place, last line first, so they keep their order.
-        if (lines)
-            for (auto line = lines->rbegin(); line != lines->rend(); ++line)
-                if (!line->empty()) self->addTaskAtIndexTypeTitle(at, kPastedTaskType, *line);
-        self->clearCache();
+        self->performBatch([&] {
+            if (lines)
+                for (auto line = lines->rbegin(); line != lines->rend(); ++line)
+                    if (!line->empty()) self->addTaskAtIndexTypeTitle(at, kPastedTaskType, *line);
+            self->clearCache();
+        });
         if (completion) completion(true);
     });
 }

@@ -9,6 +9,8 @@
 #include "settings/KTWorkTypesManager.h"
 #include "util/ZKDate.h"
 
+#include <utility>
+
 namespace {
 
 const char* const kFirstLayout = "Pomodoro_StorageVersion-1.0";
@@ -291,16 +293,28 @@ void KTTasksList::treeItemWithParentWillEvent(ZKTreeItem* item, ZKTreeItem* pare
 }
 
 void KTTasksList::treeItemWithParentDidEvent(ZKTreeItem* item, ZKTreeItem* parent, ZKTreeItemEventType type) {
-    if ((type == ZKTreeItemEventType::ChildAdded || type == ZKTreeItemEventType::ChildDeleted) &&
-        tasksContainer_ && pomodorosContainer_) {
-        if (auto* task = dynamic_cast<KTTask*>(item)) {
-            pomodorosContainer_->resetPomodorosArrayByTaskIdDictionary();
-            if (type == ZKTreeItemEventType::ChildAdded)
-                tasksContainer_->updateSelectedTaskIDOnUserAction(*task);
+    const bool added = type == ZKTreeItemEventType::ChildAdded;
+    if ((added || type == ZKTreeItemEventType::ChildDeleted) && tasksContainer_ && pomodorosContainer_) {
+        auto* task = dynamic_cast<KTTask*>(item);
+        const bool inBatch = tasksContainer_->isInBatch();
+        if (task && added) {
+            // In a batch the container filters once at its end; the selection must see this task now.
+            if (inBatch && tasksContainer_->filterObject())
+                task->updateWithFilterObject(tasksContainer_->filterObject().get());
+            tasksContainer_->updateSelectedTaskIDOnUserAction(*task);
         }
-        update();
+        batchChange_.ofTasks = batchChange_.ofTasks || task;
+        batchChange_.any = true;
+        if (!inBatch) taskContainerDidEndBatch(*tasksContainer_);
     }
     ZKTreeItemWithTitle::treeItemWithParentDidEvent(item, parent, type);
+}
+
+void KTTasksList::taskContainerDidEndBatch(KTTasksContainer&) {
+    const BatchChange change = std::exchange(batchChange_, {});
+    if (!change.any || !pomodorosContainer_) return;
+    if (change.ofTasks) pomodorosContainer_->resetPomodorosArrayByTaskIdDictionary();
+    update();
 }
 
 void KTTasksList::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem* item,

@@ -185,6 +185,7 @@ class KTTasksList : public ZKTreeItemWithTitle,
                                                      const std::string& taskID) override;
     void taskContainerTasksArrayWasAutomaticallyMovedToUrgent(
         KTTasksContainer&, const std::vector<std::shared_ptr<KTTask>>& tasks) override;
+    void taskContainerDidEndBatch(KTTasksContainer&) override;
 
     // ---- Events from below ----------------------------------------------------------------------
     void treeItemWithParentWillEvent(ZKTreeItem* item, ZKTreeItem* parent, ZKTreeItemEventType type) override;
@@ -209,6 +210,13 @@ class KTTasksList : public ZKTreeItemWithTitle,
     const ZKTreeItem* moveAnchor(const ZKTreeItem* item, const TasksArray& moved) const;
 
     KTTasksListCallBack* callBack_ = nullptr;
+    // Children added or deleted below the list since its lists and the records' index were last
+    // brought up to date: at once outside a task container's batch, else when the batch ends.
+    struct BatchChange {
+        bool any = false;
+        bool ofTasks = false;
+    };
+    BatchChange batchChange_;
     std::shared_ptr<KTTasksContainer> tasksContainer_;
     std::shared_ptr<KTPomodorosContainer> pomodorosContainer_;
 };

@@ -140,7 +140,7 @@ std::optional<std::vector<CalendarEvent>> FileCalendarStore::events(const std::s
          component = icalcomponent_get_next_component(found->calendar.get(), ICAL_VEVENT_COMPONENT)) {
         const std::string uid = ICalendarFile::uidOf(component);
         const std::size_t place = seen[uid]++;
-        CalendarEvent event = ICalendarComponents::eventFromComponent(component);
+        CalendarEvent event = ICalendarComponents::eventFromComponent(component, end);
         if (!event.startDate || !(*event.startDate < end && event.endDate.value_or(*event.startDate) > start))
             continue;
         event.identifier = found->handle(uid, place);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace ICalendarComponents {
@@ -14,6 +15,7 @@ namespace ICalendarComponents {
 namespace {
 constexpr const char* kTitleProperty = "X-WR-CALNAME";
 constexpr double kOneDay = 86400;
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 std::optional<double> seconds(icaltimetype time) {
     if (icaltime_is_null_time(time)) return std::nullopt;
@@ -133,6 +135,16 @@ void writeAlarms(const CalendarEvent& event, icalcomponent* component, ICalendar
     }
 }
 
+// Whether the event's length, with no end of its own, reaches more than two days (what clock
+// changes can add to nominal days) past the limit.
+bool reachesPast(icalcomponent* component, std::optional<double> start, double limit) {
+    icalproperty* length = icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY);
+    if (!start || !length || icalcomponent_get_first_property(component, ICAL_DTEND_PROPERTY)) return false;
+    const icaldurationtype d = icalproperty_get_duration(length);
+    const double span = (((double(d.weeks) * 7 + d.days) * 24 + d.hours) * 60 + d.minutes) * 60 + d.seconds;
+    return !d.is_neg && *start + span > limit + 2 * kOneDay;
+}
+
 bool sameTimes(const CalendarEvent& a, const CalendarEvent& b) {
     return a.startDate == b.startDate && a.endDate == b.endDate && a.allDay == b.allDay;
 }
@@ -186,7 +198,7 @@ void setTitle(ICalendarText::Component& calendar, const std::string& title) {
     calendar.replaceProperties({kTitleProperty}, ICalendarText::textLine(kTitleProperty, title));
 }
 
-CalendarEvent eventFromComponent(icalcomponent* component) {
+CalendarEvent eventFromComponent(icalcomponent* component, double endLimit) {
     CalendarEvent event;
     // Other programs' files may hold any bytes; the model only stores UTF-8.
     if (const char* uid = icalcomponent_get_uid(component)) event.externalIdentifier = validUtf8(uid);
@@ -196,7 +208,9 @@ CalendarEvent eventFromComponent(icalcomponent* component) {
     const icaltimetype start = icalcomponent_get_dtstart(component);
     event.allDay = start.is_date;
     event.startDate = seconds(start);
-    event.endDate = seconds(icalcomponent_get_dtend(component));
+    event.endDate = reachesPast(component, event.startDate, endLimit)
+                        ? std::optional<double>(endLimit)
+                        : seconds(icalcomponent_get_dtend(component));
     // Without an end, a day event lasts its day and a timed one is an instant.
     if (event.startDate && !event.endDate) event.endDate = *event.startDate + (event.allDay ? kOneDay : 0);
     for (icalcomponent* alarm = icalcomponent_get_first_component(component, ICAL_VALARM_COMPONENT); alarm;
@@ -206,7 +220,8 @@ CalendarEvent eventFromComponent(icalcomponent* component) {
 }
 
 void writeEvent(const CalendarEvent& event, icalcomponent* component, ICalendarText::Component* text) {
-    const CalendarEvent stored = eventFromComponent(component);
+    // Read as it was listed, so an end cut at the listing's limit is no change of times.
+    const CalendarEvent stored = eventFromComponent(component, event.endDate.value_or(kNoLimit));
     if (event.title != stored.title) {
         removeAll(component, ICAL_SUMMARY_PROPERTY);
         icalcomponent_add_property(component, icalproperty_new_summary(event.title.c_str()));

@@ -4,6 +4,7 @@
 #include "platform/foundation/CalendarStore.h"
 
 #include <libical/ical.h>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,8 +27,10 @@ std::string title(const ICalendarText::Component& calendar);
 void setTitle(ICalendarText::Component& calendar, const std::string& title);
 
 // The event's fields as the port sees them (identifiers aside): times in UTC or in their zone, a
-// floating time or a date as local time, an alarm's trigger from the start.
-CalendarEvent eventFromComponent(icalcomponent* event);
+// floating time or a date as local time, an alarm's trigger from the start. An end given as a length
+// that reaches days past endLimit ends at endLimit: libical's cost grows with the length.
+CalendarEvent eventFromComponent(icalcomponent* event,
+                                 double endLimit = std::numeric_limits<double>::infinity());
 // Writes what differs of title, notes, times, the all-day flag and the alarms into the VEVENT and
 // into its text, when it has one; the rest of it (what other programs store there, a time zone that
 // did not move) stays as it is. Changed times are written in UTC.

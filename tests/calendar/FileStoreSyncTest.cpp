@@ -159,6 +159,35 @@ TEST_F(FileStoreSync, AnEditRefusedBecauseTheFileChangedIsSavedAgainNotReverted)
     }
 }
 
+// Another program stored the event's start with seconds: the last-sync copy, which has none, was
+// 30 s from the unchanged event, read as a move in the calendar, and the user's move of the task
+// was undone.
+TEST_F(FileStoreSync, AMoveOfTheTaskMovesAnEventWhoseStartHasSeconds) {
+    auto call = addTask("Call", "2024-05-07 10:00:00");
+    connect();
+    FileCalendarStore other(calendars());
+    auto events = eventsOf(other);
+    *events.at(0).startDate += 30;
+    *events.at(0).endDate += 30;
+    ASSERT_FALSE(other.saveEvent(events[0], true));
+    syncNow();
+    EXPECT_EQ(local(call->dueDate()), "2024-05-07 10:00:00");
+
+    call->setDueDate(at("2024-05-07 11:00:00"));
+    syncNow();
+    EXPECT_EQ(local(call->dueDate()), "2024-05-07 11:00:00");
+    other.reset();
+    EXPECT_EQ(local(eventsOf(other).at(0).startDate.value_or(0)), "2024-05-07 11:00:00");
+
+    // A move in the calendar still reaches the task, to the minute.
+    events = eventsOf(other);
+    *events.at(0).startDate += 3600 + 45;
+    *events.at(0).endDate += 3600 + 45;
+    ASSERT_FALSE(other.saveEvent(events[0], true));
+    syncNow();
+    EXPECT_EQ(local(call->dueDate()), "2024-05-07 12:00:00");
+}
+
 // Ids made of file names split the selection string at "|||" or "&&&": the selection grew with each
 // run, or the chosen calendar was lost.
 TEST_F(FileStoreSync, CalendarsWhoseFileNamesHoldTheSeparatorsStayChosen) {

@@ -105,6 +105,33 @@ TEST_F(OtherProgramsFilesTest, ASaveChangesOnlyTheLinesOfWhatChanged) {
     }
 }
 
+// An event 99,999,999 weeks long made every listing expand it in libical, at a cost that grows with
+// its length: such an end is cut at the listing's end before anything expands it, and saving
+// the event's title leaves its length as the other program wrote it.
+TEST_F(OtherProgramsFilesTest, AnAbsurdLengthEndsAtTheListingsEndAndIsKept) {
+    const std::string text = replaced(kShared, "DTSTART:20240507T100000Z\r\n",
+                                      "DTSTART:20240507T100000Z\r\nDURATION:P99999999W\r\n");
+    writeBytes(path("team.ics"), text);
+    FileCalendarStore store(folderPath());
+    const double end = at("2025-01-01 00:00:00");
+    std::optional<CalendarEvent> listed;
+    const auto events = store.events("team", at("2024-01-01 00:00:00"), end);
+    for (const auto& event : events.value())
+        if (event.externalIdentifier == "other") listed = event;
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->endDate, end);
+
+    listed->title = "Renamed";
+    ASSERT_FALSE(store.saveEvent(*listed, true));
+    EXPECT_EQ(readBytes(path("team.ics")), replaced(text, "SUMMARY:Untouched", "SUMMARY:Renamed"));
+
+    // A length that ends inside the listing is read as written.
+    writeBytes(path("team.ics"), replaced(kShared, "DTSTART:20240507T100000Z\r\n",
+                                          "DTSTART:20240507T100000Z\r\nDURATION:P1W\r\n"));
+    store.reset();
+    EXPECT_EQ(local(eventOf(store, "team", "other").endDate.value_or(0)), "2024-05-14 12:00:00");
+}
+
 TEST_F(OtherProgramsFilesTest, RenamingTheCalendarChangesOnlyItsTitleLine) {
     writeBytes(path("team.ics"), kShared);
     FileCalendarStore store(folderPath());

@@ -8,6 +8,7 @@
 #include "tests/support/TemporaryFolder.h"
 #include "tests/tasks/CountedTask.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -167,6 +168,33 @@ TEST_F(TasksBatchTest, AddedTasksTakePositionsAmongAllChildren) {
     EXPECT_EQ(order(), "A M1 H M2 N1 N2 B Other");
     EXPECT_THROW(list->addTasksArrayIndexesArray({task("P")}, {}), std::invalid_argument);
     EXPECT_EQ(order(), "A M1 H M2 N1 N2 B Other");
+}
+
+// The batch forms could leave tasks below the default task: it was judged last by its visible
+// position, so with a hidden task in the list it was never moved back.
+TEST_F(TasksBatchTest, TheDefaultTaskStaysLastAfterEveryBatchOperation) {
+    struct Case {
+        const char* name;
+        std::function<void()> operation;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"added past the end", [&] { list->addTasksArrayIndexesArray({task("N")}, {99}); }, "A H B N Other"},
+        {"added after the default task",
+         [&] { list->addTasksArrayAfterTaskWithID({task("N")}, KTTask::defaultTaskID()); }, "A H B N Other"},
+        {"moved under the default task",
+         [&] { list->moveTasksWithIDSArrayUnderItem({"A"}, container().defaultTask().get()); }, "H B A Other"},
+        {"dragged below the default task",
+         [&] { list->moveTasksToTaskAboveFlag(byID("A"), container().defaultTask(), false); }, "H B A Other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& child : container().childItems())
+            if (child != container().defaultTask()) child->deleteFromParent();
+        addTasks("A *H B");
+        c.operation();
+        EXPECT_EQ(order(), c.expected);
+    }
 }
 
 // ---- Moving -------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "tasks/KTLocalDataTreeItem.h"
 #include "tasks/KTTasksList.h"
 #include "tests/model/support/RecordingNotifier.h"
+#include "tests/support/FakePasteboard.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/TemporaryFolder.h"
 #include "timer/KTPomodorosContainer.h"
@@ -78,6 +79,39 @@ TEST_F(BatchAddEvents, RecordsInOneBatchThenOneByOne) {
                                   "did 0 r3 in KTPomodorosContainer",
                               }));
     EXPECT_EQ(ids(*records), (std::vector<std::string>{"r1", "r2", "r3"}));
+}
+
+// A paste of n lines re-filtered every task twice per line (n^2); now the filter runs once after
+// the lines are in. The events, recorded before that change, must not move, and the filter must
+// still reach the pasted tasks.
+TEST_F(BatchAddEvents, APasteAnnouncesEveryLineAndFiltersThePastedTasks) {
+    const auto& tasks = list->tasksContainer();
+    tasks->setFilteredString("a");
+    recorder.calls.clear();
+    FakePasteboard pasteboard;
+    pasteboard.setText("apple\nberry\navocado");
+    tasks->paste();
+    std::vector<std::string> titles, visible;
+    for (const auto& child : tasks->childItems()) {
+        titles.push_back(child->title());
+        if (!child->isHidden()) visible.push_back(child->title());
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"apple", "berry", "avocado", "t0", "Other"}));
+    EXPECT_EQ(visible, (std::vector<std::string>{"apple", "avocado"}));
+    for (auto& call : recorder.calls)
+        for (const auto& child : tasks->childItems())
+            if (auto at = call.find(child->ID()); at != std::string::npos && child->ID().size() > 20)
+                call.replace(at, child->ID().size(), child->title());
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{
+                                  "will 0 avocado in KTTasksContainer",
+                                  "propWill KTTasksContainer.selectedTaskId \"KTDefaultTask\"",
+                                  "propDid KTTasksContainer.selectedTaskId \"KTDefaultTask\"->\"avocado\"",
+                                  "did 0 avocado in KTTasksContainer",
+                                  "will 0 berry in KTTasksContainer",
+                                  "did 0 berry in KTTasksContainer",
+                                  "will 0 apple in KTTasksContainer",
+                                  "did 0 apple in KTTasksContainer",
+                              }));
 }
 
 } // namespace

@@ -69,6 +69,36 @@ TEST_F(KTTaskDueDatesTest, ResettingToAllDayFormatKeepsTheDayAndWholeDayReminder
     EXPECT_EQ(task->remindMeDate(), 0);
 }
 
+// Switched on the day before a clock change, an all-day task stepped 2 x 86400 s and landed on the
+// wrong day (Berlin, 2024-10-26: 2024-10-27 23:01 in place of 2024-10-28 00:01).
+TEST_F(KTTaskDueDatesTest, AnAllDayDueDateIsTwoCalendarDaysAheadAcrossClockChanges) {
+    useShippedSettings();
+    struct Case {
+        const char* zone;
+        const char* now;
+        const char* due;
+    };
+    const std::vector<Case> cases = {
+        {"Europe/Berlin", "2024-10-26 15:00:00", "2024-10-28 00:01:00"},
+        {"Europe/Berlin", "2024-03-30 15:00:00", "2024-04-01 00:01:00"},
+        {"America/New_York", "2024-11-02 15:00:00", "2024-11-04 00:01:00"},
+        {"America/New_York", "2024-03-09 15:00:00", "2024-03-11 00:01:00"},
+        // Lord Howe moves its clocks by half an hour.
+        {"Australia/Lord_Howe", "2024-04-06 15:00:00", "2024-04-08 00:01:00"},
+        {"Australia/Lord_Howe", "2024-10-05 15:00:00", "2024-10-07 00:01:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.now);
+        pin(c.zone, 2);
+        setNow(c.now);
+        auto task = ZKTreeItem::create<KTTask>();
+        task->setAllDayTask(true);
+        task->setDefaultValuesAfterDueDateEnabling();
+        EXPECT_EQ(local(task->dueDate()), c.due);
+        EXPECT_EQ(task->moveToUrgentTimeinterval(), 86400);
+    }
+}
+
 TEST_F(KTTaskDueDatesTest, SwitchingTheDueDateOnAndOff) {
     useShippedSettings();
     auto task = ZKTreeItem::create<KTTask>();
