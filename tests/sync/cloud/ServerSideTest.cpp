@@ -274,6 +274,32 @@ TEST_F(ServerSideTest, CopyOlderThanTheMergeBaseIsWrittenOverNotMerged) {
               1);
 }
 
+// The account made again under the same identity: the other device's first copy (version 0) is
+// below this device's version but no copy of its history. Written over unmerged, it took the new
+// account's items off every device.
+TEST_F(ServerSideTest, LowerVersionOfAnotherHistoryIsMergedNotWrittenOver) {
+    auto a = makeDevice();
+    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+    for (const char* title : {"a1", "a2", "a3"}) {
+        a->addTask(title);
+        ASSERT_EQ(a->sync(), "finish");
+    }
+    ASSERT_EQ(a->serverSide().lastLoadedVersion(), 2u);
+    CaughtError deleted;
+    objectClient().deleteFileWithCompletion("pomodoroStorage4", deleted.callback());
+    ASSERT_TRUE(loop.runUntil([&] { return deleted.done(); }));
+
+    auto b = makeDevice();
+    b->addTask("b1");
+    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+    ASSERT_EQ(b->sync(), "finish");
+    a->addTask("a4");
+    EXPECT_EQ(a->sync(), "finish");
+    EXPECT_EQ(b->sync(), "finish");
+    EXPECT_EQ(b->tasks(), "Other,a4,b1");
+    EXPECT_EQ(a->tasks(), b->tasks());
+}
+
 TEST_F(ServerSideTest, DownloadLargerThanTheCapIsRefusedBeforeItIsRead) {
     storeObject("large", std::string(64, 'x'));
     for (std::size_t cap : {63u, 64u}) {
