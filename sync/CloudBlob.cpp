@@ -19,10 +19,10 @@ enum class Pumped { Ended, Failed, TooLarge };
 // Runs a z_stream over all of `input`; `step` is deflate or inflate with its flush. Stops once the
 // output passes `maxOutput`: a few kilobytes of gzip can inflate to gigabytes.
 template <typename Step>
-Pumped pump(z_stream& stream, const Value::Data& input, Value::Data& output, Step step,
-            std::size_t maxOutput = SIZE_MAX) {
-    stream.next_in = const_cast<Bytef*>(input.data());
-    stream.avail_in = static_cast<uInt>(input.size());
+Pumped pump(z_stream& stream, const std::uint8_t* input, std::size_t inputBytes, Value::Data& output,
+            Step step, std::size_t maxOutput = SIZE_MAX) {
+    stream.next_in = const_cast<Bytef*>(input);
+    stream.avail_in = static_cast<uInt>(inputBytes);
     for (;;) {
         const std::size_t used = output.size();
         output.resize(used + kChunk);
@@ -42,13 +42,13 @@ Pumped pump(z_stream& stream, const Value::Data& input, Value::Data& output, Ste
 
 Encoded encode(const Value::Data& archive, std::uint64_t version) {
     z_stream stream{};
-    if (archive.size() > UINT32_MAX ||
-        deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) !=
-            Z_OK)
+    if (archive.size() > UINT32_MAX || deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED,
+                                                    kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return {{}, blobError(1, "The data could not be compressed")};
     Encoded encoded;
     encoded.blob.reserve(archive.size() / 4 + 64);
-    const Pumped pumped = pump(stream, archive, encoded.blob, [&] { return deflate(&stream, Z_FINISH); });
+    const Pumped pumped = pump(stream, archive.data(), archive.size(), encoded.blob,
+                               [&] { return deflate(&stream, Z_FINISH); });
     deflateEnd(&stream);
     if (pumped != Pumped::Ended) return {{}, blobError(1, "The data could not be compressed")};
     for (std::size_t i = 0; i < kVersionBytes; ++i)
@@ -61,12 +61,13 @@ Decoded decode(const Value::Data& blob, std::size_t maxArchiveBytes) {
     Decoded decoded;
     for (std::size_t i = 0; i < kVersionBytes; ++i)
         decoded.version |= std::uint64_t(blob[blob.size() - kVersionBytes + i]) << (8 * i);
-    const Value::Data compressed(blob.begin(), blob.end() - kVersionBytes);
+    const std::size_t compressedBytes = blob.size() - kVersionBytes;
     z_stream stream{};
-    if (compressed.size() > UINT32_MAX || inflateInit2(&stream, kGzipWindowBits) != Z_OK)
+    if (compressedBytes > UINT32_MAX || inflateInit2(&stream, kGzipWindowBits) != Z_OK)
         return {{}, 0, blobError(3, "The cloud copy cannot be decompressed")};
     Pumped pumped = pump(
-        stream, compressed, decoded.archive, [&] { return inflate(&stream, Z_NO_FLUSH); }, maxArchiveBytes);
+        stream, blob.data(), compressedBytes, decoded.archive, [&] { return inflate(&stream, Z_NO_FLUSH); },
+        maxArchiveBytes);
     // Bytes after the stream (another gzip member, garbage) would be dropped unread.
     if (pumped == Pumped::Ended && stream.avail_in != 0) pumped = Pumped::Failed;
     inflateEnd(&stream);

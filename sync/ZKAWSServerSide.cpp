@@ -190,8 +190,9 @@ void ZKAWSServerSide::download(const std::shared_ptr<Download>& request, std::si
             }
             if (error) return request->failed(*error);
             if (older) loadedPreviousVersion_ = true;
+            static const Data kNoBytes;
             CloudBlob::Decoded decoded =
-                CloudBlob::decode(info["data"].isData() ? info["data"].data() : Data{});
+                CloudBlob::decode(info["data"].isData() ? info["data"].data() : kNoBytes);
             if (decoded.error) {
                 ZKLog::log("AWS::Cloud copy not read: %s", decoded.error->message.c_str());
                 return request->failed(*decoded.error);
@@ -201,9 +202,9 @@ void ZKAWSServerSide::download(const std::shared_ptr<Download>& request, std::si
                 seen_ = {info["entityTag"].text(), date.isDate() ? date.dateValue() : 0};
                 if (!older) writeOver_ = writeOverCopyTagged(seen_.entityTag);
             }
-            request->completion(decoded.archive, decoded.version);
+            request->completion(std::move(decoded.archive), decoded.version);
         },
-        std::move(noChanges), ifNoneMatch, CloudBlob::kMaxBlobBytes);
+        std::move(noChanges), ifNoneMatch, maxBlobBytes_);
 }
 
 // ---- Account ----------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/KeyValueStore.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "sync/CloudBlob.h"
 #include "sync/ZKAWSStorage.h"
 #include "sync/ZKAbstractServerSide.h"
 
@@ -56,6 +57,8 @@ class ZKAWSServerSide : public ZKAbstractServerSide {
     const std::string& entityTag() const { return entityTag_; }
     void setEntityTag(const std::string& tag);
     void resetSyncInfo() override;
+    // The largest blob a download takes (CloudBlob::kMaxBlobBytes); tests lower it.
+    void setMaxBlobBytes(std::size_t bytes) { maxBlobBytes_ = bytes; }
 
     // ---- Account ---------------------------------------------------------------------------------
     bool isLogin() const override { return storage_->isLoggedIn(); }
@@ -115,6 +118,7 @@ class ZKAWSServerSide : public ZKAbstractServerSide {
     std::optional<std::string> writeOver_ = std::string();
     bool conditionalWrites_ = true;
     bool toldUntagged_ = false;
+    std::size_t maxBlobBytes_ = CloudBlob::kMaxBlobBytes;
     NotificationCenter::Token needUpdateObserver_ = 0;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -94,7 +94,7 @@ class ZKAWSStorage : public AWSS3CPPTransferUtilityDelegate,
     void downloadFileToIfChangedAfterDate(const std::string& name, const std::string& path,
                                           std::optional<double> date, InfoCompletion completion,
                                           std::function<void()> noChangesBlock = {},
-                                          const std::string& ifNoneMatch = {});
+                                          const std::string& ifNoneMatch = {}, std::size_t maxBytes = 0);
     // Whether the stored account still exists at the service: nil, or the error of the identity
     // request; only 6, 7 and 16 log out.
     void checkAccountExistsWithCompletion(Completion completion);
@@ -108,7 +108,7 @@ class ZKAWSStorage : public AWSS3CPPTransferUtilityDelegate,
                                                 std::optional<std::string> writeOver,
                                                 InfoCompletion completion);
     // The download information with the object's bytes under "data"; an object larger than
-    // `maxBytes` (0: any size) fails before its bytes are read into memory.
+    // `maxBytes` (0: any size) fails (code 13) before more than that is read.
     void downloadDataAtKeyIfChangedAfterDate(const std::string& name, std::optional<double> date,
                                              InfoCompletion completion,
                                              std::function<void()> noChangesBlock = {},

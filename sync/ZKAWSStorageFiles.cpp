@@ -41,14 +41,11 @@ Error writeWhole(const std::string& path, const std::string& data) {
     return written == data.size() && closed ? Error() : Error(accountError(19));
 }
 
-// Reads the file into `bytes` in one piece, refusing one larger than `maxBytes` (0: any size)
-// before reading it (18: cannot read, 13: too large).
-Error readWhole(const std::string& path, std::size_t maxBytes, Value::Data& bytes) {
+// Reads the file into `bytes` in one piece (18: cannot read).
+Error readWhole(const std::string& path, Value::Data& bytes) {
     std::error_code unreadable;
     const std::uintmax_t size = std::filesystem::file_size(path, unreadable);
     if (unreadable) return accountError(18);
-    if (maxBytes && size > maxBytes)
-        return makeZKAWSError(13, "The object is larger than " + std::to_string(maxBytes) + " bytes.");
     bytes.resize(size);
     std::ifstream file(path, std::ios::binary);
     if (!file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) return accountError(18);
@@ -143,7 +140,7 @@ void ZKAWSStorage::fileInfoWithCompletion(const std::string& name, InfoCompletio
 void ZKAWSStorage::downloadFileToIfChangedAfterDate(const std::string& name, const std::string& path,
                                                     std::optional<double> date, InfoCompletion completion,
                                                     std::function<void()> noChangesBlock,
-                                                    const std::string& ifNoneMatch) {
+                                                    const std::string& ifNoneMatch, std::size_t maxBytes) {
     if (accountIsDeleting_)
         return deliver(completion, Error(makeZKAWSError(10, kDeletingAccountText)), Value());
     if (path.empty() || name.empty())
@@ -170,7 +167,7 @@ void ZKAWSStorage::downloadFileToIfChangedAfterDate(const std::string& name, con
                            info["modificationDate"].dateValue());
             deliver(completion, error, info);
         },
-        [noChangesBlock] { deliver(noChangesBlock); }, ifNoneMatch);
+        [noChangesBlock] { deliver(noChangesBlock); }, ifNoneMatch, maxBytes);
 }
 
 std::optional<ZKError> ZKAWSStorage::verifyAccountOnQueue() {
@@ -287,11 +284,11 @@ void ZKAWSStorage::downloadDataAtKeyIfChangedAfterDate(const std::string& name, 
             if (!path) return deliver(completion, Error(accountError(18)), Value());
             self->downloadFileToIfChangedAfterDate(
                 name, *path, date,
-                [path = *path, completion, maxBytes](const Error& error, const Value& info) {
-                    AWSS3CPPTransferUtility::performInSyncQueue([path, completion, error, info, maxBytes] {
+                [path = *path, completion](const Error& error, const Value& info) {
+                    AWSS3CPPTransferUtility::performInSyncQueue([path, completion, error, info] {
                         Error failure = error;
                         Value::Data bytes;
-                        if (!failure) failure = readWhole(path, maxBytes, bytes);
+                        if (!failure) failure = readWhole(path, bytes);
                         removeFile(path);
                         if (failure) return deliver(completion, failure, Value());
                         Value result = info.isDictionary() ? info : Value(Value::Dictionary{});
@@ -303,7 +300,7 @@ void ZKAWSStorage::downloadDataAtKeyIfChangedAfterDate(const std::string& name, 
                     removeFile(path);
                     if (noChangesBlock) noChangesBlock();
                 },
-                ifNoneMatch);
+                ifNoneMatch, maxBytes);
         });
 }
 

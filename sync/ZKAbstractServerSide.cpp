@@ -1,16 +1,23 @@
 #include "sync/ZKAbstractServerSide.h"
 
+#include <algorithm>
 #include <openssl/sha.h>
 
 namespace {
 const char* const kVersionKey = "versionNumber_zip";
 const char* const kDataHashKey = "dataHash_zip";
+const char* const kHeldCopiesKey = "heldCopies_zip";
 } // namespace
 
 ZKAbstractServerSide::ZKAbstractServerSide(UserDefaults& defaults) : defaults_(defaults) {
     // Absent keys read as 0; both are written back at every start.
     setLastLoadedVersion(defaults_.objectForKey(kVersionKey).toUInt64());
     setLasLoadedServerDataHash(defaults_.objectForKey(kDataHashKey).toUInt64());
+    const Value held = defaults_.objectForKey(kHeldCopiesKey);
+    if (!held.isArray()) return;
+    for (const Value& pair : held.array()) // an entry not read as a pair is only forgotten
+        if (pair.isArray() && pair.array().size() == 2)
+            heldCopies_.emplace_back(pair.array()[0].toUInt64(), pair.array()[1].toUInt64());
 }
 
 void ZKAbstractServerSide::setLastLoadedVersion(std::uint64_t version) {
@@ -25,10 +32,25 @@ void ZKAbstractServerSide::setLasLoadedServerDataHash(std::uint64_t hash) {
     defaults_.synchronize();
 }
 
+bool ZKAbstractServerSide::held(std::uint64_t version, std::uint64_t hash) const {
+    return std::find(heldCopies_.begin(), heldCopies_.end(), std::pair(version, hash)) != heldCopies_.end();
+}
+
+void ZKAbstractServerSide::storeHeldCopies() {
+    Value::Array pairs;
+    for (const auto& [version, hash] : heldCopies_)
+        pairs.push_back(Value(Value::Array{Value(static_cast<unsigned long long>(version)),
+                                           Value(static_cast<unsigned long long>(hash))}));
+    defaults_.setObjectForKey(Value(std::move(pairs)), kHeldCopiesKey);
+    defaults_.synchronize();
+}
+
 void ZKAbstractServerSide::resetSyncInfo() {
     ++sessionGeneration_;
     setLastLoadedVersion(kNone);
     setLasLoadedServerDataHash(kNone);
+    heldCopies_.clear();
+    storeHeldCopies();
 }
 
 std::uint64_t ZKAbstractServerSide::fingerprint(const std::optional<Data>& data) {
@@ -42,6 +64,11 @@ std::uint64_t ZKAbstractServerSide::fingerprint(const std::optional<Data>& data)
 }
 
 void ZKAbstractServerSide::storeMarkers(std::uint64_t version, std::uint64_t hash) {
+    if (!held(version, hash)) {
+        heldCopies_.emplace_back(version, hash);
+        if (heldCopies_.size() > kHeldCopiesKept) heldCopies_.erase(heldCopies_.begin());
+        storeHeldCopies();
+    }
     setLastLoadedVersion(version);
     setLasLoadedServerDataHash(hash);
     storeTransportMarkers();
@@ -73,7 +100,9 @@ void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadComple
     const std::uint64_t generation = sessionGeneration_;
     LoadedBlock answer = [=, this](const std::optional<Data>& data, std::uint64_t version) {
         const std::uint64_t hash = fingerprint(data);
-        const bool older = version != kNone && lastLoadedVersion_ != kNone && version < lastLoadedVersion_;
+        // Below our version and one of our own earlier copies: the server lost versions we hold.
+        const bool older = version != kNone && lastLoadedVersion_ != kNone && version < lastLoadedVersion_ &&
+                           held(version, hash);
         const std::int64_t state = older                              ? kServerCopyIsOlder
                                    : version != lastLoadedVersion_    ? 0
                                    : hash == lasLoadedServerDataHash_ ? 2

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // One sync exchange as the engine sees it.
 class ZKSyncProtocol {
@@ -49,10 +51,16 @@ class ZKSyncProtectedProtocol {
 
 // The server side of the sync engine without a transport: it turns a load into the server state
 // (0 another version than this device last loaded or uploaded, 1 that version with other bytes,
-// 2 unchanged or nothing to load, 3 a version below the one last loaded or uploaded: the server
-// lost versions this device holds), numbers uploads and keeps the two numbers in the user defaults
-// ("versionNumber_zip", "dataHash_zip") as unsigned 64-bit values. An upload is numbered above
-// both the server's version and the one last loaded or uploaded.
+// 2 unchanged or nothing to load, 3 a copy this device held before the one last loaded or
+// uploaded: the server lost versions this device holds), numbers uploads and keeps the two numbers
+// in the user defaults ("versionNumber_zip", "dataHash_zip") as unsigned 64-bit values. An upload
+// carries the version it replaces plus one; after state 3, the version last loaded or uploaded
+// plus one.
+//
+// A lower version alone does not make a copy older: another history (an account made again under
+// the same identity), a late plain write or a version number that wrapped also bring one. So the
+// copies this device loaded or uploaded since the login are kept ("heldCopies_zip": [version,
+// fingerprint] pairs, the newest last, at most kHeldCopiesKept), and only one of them is state 3.
 //
 // Every login, sign-up and sign-out starts a new session; blocks of an exchange begun in an
 // earlier session store nothing.
@@ -66,6 +74,8 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
 
     static constexpr std::uint64_t kNone = ~std::uint64_t(0);
     static constexpr std::int64_t kServerCopyIsOlder = 3;
+    // Far more syncs than lie between a store's backups, in a few kilobytes of the defaults.
+    static constexpr std::size_t kHeldCopiesKept = 200;
 
     explicit ZKAbstractServerSide(UserDefaults& defaults);
 
@@ -73,7 +83,9 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
     void setLastLoadedVersion(std::uint64_t version);
     std::uint64_t lasLoadedServerDataHash() const { return lasLoadedServerDataHash_; }
     void setLasLoadedServerDataHash(std::uint64_t hash);
-    // Both numbers to none, and a new session. Subclasses extend it.
+    // Whether this device loaded or uploaded that copy since the login.
+    bool held(std::uint64_t version, std::uint64_t hash) const;
+    // Both numbers to none, no copies held, and a new session. Subclasses extend it.
     virtual void resetSyncInfo();
     std::uint64_t sessionGeneration() const { return sessionGeneration_; }
 
@@ -123,10 +135,12 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
     SaveBlock saveBlock(std::uint64_t replacing, std::function<bool(bool)> saveCompletion,
                         FailedBlock failed);
     void storeMarkers(std::uint64_t version, std::uint64_t hash);
+    void storeHeldCopies();
     bool isSession(std::uint64_t generation) const { return generation == sessionGeneration_; }
 
     UserDefaults& defaults_;
     std::uint64_t lastLoadedVersion_ = 0;
     std::uint64_t lasLoadedServerDataHash_ = 0;
     std::uint64_t sessionGeneration_ = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> heldCopies_; // (version, fingerprint)
 };

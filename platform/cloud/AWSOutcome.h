@@ -10,6 +10,7 @@ struct AWSError {
         SourceFile,      // the file to upload could not be read
         TargetFileOpen,  // the download's file could not be created
         TargetFileWrite, // the download's body could not be written whole
+        BodyTooLarge,    // the download's body was (or announced itself) larger than its cap
     };
     Kind kind = Kind::Service;
     long httpStatus = 0; // 0 when no answer came

@@ -30,6 +30,8 @@ ZKError errorFor(const AWSError& error) {
         return makeZKAWSError(18, "Failed to open file for writing.");
     case AWSError::Kind::TargetFileWrite:
         return makeZKAWSError(19, "Failed to write data to file.");
+    case AWSError::Kind::BodyTooLarge:
+        return makeZKAWSError(13, error.message);
     case AWSError::Kind::Service:
         break;
     }
@@ -224,7 +226,8 @@ void AWSS3CPPTransferUtility::uploadFileBucketKeyWriteOverCompletion(const std::
 
 void AWSS3CPPTransferUtility::downloadToPathBucketKeyIfChangedAfterDateWithCompletionNoChangesBlock(
     const std::string& path, const std::string& bucket, const std::string& key, std::optional<double> date,
-    InfoCompletion completion, std::function<void()> noChangesBlock, const std::string& ifNoneMatch) {
+    InfoCompletion completion, std::function<void()> noChangesBlock, const std::string& ifNoneMatch,
+    std::size_t maxBytes) {
     if (!completion) return;
     if (path.empty() || bucket.empty() || key.empty() || !noChangesBlock) {
         completion(invalidParameters(), Value());
@@ -232,7 +235,7 @@ void AWSS3CPPTransferUtility::downloadToPathBucketKeyIfChangedAfterDateWithCompl
     }
     withClient(
         [=](S3Client& client) {
-            auto outcome = client.getObject(bucket, key, date, path, ifNoneMatch);
+            auto outcome = client.getObject(bucket, key, date, path, ifNoneMatch, maxBytes);
             if ((date || !ifNoneMatch.empty()) &&
                 isServiceStatus(outcome.error, 304)) { // never for a plain GET
                 // The key's folder is the account's identity id, a secret.

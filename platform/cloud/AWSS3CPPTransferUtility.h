@@ -64,11 +64,12 @@ class AWSS3CPPTransferUtility : public std::enable_shared_from_this<AWSS3CPPTran
                                                 InfoCompletion completion);
     // Writes the object to `path` and answers {"modificationDate": date, "entityTag": tag}. With a
     // date, or an entity tag, an object unchanged since then calls only `noChangesBlock`, and `path`
-    // is left as it was.
+    // is left as it was. An object larger than `maxBytes` (0: any size) fails with code 13 before
+    // more than that is read, and leaves `path` as it was.
     void downloadToPathBucketKeyIfChangedAfterDateWithCompletionNoChangesBlock(
         const std::string& path, const std::string& bucket, const std::string& key,
         std::optional<double> date, InfoCompletion completion, std::function<void()> noChangesBlock,
-        const std::string& ifNoneMatch = {});
+        const std::string& ifNoneMatch = {}, std::size_t maxBytes = 0);
     void fetchModificationDateBucketCompletion(const std::string& key, const std::string& bucket,
                                                DateCompletion completion);
     // {"modificationDate": date, "entityTag": tag}, each only when the store sent it.

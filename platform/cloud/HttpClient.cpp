@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <curl/curl.h>
 #include <memory>
@@ -23,9 +24,41 @@ struct Transfer {
     CURL* curl = nullptr;
     std::FILE* source = nullptr;
     std::size_t maxBodyBytes = 0;
+    std::size_t maxSinkBytes = SIZE_MAX;
+    std::size_t sunk = 0;
+    bool headOnly = false;
     bool sinkStopped = false;
-    bool bodyTooLarge = false;
+    std::size_t refusedOver = 0; // the cap the body passed; 0 while none did
 };
+
+long statusOf(const Transfer& transfer) {
+    long status = 0;
+    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+// A 2xx body goes to the sink when there is one; any other is kept in memory.
+bool sinking(const Transfer& transfer, long status) {
+    return transfer.sink && *transfer.sink && status >= 200 && status < 300;
+}
+
+std::size_t capOf(const Transfer& transfer, long status) {
+    return sinking(transfer, status) ? transfer.maxSinkBytes : transfer.maxBodyBytes;
+}
+
+// Whether the answer's announced length passes its cap; only a 2xx answer to a request with a body
+// announces the body that follows (a HEAD's or a 304's length is the object's).
+bool announcesTooMuch(Transfer& transfer) {
+    const long status = statusOf(transfer);
+    if (transfer.headOnly || status < 200 || status >= 300 || status == 204) return false;
+    const std::string length = transfer.response.header("content-length");
+    unsigned long long bytes = 0;
+    const auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), bytes);
+    if (error != std::errc() || end != length.data() + length.size() || bytes <= capOf(transfer, status))
+        return false;
+    transfer.refusedOver = capOf(transfer, status);
+    return true;
+}
 
 std::string trimmed(std::string_view text) {
     auto begin = text.find_first_not_of(" \t\r\n");
@@ -44,6 +77,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         std::transform(name.begin(), name.end(), name.begin(),
                        [](unsigned char c) { return std::tolower(c); });
         transfer->response.headers[name] = trimmed(line.substr(colon + 1));
+    } else if (trimmed(line).empty() && announcesTooMuch(*transfer)) {
+        return 0; // the headers' end: nothing of the body read yet
     }
     return size * count;
 }
@@ -51,18 +86,20 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     std::string_view chunk(data, size * count);
-    long status = 0;
-    curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &status);
-    if (transfer->sink && *transfer->sink && status >= 200 && status < 300) {
-        if (!(*transfer->sink)(chunk)) {
-            transfer->sinkStopped = true;
-            return 0;
-        }
-    } else if (transfer->response.body.size() + chunk.size() > transfer->maxBodyBytes) {
-        transfer->bodyTooLarge = true;
+    const long status = statusOf(*transfer);
+    const bool sinking = ::sinking(*transfer, status);
+    const std::size_t taken = sinking ? transfer->sunk : transfer->response.body.size();
+    if (chunk.size() > capOf(*transfer, status) - taken) {
+        transfer->refusedOver = capOf(*transfer, status);
         return 0;
-    } else {
+    }
+    if (!sinking) {
         transfer->response.body.append(chunk);
+    } else if ((*transfer->sink)(chunk)) {
+        transfer->sunk += chunk.size();
+    } else {
+        transfer->sinkStopped = true;
+        return 0;
     }
     return chunk.size();
 }
@@ -115,6 +152,8 @@ HttpResponse HttpClient::send(const HttpRequest& request, const BodySink& sink) 
     transfer.sink = &sink;
     transfer.curl = curl;
     transfer.maxBodyBytes = configuration_.maxBodyBytes;
+    if (request.maxSinkBytes) transfer.maxSinkBytes = request.maxSinkBytes;
+    transfer.headOnly = request.method == "HEAD";
     std::unique_ptr<std::FILE, decltype(&std::fclose)> source(nullptr, &std::fclose);
     if (!request.bodyFile.empty()) {
         RegularFile file(request.bodyFile);
@@ -178,11 +217,12 @@ HttpResponse HttpClient::send(const HttpRequest& request, const BodySink& sink) 
     }
     curl_slist_free_all(headers);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+    transfer.response.bodyTooLarge = transfer.refusedOver != 0;
     if (result != CURLE_OK) {
         transfer.response.transportError =
             transfer.sinkStopped ? "The body could not be stored."
-            : transfer.bodyTooLarge
-                ? "The answer was larger than " + std::to_string(transfer.maxBodyBytes) + " bytes."
+            : transfer.refusedOver
+                ? "The answer was larger than " + std::to_string(transfer.refusedOver) + " bytes."
             : errorText[0] ? std::string(errorText)
                            : std::string(curl_easy_strerror(result));
     }

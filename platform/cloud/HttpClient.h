@@ -16,6 +16,9 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;     // sent when bodyFile is empty
     std::string bodyFile; // a file streamed as the body
+    // The most a body for the sink may hold, announced or received (0: no cap): more stops the
+    // transfer before the first byte past it, or before any byte when its length says so.
+    std::size_t maxSinkBytes = 0;
 };
 
 struct HttpResponse {
@@ -23,14 +26,16 @@ struct HttpResponse {
     std::map<std::string, std::string> headers; // names in lower case
     std::string body;                           // unless a sink took it
     std::string transportError;                 // why the transfer failed; empty when it completed
+    bool bodyTooLarge = false;                  // stopped by a cap on the body
 
     bool isSuccess() const { return transportError.empty() && status >= 200 && status < 300; }
     std::string header(const std::string& lowerCaseName) const;
 };
 
 // One HTTP(S) connection cache over libcurl. Certificates are always verified; every transfer has
-// the configuration's connect and stall time-outs and its overall deadline, and a body kept in
-// memory is bounded by its cap. Redirects are not followed. A request whose answer arrives garbled
+// the configuration's connect and stall time-outs and its overall deadline, a body kept in memory
+// is bounded by its cap and one for the sink by the request's; a 2xx answer that announces a longer
+// body is refused before its body is read. Redirects are not followed. A request whose answer arrives garbled
 // on a kept connection (its server sent bytes past the last answer's end) is asked once more on a
 // new one, unless it is a POST. Thread-safe: requests run one at a time.
 class HttpClient {

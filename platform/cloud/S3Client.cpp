@@ -64,8 +64,11 @@ AWSOutcome<HttpResponse> S3Client::send(HttpRequest request, const std::string& 
             code = childText(*answer, "Code");
             message = childText(*answer, "Message");
         }
-        return AWSOutcome<HttpResponse>::failure(
-            serviceError(response.status, response.transportError, std::move(code), std::move(message)));
+        AWSError error =
+            serviceError(response.status, response.transportError, std::move(code), std::move(message));
+        if (response.bodyTooLarge && response.status >= 200 && response.status < 300)
+            error.kind = AWSError::Kind::BodyTooLarge;
+        return AWSOutcome<HttpResponse>::failure(std::move(error));
     }
     return {std::nullopt, std::move(response)};
 }
@@ -93,9 +96,10 @@ AWSOutcome<std::string> S3Client::putObject(const std::string& bucket, const std
 
 AWSOutcome<S3ObjectInfo> S3Client::getObject(const std::string& bucket, const std::string& key,
                                              std::optional<double> ifModifiedSince,
-                                             const std::string& targetPath, const std::string& ifNoneMatch) {
+                                             const std::string& targetPath, const std::string& ifNoneMatch,
+                                             std::size_t maxBytes) {
     using Outcome = AWSOutcome<S3ObjectInfo>;
-    HttpRequest request{"GET", endpoint_.objectUrl(bucket, key), {}, {}, {}};
+    HttpRequest request{"GET", endpoint_.objectUrl(bucket, key), {}, {}, {}, maxBytes};
     if (ifModifiedSince) {
         const std::optional<std::string> date = AWSDates::httpDate(*ifModifiedSince);
         if (!date)
@@ -112,7 +116,8 @@ AWSOutcome<S3ObjectInfo> S3Client::getObject(const std::string& bucket, const st
     if (!outcome.isSuccess()) {
         AWSError error = *outcome.error;
         // The answer began but its body did not arrive whole.
-        if (error.httpStatus >= 200 && error.httpStatus < 300) error.kind = AWSError::Kind::TargetFileWrite;
+        if (error.kind == AWSError::Kind::Service && error.httpStatus >= 200 && error.httpStatus < 300)
+            error.kind = AWSError::Kind::TargetFileWrite;
         return Outcome::failure(error);
     }
     if (!file.commit()) return Outcome::failure(*file.error());

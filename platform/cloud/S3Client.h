@@ -39,10 +39,11 @@ class S3Client {
     // Stores the body at `targetPath` (see DownloadFile) and answers the object's time and tag. A
     // target that cannot be written fails before the request. With `ifModifiedSince` or
     // `ifNoneMatch` (an entity tag), an object unchanged since fails with status 304 and no file is
-    // touched.
+    // touched. A body larger than `maxBytes` (0: any size) fails as BodyTooLarge, unread when its
+    // length says so, else once the cap is reached; the target is left as it was.
     AWSOutcome<S3ObjectInfo> getObject(const std::string& bucket, const std::string& key,
                                        std::optional<double> ifModifiedSince, const std::string& targetPath,
-                                       const std::string& ifNoneMatch = {});
+                                       const std::string& ifNoneMatch = {}, std::size_t maxBytes = 0);
     AWSOutcome<S3ObjectInfo> headObject(const std::string& bucket, const std::string& key);
     // Every object under `prefix`, page after page; keys below a further `delimiter` are left out. A
     // listing whose pages never end (a repeated or missing continuation token, too many pages) or

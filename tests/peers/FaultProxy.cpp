@@ -1,6 +1,8 @@
 #include "tests/peers/FaultProxy.h"
 
+#include <algorithm>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -50,6 +52,11 @@ void FaultProxy::failNext(const std::string& method, int status, std::string bod
     failures_[method] = {status, std::move(body)};
 }
 
+void FaultProxy::streamNextGet(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    streamNext_ = bytes;
+}
+
 void FaultProxy::holdNextPut() {
     std::lock_guard lock(mutex_);
     holdPut_ = true;
@@ -90,6 +97,22 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
             response.status = failure->second.status;
             if (!failure->second.body.empty()) response.set_content(failure->second.body, "application/xml");
             failures_.erase(failure);
+            return;
+        }
+        if (request.method == "GET" && streamNext_) {
+            const std::size_t total = std::exchange(streamNext_, 0);
+            response.set_chunked_content_provider(
+                "application/octet-stream", [this, total](std::size_t offset, httplib::DataSink& sink) {
+                    static const std::string piece(64 * 1024, 'x');
+                    if (offset >= total) {
+                        sink.done();
+                        return true;
+                    }
+                    const std::size_t size = std::min(piece.size(), total - offset);
+                    if (!sink.write(piece.data(), size)) return false;
+                    streamed_ += size;
+                    return true;
+                });
             return;
         }
         if (request.method == "PUT" && holdPut_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <httplib.h>
 #include <map>
@@ -25,6 +26,11 @@ class FaultProxy {
     std::string url() const;
     // The next request of `method` ("HEAD", "PUT"...) gets `status` with `body` (XML when given).
     void failNext(const std::string& method, int status, std::string body = {});
+    // The next GET is answered 200 with `bytes` bytes, their length unannounced (chunked), sent
+    // until the client hangs up.
+    void streamNextGet(std::size_t bytes);
+    // What the streamed answers sent before they ended.
+    std::size_t streamedBytes() const { return streamed_; }
     // The next PUT is answered 200 at once and kept.
     void holdNextPut();
     // Delivers the kept PUT; answers the server's status (0: nothing kept or no answer).
@@ -61,6 +67,8 @@ class FaultProxy {
     };
     std::map<std::string, Failure> failures_;
     bool holdPut_ = false;
+    std::size_t streamNext_ = 0;
+    std::atomic<std::size_t> streamed_ = 0;
     std::optional<Held> held_;
     TagReshape reshapeTags_;
     std::vector<std::string> requests_;

@@ -120,6 +120,47 @@ TEST(ServerSide, ACopyThatFailsToDecodeIsFetchedAgain) {
     EXPECT_EQ(a.side.lastLoadedVersion(), 0u);
 }
 
+// Every lower version once counted as a restored copy and was written over unmerged, though it
+// may be another history: then the other device's items were dropped everywhere.
+TEST(ServerSide, ACopyBelowOurVersionIsOlderOnlyWhenThisDeviceHeldIt) {
+    FakeScheduler scheduler;
+    InMemoryServer server;
+    server.conditionalUploads = false;
+    Side a(server);
+    a.side.resetSyncInfo();
+    for (const char* copy : {"A0", "A1", "A2"})
+        ASSERT_NE(a.exchange(scheduler, copy), -1);
+    ASSERT_EQ(server.version, 2u);
+    auto serve = [&](const char* copy, std::uint64_t version) {
+        server.data = bytes(copy);
+        server.version = version;
+        ++server.changeMarker;
+    };
+    const struct {
+        const char* copy;
+        std::uint64_t version;
+        std::int64_t state;
+    } cases[] = {
+        {"A0", 0, ZKAbstractServerSide::kServerCopyIsOlder}, // our own, put back
+        {"A1", 1, ZKAbstractServerSide::kServerCopyIsOlder},
+        {"B0", 0, 0}, // another history's first copy
+        {"A1", 0, 0}, // our bytes under a version we never gave them
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copy);
+        serve(c.copy, c.version);
+        a.side.setLastLoadedVersion(2); // the row before took its copy
+        EXPECT_EQ(a.exchange(scheduler), c.state);
+    }
+
+    // Kept across a restart; a login forgets them.
+    InMemoryServerSide restarted(server, a.defaults);
+    EXPECT_TRUE(restarted.held(0, ZKAbstractServerSide::fingerprint(bytes("A0"))));
+    restarted.resetSyncInfo();
+    EXPECT_FALSE(
+        InMemoryServerSide(server, a.defaults).held(0, ZKAbstractServerSide::fingerprint(bytes("A0"))));
+}
+
 TEST(ServerSide, AnExchangeOfAnEarlierSessionStoresNoNumbers) {
     FakeScheduler scheduler;
     InMemoryServer server;

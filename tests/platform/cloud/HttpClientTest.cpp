@@ -2,6 +2,7 @@
 
 #include "tests/platform/cloud/FakeAwsServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -29,6 +30,12 @@ void misbehave(const httplib::Request& request, httplib::Response& response, con
             static const std::string piece(16 * 1024, 'y');
             return sink.write(piece.data(), piece.size()); // until the client hangs up
         });
+    } else if (request.path == "/announced") {
+        response.set_content_provider(kCap * 16, "application/octet-stream",
+                                      [](size_t, size_t length, httplib::DataSink& sink) {
+                                          static const std::string piece(16 * 1024, 'a');
+                                          return sink.write(piece.data(), std::min(length, piece.size()));
+                                      });
     } else if (request.path == "/trickle") {
         response.set_chunked_content_provider("application/xml", [](size_t, httplib::DataSink& sink) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250)); // the peer's pace, not the test's
@@ -160,4 +167,38 @@ TEST(HttpClient, MisbehavingServersFailPromptlyWithBoundedMemoryAndTheNextReques
         EXPECT_EQ(next.body, "ok");
     }
     EXPECT_TRUE(elsewhere.requests().empty()) << "the redirect is not followed";
+}
+
+// A body for the sink (a download's file) was taken whole, however large: the cap held only for
+// bodies kept in memory.
+TEST(HttpClient, BodyForTheSinkIsRefusedUnreadWhenItsLengthPassesTheCapElseStoppedThere) {
+    FakeAwsServer server;
+    server.setS3Handler([&](const httplib::Request& request, httplib::Response& response) {
+        misbehave(request, response, server.url());
+    });
+    struct Case {
+        const char* method;
+        const char* path;
+        bool success;
+        std::size_t mostSunk;
+    };
+    const std::vector<Case> cases = {
+        {"GET", "/announced", false, 0},
+        {"GET", "/endless", false, kCap},
+        {"HEAD", "/announced", true, 0}, // a HEAD's length is the object's, with no body
+    };
+    HttpClient client{ClientConfiguration{}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        std::size_t sunk = 0;
+        HttpRequest request{c.method, server.url() + c.path, {}, {}, {}, kCap};
+        HttpResponse response = client.send(request, [&](std::string_view chunk) {
+            sunk += chunk.size();
+            return true;
+        });
+        EXPECT_EQ(response.isSuccess(), c.success) << response.transportError;
+        EXPECT_EQ(response.bodyTooLarge, !c.success);
+        if (!c.success) EXPECT_EQ(response.transportError, "The answer was larger than 65536 bytes.");
+        EXPECT_LE(sunk, c.mostSunk);
+    }
 }

@@ -1,6 +1,7 @@
 #include "model/ZKTreeItemDictionary.h"
 #include "platform/cloud/AWSDates.h"
 #include "platform/cloud/AWSS3CPPTransferUtility.h"
+#include "platform/foundation/Paths.h"
 #include "services/ZKAppStoreLinksManager.h"
 #include "sync/CloudBlob.h"
 #include "tasks/KTTasksList.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -274,6 +276,32 @@ TEST_F(ServerSideTest, CopyOlderThanTheMergeBaseIsWrittenOverNotMerged) {
               1);
 }
 
+// The account made again under the same identity: the other device's first copy (version 0) is
+// below this device's version but no copy of its history. Written over unmerged, it took the new
+// account's items off every device.
+TEST_F(ServerSideTest, LowerVersionOfAnotherHistoryIsMergedNotWrittenOver) {
+    auto a = makeDevice();
+    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+    for (const char* title : {"a1", "a2", "a3"}) {
+        a->addTask(title);
+        ASSERT_EQ(a->sync(), "finish");
+    }
+    ASSERT_EQ(a->serverSide().lastLoadedVersion(), 2u);
+    CaughtError deleted;
+    objectClient().deleteFileWithCompletion("pomodoroStorage4", deleted.callback());
+    ASSERT_TRUE(loop.runUntil([&] { return deleted.done(); }));
+
+    auto b = makeDevice();
+    b->addTask("b1");
+    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+    ASSERT_EQ(b->sync(), "finish");
+    a->addTask("a4");
+    EXPECT_EQ(a->sync(), "finish");
+    EXPECT_EQ(b->sync(), "finish");
+    EXPECT_EQ(b->tasks(), "Other,a4,b1");
+    EXPECT_EQ(a->tasks(), b->tasks());
+}
+
 TEST_F(ServerSideTest, DownloadLargerThanTheCapIsRefusedBeforeItIsRead) {
     storeObject("large", std::string(64, 'x'));
     for (std::size_t cap : {63u, 64u}) {
@@ -286,6 +314,43 @@ TEST_F(ServerSideTest, DownloadLargerThanTheCapIsRefusedBeforeItIsRead) {
         EXPECT_EQ(codeOf(error), cap < 64 ? 13 : -1);
         EXPECT_EQ(info["data"].isData() ? info["data"].data().size() : 0u, cap < 64 ? 0u : 64u);
     }
+}
+
+// A blob over the cap was read whole into a temporary file (and, before, into memory) before it
+// was refused: a server could fill the disk for as long as the request's deadline allowed.
+TEST_F(ServerSideTest, BlobOverTheCapFailsTheSyncUnreadAndNothingLands) {
+    auto a = makeDevice();
+    a->addTask("from A");
+    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+    ASSERT_EQ(a->sync(), "finish");
+    const std::string stored = storedObject("pomodoroStorage4");
+    auto b = makeDevice();
+    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+    const std::string before = b->tasks();
+    b->serverSide().setMaxBlobBytes(stored.size() - 1);
+    const std::size_t endless = std::size_t(256) << 20;
+    const struct {
+        const char* name;
+        std::size_t streamed; // by the proxy, its length unannounced; else moto's, announced
+    } cases[] = {{"announced", 0}, {"streamed", endless}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.streamed) proxy->streamNextGet(c.streamed);
+        LogCapture log;
+        EXPECT_EQ(b->sync(), "fail");
+        drainTransferQueue();
+        EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+            return line.find("larger than") != std::string::npos;
+        }));
+        EXPECT_LT(proxy->streamedBytes(), endless / 8); // socket buffers, not the body
+        EXPECT_EQ(b->tasks(), before);
+        EXPECT_EQ(b->serverSide().lastLoadedVersion(), ZKAbstractServerSide::kNone);
+        EXPECT_TRUE(std::filesystem::is_empty(Paths::temporary()));
+        EXPECT_EQ(storedObject("pomodoroStorage4"), stored);
+    }
+    b->serverSide().setMaxBlobBytes(CloudBlob::kMaxBlobBytes);
+    EXPECT_EQ(b->sync(), "finish");
+    EXPECT_EQ(b->tasks(), a->tasks());
 }
 
 TEST_F(ServerSideTest, LogsNeverNameTheIdentityId) {
