@@ -104,6 +104,10 @@ void BM_SaveRoot(benchmark::State& state) {
     for (auto _ : state)
         if (ZKTreeItemPlistFile::saveToFile(*root, fileName(scale), folder()))
             state.SkipWithError("write failed");
+    // The saved file must hold the dictionary path's bytes.
+    if (ZKTreeItemDictionary::toBinaryPropertyList(*root).bytes !=
+        PropertyList::encodeBinary(Value(ZKTreeItemDictionary::toDictionary(*root))).bytes)
+        state.SkipWithError("streamed bytes differ");
     finish(state, scale);
 }
 

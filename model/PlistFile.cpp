@@ -1,5 +1,6 @@
 #include "model/PlistFile.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/ZKLog.h"
 
@@ -39,7 +40,12 @@ bool doesPlistWithFileNameExist(const std::string& name, const std::string& fold
 }
 
 std::optional<ZKError> writeToBinaryPlistFile(const Value& value, const std::string& path) {
-    std::optional<ZKError> error = PropertyList::writeBinaryFile(path, value);
+    return writeEncodedPlistFile(PropertyList::encodeBinary(value), path);
+}
+
+std::optional<ZKError> writeEncodedPlistFile(const PropertyList::EncodeResult& encoded,
+                                             const std::string& path) {
+    std::optional<ZKError> error = encoded.error ? encoded.error : AtomicFile::write(path, encoded.bytes);
     if (error) ZKLog::log("ERROR::Save plist to file %s failed: %s", path.c_str(), error->message.c_str());
     return error;
 }

@@ -22,6 +22,9 @@ bool doesPlistWithFileNameExist(const std::string& name, const std::string& fold
 
 // Writes the dictionary or list to exactly that path.
 std::optional<ZKError> writeToBinaryPlistFile(const Value& value, const std::string& path);
+// Writes bytes already encoded (or the encoding's error) the same way.
+std::optional<ZKError> writeEncodedPlistFile(const PropertyList::EncodeResult& encoded,
+                                             const std::string& path);
 std::optional<ZKError> saveToPLISTFile(const Value& dictionary, const std::string& name,
                                        const std::string& folder);
 // Into the Documents folder, with a logged warning that the folder should be named.

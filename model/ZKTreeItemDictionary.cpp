@@ -1,7 +1,7 @@
 #include "model/ZKTreeItemDictionary.h"
 
 #include "model/ZKTreeItemConfigurationFailed.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/BinaryPropertyListEncoder.h"
 #include "platform/foundation/ZKLog.h"
 
 #include <algorithm>
@@ -115,6 +115,76 @@ std::vector<const Value*> storedValues(const ZKTreeItemClass& cls, const Value& 
 // it loaded, once.
 thread_local int configureDepth = 0;
 
+// One entry of an item's stored dictionary: a key of its class, one that every item has, or both
+// when a key is named like one (the key's value wins when it has one, as in toDictionary).
+struct StoredEntry {
+    enum class Own { None, Children, ID, ClassName };
+    const std::string* name;
+    const ZKTreeItemClass::Key* key;
+    Own own;
+};
+
+// The stored dictionary's possible entries in name order, made once per class and thread.
+const std::vector<StoredEntry>& storedEntries(const ZKTreeItemClass& cls) {
+    static const std::string children = kChildren, id = kID, className = kClassName;
+    thread_local std::unordered_map<const ZKTreeItemClass*, std::vector<StoredEntry>> tables;
+    auto [found, added] = tables.try_emplace(&cls);
+    if (!added) return found->second;
+    std::vector<StoredEntry>& entries = found->second;
+    entries = {{&children, nullptr, StoredEntry::Own::Children},
+               {&id, nullptr, StoredEntry::Own::ID},
+               {&className, nullptr, StoredEntry::Own::ClassName}};
+    for (const auto& key : cls.keys()) {
+        auto same = std::find_if(entries.begin(), entries.end(),
+                                 [&](const StoredEntry& e) { return *e.name == key.name; });
+        if (same != entries.end())
+            same->key = &key;
+        else
+            entries.push_back({&key.name, &key, StoredEntry::Own::None});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const StoredEntry& a, const StoredEntry& b) { return *a.name < *b.name; });
+    return entries;
+}
+
+PropertyList::BinaryEncoder::Ref encodeItem(PropertyList::BinaryEncoder& encoder, const ZKTreeItem& item,
+                                            int depth) {
+    const std::vector<StoredEntry>& entries = storedEntries(item.zkClass());
+    std::vector<Value> values(entries.size());
+    std::size_t present = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].key) values[i] = entries[i].key->get(item);
+        present += !values[i].isNone() || entries[i].own != StoredEntry::Own::None;
+    }
+    const auto dictionary = encoder.dictionary(present, depth);
+    std::size_t keySlot = dictionary.slot, valueSlot = dictionary.slot + present;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!values[i].isNone() || entries[i].own != StoredEntry::Own::None)
+            encoder.setRef(keySlot++, encoder.text(*entries[i].name));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        PropertyList::BinaryEncoder::Ref ref;
+        if (values[i].isObject())
+            ref = encodeItem(encoder, *values[i].object(), depth + 1);
+        else if (!values[i].isNone())
+            ref = encoder.value(values[i], depth + 1);
+        else if (entries[i].own == StoredEntry::Own::Children) {
+            const ZKObjectWithIDsCollection& children = item.fastEnumerator();
+            const auto array = encoder.array(children.count(), depth + 1);
+            std::size_t childSlot = array.slot;
+            for (const auto& child : children)
+                encoder.setRef(childSlot++, encodeItem(encoder, *child, depth + 2));
+            ref = array.ref;
+        } else if (entries[i].own == StoredEntry::Own::ID)
+            ref = encoder.text(item.ID());
+        else if (entries[i].own == StoredEntry::Own::ClassName)
+            ref = encoder.text(item.zkClassName());
+        else
+            continue;
+        encoder.setRef(valueSlot++, ref);
+    }
+    return dictionary.ref;
+}
+
 class ConfigureNesting {
   public:
     ConfigureNesting() { ++configureDepth; }
@@ -157,8 +227,13 @@ std::string description(const ZKTreeItem& item) {
     return Value(toDictionary(item)).debugDescription();
 }
 
+PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItem& item) {
+    return PropertyList::encodeBinaryWith(
+        [&](PropertyList::BinaryEncoder& encoder) { return encodeItem(encoder, item, 0); });
+}
+
 DataResult toNSData(const ZKTreeItem& item) {
-    PropertyList::EncodeResult encoded = PropertyList::encodeBinary(Value(toDictionary(item)));
+    PropertyList::EncodeResult encoded = toBinaryPropertyList(item);
     if (encoded.error) {
         ZKLog::log("ERROR::Archive of %s failed: %s", item.ID().c_str(), encoded.error->message.c_str());
         return {{}, std::move(encoded.error)};

@@ -2,6 +2,7 @@
 
 #include "model/ZKTreeItem.h"
 #include "model/ZKTreeItemConvertationToNSDictionaryOption.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Value.h"
 #include "platform/foundation/ZKError.h"
 
@@ -33,6 +34,9 @@ using Options = ZKTreeItemConvertationToNSDictionaryOption;
 // items as their own dictionaries) and "className".
 Value::Dictionary toDictionary(const ZKTreeItem& item);
 std::string description(const ZKTreeItem& item);
+// The dictionary as a binary property list, written straight from the items: the same bytes as
+// encoding toDictionary's result.
+PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItem& item);
 
 // The keyed archive of the cloud copy: the dictionary as a binary property list. On an error (a
 // value a property list cannot hold) the data is empty.

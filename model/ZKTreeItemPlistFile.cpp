@@ -10,7 +10,8 @@ std::string savePath() {
 
 std::optional<ZKError> saveToFile(const ZKTreeItem& item, const std::string& name,
                                   const std::string& folder) {
-    return PlistFile::saveToPLISTFile(Value(ZKTreeItemDictionary::toDictionary(item)), name, folder);
+    return PlistFile::writeEncodedPlistFile(ZKTreeItemDictionary::toBinaryPropertyList(item),
+                                            PlistFile::plistFullPathWithPath(folder, name));
 }
 
 std::optional<ZKError> configureWithFile(ZKTreeItem& item, const std::string& name,

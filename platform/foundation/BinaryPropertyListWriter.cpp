@@ -2,6 +2,7 @@
 // stored once, references and offsets in the fewest bytes, unsigned values above INT64_MAX as
 // 16-byte integers. One pass collects the objects, a second writes them; both are linear.
 
+#include "platform/foundation/BinaryPropertyListEncoder.h"
 #include "platform/foundation/PropertyList_p.h"
 
 #include <algorithm>
@@ -10,13 +11,14 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <sys/mman.h>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include <sys/mman.h>
+namespace PropertyList {
 
-namespace PropertyList::detail {
+namespace detail {
 
 namespace {
 
@@ -52,6 +54,8 @@ template <class T> std::unique_ptr<T[]> scratchArray(std::size_t count) {
     adviseHugePages(array.get(), count * sizeof(T));
     return array;
 }
+
+} // namespace
 
 // References of objects stored once, found by hash in an open-addressing table (node-based maps
 // are several times slower at the million entries of a large tree). The caller decides equality.
@@ -97,6 +101,15 @@ class UniqueObjects {
     std::size_t size_ = 0, used_ = 0;
 };
 
+namespace {
+
+// Sizes are 1, 2, 4 or 8 bytes.
+void putBigEndian(char* at, std::uint64_t value, unsigned size) {
+    static_assert(std::endian::native == std::endian::little);
+    std::uint64_t big = __builtin_bswap64(value << (8 * (8 - size)));
+    std::memcpy(at, &big, size);
+}
+
 // The references the containers of `value` hold.
 std::size_t refsIn(const Value& value, int depth) {
     std::size_t refs = 0;
@@ -113,294 +126,337 @@ std::size_t refsIn(const Value& value, int depth) {
     return refs;
 }
 
-// Sizes are 1, 2, 4 or 8 bytes.
-void putBigEndian(char* at, std::uint64_t value, unsigned size) {
-    static_assert(std::endian::native == std::endian::little);
-    std::uint64_t big = __builtin_bswap64(value << (8 * (8 - size)));
-    std::memcpy(at, &big, size);
+// Numbers, booleans and none: equal when of one kind with the same bits.
+std::uint64_t scalarBits(const Value& value) {
+    switch (value.kind()) {
+    case Value::Kind::Real:
+        return std::bit_cast<std::uint64_t>(value.toDouble());
+    case Value::Kind::UInt:
+        return value.toUInt64();
+    default:
+        return std::uint64_t(value.toInt64());
+    }
 }
 
-// An object to write: a value, or a dictionary key, told apart by the pointer's low bit.
-class Object {
-  public:
-    static_assert(alignof(Value) > 1 && alignof(std::string) > 1);
-    explicit Object(const Value& value) : bits_(reinterpret_cast<std::uintptr_t>(&value)) {}
-    explicit Object(const std::string& key) : bits_(reinterpret_cast<std::uintptr_t>(&key) | 1) {}
+void checkDepth(int depth) {
+    if (depth > kMaxDepth) throw Failure{Unstorable, "containers are nested too deeply"};
+}
 
-    const std::string* key() const {
-        return bits_ & 1 ? reinterpret_cast<const std::string*>(bits_ & ~std::uintptr_t(1)) : nullptr;
+template <class Encode> EncodeResult encodeCatching(Encode encode) {
+    try {
+        return {encode(), {}};
+    } catch (const Failure& failure) {
+        return {{},
+                ZKError{kErrorDomain, failure.code, "Cannot store as a property list: " + failure.message}};
     }
-    const Value& value() const { return *reinterpret_cast<const Value*>(bits_); } // when not a key
-    const std::string& text() const { return bits_ & 1 ? *key() : value().text(); }
+}
+
+} // namespace
+
+} // namespace detail
+
+using namespace detail;
+
+// An object to write: a value, a text, or a container's entry count, told apart by the low bits.
+class BinaryEncoder::Object {
+  public:
+    static_assert(alignof(Value) >= 4 && alignof(std::string) >= 4);
+    enum Tag : std::uintptr_t { ValueTag = 0, TextTag = 1, ArrayTag = 2, DictionaryTag = 3 };
+
+    explicit Object(const Value& value) : bits_(reinterpret_cast<std::uintptr_t>(&value)) {}
+    explicit Object(const std::string& text) : bits_(reinterpret_cast<std::uintptr_t>(&text) | TextTag) {}
+    Object(Tag container, std::size_t count) : bits_(std::uintptr_t(count) << 2 | container) {}
+
+    Tag tag() const { return Tag(bits_ & 3); }
+    std::size_t count() const { return bits_ >> 2; } // of a container
+    const Value& value() const { return *reinterpret_cast<const Value*>(bits_); }
+    const std::string& text() const {
+        return tag() == TextTag ? *reinterpret_cast<const std::string*>(bits_ & ~std::uintptr_t(3))
+                                : value().text();
+    }
 
   private:
     std::uintptr_t bits_;
 };
 
-// `Ref` holds every reference: 32 bits unless the value has too many references for them, so that
-// the reference list, the largest part of the work, is half the size.
-template <class Ref> class BinaryWriter {
-  public:
-    // `refs` is refsIn(root).
-    explicit BinaryWriter(std::size_t refs) : refs_(scratchArray<Ref>(refs)) {}
-
-    std::string write(const Value& root) {
-        std::uint64_t top = collect(root, 0);
-        refSize_ = bytesFor(objects_.size());
-        const std::size_t objectBytes = estimatedSize_ + refCount_ * refSize_;
-        out_.reserve(8 + objectBytes + objects_.size() * bytesFor(objectBytes) + 32);
-        adviseHugePages(out_.data(), out_.capacity());
-        out_.append("bplist00");
-        auto offsets = scratchArray<std::uint64_t>(objects_.size());
-        for (std::size_t i = 0; i < objects_.size(); ++i) {
-            offsets[i] = out_.size();
-            writeObject(objects_[i]);
-        }
-        std::uint64_t tableOffset = out_.size();
-        unsigned offsetSize = bytesFor(tableOffset);
-        appendBigEndian(offsets.get(), objects_.size(), offsetSize);
-        out_.append(6, '\0');
-        out_.push_back(char(offsetSize));
-        out_.push_back(char(refSize_));
-        appendBigEndian(objects_.size(), 8);
-        appendBigEndian(top, 8);
-        appendBigEndian(tableOffset, 8);
-        return std::move(out_);
-    }
-
-  private:
-    // `item` is a value or a dictionary key.
-    template <class Item> std::uint64_t add(const Item& item) {
-        objects_.emplace_back(item);
-        return objects_.size() - 1;
-    }
-
-    // Room for a container's references, taken in the order in which containers are added, so that
-    // writing the objects in order reads the list from start to end.
-    Ref* takeRefs(std::size_t count) {
-        Ref* first = refs_.get() + refCount_;
-        refCount_ += count;
-        return first;
-    }
-
-    std::uint64_t collectText(const std::string& text, const Value* value) {
-        std::uint64_t ref = objects_.size();
-        std::uint64_t found = texts_.findOrAdd(std::hash<std::string_view>()(text), ref,
-                                               [&](std::uint64_t other) { return objects_[other].text() == text; });
-        if (found != ref) return found;
-        if (!isValidUtf8(text)) throw Failure{Unstorable, "a string is not valid UTF-8"};
-        estimatedSize_ += text.size() + 10;
-        return value ? add(*value) : add(text);
-    }
-
-    // Numbers, booleans and none: equal when of one kind with the same bits.
-    static std::uint64_t scalarBits(const Value& value) {
-        switch (value.kind()) {
-        case Value::Kind::Real:
-            return std::bit_cast<std::uint64_t>(value.toDouble());
-        case Value::Kind::UInt:
-            return value.toUInt64();
-        default:
-            return std::uint64_t(value.toInt64());
-        }
-    }
-
-    std::uint64_t collectScalar(const Value& value) {
-        std::uint64_t ref = objects_.size(), bits = scalarBits(value);
-        Value::Kind kind = value.kind();
-        std::uint64_t found =
-            scalars_.findOrAdd(mix(bits ^ std::uint64_t(kind) << 59), ref, [&](std::uint64_t other) {
-                const Value& candidate = objects_[other].value();
-                return candidate.kind() == kind && scalarBits(candidate) == bits;
-            });
-        if (found != ref) return found;
-        estimatedSize_ += 17;
-        return add(value);
-    }
-
-    std::uint64_t collect(const Value& value, int depth) {
-        if (depth > kMaxDepth) throw Failure{Unstorable, "containers are nested too deeply"};
-        switch (value.kind()) {
-        case Value::Kind::None:
-        case Value::Kind::Bool:
-        case Value::Kind::Int:
-        case Value::Kind::UInt:
-        case Value::Kind::Real:
-            return collectScalar(value);
-        case Value::Kind::Date: // rarely repeated: stored each time
-            estimatedSize_ += 9;
-            return add(value);
-        case Value::Kind::Text:
-            return collectText(value.text(), &value);
-        case Value::Kind::Data:
-            estimatedSize_ += value.data().size() + 10;
-            return add(value);
-        case Value::Kind::Array: {
-            const Value::Array& array = value.array();
-            Ref* refs = takeRefs(array.size());
-            estimatedSize_ += 10;
-            std::uint64_t ref = add(value);
-            for (const Value& element : array)
-                *refs++ = Ref(collect(element, depth + 1));
-            return ref;
-        }
-        case Value::Kind::Dictionary: {
-            const Value::Dictionary& dictionary = value.dictionary();
-            Ref* refs = takeRefs(2 * dictionary.size());
-            estimatedSize_ += 10;
-            std::uint64_t ref = add(value);
-            for (const auto& [key, child] : dictionary)
-                *refs++ = Ref(collectText(key, nullptr));
-            for (const auto& [key, child] : dictionary)
-                *refs++ = Ref(collect(child, depth + 1));
-            return ref;
-        }
-        case Value::Kind::Object:
-            break;
-        }
-        throw Failure{Unstorable, "a tree item cannot be stored in a property list"};
-    }
-
-    void appendBigEndian(std::uint64_t value, unsigned size) {
-        char bytes[8];
-        putBigEndian(bytes, value, size);
-        out_.append(bytes, size);
-    }
-
-    // Through a small buffer: resizing the output first would clear every byte before writing it.
-    template <unsigned Size, class Integer> void appendBigEndian(const Integer* values, std::size_t count) {
-        char buffer[4096];
-        constexpr std::size_t perChunk = sizeof buffer / Size;
-        for (std::size_t done = 0; done < count;) {
-            const std::size_t chunk = std::min(perChunk, count - done);
-            for (std::size_t i = 0; i < chunk; ++i)
-                putBigEndian(buffer + i * Size, values[done + i], Size);
-            out_.append(buffer, chunk * Size);
-            done += chunk;
-        }
-    }
-
-    template <class Integer> void appendBigEndian(const Integer* values, std::size_t count, unsigned size) {
-        switch (size) {
-        case 1:
-            return appendBigEndian<1>(values, count);
-        case 2:
-            return appendBigEndian<2>(values, count);
-        case 4:
-            return appendBigEndian<4>(values, count);
-        default:
-            return appendBigEndian<8>(values, count);
-        }
-    }
-
-    // The next container's references, in the order takeRefs gave them out.
-    void appendRefs(std::size_t count) {
-        appendBigEndian(refs_.get() + refsWritten_, count, refSize_);
-        refsWritten_ += count;
-    }
-
-    void appendMarker(std::uint8_t marker, std::uint64_t count) {
-        if (count < 15) {
-            out_.push_back(char(marker | count));
-            return;
-        }
-        out_.push_back(char(marker | 0x0F));
-        appendInteger(count);
-    }
-
-    void appendInteger(std::uint64_t nonNegative) {
-        unsigned size = bytesFor(nonNegative);
-        out_.push_back(char(0x10 | std::countr_zero(size)));
-        appendBigEndian(nonNegative, size);
-    }
-
-    void appendText(const std::string& text) {
-        bool ascii = true;
-        for (char c : text)
-            ascii = ascii && std::uint8_t(c) < 0x80;
-        if (ascii) {
-            appendMarker(0x50, text.size());
-            out_.append(text);
-            return;
-        }
-        utf8ToUtf16(text, utf16_); // validated when collected
-        appendMarker(0x60, utf16_.size());
-        for (char16_t unit : utf16_)
-            appendBigEndian(unit, 2);
-    }
-
-    void writeObject(const Object& object) {
-        if (const std::string* key = object.key()) return appendText(*key);
-        const Value& value = object.value();
-        switch (value.kind()) {
-        case Value::Kind::None:
-            out_.push_back('\x00');
-            break;
-        case Value::Kind::Bool:
-            out_.push_back(value.toBool() ? '\x09' : '\x08');
-            break;
-        case Value::Kind::Int: {
-            std::int64_t i = value.toInt64();
-            if (i < 0) {
-                out_.push_back('\x13');
-                appendBigEndian(std::uint64_t(i), 8);
-            } else {
-                appendInteger(std::uint64_t(i));
-            }
-            break;
-        }
-        case Value::Kind::UInt:
-            out_.push_back('\x14');
-            appendBigEndian(0, 8);
-            appendBigEndian(value.toUInt64(), 8);
-            break;
-        case Value::Kind::Real:
-            out_.push_back('\x23');
-            appendBigEndian(std::bit_cast<std::uint64_t>(value.toDouble()), 8);
-            break;
-        case Value::Kind::Date:
-            out_.push_back('\x33');
-            appendBigEndian(std::bit_cast<std::uint64_t>(value.dateValue() - kSecondsFrom1970To2001), 8);
-            break;
-        case Value::Kind::Text:
-            appendText(value.text());
-            break;
-        case Value::Kind::Data: {
-            const Value::Data& data = value.data();
-            appendMarker(0x40, data.size());
-            out_.append(reinterpret_cast<const char*>(data.data()), data.size());
-            break;
-        }
-        case Value::Kind::Array:
-            appendMarker(0xA0, value.array().size());
-            appendRefs(value.array().size());
-            break;
-        case Value::Kind::Dictionary:
-            appendMarker(0xD0, value.dictionary().size());
-            appendRefs(2 * value.dictionary().size());
-            break;
-        case Value::Kind::Object:
-            break; // refused while collecting
-        }
-    }
-
-    std::vector<Object> objects_;
-    std::unique_ptr<Ref[]> refs_;
-    std::size_t refCount_ = 0, refsWritten_ = 0;
-    UniqueObjects texts_, scalars_;
-    std::size_t estimatedSize_ = 0;
-    unsigned refSize_ = 1;
-    std::string out_;
-    std::u16string utf16_;
-};
-
-} // namespace
-
-std::string encodeBinary(const Value& value) {
-    // Each object but the top one is named by a reference, so no reference exceeds their count.
-    const std::size_t refs = refsIn(value, 0);
-    if (refs < std::numeric_limits<std::uint32_t>::max()) return BinaryWriter<std::uint32_t>(refs).write(value);
-    return BinaryWriter<std::uint64_t>(refs).write(value);
+BinaryEncoder::BinaryEncoder(std::size_t expectedRefs)
+    : texts_(std::make_unique<UniqueObjects>()), scalars_(std::make_unique<UniqueObjects>()) {
+    refs_.reserve(expectedRefs);
 }
 
-} // namespace PropertyList::detail
+BinaryEncoder::~BinaryEncoder() = default;
+
+BinaryEncoder::Ref BinaryEncoder::add(Object object) {
+    // References are held in 32 bits; no file we could write holds more objects.
+    if (objects_.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw Failure{Unstorable, "too many objects"};
+    objects_.push_back(object);
+    return objects_.size() - 1;
+}
+
+// Room for a container's references, taken in the order in which containers are added, so that
+// writing the objects in order reads the list from start to end.
+std::size_t BinaryEncoder::takeRefs(std::size_t count) {
+    const std::size_t first = refs_.size();
+    refs_.resize(first + count);
+    return first;
+}
+
+BinaryEncoder::Container BinaryEncoder::array(std::size_t count, int depth) {
+    checkDepth(depth);
+    const std::size_t slot = takeRefs(count);
+    estimatedSize_ += 10;
+    return {add(Object(Object::ArrayTag, count)), slot};
+}
+
+BinaryEncoder::Container BinaryEncoder::dictionary(std::size_t entries, int depth) {
+    checkDepth(depth);
+    const std::size_t slot = takeRefs(2 * entries);
+    estimatedSize_ += 10;
+    return {add(Object(Object::DictionaryTag, entries)), slot};
+}
+
+BinaryEncoder::Ref BinaryEncoder::text(const std::string& text) {
+    return collectText(text, nullptr, false);
+}
+
+const Value& BinaryEncoder::keep(const Value& value, bool copy) {
+    return copy ? kept_.emplace_back(value) : value;
+}
+
+BinaryEncoder::Ref BinaryEncoder::collectText(const std::string& text, const Value* value, bool copy) {
+    std::uint64_t ref = objects_.size();
+    std::uint64_t found =
+        texts_->findOrAdd(std::hash<std::string_view>()(text), ref,
+                          [&](std::uint64_t other) { return objects_[other].text() == text; });
+    if (found != ref) return found;
+    if (!isValidUtf8(text)) throw Failure{Unstorable, "a string is not valid UTF-8"};
+    estimatedSize_ += text.size() + 10;
+    return value ? add(Object(keep(*value, copy))) : add(Object(text));
+}
+
+BinaryEncoder::Ref BinaryEncoder::collectScalar(const Value& value, bool copy) {
+    std::uint64_t ref = objects_.size(), bits = scalarBits(value);
+    Value::Kind kind = value.kind();
+    std::uint64_t found =
+        scalars_->findOrAdd(mix(bits ^ std::uint64_t(kind) << 59), ref, [&](std::uint64_t other) {
+            const Value& candidate = objects_[other].value();
+            return candidate.kind() == kind && scalarBits(candidate) == bits;
+        });
+    if (found != ref) return found;
+    estimatedSize_ += 17;
+    return add(Object(keep(value, copy)));
+}
+
+BinaryEncoder::Ref BinaryEncoder::collect(const Value& value, int depth, bool copy) {
+    checkDepth(depth);
+    switch (value.kind()) {
+    case Value::Kind::None:
+    case Value::Kind::Bool:
+    case Value::Kind::Int:
+    case Value::Kind::UInt:
+    case Value::Kind::Real:
+        return collectScalar(value, copy);
+    case Value::Kind::Date: // rarely repeated: stored each time
+        estimatedSize_ += 9;
+        return add(Object(keep(value, copy)));
+    case Value::Kind::Text:
+        return collectText(value.text(), &value, copy);
+    case Value::Kind::Data:
+        estimatedSize_ += value.data().size() + 10;
+        return add(Object(keep(value, copy)));
+    case Value::Kind::Array: {
+        // A kept copy shares the elements, which then live as long as the encoder.
+        const Value::Array& elements = keep(value, copy).array();
+        const Container array = this->array(elements.size(), depth);
+        std::size_t slot = array.slot;
+        for (const Value& element : elements)
+            setRef(slot++, collect(element, depth + 1, false));
+        return array.ref;
+    }
+    case Value::Kind::Dictionary: {
+        const Value::Dictionary& entries = keep(value, copy).dictionary();
+        const Container dictionary = this->dictionary(entries.size(), depth);
+        std::size_t slot = dictionary.slot;
+        for (const auto& [key, child] : entries)
+            setRef(slot++, collectText(key, nullptr, false));
+        for (const auto& [key, child] : entries)
+            setRef(slot++, collect(child, depth + 1, false));
+        return dictionary.ref;
+    }
+    case Value::Kind::Object:
+        break;
+    }
+    throw Failure{Unstorable, "a tree item cannot be stored in a property list"};
+}
+
+std::string BinaryEncoder::write(Ref top) {
+    refSize_ = bytesFor(objects_.size());
+    const std::size_t objectBytes = estimatedSize_ + refs_.size() * refSize_;
+    out_.reserve(8 + objectBytes + objects_.size() * bytesFor(objectBytes) + 32);
+    adviseHugePages(out_.data(), out_.capacity());
+    out_.append("bplist00");
+    auto offsets = scratchArray<std::uint64_t>(objects_.size());
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        offsets[i] = out_.size();
+        writeObject(objects_[i]);
+    }
+    std::uint64_t tableOffset = out_.size();
+    unsigned offsetSize = bytesFor(tableOffset);
+    appendBigEndian(offsets.get(), objects_.size(), offsetSize);
+    out_.append(6, '\0');
+    out_.push_back(char(offsetSize));
+    out_.push_back(char(refSize_));
+    appendBigEndian(objects_.size(), 8);
+    appendBigEndian(top, 8);
+    appendBigEndian(tableOffset, 8);
+    return std::move(out_);
+}
+
+void BinaryEncoder::appendBigEndian(std::uint64_t value, unsigned size) {
+    char bytes[8];
+    putBigEndian(bytes, value, size);
+    out_.append(bytes, size);
+}
+
+// Through a small buffer: resizing the output first would clear every byte before writing it.
+template <unsigned Size, class Integer>
+void BinaryEncoder::appendBigEndian(const Integer* values, std::size_t count) {
+    char buffer[4096];
+    constexpr std::size_t perChunk = sizeof buffer / Size;
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t chunk = std::min(perChunk, count - done);
+        for (std::size_t i = 0; i < chunk; ++i)
+            putBigEndian(buffer + i * Size, values[done + i], Size);
+        out_.append(buffer, chunk * Size);
+        done += chunk;
+    }
+}
+
+template <class Integer>
+void BinaryEncoder::appendBigEndian(const Integer* values, std::size_t count, unsigned size) {
+    switch (size) {
+    case 1:
+        return appendBigEndian<1>(values, count);
+    case 2:
+        return appendBigEndian<2>(values, count);
+    case 4:
+        return appendBigEndian<4>(values, count);
+    default:
+        return appendBigEndian<8>(values, count);
+    }
+}
+
+// The next container's references, in the order takeRefs gave them out.
+void BinaryEncoder::appendRefs(std::size_t count) {
+    appendBigEndian(refs_.data() + refsWritten_, count, refSize_);
+    refsWritten_ += count;
+}
+
+void BinaryEncoder::appendMarker(std::uint8_t marker, std::uint64_t count) {
+    if (count < 15) {
+        out_.push_back(char(marker | count));
+        return;
+    }
+    out_.push_back(char(marker | 0x0F));
+    appendInteger(count);
+}
+
+void BinaryEncoder::appendInteger(std::uint64_t nonNegative) {
+    unsigned size = bytesFor(nonNegative);
+    out_.push_back(char(0x10 | std::countr_zero(size)));
+    appendBigEndian(nonNegative, size);
+}
+
+void BinaryEncoder::appendText(const std::string& text) {
+    bool ascii = true;
+    for (char c : text)
+        ascii = ascii && std::uint8_t(c) < 0x80;
+    if (ascii) {
+        appendMarker(0x50, text.size());
+        out_.append(text);
+        return;
+    }
+    utf8ToUtf16(text, utf16_); // validated when collected
+    appendMarker(0x60, utf16_.size());
+    for (char16_t unit : utf16_)
+        appendBigEndian(unit, 2);
+}
+
+void BinaryEncoder::writeObject(const Object& object) {
+    switch (object.tag()) {
+    case Object::TextTag:
+        return appendText(object.text());
+    case Object::ArrayTag:
+        appendMarker(0xA0, object.count());
+        return appendRefs(object.count());
+    case Object::DictionaryTag:
+        appendMarker(0xD0, object.count());
+        return appendRefs(2 * object.count());
+    case Object::ValueTag:
+        break;
+    }
+    const Value& value = object.value();
+    switch (value.kind()) {
+    case Value::Kind::None:
+        out_.push_back('\x00');
+        break;
+    case Value::Kind::Bool:
+        out_.push_back(value.toBool() ? '\x09' : '\x08');
+        break;
+    case Value::Kind::Int: {
+        std::int64_t i = value.toInt64();
+        if (i < 0) {
+            out_.push_back('\x13');
+            appendBigEndian(std::uint64_t(i), 8);
+        } else {
+            appendInteger(std::uint64_t(i));
+        }
+        break;
+    }
+    case Value::Kind::UInt:
+        out_.push_back('\x14');
+        appendBigEndian(0, 8);
+        appendBigEndian(value.toUInt64(), 8);
+        break;
+    case Value::Kind::Real:
+        out_.push_back('\x23');
+        appendBigEndian(std::bit_cast<std::uint64_t>(value.toDouble()), 8);
+        break;
+    case Value::Kind::Date:
+        out_.push_back('\x33');
+        appendBigEndian(std::bit_cast<std::uint64_t>(value.dateValue() - kSecondsFrom1970To2001), 8);
+        break;
+    case Value::Kind::Text:
+        appendText(value.text());
+        break;
+    case Value::Kind::Data: {
+        const Value::Data& data = value.data();
+        appendMarker(0x40, data.size());
+        out_.append(reinterpret_cast<const char*>(data.data()), data.size());
+        break;
+    }
+    case Value::Kind::Array:
+    case Value::Kind::Dictionary:
+    case Value::Kind::Object:
+        break; // written from their counts; objects refused while collecting
+    }
+}
+
+EncodeResult encodeBinaryWith(const std::function<BinaryEncoder::Ref(BinaryEncoder&)>& walk,
+                              std::size_t expectedRefs) {
+    return encodeCatching([&] {
+        BinaryEncoder encoder(expectedRefs);
+        return encoder.write(walk(encoder));
+    });
+}
+
+EncodeResult encodeBinary(const Value& value) {
+    // Each object but the top one is named by a reference, so no reference exceeds their count.
+    return encodeCatching([&] {
+        BinaryEncoder encoder(refsIn(value, 0));
+        return encoder.write(encoder.collect(value, 0, false));
+    });
+}
+
+} // namespace PropertyList

@@ -46,14 +46,6 @@ ParseResult parse(std::string_view bytes) {
     }
 }
 
-EncodeResult encodeBinary(const Value& value) {
-    try {
-        return {detail::encodeBinary(value), {}};
-    } catch (const detail::Failure& failure) {
-        return {{}, error(failure.code, "Cannot store as a property list: " + failure.message)};
-    }
-}
-
 ReadResult readFile(const std::string& path, std::size_t limit) {
     std::string bytes;
     if (int errnum = RegularFile::readWhole(path, bytes, limit)) {

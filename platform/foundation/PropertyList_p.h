@@ -26,7 +26,6 @@ struct Failure {
 
 Value parseBinary(std::string_view bytes);
 Value parseXml(std::string_view bytes);
-std::string encodeBinary(const Value& value);
 
 // UTF-8 -> UTF-16; false for bad UTF-8.
 bool utf8ToUtf16(std::string_view text, std::u16string& out);

@@ -71,6 +71,24 @@ TEST_F(DesignScaleRoundTrip, ACopyOfEveryStoredLayoutEncodesToTheTreesBytes) {
     EXPECT_TRUE(bytes(*root) == bytes(*root->copy()));
 }
 
+// Saves write straight from the items: every stored layout and a generated tree give the bytes of
+// the dictionary path, which merges and tests still use.
+TEST_F(DesignScaleRoundTrip, StreamedSavesWriteTheDictionaryPathsBytes) {
+    auto expectSameBytes = [](const ZKTreeItem& root) {
+        const PropertyList::EncodeResult streamed = ZKTreeItemDictionary::toBinaryPropertyList(root);
+        ASSERT_FALSE(streamed.error);
+        EXPECT_TRUE(streamed.bytes ==
+                    PropertyList::encodeBinary(Value(ZKTreeItemDictionary::toDictionary(root))).bytes);
+    };
+    for (int version = 1; version <= 6; ++version) {
+        SCOPED_TRACE("layout " + std::to_string(version));
+        auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
+        root->configureWithDictionary(StoredLayouts::layout(version), {});
+        expectSameBytes(*root);
+    }
+    expectSameBytes(*makeDesignScaleRoot({60, 800, 3}));
+}
+
 // The benches compare runs: one seed gives one tree, up to the ids the tags container draws.
 TEST_F(DesignScaleRoundTrip, OneSeedGivesOneTree) {
     const DesignScale scale{30, 200, 7};
