@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+#include <optional>
+#include <string>
+
+// A news item's picture from its Base64 text. Feeds are outside data, so only PNG and JPEG are
+// read, at most 4096 pixels a side and within the reader's allocation limit; anything else (not
+// Base64, another format, a header promising too much, a broken body) gives a null image.
+namespace NewsImage {
+
+inline constexpr int kMaxSide = 4096;
+inline constexpr int kAllocationLimitMB = 64;
+
+QImage decode(const std::optional<std::string>& base64);
+
+} // namespace NewsImage

@@ -1,0 +1,152 @@
+#include "tests/services/ui/NewsWindowFixture.h"
+
+#include "controls/ZKFlatButton.h"
+#include "services/ui/NewsLoadingIndicator.h"
+#include "services/ui/QtNewsWindowPort.h"
+#include "services/ui/ZKNewsCellLayout.h"
+#include "tests/controls/GoldenImage.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+class NewsWindowTest : public ::testing::Test, protected NewsWindowFixture {
+  protected:
+    // Three items, newest first: markup-looking texts, three buttons, one read item.
+    nlohmann::json threeItems() {
+        return nlohmann::json::array(
+            {newsObject(*this, "a", -3600,
+                        {{"title", "<b>Spring</b> offer"},
+                         {"message", "<img src=file:///etc/passwd> Half price <script>alert(1)</script>"},
+                         {"Buttons",
+                          {{{"title", "Get it"}, {"url", "https://shop.example/spring"}},
+                           {{"title", "<i>Later</i>"}, {"url", "javascript:alert(1)"}},
+                           {{"title", "More"}, {"url", "www.more.example"}}}}}),
+             newsObject(*this, "b", -86400 * 3, {{"title", "Version 2 is out"}, {"isNew", false}}),
+             newsObject(*this, "c", -86400 * 9, {{"title", "Tips for a focused week"}})});
+    }
+    static QPoint centre(QWidget* widget) { return widget->rect().center(); }
+};
+
+TEST_F(NewsWindowTest, AnEmptyListShowsOnlyTheNoNewsTextAndAFailedCheckStopsTheIndicator) {
+    start(nlohmann::json::array());
+    scheduler.advance(ZKNewsCenter::kUpdateInterval + 1);
+    auto window = std::make_unique<ZKNewsWindowController>(*center, options());
+    window->show();
+    // The empty list asked for news at once; the service is not set up, so the check fails.
+    ASSERT_NE(window->progressIndicator(), nullptr);
+    EXPECT_TRUE(window->progressIndicator()->isAnimating());
+    drain();
+    EXPECT_FALSE(window->progressIndicator()->isAnimating());
+    EXPECT_FALSE(window->progressIndicator()->isVisible());
+    EXPECT_TRUE(window->noNewsField()->isVisible());
+    EXPECT_FALSE(window->tableView()->isVisible());
+    EXPECT_TRUE(center->isNewsCenterVisible());
+    EXPECT_TRUE(matchesGolden(window->grab().toImage(), "news-window-empty"));
+}
+
+TEST_F(NewsWindowTest, OpeningExpandsTheFirstItemAndShowsFeedTextsLiterally) {
+    start(threeItems());
+    auto window = open();
+    ASSERT_EQ(window->selectedRow(), 0);
+    EXPECT_FALSE(center->newsAtIndex(0)->isNew());
+    ZKNewsCellView* first = window->cellForRow(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->titleField()->text(), "<b>Spring</b> offer");
+    EXPECT_EQ(first->titleField()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(first->messageField()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(first->messageField()->isVisible());
+    EXPECT_FALSE(first->readStateVisible());
+    EXPECT_TRUE(window->cellForRow(2)->readStateVisible());
+    EXPECT_FALSE(window->cellForRow(1)->readStateVisible());
+
+    const double width = window->tableView()->viewport()->width();
+    EXPECT_EQ(window->heightOfRow(0), 60 + int(ZKNewsCellView::datailPartHeightForNews(*center->newsAtIndex(0), width)));
+    EXPECT_EQ(window->heightOfRow(1), 60);
+    const auto& buttons = first->actionsView()->buttons();
+    ASSERT_EQ(buttons.size(), 3u);
+    const double containerWidth = first->actionsView()->width();
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(buttons[std::size_t(index)]->geometry(),
+                  ZKNewsCellLayout::rectForButton(std::size_t(index), 3, containerWidth).toRect());
+    EXPECT_EQ(buttons[1]->buttonTitle(), "<i>Later</i>");
+    const QImage drawn = window->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(first->width() - 5, first->height() - 2), QColor(0xEE, 0xF5, 0xFA));
+    EXPECT_EQ(drawn.pixelColor(first->width() - 5, first->height() + 30), QColor(Qt::white));
+    EXPECT_TRUE(matchesGolden(drawn, "news-window-three-items"));
+}
+
+TEST_F(NewsWindowTest, ClickingAnotherRowMovesTheExpansionAndMarksItRead) {
+    start(threeItems());
+    auto window = open();
+    QTest::mouseClick(window->cellForRow(2)->titleField(), Qt::LeftButton);
+    drain();
+    EXPECT_EQ(window->selectedRow(), 2);
+    EXPECT_EQ(window->heightOfRow(0), 60);
+    EXPECT_GT(window->heightOfRow(2), 60);
+    EXPECT_FALSE(center->newsAtIndex(2)->isNew());
+    EXPECT_FALSE(window->cellForRow(2)->readStateVisible());
+    EXPECT_TRUE(window->cellForRow(2)->isSelected());
+    EXPECT_FALSE(window->cellForRow(0)->isSelected());
+    EXPECT_EQ(listString(*center->data()), "a b c");
+}
+
+TEST_F(NewsWindowTest, ButtonsOpenOnlySafeAddresses) {
+    start(threeItems());
+    auto window = open();
+    const auto& buttons = window->cellForRow(0)->actionsView()->buttons();
+    for (ZKFlatButton* button : buttons) QTest::mouseClick(button, Qt::LeftButton);
+    drain();
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{"https://shop.example/spring", "https://www.more.example"}));
+}
+
+TEST_F(NewsWindowTest, OnlyRowsInViewHoldACell) {
+    nlohmann::json items = nlohmann::json::array();
+    for (int index = 0; index < 20; ++index) items.push_back(newsObject(*this, "n" + std::to_string(index), -3600.0 * (index + 1)));
+    start(items);
+    auto window = open();
+    EXPECT_NE(window->cellForRow(0), nullptr);
+    EXPECT_EQ(window->cellForRow(19), nullptr);
+    QScrollBar* scroller = window->tableView()->verticalScrollBar();
+    scroller->setValue(scroller->maximum());
+    drain();
+    EXPECT_EQ(window->cellForRow(0), nullptr);
+    ASSERT_NE(window->cellForRow(19), nullptr);
+    EXPECT_EQ(window->cellForRow(19)->titleField()->text(), "Tn19");
+}
+
+TEST_F(NewsWindowTest, SubscribeRunsAfterTheClickAndShowsThePressedLook) {
+    start(threeItems());
+    auto window = open();
+    ZKSubscribeButton* subscribe = window->subscribeButton();
+    EXPECT_STREQ(subscribe->iconName(), "subscribe_white");
+    QTest::mousePress(subscribe, Qt::LeftButton, {}, centre(subscribe));
+    EXPECT_STREQ(subscribe->iconName(), "subscribe_1");
+    EXPECT_TRUE(matchesGolden(subscribe->grab().toImage(), "news-subscribe-pressed"));
+    QTest::mouseRelease(subscribe, Qt::LeftButton, {}, centre(subscribe));
+    EXPECT_STREQ(subscribe->iconName(), "subscribe_white");
+    EXPECT_EQ(subscribes, 0);
+    drain();
+    EXPECT_EQ(subscribes, 1);
+}
+
+TEST_F(NewsWindowTest, ThePortKeepsOneWindowAndClosingLetsTheNextOpen) {
+    QtNewsWindowPort port(options());
+    start(threeItems(), &port);
+    EXPECT_TRUE(center->openNewsWindowFrom("Badge"));
+    ZKNewsWindowController* first = port.window();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(center->openNewsWindowFrom("Badge"));
+    EXPECT_EQ(port.window(), first);
+    first->close();
+    drain();
+    EXPECT_FALSE(center->isNewsCenterVisible());
+    EXPECT_EQ(port.window(), nullptr); // deleted on close
+    EXPECT_TRUE(center->openNewsWindowFrom("Push"));
+    EXPECT_TRUE(center->isNewsCenterVisible());
+}
+
+} // namespace
