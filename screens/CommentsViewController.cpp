@@ -196,6 +196,7 @@ void CommentsViewController::refresh() {
 
 void CommentsViewController::endEditing() {
     settings_->endEditing();
+    intervals_->endEditing();
 }
 
 void CommentsViewController::deleteButtonPressed() {

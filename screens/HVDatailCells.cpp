@@ -1,16 +1,19 @@
 #include "screens/HVDatailCells.h"
 
 #include "controls/HVPopUpButton.h"
+#include "controls/HelpPopover.h"
 #include "controls/ZKCDatePicker.h"
 #include "platform/desktop/Localized.h"
 #include "platform/desktop/ZKColors.h"
 #include "screens/HVDatailTextView.h"
 #include "screens/HVTagsControl.h"
+#include "screens/logic/details/HVDatailRowKeys.h"
 #include "screens/logic/details/KTIntervalCount.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QLabel>
+#include <QToolButton>
 #include <QTextDocument>
 #include <cmath>
 
@@ -76,6 +79,8 @@ std::vector<std::string> textsOf(const Value& value) {
 
 HVTextCellView::HVTextCellView(std::string key, HVCustomCellDelegate& delegate, QWidget* parent)
     : HVCustomCell(std::move(key), delegate, parent), textView_(makeTextView(this)) {
+    textView_->setDetectsLinks(true);
+    if (cellKey() == kNoteRowKey) textView_->setPlaceholder(localized("Write a comment..."));
     wireTextView(this, textView_, delegate, [this] { startEditing(); });
     QObject::connect(textView_, &QPlainTextEdit::textChanged, this, [this] {
         if (!isEditing() && textView_->hasFocus()) startEditing();
@@ -88,6 +93,7 @@ void HVTextCellView::setTitleValue(const QString& title, const Value& value, boo
     setEditable(hasTask);
     const QString text = value.isNone() ? QString() : QString::fromStdString(value.text());
     if (textView_->toPlainText() != text) textView_->setPlainText(text);
+    textView_->updateLinks();
 }
 
 void HVTextCellView::setEditable(bool editable) {
@@ -104,6 +110,10 @@ void HVTextCellView::makeFirstResponder() {
 
 void HVTextCellView::storeWithoutEnding() {
     if (isEditing()) store();
+}
+
+void HVTextCellView::didStore(const Value&) {
+    textView_->updateLinks();
 }
 
 Value HVTextCellView::editedValue() const {
@@ -178,10 +188,16 @@ const QString kCreateWorkType = QStringLiteral("create_work_type");
 
 HVTaskWorkTypeCellView::HVTaskWorkTypeCellView(std::string key, HVCustomCellDelegate& delegate,
                                                QWidget* parent)
-    : HVCustomCell(std::move(key), delegate, parent), popUp_(new HVPopUpButton(this)) {
+    : HVCustomCell(std::move(key), delegate, parent), popUp_(new HVPopUpButton(this)),
+      helpButton_(new QToolButton(this)) {
     popUp_->setFont(fieldFont());
     titleLabel()->setGeometry(kMargin, 4, 200, kLabelHeight);
     popUp_->setGeometry(kMargin, 26, 200, 26);
+    helpButton_->setText(QStringLiteral("?"));
+    helpButton_->setAutoRaise(true);
+    helpButton_->setGeometry(kMargin + 206, 29, 20, 20);
+    help_ = new HelpPopover(*helpButton_, localized("Activity help"), Scheduler::main());
+    QObject::connect(helpButton_, &QToolButton::clicked, this, [this] { help_->show(); });
     QObject::connect(popUp_, qOverload<int>(&QComboBox::activated), this, [this] { didChooseItem(); });
 }
 
@@ -203,6 +219,7 @@ void HVTaskWorkTypeCellView::setTitleValue(const QString& title, const Value& va
     filling_ = true;
     setLabel(titleLabel(), title, hasTask);
     popUp_->setEnabled(hasTask);
+    helpButton_->setEnabled(hasTask);
     const QString id = value.isNone() ? QString() : QString::fromStdString(value.text());
     const int index = id.isEmpty() ? 0 : std::max(0, popUp_->findData(id));
     popUp_->setCurrentIndex(hasTask ? index : -1);

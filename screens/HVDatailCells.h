@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+class HelpPopover;
 class HVDatailTextView;
 class HVPopUpButton;
 class HVTagsControl;
 class HVTagsControlDelegate;
 class QCheckBox;
+class QToolButton;
 class ZKCDatePicker;
 
 // Title and notes: a multi-line text stored when editing ends. Return and Escape end it.
@@ -29,6 +31,8 @@ class HVTextCellView : public HVCustomCell {
 
   protected:
     Value editedValue() const override;
+    // Addresses typed meanwhile become links.
+    void didStore(const Value& stored) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -52,7 +56,7 @@ class HVIntervalsCellView : public HVCustomCell {
     HVDatailTextView* textView_;
 };
 
-// The work type: a pop-up of "Default", the work types and "Add Work Type".
+// The work type: a pop-up of "Default", the work types and "Add Work Type", and a help button.
 class HVTaskWorkTypeCellView : public HVCustomCell {
   public:
     // Work types as (id, title), in order.
@@ -64,6 +68,8 @@ class HVTaskWorkTypeCellView : public HVCustomCell {
     void setTitleValue(const QString& title, const Value& value, bool hasTask) override;
     void makeFirstResponder() override;
     HVPopUpButton* popUpButton() const { return popUp_; }
+    QToolButton* helpButton() const { return helpButton_; }
+    HelpPopover& help() const { return *help_; }
 
   protected:
     Value editedValue() const override { return Value(); }
@@ -71,6 +77,8 @@ class HVTaskWorkTypeCellView : public HVCustomCell {
   private:
     void didChooseItem();
     HVPopUpButton* popUp_;
+    QToolButton* helpButton_;
+    HelpPopover* help_; // owned by the button
     std::function<void()> createWorkType_;
     QString cachedWorkTypeID_;
     bool filling_ = false;

@@ -1,10 +1,14 @@
 #include "screens/HVDatailTextView.h"
 
 #include "platform/foundation/AlertPort.h"
+#include "platform/desktop/ZKFonts.h"
+#include "platform/foundation/Workspace.h"
+#include "screens/HVLinkDetector.h"
 #include "screens/logic/details/DigitText.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 
 namespace {
 
@@ -34,6 +38,7 @@ HVDatailTextView::HVDatailTextView(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDocumentMargin(3);
+    viewport()->setMouseTracking(true);
 }
 
 bool HVDatailTextView::event(QEvent* event) {
@@ -105,15 +110,75 @@ void HVDatailTextView::insertFromMimeData(const QMimeData* source) {
     }
     // Plain text only: whatever else the clipboard holds (tasks, rich text) stays out.
     textCursor().insertText(text);
+    updateLinks();
+}
+
+void HVDatailTextView::updateLinks() {
+    if (!detectsLinks_) return;
+    // Formats are no edit: the owner must not see a change of text.
+    const QSignalBlocker quiet(this);
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.setCharFormat(QTextCharFormat());
+    const QString text = toPlainText();
+    for (const HVLinkDetector::Link& link : HVLinkDetector::links(text)) {
+        QTextCharFormat format;
+        format.setAnchor(true);
+        format.setAnchorHref(link.url.toString(QUrl::FullyEncoded));
+        format.setFontUnderline(true);
+        format.setForeground(palette().link());
+        cursor.setPosition(int(link.start));
+        cursor.setPosition(int(link.start + link.length), QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
+    }
+}
+
+void HVDatailTextView::setPlaceholder(const QString& text) {
+    placeholder_ = text;
+    viewport()->update();
+}
+
+void HVDatailTextView::paintEvent(QPaintEvent* event) {
+    QPlainTextEdit::paintEvent(event);
+    if (placeholder_.isEmpty() || !document()->isEmpty() || hasFocus()) return;
+    QPainter painter(viewport());
+    painter.setPen(QColor(Qt::lightGray));
+    painter.setFont(systemFont(12));
+    painter.drawText(viewport()->rect().adjusted(5, 4, -5, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     placeholder_);
+}
+
+void HVDatailTextView::mousePressEvent(QMouseEvent* event) {
+    pressedLink_ = detectsLinks_ && event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
+                       ? anchorAt(event->position().toPoint())
+                       : QString();
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void HVDatailTextView::mouseMoveEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseMoveEvent(event);
+    const bool overLink = detectsLinks_ && !anchorAt(event->position().toPoint()).isEmpty();
+    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+void HVDatailTextView::mouseReleaseEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseReleaseEvent(event);
+    const QString link = std::exchange(pressedLink_, QString());
+    if (link.isEmpty() || event->button() != Qt::LeftButton || anchorAt(event->position().toPoint()) != link)
+        return;
+    const QUrl url(link, QUrl::StrictMode);
+    if (HVLinkDetector::isOpenable(url)) openUrl(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
 void HVDatailTextView::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
+    viewport()->update();
     if (onFocusIn) onFocusIn();
 }
 
 void HVDatailTextView::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
+    viewport()->update();
     const bool away = event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
     if (away && onFocusMovedAway) onFocusMovedAway();
 }

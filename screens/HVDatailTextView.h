@@ -6,7 +6,8 @@
 // The multi-line text field of the detail editor's rows. Window shortcuts keep working while it
 // types, except Backspace, Delete, Space and Ctrl+V, which always edit the field. Pastes take
 // plain text only. In digits-only mode it takes ASCII digits alone, at most `maximumDigits`;
-// rejected input beeps and changes nothing.
+// rejected input beeps and changes nothing. With links detected, web and mail addresses are
+// underlined and a click on one opens it on the desktop.
 class HVDatailTextView : public QPlainTextEdit {
     Q_OBJECT
 
@@ -18,6 +19,11 @@ class HVDatailTextView : public QPlainTextEdit {
     // -1: no limit.
     int maximumDigits() const { return maximumDigits_; }
     void setMaximumDigits(int maximum) { maximumDigits_ = maximum; }
+    void setDetectsLinks(bool detects) { detectsLinks_ = detects; }
+    // Shown, plain and light grey, while the field is empty and has not the focus.
+    void setPlaceholder(const QString& text);
+    // Marks the addresses the text holds now; typed ones are marked when editing ends.
+    void updateLinks();
 
     // Return and Escape: the owner ends editing. Tab: the next row takes the focus.
     std::function<void()> onEndEditingCommand;
@@ -34,6 +40,10 @@ class HVDatailTextView : public QPlainTextEdit {
     void insertFromMimeData(const QMimeData* source) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     // Inserts typed text, refusing what digits-only mode does not take.
@@ -42,4 +52,7 @@ class HVDatailTextView : public QPlainTextEdit {
 
     bool onlyDigits_ = false;
     int maximumDigits_ = -1;
+    bool detectsLinks_ = false;
+    QString placeholder_;
+    QString pressedLink_; // a click opens a link only where it began
 };

@@ -3,7 +3,7 @@
 #include "platform/desktop/Appearance.h"
 #include "platform/desktop/Localized.h"
 #include "platform/desktop/ZKColors.h"
-#include "screens/KTPomodorosTable.h"
+#include "screens/KTPomodorosView.h"
 #include "screens/logic/details/KTIntervalCount.h"
 #include "tasks/KTTask.h"
 
@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,7 +51,7 @@ KTEditePomodorosCount::KTEditePomodorosCount(std::string taskId, TaskLookup look
     top->addStretch();
     top->addWidget(countField_);
     top->addWidget(datailButton_);
-    datailView_ = KTPomodorosTable::make();
+    datailView_ = new KTPomodorosView(KTTaskIntervalsList::Order::OldestFirst);
     datailView_->setFixedHeight(kDetailHeight);
     datailView_->hide();
     auto* bottom = new QHBoxLayout;
@@ -68,7 +67,8 @@ KTEditePomodorosCount::KTEditePomodorosCount(std::string taskId, TaskLookup look
     view_->resize(kWidth, kBaseHeight);
 
     QObject::connect(countField_, &QLineEdit::textEdited, view_, [this] { edited_ = true; });
-    QObject::connect(countField_, &QLineEdit::editingFinished, view_, [this] { endEditing(); });
+    QObject::connect(countField_, &QLineEdit::editingFinished, view_, [this] { endCountEditing(); });
+    datailView_->onDidEndEditing = [this](const std::string&) { reloadData(); };
     QObject::connect(datailButton_, &QToolButton::clicked, view_, [this] { datailButtonPressed(); });
     QObject::connect(plusBtn_, &QPushButton::clicked, view_, [this] { plusBtnPressed(); });
     QObject::connect(minusBtn_, &QPushButton::clicked, view_, [this] { minusBtnPressed(); });
@@ -102,14 +102,19 @@ void KTEditePomodorosCount::reloadView() {
 
 void KTEditePomodorosCount::reloadData() {
     const auto shown = task();
-    intervals_.setTask(shown);
+    datailView_->intervals().setTask(shown);
     view_->setEnabled(shown != nullptr);
     edited_ = false;
     countField_->setText(shown ? QString::number(qulonglong(shown->pomodoroesCount())) : QString());
-    if (datail_) KTPomodorosTable::fill(*datailView_, intervals_);
+    if (datail_) datailView_->reload();
 }
 
 void KTEditePomodorosCount::endEditing() {
+    endCountEditing();
+    datailView_->endEditing();
+}
+
+void KTEditePomodorosCount::endCountEditing() {
     if (!edited_) return;
     edited_ = false;
     const auto shown = task();
@@ -124,10 +129,6 @@ void KTEditePomodorosCount::endEditing() {
     });
 }
 
-void KTEditePomodorosCount::selectRow(std::optional<std::size_t> row) {
-    KTPomodorosTable::selectRow(*datailView_, row);
-}
-
 void KTEditePomodorosCount::datailButtonPressed() {
     endEditing();
     datail_ = !datail_;
@@ -138,28 +139,29 @@ void KTEditePomodorosCount::datailButtonPressed() {
     view_->resize(kWidth, kBaseHeight + (datail_ ? kDetailHeight + 30 : 0));
     if (!datail_) return;
     reloadData();
-    selectRow(0);
+    datailView_->selectRowAtIndex(0);
 }
 
 void KTEditePomodorosCount::plusBtnPressed() {
     endEditing();
-    intervals_.setTask(task());
-    intervals_.addPomodoro();
+    datailView_->intervals().setTask(task());
+    datailView_->intervals().addPomodoro();
     reloadData();
-    selectRow(0);
+    datailView_->selectRowAtIndex(0);
 }
 
 void KTEditePomodorosCount::minusBtnPressed() {
     endEditing();
-    intervals_.setTask(task());
-    const std::optional<std::size_t> row = KTPomodorosTable::selectedRow(*datailView_);
-    const std::optional<std::string> id =
-        row ? std::optional(intervals_.pomodoroIDForRow(*row)) : std::nullopt;
+    KTTaskIntervalsList& intervals = datailView_->intervals();
+    intervals.setTask(task());
+    const std::optional<std::size_t> row = datailView_->selectedRow();
+    const std::optional<std::string> id = row ? std::optional(intervals.pomodoroIDForRow(*row)) : std::nullopt;
     std::weak_ptr<char> alive = alive_;
-    intervals_.deletePomodoroWithQuestion(id, [this, alive, row] {
+    intervals.deletePomodoroWithQuestion(id, [this, alive, row] {
         if (!alive.lock()) return;
         reloadData();
-        selectRow(KTTaskIntervalsList::rowToSelectAfterDeleting(*row, intervals_.numberOfRows()));
+        datailView_->selectRowAtIndex(
+            KTTaskIntervalsList::rowToSelectAfterDeleting(*row, datailView_->intervals().numberOfRows()));
     });
 }
 

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "screens/KTCountPopoverContent.h"
-#include "screens/logic/details/KTTaskIntervalsList.h"
 
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
 
+class KTPomodorosView;
 class KTTask;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QToolButton;
 class QWidget;
 
@@ -31,7 +30,7 @@ class KTEditePomodorosCount : public KTCountPopoverContent {
 
     QWidget* view() override;
     void reloadView() override;
-    // Stores a count typed and not yet stored.
+    // Stores a count typed and not yet stored, and an open start or duration edit.
     void endEditing();
 
     static KTCountPopoverContentFactory factory(TaskLookup lookup);
@@ -41,7 +40,7 @@ class KTEditePomodorosCount : public KTCountPopoverContent {
     QToolButton* datailButton() const { return datailButton_; }
     QPushButton* plusBtn() const { return plusBtn_; }
     QPushButton* minusBtn() const { return minusBtn_; }
-    QTableWidget* datailView() const { return datailView_; }
+    KTPomodorosView* datailView() const { return datailView_; }
     bool isDatailShown() const { return datail_; }
 
   private:
@@ -51,11 +50,10 @@ class KTEditePomodorosCount : public KTCountPopoverContent {
     void datailButtonPressed();
     void plusBtnPressed();
     void minusBtnPressed();
-    void selectRow(std::optional<std::size_t> row);
+    void endCountEditing();
 
     std::string taskID_;
     TaskLookup lookup_;
-    KTTaskIntervalsList intervals_{KTTaskIntervalsList::Order::OldestFirst};
     bool datail_ = false;
     bool edited_ = false; // the field holds a count typed and not yet stored
     QPointer<QWidget> view_;
@@ -63,6 +61,6 @@ class KTEditePomodorosCount : public KTCountPopoverContent {
     QToolButton* datailButton_ = nullptr;
     QPushButton* plusBtn_ = nullptr;
     QPushButton* minusBtn_ = nullptr;
-    QTableWidget* datailView_ = nullptr;
+    KTPomodorosView* datailView_ = nullptr;
     std::shared_ptr<char> alive_ = std::make_shared<char>(); // answers to questions hold it weakly
 };

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "screens/logic/details/KTTaskIntervalsList.h"
-
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+class KTPomodorosView;
 class KTTask;
 class QPushButton;
-class QTableWidget;
 
 // The details window's intervals tab: the task's completed work intervals, newest first, with add
-// and a delete that asks. Deleting acts on the interval selected when the user asked.
+// and a delete that asks, and start times and durations edited in place. Deleting acts on the
+// interval selected when the user asked.
 class KTTaskIntervalsViewController : public QWidget {
     Q_OBJECT
 
@@ -23,11 +22,13 @@ class KTTaskIntervalsViewController : public QWidget {
     void refresh();
     // The window's Delete command while this tab is shown.
     void deleteButtonPressed() { minusBtnPressed(); }
+    // Stores an open start or duration edit.
+    void endEditing();
 
     // An interval was added or deleted.
     std::function<void()> onDidUpdateDetails;
 
-    QTableWidget* table() const { return table_; }
+    KTPomodorosView* table() const { return table_; }
     QPushButton* plusBtn() const { return plusBtn_; }
     QPushButton* minusBtn() const { return minusBtn_; }
 
@@ -36,8 +37,7 @@ class KTTaskIntervalsViewController : public QWidget {
     void minusBtnPressed();
     void reloadSelecting(const std::string& id);
 
-    KTTaskIntervalsList intervals_{KTTaskIntervalsList::Order::NewestFirst};
-    QTableWidget* table_;
+    KTPomodorosView* table_;
     QPushButton* plusBtn_;
     QPushButton* minusBtn_;
     std::shared_ptr<char> alive_ = std::make_shared<char>(); // answers to the question hold it weakly

@@ -1,5 +1,7 @@
 #include "platform/desktop/Appearance.h"
+#include "controls/CalendarDateEdit.h"
 #include "screens/KTEditePomodorosCount.h"
+#include "screens/KTPomodorosView.h"
 #include "tests/controls/PixelCount.h"
 #include "tests/screens/logic/details/DetailsFixture.h"
 
@@ -86,6 +88,33 @@ TEST_F(CountEditorTest, TheDetailListShowsTheOldestFirstAndItsMinusAsks) {
     EXPECT_EQ(alerts.beepCount(), 1);
     QTest::mouseClick(editor->plusBtn(), Qt::LeftButton);
     EXPECT_EQ(task->pomodoroesCount(), 3u);
+}
+
+// The list reloads on every task-list update; an open edit stays on the interval it began on.
+TEST_F(CountEditorTest, AStartEditedInTheDetailListIsCheckedAndStoredOnItsInterval) {
+    QTest::mouseClick(editor->datailButton(), Qt::LeftButton);
+    KTPomodorosView& table = *editor->datailView();
+    const auto eight = task->pomodoroAtIndex(0);
+    const QPoint first = table.visualRect(table.model()->index(0, KTPomodorosView::StartColumn)).center();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, first);
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, first);
+    auto* start = qobject_cast<CalendarDateEdit*>(table.editor());
+    ASSERT_NE(start, nullptr);
+    start->setDateValue(at("2024-05-06 07:30:00"));
+    record("2024-05-06 06:00:00");
+    editor->reloadView();
+    ASSERT_EQ(table.editor(), start);
+    EXPECT_EQ(start->geometry(), table.visualRect(table.model()->index(1, 0)));
+    editor->endEditing();
+    EXPECT_EQ(eight->startTimeStamp(), at("2024-05-06 07:30:00"));
+    EXPECT_EQ(table.rowCount(), 4);
+
+    table.startEditing(1, KTPomodorosView::StartColumn);
+    static_cast<CalendarDateEdit*>(table.editor())->setDateValue(at("2024-05-06 08:50:00"));
+    QTest::keyClick(table.editor(), Qt::Key_Return);
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown().back().message, "The interval intersects one of the other intervals");
+    EXPECT_EQ(eight->startTimeStamp(), at("2024-05-06 07:30:00"));
 }
 
 TEST_F(CountEditorTest, ATaskGoneShowsNothing) {

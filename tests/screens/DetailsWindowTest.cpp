@@ -1,14 +1,20 @@
+#include "controls/CalendarDateEdit.h"
 #include "controls/Tetherpane.h"
 #include "controls/HVTextField.h"
 #include "screens/CommentsViewController.h"
 #include "screens/HVDatailCells.h"
 #include "screens/HVDatailTextView.h"
+#include "screens/HVLinkDetector.h"
 #include "screens/HVTagsControl.h"
 #include "screens/KTTabBar.h"
 #include "screens/KTTaskIntervalsViewController.h"
+#include "screens/KTPomodorosView.h"
 #include "screens/KTTaskSettingsViewController.h"
 #include "screens/logic/details/HVDatailRowKeys.h"
+#include "tests/controls/GoldenImage.h"
+#include "tests/controls/PixelCount.h"
 #include "tests/screens/logic/details/DetailsFixture.h"
+#include "tests/support/FakeWorkspace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,8 +22,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -63,6 +71,18 @@ class DetailsWindowTest : public DetailsFixture {
         for (const auto& row : editor().configurator().rowsOrderArray())
             if (editor().cell(row.key)) keys += (keys.empty() ? "" : " ") + row.key;
         return keys;
+    }
+
+    static QPoint pointOf(HVDatailTextView& view, int position) {
+        QTextCursor cursor(view.document());
+        cursor.setPosition(position);
+        return view.cursorRect(cursor).center() + QPoint(2, 0);
+    }
+    static QString linkAt(HVDatailTextView& view, int position) {
+        return view.anchorAt(pointOf(view, position));
+    }
+    static void click(HVDatailTextView& view, int position) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, pointOf(view, position));
     }
 
     QWidget parent;
@@ -150,6 +170,106 @@ TEST_F(DetailsWindowTest, TheDeleteCommandReachesOnlyTheIntervalsTab) {
     ASSERT_EQ(alerts.pendingCount(), 1u);
     alerts.answer(0);
     EXPECT_EQ(task->pomodoroesCount(), 0u);
+}
+
+// Starts and durations edited in the intervals tab: each ending is checked, a refusal names its
+// reason and keeps the interval; the edited interval stays selected where it moved.
+TEST_F(DetailsWindowTest, IntervalsAreEditedInPlaceAndCheckedWhenTheEditEnds) {
+    const auto nine = record("2024-05-06 09:00:00");
+    const auto ten = record("2024-05-06 10:00:00");
+    const auto eleven = record("2024-05-06 11:00:00");
+    open();
+    details.selectTab(1);
+    QApplication::setActiveWindow(details.window());
+    KTPomodorosView& table = *details.taskIntervalsViewController()->table();
+    ASSERT_EQ(table.rowCount(), 3);
+    EXPECT_EQ(table.item(0, 1)->text(), "25 min");
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<KTPomodoro> edited;
+        KTPomodorosView::Column column;
+        std::function<void(QWidget&)> enter;
+        double start, duration; // what the interval holds afterwards
+        const char* refusal;
+    };
+    const auto typed = [](const char* text) {
+        return [text](QWidget& editor) {
+            QTest::keyClicks(&editor, text);
+            QTest::keyClick(&editor, Qt::Key_Return);
+        };
+    };
+    const auto started = [this](const char* start) {
+        return [start](QWidget& editor) {
+            static_cast<CalendarDateEdit&>(editor).setDateValue(at(start));
+            QTest::keyClick(&editor, Qt::Key_Enter);
+        };
+    };
+    const Case cases[] = {
+        {"40 minutes", nine, KTPomodorosView::DurationColumn, typed("40"), at("2024-05-06 09:00:00"), 2400, nullptr},
+        {"letters", nine, KTPomodorosView::DurationColumn, typed("abc"), at("2024-05-06 09:00:00"), 2400,
+         "The interval duration must be greater than zero"},
+        {"into the next", nine, KTPomodorosView::DurationColumn, typed("61"), at("2024-05-06 09:00:00"), 2400,
+         "The interval intersects one of the other intervals"},
+        {"past now", eleven, KTPomodorosView::StartColumn, started("2024-05-06 11:50:00"), at("2024-05-06 11:00:00"), 1500,
+         "The interval must end before the current time"},
+        {"before the others", eleven, KTPomodorosView::StartColumn, started("2024-05-06 08:00:00"), at("2024-05-06 08:00:00"), 1500, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t shownBefore = alerts.shown().size();
+        const auto row = table.intervals().rowOfPomodoroWithID(c.edited->ID());
+        ASSERT_TRUE(row);
+        const QPoint cell = table.visualRect(table.model()->index(int(*row), c.column)).center();
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+        QTest::mouseDClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+        ASSERT_NE(table.editor(), nullptr);
+        EXPECT_TRUE(table.editor()->hasFocus());
+        c.enter(*table.editor());
+        EXPECT_EQ(table.editor(), nullptr);
+        EXPECT_EQ(c.edited->startTimeStamp(), c.start);
+        EXPECT_EQ(c.edited->commonTimeInterval(), c.duration);
+        if (c.refusal) {
+            ASSERT_EQ(alerts.shown().size(), shownBefore + 1);
+            EXPECT_EQ(alerts.shown().back().message, c.refusal);
+        } else {
+            EXPECT_EQ(alerts.shown().size(), shownBefore);
+        }
+        EXPECT_EQ(table.selectedRow(), table.intervals().rowOfPomodoroWithID(c.edited->ID()));
+    }
+    EXPECT_EQ(table.intervals().pomodoroIDForRow(2), eleven->ID()) << "the moved start reorders the list";
+    EXPECT_EQ(ten->commonTimeInterval(), 1500);
+}
+
+// Syncs and ticks reload the list while an edit is open: it follows its interval, and ends with it.
+TEST_F(DetailsWindowTest, AnOpenIntervalEditFollowsItsIntervalThroughReloads) {
+    const auto nine = record("2024-05-06 09:00:00");
+    record("2024-05-06 10:00:00");
+    open();
+    details.selectTab(1);
+    KTPomodorosView& table = *details.taskIntervalsViewController()->table();
+    table.startEditing(1, KTPomodorosView::DurationColumn);
+    QTest::keyClicks(table.editor(), "30");
+    record("2024-05-06 11:00:00");
+    details.setTask(task);
+    ASSERT_NE(table.editor(), nullptr) << "a refresh keeps the edit open";
+    EXPECT_EQ(table.editor()->geometry(), table.visualRect(table.model()->index(2, 1)));
+    details.hide();
+    EXPECT_EQ(nine->commonTimeInterval(), 1800) << "hiding stores it";
+    details.finishSlide();
+
+    open();
+    details.selectTab(1);
+    table.startEditing(0, KTPomodorosView::DurationColumn);
+    QTest::keyClicks(table.editor(), "5");
+    task->pomodoroAtIndex(2)->deleteFromParent();
+    details.refresh();
+    EXPECT_EQ(table.editor(), nullptr) << "its interval went: nothing left to store";
+    EXPECT_TRUE(alerts.shown().empty());
+
+    QTest::mouseClick(details.taskIntervalsViewController()->plusBtn(), Qt::LeftButton);
+    ASSERT_NE(qobject_cast<CalendarDateEdit*>(table.editor()), nullptr) << "a new interval's start opens at once";
+    EXPECT_EQ(table.selectedRow(), std::optional<std::size_t>(0));
 }
 
 TEST_F(DetailsWindowTest, RowsComeAndGoWithTheDueDate) {
@@ -278,6 +398,89 @@ TEST_F(DetailsWindowTest, TypingATagOfferedAndChoosingItWithTheKeys) {
     auto added = task->cachedVisibleTagsArray();
     std::sort(added.begin(), added.end());
     EXPECT_EQ(added, (std::vector<std::string>{"errands", "work"}));
+}
+
+// Notes typed with an address: leaving the field marks it, a click opens it, a click beside it does not.
+TEST_F(DetailsWindowTest, AddressesInTheNotesBecomeLinksThatOpenOnTheDesktop) {
+    FakeUrlOpener opener;
+    open();
+    HVDatailTextView& notes = field(kNoteRowKey);
+    showAndFocus(notes);
+    QTest::keyClicks(&notes, "see www.example.org/a(b), then");
+    EXPECT_EQ(linkAt(notes, 6), "") << "typing marks nothing yet";
+    QTest::keyClick(&notes, Qt::Key_Return);
+    EXPECT_EQ(task->note(), std::optional<std::string>("see www.example.org/a(b), then"));
+    EXPECT_EQ(linkAt(notes, 6), "http://www.example.org/a(b)");
+    EXPECT_EQ(linkAt(notes, 25), "") << "the comma ends the address";
+
+    click(notes, 2);
+    click(notes, 10);
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{"http://www.example.org/a(b)"}));
+
+    // A pasted address is marked at once.
+    showAndFocus(notes);
+    notes.moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QStringLiteral(" mailto:me@example.org"));
+    notes.paste();
+    EXPECT_EQ(linkAt(notes, 36), "mailto:me@example.org");
+}
+
+// The notes' placeholder shows only while they are empty and not focused; the title has none.
+TEST_F(DetailsWindowTest, TheEmptyNotesShowTheirPlaceholderUntilFocused) {
+    open();
+    const auto grey = [](HVDatailTextView& view) {
+        return pixelsNear(view.viewport()->grab().toImage(), QColor(Qt::lightGray), 30);
+    };
+    HVDatailTextView& notes = field(kNoteRowKey);
+    HVDatailTextView& title = field(kTitleRowKey);
+    const int shown = grey(notes);
+    EXPECT_GT(shown, 20);
+    title.clear();
+    EXPECT_EQ(grey(title), 0);
+    showAndFocus(notes);
+    EXPECT_EQ(grey(notes), 0);
+    QTest::keyClicks(&notes, "x");
+    showAndFocus(title);
+    EXPECT_LT(grey(notes), shown / 4) << "text hides it (a typed x has soft edges of its own)";
+}
+
+// Markup in the data shows as typed; the address is underlined as a link.
+TEST_F(DetailsWindowTest, GoldenEditorAndIntervalsTabs) {
+    task->setTitle("Write the <i>quarterly</i> report");
+    task->setNote(std::string("Figures from sales, see www.example.org"));
+    task->addTag("work");
+    record("2024-05-06 09:00:00");
+    record("2024-05-06 10:00:00", 40);
+    open();
+    EXPECT_TRUE(matchesGolden(details.window()->grab().toImage(), "details-editor"));
+    details.selectTab(1);
+    EXPECT_TRUE(matchesGolden(details.window()->grab().toImage(), "details-intervals"));
+}
+
+TEST(LinkDetectorTest, MarksOnlyWebAndMailAddresses) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> urls;
+    };
+    const Case cases[] = {
+        {"https://a.example/x?y=1#z and http://b.example", {"https://a.example/x?y=1#z", "http://b.example"}},
+        {"Mail MAILTO:me@example.org.", {"mailto:me@example.org"}},
+        {"(www.example.org) or www.example.org/wiki/A_(b).", {"http://www.example.org", "http://www.example.org/wiki/A_(b)"}},
+        {"javascript:alert(1) javascript:http://evil.example", {}},
+        {"file:///etc/passwd ftp://host.example custom://x", {}},
+        {"xwww.example.org me@www.example.org www. http:// mailto:nobody", {}},
+        {"<a href=\"http://c.example\">", {"http://c.example"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> urls;
+        const QString text = QString::fromUtf8(c.text);
+        for (const auto& link : HVLinkDetector::links(text)) {
+            urls.push_back(link.url.toString().toStdString());
+            EXPECT_TRUE(link.url.toString().endsWith(text.mid(link.start, link.length).right(4)));
+        }
+        EXPECT_EQ(urls, c.urls);
+    }
 }
 
 // ---- The text view on its own ---------------------------------------------------------------------
