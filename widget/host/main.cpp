@@ -4,6 +4,7 @@
 //   trellune-widget [--trace]     the window; --trace prints every entry shown, one JSON line each
 //   trellune-widget --list        the widget's description, without loading anything
 //   trellune-widget --print-timeline   one timeline of the shared data, then exit (1: unusable data)
+//   trellune-widget --version
 
 #include "platform/desktop/DBusWidgetCenter.h"
 #include "platform/desktop/QtScheduler.h"
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
     registerStoredClasses();
     bool trace = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("trellune-widget %s\n", TRELLUNE_VERSION);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--list") == 0) {
             std::printf("%s\n", Trellune_Widget().metadataJson().c_str());
             return 0;
@@ -61,14 +66,22 @@ int main(int argc, char** argv) {
     const Provider provider(newRoot());
     WidgetWindow window(openLinkInApp);
     window.view().setEntry(provider.placeholder());
-    TimelinePlayer player([&provider] { return provider.getTimeline(); },
-                          [&window, trace](const SimpleEntry& entry) {
-                              window.view().setEntry(entry);
-                              if (trace) {
-                                  std::printf("%s\n", Trellune_Widget::entryJson(entry).c_str());
-                                  std::fflush(stdout);
-                              }
-                          });
+    TimelinePlayer player(
+        [&provider] {
+            auto timeline = provider.getTimeline();
+            if (!timeline)
+                std::fprintf(
+                    stderr,
+                    "trellune-widget: the shared data cannot be read; the widget keeps its timeline\n");
+            return timeline;
+        },
+        [&window, trace](const SimpleEntry& entry) {
+            window.view().setEntry(entry);
+            if (trace) {
+                std::printf("%s\n", Trellune_Widget::entryJson(entry).c_str());
+                std::fflush(stdout);
+            }
+        });
     DBusWidgetReloads reloads([&player] { player.reload(); });
     player.reload();
     window.show();
