@@ -71,8 +71,8 @@ struct Fixture {
         delegate.root = designScaleTree();
         ZKSyncDataCache& cache = engine->syncDataCache();
         cache.setSandboxItem(delegate.root);
-        cache.loadSandboxItem(false);
-        cache.setLastLoadedItem(delegate.root, false);
+        cache.loadSandboxItem();
+        cache.setLastLoadedItem(delegate.root->copy(), false);
         cache.loadLastLoadedItem();
         engine->setDelegate(&delegate);
         engine->setDataSource(&delegate);

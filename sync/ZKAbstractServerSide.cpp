@@ -74,8 +74,7 @@ void ZKAbstractServerSide::storeMarkers(std::uint64_t version, std::uint64_t has
     storeTransportMarkers();
 }
 
-ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::uint64_t replacing,
-                                                          std::function<bool(bool)> saveCompletion,
+ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::uint64_t replacing, SavedBlock saveCompletion,
                                                           FailedBlock failed) {
     const std::uint64_t generation = sessionGeneration_;
     // The copy that was loaded (merged into what goes up) + 1, wrapping: after a reset (all ones)
@@ -87,15 +86,16 @@ ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::uint64_t replacin
             [this, generation, version, saveCompletion, hash = fingerprint(data), flag] {
                 // The engine stores its copies first: a crash before the numbers, or copies not
                 // stored, leave them naming the copy before, which the next sync loads again.
-                if (saveCompletion(flag) && isSession(generation)) storeMarkers(version, hash);
+                saveCompletion(flag, [this, generation, version, hash] {
+                    if (isSession(generation)) storeMarkers(version, hash);
+                });
             },
             failed);
     };
 }
 
 void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadCompletion,
-                                                       std::function<bool(bool)> saveCompletion,
-                                                       Block loadingCompleted, Block noActions,
+                                                       SavedBlock saveCompletion, Block loadingCompleted, Block noActions,
                                                        FailedBlock failed, bool fullLoad) {
     const std::uint64_t generation = sessionGeneration_;
     LoadedBlock answer = [=, this](const std::optional<Data>& data, std::uint64_t version) {

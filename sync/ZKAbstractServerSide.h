@@ -23,12 +23,14 @@ class ZKSyncProtocol {
     // once the engine has stored its copies, so a crash between leaves them naming the older copy.
     using LoadCompletion = std::function<void(const std::optional<Data>& data, std::int64_t state,
                                               SaveBlock save, Block loaded, Block noActions)>;
+    // An upload landed: the engine stores its copies, then calls `storeNumbers`; without the
+    // copies it never does.
+    using SavedBlock = std::function<void(bool flag, Block storeNumbers)>;
 
     virtual ~ZKSyncProtocol() = default;
     // `fullLoad`: fetch the server copy even when it did not change since this device last saw it.
-    // `saveCompletion` answers whether the engine stored its copies: without them, no numbers.
-    virtual void syncWithLoadCompletionBlock(LoadCompletion loadCompletion,
-                                             std::function<bool(bool)> saveCompletion, Block loadingCompleted,
+    virtual void syncWithLoadCompletionBlock(LoadCompletion loadCompletion, SavedBlock saveCompletion,
+                                             Block loadingCompleted,
                                              Block noActions, FailedBlock failed, bool fullLoad) = 0;
 };
 
@@ -92,7 +94,7 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
     // The first 8 bytes of the SHA-256 of the bytes plus their length, wrapping; 0 for none.
     static std::uint64_t fingerprint(const std::optional<Data>& data);
 
-    void syncWithLoadCompletionBlock(LoadCompletion loadCompletion, std::function<bool(bool)> saveCompletion,
+    void syncWithLoadCompletionBlock(LoadCompletion loadCompletion, SavedBlock saveCompletion,
                                      Block loadingCompleted, Block noActions, FailedBlock failed,
                                      bool fullLoad) override;
 
@@ -132,8 +134,7 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
     virtual void storeTransportMarkers() {}
 
   private:
-    SaveBlock saveBlock(std::uint64_t replacing, std::function<bool(bool)> saveCompletion,
-                        FailedBlock failed);
+    SaveBlock saveBlock(std::uint64_t replacing, SavedBlock saveCompletion, FailedBlock failed);
     void storeMarkers(std::uint64_t version, std::uint64_t hash);
     void storeHeldCopies();
     bool isSession(std::uint64_t generation) const { return generation == sessionGeneration_; }

@@ -48,6 +48,15 @@ std::optional<ZKError> copyFile(const std::string& from, const std::string& to, 
     return AtomicFile::write(to, bytes);
 }
 
+// Copies the merge base as read over its backup. `read` (maybe an older version's file) was named
+// before the stores still queued landed, so a `current` one written by them is read first.
+void keepBackup(const std::string& current, const std::string& read, const std::string& backup,
+                std::size_t limit) {
+    std::error_code missing;
+    if (auto error = copyFile(fs::exists(current, missing) ? current : read, backup, limit))
+        ZKLog::log("WARNING::Merge base not kept as its backup: %s", error->message.c_str());
+}
+
 // The item dictionaries (those naming a class) in a stored tree, nested ones and held ones too.
 std::size_t itemCount(const Value& value) {
     std::size_t count = 0;
@@ -68,7 +77,6 @@ std::size_t itemCount(const Value& value) {
 struct ZKSyncDataCache::PendingSave {
     std::mutex mutex;
     ZKTreeItemPtr item;
-    std::uint64_t store = 0;
     std::vector<SaveCompletion> completions;
     bool lastFailed = false; // the outcome of the queue's last write
 };
@@ -90,6 +98,12 @@ void ZKSyncDataCache::onQueue(const std::function<void()>& work) {
         }
     });
     if (failure) std::rethrow_exception(failure);
+}
+
+void ZKSyncDataCache::answer(std::function<void()> answer) {
+    Scheduler::main().post([alive = std::weak_ptr(alive_), answer = std::move(answer)] {
+        if (alive.lock()) answer();
+    });
 }
 
 void ZKSyncDataCache::waitForWrites() {
@@ -134,6 +148,8 @@ ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFile(const std::string& name, con
 
 ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFileWithGetNameBlock(const std::function<std::string()>& name,
                                                                     const std::string& folder, Reading* reading) {
+    // The name depends on which files exist, which the writes still queued may change.
+    waitForWrites();
     for (;;) {
         const std::string fileName = name();
         std::optional<ZKError> broken;
@@ -195,8 +211,7 @@ void ZKSyncDataCache::checkLastVersion() {
         }
 }
 
-ZKSyncDataCache::Loaded ZKSyncDataCache::loadSandboxItem(bool usingCache) {
-    if (usingCache && sandboxItem_) return {sandboxItem_, false};
+ZKTreeItemPtr ZKSyncDataCache::loadSandboxItem() {
     checkLastVersion();
     const bool hadCurrent = dataSource_.hasSandboxStorageVersion(StorageNames::kCurrentVersion);
     Reading reading;
@@ -215,69 +230,43 @@ ZKSyncDataCache::Loaded ZKSyncDataCache::loadSandboxItem(bool usingCache) {
                                    "and changes are not saved"};
         delegate_.syncDataCacheDidOpenNewerStorage(readOnly_->message);
     }
-    bool written = true;
     if (!item || !hadCurrent) {
         // Carries an older copy over to the current name; a first start gets an empty one.
         if (!item) item = dataSource_.mainTreeElementClass().create();
-        written = !writeSandbox(*item);
+        writeSandbox(*item);
     }
-    const bool changed = !sandboxItem_ || !item->isEqual(*sandboxItem_);
-    if (written) {
-        sandboxItem_ = item;
-        // Read after every store handed over before: a late completion must not replace it.
-        cachedStore_ = stores_;
-    }
-    return {item, changed};
-}
-
-void ZKSyncDataCache::cacheSandboxItem(const ZKTreeItemPtr& item, std::uint64_t store) {
-    if (store <= cachedStore_) return;
-    cachedStore_ = store;
-    if (sandboxItem_) sandboxItem_ = item;
+    return item;
 }
 
 std::optional<ZKError> ZKSyncDataCache::setSandboxItem(const ZKTreeItemPtr& item) {
     if (!item) return std::nullopt;
-    const std::uint64_t store = ++stores_;
-    if (auto error = writeSandbox(*item)) return error;
-    if (sandboxItem_ && store > cachedStore_) {
-        cachedStore_ = store;
-        sandboxItem_->configureWithItem(*item);
-    }
-    return std::nullopt;
+    return writeSandbox(*item);
 }
 
 void ZKSyncDataCache::saveSandboxItem(const ZKTreeItem& item, SaveCompletion completion) {
     // Refused, or the file as read still to be kept first: that store waits, as it must not be lost.
     if (readOnly_ || keeping_ != Keeping::Nothing) {
-        std::optional<ZKError> error = setSandboxItem(item.copy());
-        if (completion)
-            Scheduler::main().post([alive = std::weak_ptr(alive_), completion, error] {
-                if (alive.lock()) completion(error);
-            });
+        std::optional<ZKError> error = writeSandbox(item);
+        if (completion) answer([completion, error] { completion(error); });
         return;
     }
-    // A copy the queue owns alone; once written it becomes the cached working copy.
+    // A copy the queue owns alone.
     ZKTreeItemPtr snapshot = item.copy();
-    const std::uint64_t store = ++stores_;
     bool queued = false;
     {
         std::lock_guard lock(pending_->mutex);
         queued = pending_->item != nullptr;
         pending_->item = std::move(snapshot);
-        pending_->store = store;
         if (completion) pending_->completions.push_back(std::move(completion));
     }
     if (queued) return;
-    queue_->async([this, pending = pending_, alive = std::weak_ptr(alive_),
+    queue_->async([this, pending = pending_,
                    name = dataSource_.sandboxItemFileNameForSave(true), folder = dataSource_.savePath()] {
         ZKTreeItemPtr taken;
-        std::uint64_t takenStore = 0;
         std::vector<SaveCompletion> completions;
         {
             std::lock_guard lock(pending->mutex);
             taken = std::move(pending->item);
-            takenStore = pending->store;
             completions.swap(pending->completions);
         }
         std::optional<ZKError> error = ZKTreeItemPlistFile::saveToFile(*taken, name, folder);
@@ -285,13 +274,11 @@ void ZKSyncDataCache::saveSandboxItem(const ZKTreeItem& item, SaveCompletion com
             std::lock_guard lock(pending->mutex);
             pending->lastFailed = error.has_value();
         }
-        Scheduler::main().post(
-            [this, alive, taken = std::move(taken), takenStore, error, completions = std::move(completions)] {
-                if (!alive.lock()) return;
-                if (!error) cacheSandboxItem(taken, takenStore);
-                for (const auto& completion : completions)
-                    completion(error);
-            });
+        // The copy goes back to be freed on the main thread, as every tree is.
+        answer([taken = std::move(taken), error, completions = std::move(completions)] {
+            for (const auto& completion : completions)
+                completion(error);
+        });
     });
 }
 
@@ -312,28 +299,30 @@ ZKTreeItemPtr ZKSyncDataCache::loadLastLoadedItemBackup() {
         [this] { return dataSource_.lastLoadedItemFileNameForSave(false) + ".bak"; }, dataSource_.savePath());
 }
 
-std::optional<ZKError> ZKSyncDataCache::setLastLoadedItem(const ZKTreeItemPtr& item, bool replacingBackup) {
-    if (!item) return std::nullopt;
-    if (replacingBackup) replaceBackup();
-    if (auto error = write(*item, dataSource_.lastLoadedItemFileNameForSave(true))) return error;
-    if (lastLoadedItem_) lastLoadedItem_->configureWithItem(*item);
-    return std::nullopt;
+void ZKSyncDataCache::setLastLoadedItem(ZKTreeItemPtr item, bool replacingBackup, SaveCompletion completion) {
+    const std::uint64_t store = ++lastLoadedStores_;
+    // Until the write lands, a read goes to the file, behind the write on the queue.
+    lastLoadedItem_.reset();
+    // The names are asked here: the data source is not the queue's to call.
+    const std::string folder = dataSource_.savePath();
+    const std::string name = dataSource_.lastLoadedItemFileNameForSave(true);
+    queue_->async([this, item = std::move(item), replacingBackup, store, completion = std::move(completion),
+                   folder, name, current = lastLoadedPath(), backup = lastLoadedPath(".bak"),
+                   read = PlistFile::plistFullPathWithPath(folder, dataSource_.lastLoadedItemFileNameForSave(false)),
+                   limit = dataSource_.largestFileBytes()] {
+        if (replacingBackup) keepBackup(current, read, backup, limit);
+        std::optional<ZKError> error;
+        if (item) error = ZKTreeItemPlistFile::saveToFile(*item, name, folder);
+        answer([this, item, store, error, completion] {
+            if (item && !error && store == lastLoadedStores_) lastLoadedItem_ = item;
+            if (completion) completion(error);
+        });
+    });
 }
 
 std::string ZKSyncDataCache::lastLoadedPath(const char* extra) const {
     return PlistFile::plistFullPathWithPath(dataSource_.savePath(),
                                             dataSource_.lastLoadedItemFileNameForSave(true) + extra);
-}
-
-void ZKSyncDataCache::replaceBackup() {
-    std::optional<ZKError> error;
-    onQueue([this, &error] {
-        // The merge base as read: after an update it may still be an older version's file.
-        error = copyFile(PlistFile::plistFullPathWithPath(dataSource_.savePath(),
-                                                          dataSource_.lastLoadedItemFileNameForSave(false)),
-                         lastLoadedPath(".bak"), dataSource_.largestFileBytes());
-    });
-    if (error) ZKLog::log("WARNING::%s, %s", __func__, error->message.c_str());
 }
 
 void ZKSyncDataCache::cutLastLoadedVersions() {

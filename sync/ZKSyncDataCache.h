@@ -40,12 +40,13 @@ class ZKSyncDataCacheDelegate {
 };
 
 // The two local copies of the data tree, the working copy and the merge base (with a backup of
-// the merge base before its last replacement), on disk and in memory. Called on the main thread;
+// the merge base before its last replacement), on disk; the merge base also in memory once read or
+// written, as every sync compares with it. Called on the main thread;
 // every file is read and written on the cache's own serial queue, so a read sees every write
-// handed over before it. The synchronous operations wait for the queue; `saveSandboxItem` does not.
+// handed over before it. The other operations wait for the queue; `saveSandboxItem` and
+// `setLastLoadedItem` do not.
 //
-// The in-memory copies follow the disk: a store whose write failed leaves them as they were, so
-// the next comparison still sees the change and writes again. A file that cannot be read (not a
+// The merge base in memory follows the disk: after a failed store it is read again. A file that cannot be read (not a
 // property list, or a root of no storage version) is renamed aside under a time-stamped name and
 // the next older file is tried; nothing stored is ever deleted or written over because of it.
 class ZKSyncDataCache {
@@ -56,20 +57,17 @@ class ZKSyncDataCache {
     ZKSyncDataCache(const ZKSyncDataCache&) = delete;
     ZKSyncDataCache& operator=(const ZKSyncDataCache&) = delete;
 
-    struct Loaded {
-        ZKTreeItemPtr item; // never null
-        bool changed;       // not equal to the copy cached before, or nothing was cached
-    };
-    // The working copy; without the cache it is read from disk (and written first when only an
-    // older version or nothing exists).
-    Loaded loadSandboxItem(bool usingCache = true);
-    // Stores a new working copy: the file, then (once written) the cached copy. Null does nothing.
+    using SaveCompletion = std::function<void(const std::optional<ZKError>&)>;
+
+    // The working copy, read from disk (and written first when only an older version or nothing
+    // exists). The cache keeps no copy of it: the live tree is the only one in memory.
+    ZKTreeItemPtr loadSandboxItem();
+    // Stores a new working copy and waits for it. Null does nothing.
     std::optional<ZKError> setSandboxItem(const ZKTreeItemPtr& item);
     // The same without waiting: a copy of the item is taken now and written on the queue; a newer
     // save replaces one that has not started. The completion comes on the main thread with the
     // write's error (none once written), unless the cache is gone by then; a replaced save's
     // completion comes with the write that replaced it.
-    using SaveCompletion = std::function<void(const std::optional<ZKError>&)>;
     void saveSandboxItem(const ZKTreeItem& item, SaveCompletion completion);
     // Blocks until every write handed over so far is on disk (or failed). Completions still come
     // through the main thread's scheduler.
@@ -81,13 +79,12 @@ class ZKSyncDataCache {
     ZKTreeItemPtr loadLastLoadedItem();
     // The merge base before its last replacement; null when there is none. Never cached.
     ZKTreeItemPtr loadLastLoadedItemBackup();
-    // Stores a new merge base, first keeping the old one as the backup when asked.
-    std::optional<ZKError> setLastLoadedItem(const ZKTreeItemPtr& item, bool replacingBackup);
+    // Stores a new merge base without waiting, first keeping the old one as the backup when asked.
+    // The cache takes the item over: nothing else may touch it any more, as the queue reads it.
+    // A read before the completion reads the file. The completion comes as `saveSandboxItem`'s.
+    void setLastLoadedItem(ZKTreeItemPtr item, bool replacingBackup, SaveCompletion completion = {});
     // Forgets and deletes the merge base and its backup.
     void cutLastLoadedVersions();
-    // Copies the merge-base file that is read (maybe an older version's) over the backup; the
-    // merge base stays until it is replaced.
-    void replaceBackup();
     // Tells the delegate when only an older working copy exists; once per cache.
     void checkLastVersion();
 
@@ -120,8 +117,8 @@ class ZKSyncDataCache {
     std::optional<ZKError> write(const ZKTreeItem& item, const std::string& name);
     // Runs the file work on the queue and waits for it.
     void onQueue(const std::function<void()>& work);
-    // The cached working copy becomes `item` unless a later store already replaced it.
-    void cacheSandboxItem(const ZKTreeItemPtr& item, std::uint64_t store);
+    // Hands the answer of queued work to the main thread, unless the cache is gone by then.
+    void answer(std::function<void()> answer);
     // The working copy's write: refused while a newer version's file is open, and first keeping
     // the file as read when a load asked for it.
     std::optional<ZKError> writeSandbox(const ZKTreeItem& item);
@@ -130,14 +127,11 @@ class ZKSyncDataCache {
 
     ZKSyncDataCacheDataSource& dataSource_;
     ZKSyncDataCacheDelegate& delegate_;
-    ZKTreeItemPtr sandboxItem_;
     ZKTreeItemPtr lastLoadedItem_;
     bool checkedLastVersion_ = false;
     Keeping keeping_ = Keeping::Nothing;
     std::optional<ZKError> readOnly_; // why the working copy must not be written
-    // Numbers the working-copy stores in the order they were handed to the queue.
-    std::uint64_t stores_ = 0;
-    std::uint64_t cachedStore_ = 0;
+    std::uint64_t lastLoadedStores_ = 0; // merge-base stores handed over
     std::shared_ptr<PendingSave> pending_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
     // Declared last: destroyed first, it finishes the queued writes while the rest still exists.

@@ -177,13 +177,14 @@ void ZKTreeItemNetworkStorage::syncItem(const ZKTreeItemPtr& local) {
                 decide(exchange, serverState);
             })();
         },
-        [this, run, succeeded = end(true), failed = end(false)](bool) {
-            bool stored = false;
-            guarded(run, [&] {
-                stored = storeCopies(*run, run->uploadedBase, run->replacingBackup);
-                stored ? succeeded() : failed();
+        [this, run, succeeded = end(true), failed = end(false)](bool, ZKSyncProtocol::Block storeNumbers) {
+            guarded(run, [=, this] {
+                storeCopies(run, run->uploadedBase, run->replacingBackup, [=](bool stored) {
+                    if (!stored) return failed();
+                    succeeded();
+                    storeNumbers();
+                });
             })();
-            return stored;
         },
         end(true), end(true), [end = end(false)](const ZKError&) { end(); },
         // Until a first sync after the login completed, the device holds no copy a "not modified"
@@ -219,7 +220,7 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
         return take(exchange);
     }
     ZKTreeItemPtr base = cache_.loadLastLoadedItem();
-    const bool localChanges = local.hasUserActionAfterBaseVersion(base.get());
+    const bool localChanges = hasLocalChanges(exchange->run->local, base);
     switch (serverState) {
     case 0:
         return localChanges ? merge(exchange, base.get(), true) : take(exchange);
@@ -236,6 +237,16 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
         return upload(exchange, true, true);
     }
     exchange->noActions();
+}
+
+bool ZKTreeItemNetworkStorage::hasLocalChanges(const ZKTreeItemPtr& local, const ZKTreeItemPtr& base) {
+    // Merge bases are replaced, never changed in place, and the live tree's changes are counted:
+    // the same three mean the same answer, without comparing the trees again.
+    LocalChanges& last = lastLocalChanges_;
+    if (last.local.lock() == local && last.base.lock() == base && last.changeCount == changeCount_ && base)
+        return last.changed;
+    last = {local, base, changeCount_, local->hasUserActionAfterBaseVersion(base.get())};
+    return last.changed;
 }
 
 void ZKTreeItemNetworkStorage::upload(const ExchangePtr& exchange, bool newVersion, bool replacingBackup,
@@ -255,13 +266,15 @@ void ZKTreeItemNetworkStorage::take(const ExchangePtr& exchange) {
         configureRootItemConfigurationWithBlock([&] { configureItemWithServerVersion(*run.local, *server); });
     // The sync ends before the delegate hears of the new tree; the numbers saying that this device
     // holds the copy are stored only once both copies are.
-    if (storeCopies(run, run.local, true)) {
-        exchange->loaded();
-    } else {
-        run.ended = true;
-        syncFinishedWithSucceeded(false);
-    }
-    if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
+    storeCopies(exchange->run, run.local->copy(), true, [this, exchange](bool stored) {
+        if (stored) {
+            exchange->loaded();
+        } else {
+            exchange->run->ended = true;
+            syncFinishedWithSucceeded(false);
+        }
+        if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
+    });
 }
 
 void ZKTreeItemNetworkStorage::merge(const ExchangePtr& exchange, ZKTreeItem* base, bool newVersion) {
@@ -273,13 +286,14 @@ void ZKTreeItemNetworkStorage::merge(const ExchangePtr& exchange, ZKTreeItem* ba
     // Until the upload lands, the copy just merged in is what this device and the server share, so
     // a failed upload leaves only the local edits as changes. Without those copies nothing goes up:
     // the next sync merges again.
-    const bool stored = storeCopies(*exchange->run, server, newVersion);
-    if (!stored) {
-        exchange->run->ended = true;
-        syncFinishedWithSucceeded(false);
-    }
-    if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
-    if (stored) upload(exchange, newVersion, false);
+    storeCopies(exchange->run, server->copy(), newVersion, [this, exchange, newVersion](bool stored) {
+        if (!stored) {
+            exchange->run->ended = true;
+            syncFinishedWithSucceeded(false);
+        }
+        if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
+        if (stored) upload(exchange, newVersion, false);
+    });
 }
 
 void ZKTreeItemNetworkStorage::askMergeOption(const ExchangePtr& exchange) {
@@ -311,37 +325,34 @@ void ZKTreeItemNetworkStorage::askMergeOption(const ExchangePtr& exchange) {
 
 // ---- Local copies -------------------------------------------------------------------------------
 
-bool ZKTreeItemNetworkStorage::storeCopies(const Run& run, const ZKTreeItemPtr& mergeBase,
-                                           bool replacingBackup) {
+void ZKTreeItemNetworkStorage::storeCopies(const std::shared_ptr<Run>& run, ZKTreeItemPtr mergeBase,
+                                           bool replacingBackup, std::function<void(bool)> done) {
     // The working copy first: a crash between the two leaves the merge base's changes as local
     // ones, which the next sync merges, never a merge base ahead of the working copy, whose
     // older tree the next sync would then take for local edits that undo the other devices'.
-    const std::uint64_t count = changeCount_;
-    ++stores_;
-    if (auto error = cache_.setSandboxItem(run.local)) {
-        saveFailed(*error);
-        storedChangeCount_ = kStoreFailed;
-        return false;
-    }
-    saveFailureShown_ = false;
-    storedChangeCount_ = count;
-    if (auto error = cache_.setLastLoadedItem(mergeBase, replacingBackup)) {
-        ZKLog::log("SAVE::Merge base not saved: %s", error->message.c_str());
-        return false;
-    }
-    return true;
+    // Each step goes on only while the sync is current; else it ends failed.
+    storeWorkingCopy([this, run, mergeBase = std::move(mergeBase), replacingBackup,
+                      done = std::move(done)](const std::optional<ZKError>& error) mutable {
+        guarded(run, [=, this] {
+            if (error) return done(false);
+            cache_.setLastLoadedItem(mergeBase, replacingBackup, [this, run, done](const std::optional<ZKError>& error) {
+                if (error) ZKLog::log("SAVE::Merge base not saved: %s", error->message.c_str());
+                guarded(run, [done, stored = !error] { done(stored); })();
+            });
+        })();
+    });
 }
 
-void ZKTreeItemNetworkStorage::saveToSandboxWithCompletionBlock(const std::function<void()>& completion) {
+void ZKTreeItemNetworkStorage::storeWorkingCopy(std::function<void(const std::optional<ZKError>&)> done) {
     ZKTreeItemPtr live = item();
     if (!live) {
-        if (completion) completion();
+        if (done) done(std::nullopt);
         return;
     }
     // Counted as stored at once, so that no second save starts while this one is written.
     storedChangeCount_ = changeCount_;
     cache_.saveSandboxItem(
-        *live, [this, alive = std::weak_ptr(alive_), store = ++stores_, completion](const std::optional<ZKError>& error) {
+        *live, [this, alive = std::weak_ptr(alive_), store = ++stores_, done](const std::optional<ZKError>& error) {
             if (!alive.lock()) return;
             if (error) {
                 // The next change, sync or quit writes again, unless a later store already holds them.
@@ -355,8 +366,14 @@ void ZKTreeItemNetworkStorage::saveToSandboxWithCompletionBlock(const std::funct
                 saveFailureShown_ = false;
                 ZKLog::log("SAVE::Saved to sandbox");
             }
-            if (completion) completion();
+            if (done) done(error);
         });
+}
+
+void ZKTreeItemNetworkStorage::saveToSandboxWithCompletionBlock(const std::function<void()>& completion) {
+    storeWorkingCopy([completion](const std::optional<ZKError>&) {
+        if (completion) completion();
+    });
 }
 
 void ZKTreeItemNetworkStorage::saveAndWait() {
@@ -419,16 +436,17 @@ void ZKTreeItemNetworkStorage::loadFromSandbox() {
             if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
             didLoadFromLocalStorage_ = true;
             lockAccessToServer_ = false;
-            cache_.setLastLoadedItem(server, true);
+            cache_.setLastLoadedItem(std::move(server), true);
         },
         fallBack, [fallBack](const ZKError&) { fallBack(); });
 }
 
 void ZKTreeItemNetworkStorage::loadDataFromSandBox() {
-    // The first load of a run always counts as changed.
-    auto [stored, changed] = cache_.loadSandboxItem(false);
-    if (ZKTreeItemPtr live = item(); live && (changed || !live->isEqual(*stored)))
-        configureRootItemConfigurationWithBlock([&] { live->configureWithItem(*stored); });
+    ZKTreeItemPtr stored = cache_.loadSandboxItem();
+    ZKTreeItemPtr live = item();
+    // The first load of a run always counts as changed, and compares nothing.
+    const bool changed = !didLoadFromLocalStorage_ || !live || !live->isEqual(*stored);
+    if (live && changed) configureRootItemConfigurationWithBlock([&] { live->configureWithItem(*stored); });
     // The live tree now holds what the working copy holds.
     storedChangeCount_ = changeCount_;
     if (changed && delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);

@@ -177,6 +177,8 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
 
     // One sync's decision, given the server's answer.
     void decide(const ExchangePtr& exchange, std::int64_t serverState);
+    // Whether the live tree holds changes against the merge base.
+    bool hasLocalChanges(const ZKTreeItemPtr& local, const ZKTreeItemPtr& base);
     ZKTreeItemPtr serverTree(Exchange& exchange) const;
     // Once the server has it, mergeBase (none: the local tree as uploaded) becomes the merge base.
     void upload(const ExchangePtr& exchange, bool newVersion, bool replacingBackup,
@@ -184,8 +186,13 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void take(const ExchangePtr& exchange);
     void merge(const ExchangePtr& exchange, ZKTreeItem* base, bool newVersion);
     void askMergeOption(const ExchangePtr& exchange);
-    // The live tree as the working copy, then the merge base; false when either write failed.
-    bool storeCopies(const Run& run, const ZKTreeItemPtr& mergeBase, bool replacingBackup);
+    // The live tree as the working copy, then the merge base (which the cache takes over), on the
+    // cache's queue; `done` answers on the main thread whether both are on disk, only while the
+    // sync is current.
+    void storeCopies(const std::shared_ptr<Run>& run, ZKTreeItemPtr mergeBase, bool replacingBackup,
+                     std::function<void(bool)> done);
+    // Hands a copy of the live tree to the cache's writer; `done` comes with the write's error.
+    void storeWorkingCopy(std::function<void(const std::optional<ZKError>&)> done);
     void saveFailed(const ZKError& error);
     bool versionGateFires(const Value::Data& data) const;
     bool isCurrent(const Run& run) const;
@@ -223,6 +230,13 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     std::uint64_t storedChangeCount_ = 0;
     std::uint64_t stores_ = 0; // stores of the working copy begun, so a late answer knows it was overtaken
     bool saveFailureShown_ = false;
+    // The last comparison of the live tree with the merge base, and what it was made on.
+    struct LocalChanges {
+        std::weak_ptr<ZKTreeItem> local;
+        std::weak_ptr<ZKTreeItem> base;
+        std::uint64_t changeCount = 0;
+        bool changed = false;
+    } lastLocalChanges_;
     double autoSynchronizationDelay_ = 0;
     CancelHandle timer_;
     std::optional<CancelHandle> pendingSynchronize_;

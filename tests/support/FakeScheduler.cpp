@@ -44,7 +44,20 @@ CancelHandle FakeScheduler::repeat(double interval, std::weak_ptr<const void> ta
     return handle;
 }
 
+std::shared_ptr<void> FakeScheduler::waitForBackground(std::function<void()> wait) {
+    auto token = std::make_shared<std::function<void()>>(std::move(wait));
+    background_.push_back(token);
+    return token;
+}
+
+void FakeScheduler::waitForBackgroundWork() {
+    std::erase_if(background_, [](const auto& wait) { return wait.expired(); });
+    for (const auto& weak : std::vector(background_))
+        if (auto wait = weak.lock()) (*wait)();
+}
+
 void FakeScheduler::advance(double seconds) {
+    waitForBackgroundWork();
     double end;
     {
         std::lock_guard lock(mutex_);
@@ -64,6 +77,7 @@ void FakeScheduler::advance(double seconds) {
         }
         Clock::setFixedNow(due);
         if (!entry.handle.isCancelled()) entry.task();
+        waitForBackgroundWork();
     }
     std::lock_guard lock(mutex_);
     // An advance inside a task may have gone further; time never runs back.

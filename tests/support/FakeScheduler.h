@@ -3,7 +3,9 @@
 #include "platform/foundation/Scheduler.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -27,6 +29,10 @@ class FakeScheduler : public Scheduler {
     void advance(double seconds);
     // Runs what is due now, without moving time.
     void runPending() { advance(0); }
+    // Work on other threads that answers through post() (a writer queue): after each task, advance
+    // calls `wait` until it returns, so that background work takes no virtual time. Kept while the
+    // returned token lives.
+    std::shared_ptr<void> waitForBackground(std::function<void()> wait);
     // Number of queued entries that are not cancelled.
     std::size_t pendingCount() const;
 
@@ -36,9 +42,11 @@ class FakeScheduler : public Scheduler {
         CancelHandle handle;
     };
     void enqueue(double delay, Entry entry);
+    void waitForBackgroundWork();
 
     double now_;
     std::uint64_t sequence_ = 0;
     mutable std::mutex mutex_; // guards now_ and the queue: post() may come from another thread
     std::map<std::pair<double, std::uint64_t>, Entry> queue_;
+    std::vector<std::weak_ptr<std::function<void()>>> background_; // main thread only
 };

@@ -149,7 +149,9 @@ class Convergence {
         }
     }
 
+    // The application relays every change of the live tree to its engine.
     void edit(int d) {
+        devices_[d]->engine->itemDidChange();
         ZKTreeItem& root = *devices_[d]->delegate.root;
         const ZKTreeItemArray children = root.childItems();
         const std::size_t kind = children.empty() ? 0 : below(5);

@@ -85,6 +85,9 @@ Device::Device(InMemoryServer& server, const std::string& identifier)
     engine = std::make_unique<ZKTreeItemNetworkStorage>(folder.path(), defaults, std::move(side),
                                                         SyncRoot::treeItemClass());
     engine->setDelegate(&delegate);
+    // The engine's files are written on its own queue; virtual time waits for them.
+    if (auto* scheduler = dynamic_cast<FakeScheduler*>(&Scheduler::main()))
+        writer = scheduler->waitForBackground([engine = engine.get()] { engine->waitForWrites(); });
 }
 
 Device::~Device() {

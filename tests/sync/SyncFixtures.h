@@ -23,6 +23,13 @@ class SyncRoot : public ZKTreeItem {
     void configureWithDictionary(const Value& dictionary,
                                  const ZKTreeItemConvertationToNSDictionaryOption& options) override;
 
+    // Whole-tree comparisons made so far, for tests of what an idle sync costs.
+    bool hasUserActionAfterBaseVersion(const ZKTreeItem* base) const override {
+        ++comparisons;
+        return ZKTreeItem::hasUserActionAfterBaseVersion(base);
+    }
+    static inline int comparisons = 0;
+
     std::int64_t versionNumber() const { return versionNumber_; }
     void setVersionNumber(std::int64_t version) { storeProperty("versionNumber", versionNumber_, version); }
 
@@ -70,6 +77,7 @@ struct Device {
     InMemoryServerSide* serverSide; // owned by the engine
     RecordingDelegate delegate;
     std::unique_ptr<ZKTreeItemNetworkStorage> engine;
+    std::shared_ptr<void> writer; // keeps virtual time waiting for the engine's writes
 
     std::string path(const std::string& file) const { return folder.path() + "/" + file; }
     bool has(const std::string& file) const;

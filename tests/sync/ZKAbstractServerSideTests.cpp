@@ -26,7 +26,7 @@ struct Side {
                 else
                     loaded();
             },
-            [](bool) { return true; }, [] {}, [] {}, [this](const ZKError& error) { failure = error; },
+            [](bool, const ZKSyncProtocol::Block& storeNumbers) { storeNumbers(); }, [] {}, [] {}, [this](const ZKError& error) { failure = error; },
             false);
     }
 
@@ -173,7 +173,7 @@ TEST(ServerSide, AnExchangeOfAnEarlierSessionStoresNoNumbers) {
             save(bytes("A0"), true);
             a.side.logOut(); // while the upload is on its way
         },
-        [](bool) { return true; }, [] {}, [] {}, [](const ZKError&) {}, false);
+        [](bool, const ZKSyncProtocol::Block& storeNumbers) { storeNumbers(); }, [] {}, [] {}, [](const ZKError&) {}, false);
     scheduler.advance(1);
     EXPECT_EQ(server.version, 0u);
     EXPECT_EQ(a.side.lastLoadedVersion(), ZKAbstractServerSide::kNone);

@@ -60,10 +60,9 @@ TEST_P(CacheFiles, LoadingTheWorkingCopy) {
     for (const File& file : c.files)
         store(device, file);
 
-    ZKSyncDataCache::Loaded loaded = device.engine->syncDataCache().loadSandboxItem(false);
+    ZKTreeItemPtr loaded = device.engine->syncDataCache().loadSandboxItem();
 
-    EXPECT_EQ(contents(*loaded.item), c.yielded);
-    EXPECT_TRUE(loaded.changed);
+    EXPECT_EQ(contents(*loaded), c.yielded);
     EXPECT_EQ(listing(device), c.after);
     std::vector<std::string> messages;
     for (const auto& alert : world.alerts.shown())
@@ -71,7 +70,7 @@ TEST_P(CacheFiles, LoadingTheWorkingCopy) {
     EXPECT_EQ(messages, c.alerts);
     EXPECT_EQ(device.engine->isLogin(), !c.loggedOut);
     // Once per cache: a second load tells nothing more.
-    device.engine->syncDataCache().loadSandboxItem(false);
+    device.engine->syncDataCache().loadSandboxItem();
     EXPECT_EQ(world.alerts.shown().size(), c.alerts.size());
 }
 
@@ -117,7 +116,7 @@ TEST(SyncDataCache, ABrokenFileIsKeptByteForByte) {
     Device device(world.server);
     store(device, {"SANDBOX_ITEM_v_6", Stored::Truncated, {"a"}});
     const std::string before = readBytes(device.path("SANDBOX_ITEM_v_6.plist"));
-    device.engine->syncDataCache().loadSandboxItem(false);
+    device.engine->syncDataCache().loadSandboxItem();
     for (const auto& entry : fs::directory_iterator(device.folder.path())) {
         if (entry.path().string().find(".broken-") != std::string::npos) {
             EXPECT_EQ(readBytes(entry.path().string()), before);
@@ -125,31 +124,20 @@ TEST(SyncDataCache, ABrokenFileIsKeptByteForByte) {
     }
 }
 
-TEST(SyncDataCache, TheCachedWorkingCopyIsYieldedUnchanged) {
+TEST(SyncDataCache, AFailedWriteKeepsTheFileAndTheNextStoreWritesAgain) {
     SyncWorld world;
     Device device(world.server);
     ZKSyncDataCache& cache = device.engine->syncDataCache();
-    ZKTreeItemPtr first = cache.loadSandboxItem(false).item;
-    ZKSyncDataCache::Loaded again = cache.loadSandboxItem(true);
-    EXPECT_EQ(again.item, first);
-    EXPECT_FALSE(again.changed);
-    EXPECT_FALSE(cache.loadSandboxItem(false).changed); // an equal file
-}
-
-TEST(SyncDataCache, AFailedWriteLeavesTheCachedCopySoTheNextStoreWritesAgain) {
-    SyncWorld world;
-    Device device(world.server);
-    ZKSyncDataCache& cache = device.engine->syncDataCache();
-    cache.loadSandboxItem(false);
+    cache.loadSandboxItem();
     auto edited = syncRoot({"a"});
 
     AtomicFile::failStepForTesting(AtomicFile::Step::Rename);
     EXPECT_TRUE(cache.setSandboxItem(edited));
     AtomicFile::failStepForTesting(std::nullopt);
-    EXPECT_TRUE(edited->hasUserActionAfterBaseVersion(cache.loadSandboxItem(true).item.get()));
+    EXPECT_EQ(contents(*cache.loadSandboxItem()), "");
 
     EXPECT_FALSE(cache.setSandboxItem(edited));
-    EXPECT_EQ(contents(*cache.loadSandboxItem(false).item), "a");
+    EXPECT_EQ(contents(*cache.loadSandboxItem()), "a");
 }
 
 TEST(SyncDataCache, MergeBaseStoresKeepTheFormerInTheBackup) {
@@ -189,9 +177,14 @@ TEST(SyncDataCache, AFailedMergeBaseWriteKeepsTheMergeBaseFile) {
     Device device(world.server);
     ZKSyncDataCache& cache = device.engine->syncDataCache();
     cache.setLastLoadedItem(syncRoot({"first"}), true);
+    cache.waitForWrites();
+    std::optional<ZKError> failure;
     AtomicFile::failStepForTesting(AtomicFile::Step::Write);
-    EXPECT_TRUE(cache.setLastLoadedItem(syncRoot({"second"}), true));
+    cache.setLastLoadedItem(syncRoot({"second"}), true, [&](const auto& error) { failure = error; });
+    cache.waitForWrites();
     AtomicFile::failStepForTesting(std::nullopt);
+    world.scheduler.runPending();
+    EXPECT_TRUE(failure);
     EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "first");
 }
 
@@ -213,7 +206,7 @@ TEST(SyncDataCache, CuttingTheMergeBaseRemovesBothFilesAndNothingElse) {
     cache.cutLastLoadedVersions(); // no files: nothing to say
     EXPECT_TRUE(log.lines.empty());
 
-    cache.loadSandboxItem(false);
+    cache.loadSandboxItem();
     cache.setLastLoadedItem(syncRoot({"a"}), true);
     cache.setLastLoadedItem(syncRoot({"b"}), true);
     cache.cutLastLoadedVersions();
@@ -230,7 +223,7 @@ TEST(SyncDataCache, CuttingTheMergeBaseRemovesOlderVersionsMergeBasesToo) {
     for (const char* name :
          {"LAST_LOADED_ITEM_v_5.aws", "LAST_LOADED_ITEM_v_5.aws.bak", "LAST_LOADED_ITEM_v_2"})
         ASSERT_FALSE(ZKTreeItemPlistFile::saveToFile(*syncRoot({"old"}), name, device.folder.path()));
-    cache.loadSandboxItem(false);
+    cache.loadSandboxItem();
     cache.cutLastLoadedVersions();
     EXPECT_EQ(listing(device), std::vector<std::string>{"SANDBOX_ITEM_v_6.plist"});
     EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "");
@@ -243,7 +236,7 @@ TEST(SyncDataCache, TheFirstStoreAfterALoadKeepsTheFileAsReadBesideIt) {
     const std::string working = device.path("SANDBOX_ITEM_v_6.plist");
     const std::string read = readBytes(working);
     ZKSyncDataCache& cache = device.engine->syncDataCache();
-    cache.loadSandboxItem(false);
+    cache.loadSandboxItem();
 
     // Without the kept copy the store does not write over the file.
     AtomicFile::failStepForTesting(AtomicFile::Step::Rename);
@@ -257,7 +250,7 @@ TEST(SyncDataCache, TheFirstStoreAfterALoadKeepsTheFileAsReadBesideIt) {
     // Later stores of the same run leave it.
     EXPECT_FALSE(cache.setSandboxItem(syncRoot({"c"})));
     EXPECT_EQ(readBytes(working + ".previous"), read);
-    EXPECT_EQ(contents(*cache.loadSandboxItem(false).item), "c");
+    EXPECT_EQ(contents(*cache.loadSandboxItem()), "c");
 }
 
 // A 64 GiB sparse working copy made the reader reserve its size: bad_alloc escaped at every start.
@@ -276,7 +269,7 @@ TEST(SyncDataCache, AWorkingCopyOverTheLargestSizeIsPutAsideUnread) {
         if (c.bytes) fs::resize_file(device.path("SANDBOX_ITEM_v_6.plist"), c.bytes);
         const std::uintmax_t size = fs::file_size(device.path("SANDBOX_ITEM_v_6.plist"));
 
-        EXPECT_EQ(contents(*device.engine->syncDataCache().loadSandboxItem(false).item), "");
+        EXPECT_EQ(contents(*device.engine->syncDataCache().loadSandboxItem()), "");
         EXPECT_EQ(listing(device), (std::vector<std::string>{"SANDBOX_ITEM_v_6.plist", "SANDBOX_ITEM_v_6.plist.broken"}));
         for (const auto& entry : fs::directory_iterator(device.folder.path()))
             if (entry.path().string().find(".broken-") != std::string::npos) EXPECT_EQ(entry.file_size(), size);
@@ -289,7 +282,7 @@ namespace {
 
 // A device whose working copy was loaded, and the results of its queued saves.
 struct QueuedSaves : testing::Test {
-    QueuedSaves() { cache.loadSandboxItem(false); }
+    QueuedSaves() { cache.loadSandboxItem(); }
     ZKSyncDataCache::SaveCompletion completion() {
         return
             [this](const std::optional<ZKError>& error) { results.push_back(error ? error->message : "ok"); };
@@ -319,12 +312,12 @@ TEST_F(QueuedSaves, AQueuedSaveHoldsTheTreeAsHandedOverAndAReadAfterItSeesIt) {
 
     cache.saveSandboxItem(*live, completion());
     cache.saveSandboxItem(*syncRoot({"a", "b"}), completion());
-    EXPECT_EQ(contents(*cache.loadSandboxItem(false).item), "a,b");
+    EXPECT_EQ(contents(*cache.loadSandboxItem()), "a,b");
     world.scheduler.runPending();
     EXPECT_EQ(results, (std::vector<std::string>{"ok", "ok", "ok"}));
 }
 
-TEST_F(QueuedSaves, AFailedQueuedSaveReportsItsErrorAndKeepsTheCachedCopy) {
+TEST_F(QueuedSaves, AFailedQueuedSaveReportsItsErrorAndKeepsTheFile) {
     AtomicFile::failStepForTesting(AtomicFile::Step::Rename);
     cache.saveSandboxItem(*syncRoot({"a"}), completion());
     cache.waitForWrites();
@@ -332,6 +325,5 @@ TEST_F(QueuedSaves, AFailedQueuedSaveReportsItsErrorAndKeepsTheCachedCopy) {
     world.scheduler.runPending();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_NE(results[0], "ok");
-    EXPECT_EQ(contents(*cache.loadSandboxItem(true).item), "");
-    EXPECT_EQ(contents(*cache.loadSandboxItem(false).item), "");
+    EXPECT_EQ(contents(*cache.loadSandboxItem()), "");
 }

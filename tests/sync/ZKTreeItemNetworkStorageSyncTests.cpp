@@ -215,6 +215,44 @@ TEST_F(SyncedDevice, CopiesThatCannotBeWrittenFailTheSyncAndStoreNoNumbers) {
     }
 }
 
+// The sync's writes run on the cache's queue and the sync goes on from their answers on the main
+// thread; the numbers that name the server's copy are stored only once both copies hold it.
+TEST_F(SyncedDevice, TheNumbersAreStoredOnlyOnceBothCopiesAreOnDisk) {
+    Device other(world.server);
+    join(other);
+    std::vector<std::string> atNumbers;
+    device.serverSide->numbersStored = [&] {
+        for (const char* name : {"SANDBOX_ITEM_v_6", "LAST_LOADED_ITEM_v_6.aws"})
+            atNumbers.push_back(contents(*ZKTreeItemPlistFile::itemWithFileName(name, device.folder.path())));
+    };
+    add(other, "o");
+    other.engine->synchronizeNow();
+    world.scheduler.advance(1);
+    sync(); // takes the server's copy
+    EXPECT_EQ(atNumbers, (std::vector<std::string>{"a,o", "a,o"}));
+    atNumbers.clear();
+    add(device, "b");
+    sync(); // uploads
+    EXPECT_EQ(serverContents(world.server), "a,o,b");
+    EXPECT_EQ(atNumbers, (std::vector<std::string>{"a,o,b", "a,o,b"}));
+}
+
+TEST_F(SyncedDevice, ASyncWithNothingChangedComparesNoTrees) {
+    sync();
+    const int comparisons = SyncRoot::comparisons;
+    sync();
+    EXPECT_EQ(SyncRoot::comparisons, comparisons);
+    EXPECT_EQ(device.delegate.take(), "start,finish,start,finish");
+    // A change, and a new merge base after its upload, are compared once.
+    add(device, "b");
+    sync();
+    EXPECT_EQ(serverContents(world.server), "a,b");
+    sync();
+    EXPECT_EQ(SyncRoot::comparisons, comparisons + 2);
+    sync();
+    EXPECT_EQ(SyncRoot::comparisons, comparisons + 2);
+}
+
 // ---- Requests and timers --------------------------------------------------------------------------
 
 TEST_F(SyncedDevice, RequestsAreDebouncedAndIgnoredDuringASync) {

@@ -60,6 +60,11 @@ class InMemoryServerSide : public ZKAbstractServerSide {
 
     // Logs in at once, without the account table (for tests that start logged in).
     void setLoggedIn(const std::string& email) { email_ = email; }
+    // Called as the numbers of a load or upload are stored.
+    std::function<void()> numbersStored;
+    void storeTransportMarkers() override {
+        if (numbersStored) numbersStored();
+    }
 
   private:
     void load(bool conditional, LoadedBlock completion, Block nothingToLoad, FailedBlock failed);
