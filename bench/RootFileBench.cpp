@@ -111,6 +111,18 @@ void BM_SaveRoot(benchmark::State& state) {
     finish(state, scale);
 }
 
+// The save as it was before it streamed, for the before/after figures: the tree to its dictionary,
+// then the dictionary encoded and written.
+void BM_SaveRootThroughDictionary(benchmark::State& state) {
+    const DesignScale scale = scaleOf(state);
+    const auto& root = sharedRoot(scale);
+    for (auto _ : state)
+        if (PlistFile::saveToPLISTFile(Value(ZKTreeItemDictionary::toDictionary(*root)), fileName(scale),
+                                       folder()))
+            state.SkipWithError("write failed");
+    finish(state, scale);
+}
+
 // As the local cache loads it: the file's dictionary, then a new root of the application's class.
 void BM_LoadRoot(benchmark::State& state) {
     const DesignScale scale = scaleOf(state);
@@ -263,6 +275,7 @@ void scales(benchmark::internal::Benchmark* bench) {
 
 BENCHMARK(BM_CodecEncode)->Apply(scales);
 BENCHMARK(BM_SaveRoot)->Apply(scales);
+BENCHMARK(BM_SaveRootThroughDictionary)->Apply(scales);
 BENCHMARK(BM_RootToDictionary)->Apply(scales);
 BENCHMARK(BM_CopyRoot)->Apply(scales);
 BENCHMARK(BM_PlistlibSave)->Apply(scales)->UseManualTime();

@@ -53,6 +53,7 @@ class BinaryEncoder {
     std::string write(Ref top);
     Ref add(Object object);
     std::size_t takeRefs(std::size_t count);
+    void reserveRefs(std::size_t count);
     // `copy`: the value may not outlive the encoding, so what is kept of it is copied.
     Ref collect(const Value& value, int depth, bool copy);
     Ref collectText(const std::string& text, const Value* value, bool copy);

@@ -181,7 +181,13 @@ class BinaryEncoder::Object {
 
 BinaryEncoder::BinaryEncoder(std::size_t expectedRefs)
     : texts_(std::make_unique<UniqueObjects>()), scalars_(std::make_unique<UniqueObjects>()) {
-    refs_.reserve(expectedRefs);
+    reserveRefs(expectedRefs);
+}
+
+// The reference list is the largest part of the work; see scratchArray for the huge pages.
+void BinaryEncoder::reserveRefs(std::size_t count) {
+    refs_.reserve(count);
+    adviseHugePages(refs_.data(), refs_.capacity() * sizeof(std::uint32_t));
 }
 
 BinaryEncoder::~BinaryEncoder() = default;
@@ -198,6 +204,7 @@ BinaryEncoder::Ref BinaryEncoder::add(Object object) {
 // writing the objects in order reads the list from start to end.
 std::size_t BinaryEncoder::takeRefs(std::size_t count) {
     const std::size_t first = refs_.size();
+    if (first + count > refs_.capacity()) reserveRefs(std::max(2 * refs_.capacity(), first + count));
     refs_.resize(first + count);
     return first;
 }
