@@ -2,7 +2,7 @@
 // them the mirror's own): one parse of the file, a synchronisation with nothing to change, and one
 // that adds 200 tasks. The two synchronisations should cost at most two parses and two parses more.
 
-#include "bench/IdleScheduler.h"
+#include "bench/support/IdleScheduler.h"
 #include "calendar/ZKCalendarSyncManager.h"
 #include "calendar/ZKCalendarSyncManagerDataSource.h"
 #include "calendar/ZKCalendarSyncManagerDelegate.h"

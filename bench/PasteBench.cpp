@@ -1,7 +1,7 @@
 // Pasting many lines into the task list: the cost must grow with the lines pasted, not with their
 // square (5,000 lines at most ten times 500).
 
-#include "bench/IdleScheduler.h"
+#include "bench/support/IdleScheduler.h"
 #include "platform/foundation/Pasteboard.h"
 #include "platform/foundation/Paths.h"
 #include "settings/KTAppSettings.h"

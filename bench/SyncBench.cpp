@@ -1,7 +1,7 @@
 // A sync that finds nothing to do (the server copy unchanged, no local changes) on a tree of the
 // design scale: 10,000 records with 20 child records each. Such a sync compares the live tree
 // twice in full: with the merge base (any local changes?) and with the working copy (save?).
-#include "bench/IdleScheduler.h"
+#include "bench/support/IdleScheduler.h"
 #include "platform/foundation/UserDefaults.h"
 #include "sync/ZKTreeItemNetworkStorage.h"
 #include "tests/model/support/TestItems.h"

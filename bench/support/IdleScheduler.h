@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Scheduler.h"
 
-// Drops deferred work: a benchmark drives what it measures by hand.
+// Deferred work is dropped: a benchmark drives what it measures by hand.
 class IdleScheduler : public Scheduler {
   public:
     void post(Task) override {}

@@ -1,0 +1,104 @@
+// The app-group share at the scale to design for (the seeded design-scale tree): the widget's
+// timeline (the shared file loaded into the widget's root, one tick, the entries) beside a plain
+// load of the same file (read, parse, a new root), and the app's share of a tree that has not
+// changed since its last share (the comparison alone) beside one that has (the comparison and the
+// write). All in one process over a private TRELLUNE_HOME; the role is set by each bench.
+
+#include "bench/support/DesignScaleRoot.h"
+#include "bench/support/IdleScheduler.h"
+#include "model/PlistFile.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/ProcessRole.h"
+#include "sync/share/KTExtentionsSyncManager.h"
+#include "tasks/KTTask.h"
+#include "tasks/KTTasksList.h"
+#include "widget/Provider.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::shared_ptr<KTLocalDataTreeItem>& appRoot() {
+    static const std::shared_ptr<KTLocalDataTreeItem> root = makeDesignScaleRoot();
+    return root;
+}
+
+// The app's share of its tree: afterwards the group file holds it and the manager's base is it.
+void shareAsTheApp() {
+    // The shares' delayed work (the widget reload a second later) is not part of what is measured.
+    static IdleScheduler scheduler;
+    Scheduler::setMain(&scheduler);
+    // Never the user's own group folder: a private home inside this process's temporary folder.
+    if (Paths::temporary().empty() || setenv("TRELLUNE_HOME", (Paths::temporary() + "/home").c_str(), 1) != 0)
+        std::abort();
+    ProcessRole::set(ProcessRole::Kind::App);
+    KTExtentionsSyncManager::resetForTesting();
+    if (!KTExtentionsSyncManager::syncLocalDataStorageNow(appRoot())) std::abort();
+}
+
+void asTheWidget() {
+    shareAsTheApp();
+    ProcessRole::set(ProcessRole::Kind::Widget);
+    KTExtentionsSyncManager::resetForTesting();
+}
+
+void BM_PlainLoadOfTheShareFile(benchmark::State& state) {
+    asTheWidget();
+    for (auto _ : state) {
+        PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(
+            KTExtentionsSyncManager::kGroupStorageFileName, KTExtentionsSyncManager::groupFolderPath());
+        if (!read.value) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(KTLocalDataTreeItem::itemWithDictionary(*read.value));
+    }
+}
+
+// The host's steady state: its provider keeps one root, which every timeline loads the file into.
+void BM_WidgetTimeline(benchmark::State& state) {
+    asTheWidget();
+    const Provider provider(ZKTreeItem::create<KTLocalDataTreeItem>());
+    if (!provider.getTimeline()) std::abort();
+    for (auto _ : state)
+        if (!provider.getTimeline()) state.SkipWithError("no timeline");
+}
+
+// The first timeline of a new provider: the file into an empty root.
+void BM_WidgetFirstTimeline(benchmark::State& state) {
+    asTheWidget();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Provider provider(ZKTreeItem::create<KTLocalDataTreeItem>());
+        state.ResumeTiming();
+        if (!provider.getTimeline()) state.SkipWithError("no timeline");
+    }
+}
+
+void BM_AppShareUnchanged(benchmark::State& state) {
+    shareAsTheApp();
+    for (auto _ : state)
+        KTExtentionsSyncManager::syncLocalDataStorageNow(appRoot());
+}
+
+// One task renamed before each share, so that every share writes.
+void BM_AppShareWriting(benchmark::State& state) {
+    shareAsTheApp();
+    const auto task =
+        std::static_pointer_cast<KTTask>(appRoot()->tasksList()->tasksContainer()->totalChildAtIndex(0));
+    int changes = 0;
+    for (auto _ : state) {
+        task->setTitle("Renamed " + std::to_string(++changes));
+        KTExtentionsSyncManager::syncLocalDataStorageNow(appRoot());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainLoadOfTheShareFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WidgetTimeline)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WidgetFirstTimeline)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppShareUnchanged)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppShareWriting)->Unit(benchmark::kMillisecond)->Iterations(3);
