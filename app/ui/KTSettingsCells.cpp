@@ -5,6 +5,7 @@
 #include "platform/desktop/Localized.h"
 #include "platform/desktop/PlainToolTip.h"
 #include "platform/desktop/ZKColors.h"
+#include "platform/foundation/DesktopEntries.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/UserDefaults.h"
 #include "preferences/KTSettingsValueParsing.h"
@@ -14,6 +15,8 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
@@ -34,6 +37,25 @@ QString qs(const std::string& text) {
 QColor textColor(bool enabled) {
     return enabled ? colorNamed("settings_text_color", colorWithHEX(0x262626))
                    : colorNamed("settings_disabled_text_color", colorWithHEX(0x9F9F9F));
+}
+
+// The icon its desktop entry names, through the icon theme, else the program file's own. Rows are
+// rebuilt on every update, so each program's entries are read once.
+QIcon applicationIcon(const std::string& program) {
+    static QHash<QString, QIcon> icons;
+    const QString key = qs(program);
+    if (const auto found = icons.constFind(key); found != icons.constEnd()) return *found;
+    const char* searchPath = std::getenv("PATH");
+    const QString name =
+        qs(DesktopEntries::iconForProgram(program, DesktopEntries::folders(), searchPath ? searchPath : ""));
+    QIcon icon;
+    if (QFileInfo(name).isAbsolute()) {
+        if (QFileInfo::exists(name)) icon = QIcon(name);
+    } else if (!name.isEmpty() && QIcon::hasThemeIcon(name)) {
+        icon = QIcon::fromTheme(name);
+    }
+    if (icon.isNull()) icon = QFileIconProvider().icon(QFileInfo(key));
+    return icons.insert(key, icon).value();
 }
 
 QLabel* plainLabel(const std::string& text, QWidget* parent) {
@@ -465,7 +487,8 @@ QWidget* blockItemCell(const KTSettingsCellContent& c, const Reporter& report, Q
     layout->setContentsMargins(22, 0, 22, 0);
     if (!c.iconPath.empty()) {
         auto* icon = new QLabel(cell);
-        icon->setPixmap(QFileIconProvider().icon(QFileInfo(qs(c.iconPath))).pixmap(16, 16));
+        icon->setObjectName("applicationIcon");
+        icon->setPixmap(applicationIcon(c.iconPath).pixmap(16, 16));
         layout->addWidget(icon);
     }
     auto* field = new WebsiteField(report, cell);

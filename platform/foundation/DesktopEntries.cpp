@@ -28,7 +28,7 @@ std::string lowered(std::string text) {
 
 // The keys of the [Desktop Entry] group that we use.
 struct EntryKeys {
-    std::string tryExec, exec, windowClass;
+    std::string tryExec, exec, windowClass, icon;
 };
 
 EntryKeys readEntry(const std::string& file) {
@@ -52,6 +52,7 @@ EntryKeys readEntry(const std::string& file) {
         if (key == "TryExec") keys.tryExec = value;
         if (key == "Exec") keys.exec = value;
         if (key == "StartupWMClass") keys.windowClass = value;
+        if (key == "Icon") keys.icon = value;
     }
     return keys;
 }
@@ -129,6 +130,16 @@ std::optional<std::string> programOf(const std::string& entryFile, const std::st
     auto path = locateProgram(program, searchPath);
     if (!path || isLauncher(*path)) return std::nullopt;
     return path;
+}
+
+std::string iconForProgram(const std::string& program, const std::vector<std::string>& folders,
+                           const std::string& searchPath) {
+    for (const std::string& folder : folders)
+        for (const fs::path& file : entryFilesIn(folder)) {
+            const EntryKeys keys = readEntry(file.string());
+            if (!keys.icon.empty() && programOf(file.string(), searchPath) == program) return keys.icon;
+        }
+    return {};
 }
 
 std::optional<std::string> programForWindowClass(const std::string& instance, const std::string& windowClass,

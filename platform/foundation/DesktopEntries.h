@@ -22,6 +22,11 @@ std::optional<std::string> locateProgram(const std::string& program, const std::
 // something else (env, sh, bash, dash, flatpak, snap).
 std::optional<std::string> programOf(const std::string& entryFile, const std::string& searchPath);
 
+// The Icon= of the first entry, in folder order, whose program (as programOf finds it along
+// `searchPath`) is `program`, a real path; empty when no entry with an icon starts it.
+std::string iconForProgram(const std::string& program, const std::vector<std::string>& folders,
+                           const std::string& searchPath);
+
 // The program of the entry that names the window class: an entry whose StartupWMClass is the class
 // or the instance, else one whose file name (less ".desktop") is one of them without regard to
 // case; among entries of one kind, the earlier folder wins. None when no entry names the class or

@@ -9,24 +9,9 @@ app="$1"
 source "$(dirname "$0")/private-session.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
-# "<completionState> <isRest> <startTimeStamp>" of the timer in the working copy; nothing without one.
+# "<completionState> <isRest> <startTimeStamp> <resumeTimeStamp>" of the timer in the working copy.
 timer_in_working_copy() {
-  python3 - "$TRELLUNE_HOME/Documents/SANDBOX_ITEM_v_6.plist" <<'PY'
-import plistlib, sys
-def timers(item):
-    timer = item.get("timerObject")
-    if isinstance(timer, dict):
-        yield timer
-    for child in item.get("children", []):
-        yield from timers(child)
-try:
-    with open(sys.argv[1], "rb") as f:
-        root = plistlib.load(f)
-except (OSError, plistlib.InvalidFileException):
-    sys.exit(0)
-for timer in timers(root):
-    print(timer.get("completionState"), timer.get("isRest"), timer.get("startTimeStamp"))
-PY
+  python3 "$(dirname "$0")/plist-query.py" "$TRELLUNE_HOME/Documents/SANDBOX_ITEM_v_6.plist" timer
 }
 
 # Polls the working copy until its timer line starts with the prefix; prints the last line read.

@@ -10,10 +10,14 @@
 #include "tests/support/BlockerOnFakes.h"
 #include "tests/support/FakeAlertPort.h"
 #include "tests/support/FakeScheduler.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +25,8 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -186,6 +192,53 @@ TEST_F(SettingsWindowTest, ClickingEveryCheckBoxOfEverySectionIsSafe) {
     }
     EXPECT_TRUE(settingsObject->isAutorepeatEnabled());
     EXPECT_FALSE(blockerObject.appsBlockingAllowed());
+}
+
+// Programs with an entry naming an icon file, one naming a theme icon, and one without an entry.
+TEST_F(SettingsWindowTest, AnApplicationRowShowsTheIconItsDesktopEntryNames) {
+    namespace fs = std::filesystem;
+    TemporaryFolder folder;
+    const QString root = QString::fromStdString(folder.path());
+    for (const char* sub : {"/bin", "/data/applications", "/icons/testtheme/16x16/apps"})
+        QDir().mkpath(root + sub);
+    std::ofstream(folder.path() + "/icons/testtheme/index.theme")
+        << "[Icon Theme]\nName=Test\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\n";
+    const auto filled = [](QColor colour) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image;
+    };
+    ASSERT_TRUE(filled(Qt::red).save(root + "/red.png"));
+    ASSERT_TRUE(filled(Qt::blue).save(root + "/icons/testtheme/16x16/apps/blue-app.png"));
+    std::vector<std::string> programs;
+    for (const char* name : {"painter", "themed", "bare"}) {
+        const std::string path = folder.path() + "/bin/" + name;
+        std::ofstream(path) << "#!/bin/sh\n";
+        fs::permissions(path, fs::perms::owner_all);
+        programs.push_back(fs::canonical(path).string());
+    }
+    std::ofstream(folder.path() + "/data/applications/painter.desktop")
+        << "[Desktop Entry]\nExec=painter %F\nIcon=" << folder.path() << "/red.png\n";
+    std::ofstream(folder.path() + "/data/applications/themed.desktop")
+        << "[Desktop Entry]\nExec=" << programs[1] << "\nIcon=blue-app\n";
+    const ScopedEnvironment data("XDG_DATA_HOME", folder.path() + "/data");
+    const ScopedEnvironment dirs("XDG_DATA_DIRS", folder.path() + "/none");
+    const ScopedEnvironment path("PATH", folder.path() + "/bin");
+    QIcon::setThemeSearchPaths({root + "/icons"});
+    QIcon::setThemeName(QStringLiteral("testtheme"));
+    for (const std::string& program : programs)
+        blockerObject.addApp(program);
+
+    open();
+    showSection(3);
+    std::vector<QRgb> centres;
+    for (QLabel* icon : window->window()->findChildren<QLabel*>("applicationIcon"))
+        if (icon->isVisible()) centres.push_back(icon->pixmap().toImage().pixel(8, 8));
+    ASSERT_EQ(centres.size(), 3u);
+    EXPECT_EQ(centres[0], QColor(Qt::red).rgb());
+    EXPECT_EQ(centres[1], QColor(Qt::blue).rgb());
+    EXPECT_NE(centres[2], QColor(Qt::red).rgb());
+    EXPECT_NE(centres[2], QColor(Qt::blue).rgb());
 }
 
 TEST_F(SettingsWindowTest, AWebsiteBeingTypedSurvivesARebuildAndIsStoredWhenTheWindowCloses) {

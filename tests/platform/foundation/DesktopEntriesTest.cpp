@@ -60,6 +60,35 @@ TEST(DesktopEntries, AWindowClassLeadsToTheProgramOfTheEntryNamingIt) {
             << c.instance << " " << c.windowClass;
 }
 
+TEST(DesktopEntries, AProgramsIconIsTheIconOfTheFirstEntryStartingIt) {
+    TemporaryFolder folder;
+    const std::string user = folder.path() + "/user", system = folder.path() + "/system",
+                      bin = folder.path() + "/bin";
+    for (const auto& path : {user, system, bin})
+        fs::create_directories(path);
+    for (const char* name : {"editor", "viewer", "plain"}) {
+        std::ofstream(bin + "/" + name) << "#!/bin/sh\n";
+        fs::permissions(bin + "/" + name, fs::perms::owner_all);
+    }
+    fs::create_symlink(bin + "/viewer", bin + "/view");
+    const auto entry = [](const std::string& path, const std::string& body) {
+        std::ofstream(path) << "[Desktop Action new]\nIcon=action-icon\n[Desktop Entry]\n" << body;
+    };
+    entry(user + "/editor.desktop", "Exec=editor %F\nIcon=accessories-text-editor\n");
+    entry(system + "/editor.desktop", "Exec=editor\nIcon=system-editor\n");
+    entry(system + "/a-viewer.desktop", "Exec=viewer\n");
+    entry(system + "/b-viewer.desktop", "TryExec=view\nExec=env X=1 view\nIcon=/icons/viewer.png\n");
+    entry(system + "/plain.desktop", "Exec=plain\n");
+
+    const auto iconOf = [&](const char* name) {
+        return DesktopEntries::iconForProgram(fs::canonical(bin + "/" + name).string(), {user, system}, bin);
+    };
+    EXPECT_EQ(iconOf("editor"), "accessories-text-editor"); // the user's folder first
+    EXPECT_EQ(iconOf("viewer"), "/icons/viewer.png");       // through a link; an entry without Icon= skipped
+    EXPECT_EQ(iconOf("plain"), "");                          // only another group names one
+    EXPECT_EQ(DesktopEntries::iconForProgram("/no/such", {user, system}, bin), "");
+}
+
 TEST(DesktopEntries, FoldersFollowTheDataFolders) {
     const ScopedEnvironment home("XDG_DATA_HOME", "/home/u/data");
     const ScopedEnvironment dirs("XDG_DATA_DIRS", "/a::/b");
