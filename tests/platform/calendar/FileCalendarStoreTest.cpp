@@ -124,8 +124,11 @@ TEST_F(FileCalendarStoreTest, OffsetsPastTheLongestAreCutAndCarriageReturnsReadA
     const CalendarInfo calendar = makeCalendar(store, "Work");
     CalendarEvent e = event(calendar, "One\rtwo\r\nthree", "2024-05-07 12:30:00");
     e.notes = "a\rb";
-    for (double offset : {-1e10, 1e10, double(INT_MAX)})
-        e.alarms.push_back({.relativeOffset = offset});
+    for (double offset : {-1e10, 1e10, double(INT_MAX)}) {
+        CalendarAlarm alarm;
+        alarm.relativeOffset = offset;
+        e.alarms.push_back(alarm);
+    }
     ASSERT_FALSE(store.saveEvent(e, true));
     const auto events = eventsOf(FileCalendarStore(folderPath()), calendar);
     ASSERT_EQ(events.size(), 1u);
