@@ -5,6 +5,7 @@
 #include "platform/foundation/AlertPort.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Calendar.h"
+#include "platform/foundation/ZKFunctions.h"
 #include "platform/foundation/ZKLog.h"
 #include "tasks/KTTask.h"
 #include "util/ZKDate.h"
@@ -90,9 +91,13 @@ ZKCalendarSyncManager::ekEventWithCalendarSyncableItemForCalendar(const KTTask& 
 
 void ZKCalendarSyncManager::syncLocalCalendarSyncableItem(KTTask& item, KTTask* base, CalendarEvent& event,
                                                           bool& hasChanges) {
-    // Where both sides changed, the calendar wins.
-    if (item.csiTitle() != event.title) {
-        if (base && base->csiTitle() == event.title) {
+    // Where both sides changed, the calendar wins. The calendar keeps a carriage return as a line
+    // feed: that is no edit.
+    const auto same = [](const std::string& a, const std::string& b) {
+        return withLineFeeds(a) == withLineFeeds(b);
+    };
+    if (!same(item.csiTitle(), event.title)) {
+        if (base && same(base->csiTitle(), event.title)) {
             event.title = item.csiTitle();
             hasChanges = true;
         } else {
@@ -101,8 +106,8 @@ void ZKCalendarSyncManager::syncLocalCalendarSyncableItem(KTTask& item, KTTask* 
     }
     const std::string note = item.csiNote().value_or("");
     const std::string eventNote = event.notes.value_or("");
-    if (note != eventNote) {
-        if ((base ? base->csiNote().value_or("") : "") == eventNote) {
+    if (!same(note, eventNote)) {
+        if (same(base ? base->csiNote().value_or("") : "", eventNote)) {
             event.notes = note;
             hasChanges = true;
         } else {

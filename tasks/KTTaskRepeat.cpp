@@ -132,7 +132,7 @@ std::optional<double> KTTask::nextDateForTaskFromBaseDate(const KTTask& task, do
 std::optional<double> KTTask::nextDateMatchingDaysOfWeekStartingFromDateBaseDueDateWeeksInterval(
     std::int64_t daysOfWeek, double start, double baseDueDate, std::uint64_t weeksInterval) {
     const auto rhythm = calendarStep(weeksInterval, int(CalendarUnit::Week));
-    if (!rhythm || rhythm->count == 0 || !std::isfinite(start)) return std::nullopt;
+    if (!rhythm || rhythm->count == 0 || !Calendar::isDate(start)) return std::nullopt;
     const auto calendar = Calendar::current();
     std::uint64_t mask = std::uint64_t(daysOfWeek);
     if (mask == 0) mask = std::uint64_t(1) << (calendar->components(start).weekday - 1);
@@ -157,6 +157,8 @@ std::optional<double> KTTask::nextDateMatchingDaysOfWeekStartingFromDateBaseDueD
     for (int pass = 0; pass < 3; ++pass) {
         for (int offset = 0; offset < 7; ++offset) {
             const double day = calendar->adding(CalendarUnit::Day, offset, week);
+            // Past the calendar's end there is no day and no weekday.
+            if (!Calendar::isDate(day)) return std::nullopt;
             const double dayStart = calendar->startOfDay(day);
             if (hasWeekday(mask, calendar->components(day).weekday) && dayStart >= from &&
                 dayStart != baseDay && dayStart >= today)

@@ -5,15 +5,20 @@
 #include "platform/foundation/ZipArchive.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kMarkerFile = "/Win_5.wav";
+constexpr const char* kManifestFile = ".installed";
+// Five levels of each end sound.
+const std::size_t kInstalledSounds = 5 * (KTAudioPlayer::supportedSoundsKeys().size() - 1);
 constexpr const char* kArchive = "M4A.zip";
 constexpr const char* kLoopedTicking = "clock-ticking-2.wav";
 constexpr const char* kClick = "clock-ticking-2-short.wav";
@@ -56,31 +61,68 @@ std::string installedName(const std::string& fileName, int level) {
     return name;
 }
 
-// Whether an earlier start installed every sound: the marker goes in last, and a sound since
-// removed, or one a full disk left empty before whole files were moved in, is missing.
-bool soundsInstalled(const std::string& folder) {
-    std::error_code error;
-    if (fs::file_size(folder + kMarkerFile, error) == 0 || error) return false;
-    for (const std::string& key : KTAudioPlayer::supportedSoundsKeys()) {
-        if (key == "none") continue;
-        for (int level = 1; level <= 5; ++level)
-            if (fs::file_size(folder + "/" + key + "_" + std::to_string(level) + ".wav", error) == 0 || error)
-                return false;
-    }
-    return true;
+// FNV-1a of the file's bytes: tells a sound cut short or damaged on disk from the one installed.
+std::optional<std::uint64_t> checksum(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::uint64_t hash = 14695981039346656037ull;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        for (std::streamsize i = 0; i < in.gcount(); ++i)
+            hash = (hash ^ std::uint8_t(buffer[i])) * 1099511628211ull;
+    if (in.bad()) return std::nullopt;
+    return hash;
 }
 
-// Puts `source` in at `target` whole or not at all; a target of the same size is taken as whole.
+// Each installed sound's name and checksum, one a line, written once every sound is in whole.
+std::string manifestPath(const std::string& folder) {
+    return folder + "/" + kManifestFile;
+}
+
+// Whether an earlier start installed every sound and each is still as it was installed.
+bool soundsInstalled(const std::string& folder) {
+    std::ifstream manifest(manifestPath(folder));
+    std::size_t listed = 0;
+    std::string name;
+    std::uint64_t sum = 0;
+    while (manifest >> std::hex >> sum && manifest.get() == ' ' && std::getline(manifest, name)) {
+        if (checksum(fs::path(folder) / name) != sum) return false;
+        ++listed;
+    }
+    return listed == kInstalledSounds;
+}
+
+// Puts `source` in at `target` whole or not at all; a target with the same bytes is kept.
 bool installWhole(const fs::path& source, const fs::path& target) {
+    const auto wanted = checksum(source);
+    if (!wanted) return false;
+    if (checksum(target) == wanted) return true;
     std::error_code error;
-    const auto size = fs::file_size(source, error);
-    if (error) return false;
-    if (fs::file_size(target, error) == size && !error) return true;
     const fs::path partial = target.string() + ".partial";
     fs::remove(partial, error);
-    const bool copied = fs::copy_file(source, partial, error) && fs::file_size(partial, error) == size && !error;
+    const bool copied = fs::copy_file(source, partial, error) && checksum(partial) == wanted;
     if (copied) fs::rename(partial, target, error);
     if (copied && !error) return true;
+    fs::remove(partial, error);
+    return false;
+}
+
+// Lists every installed sound with its checksum; false when one cannot be read or written.
+bool writeManifest(const std::string& folder, const std::vector<fs::path>& installed) {
+    const std::string path = manifestPath(folder), partial = path + ".partial";
+    bool written = true;
+    {
+        std::ofstream out(partial, std::ios::trunc);
+        for (const fs::path& file : installed) {
+            const auto sum = checksum(file);
+            written = written && sum;
+            if (sum) out << std::hex << *sum << ' ' << file.filename().string() << '\n';
+        }
+        written = written && out.flush();
+    }
+    std::error_code error;
+    if (written) fs::rename(partial, path, error);
+    if (written && !error) return true;
     fs::remove(partial, error);
     return false;
 }
@@ -235,21 +277,19 @@ void KTAudioPlayer::copyNotificationsSoundsToSoundDirectoryIfNeed() const {
     const auto unpacked = ZipArchive::unpack(folders_.resources + "/" + kArchive, scratch.path());
     for (const std::string& entry : unpacked.refused)
         ZKLog::log("WARNING::%s", ("sound archive entry refused: " + entry).c_str());
-    std::optional<fs::path> marker;
     // An entry left out (no room to unpack it) leaves the install unfinished too.
     bool whole = unpacked.opened && unpacked.refused.empty();
+    std::vector<fs::path> installed;
     for (int level = 1; level <= 5; ++level) {
         const fs::path levelFolder = fs::path(scratch.path()) / "M4A" / ("Level " + std::to_string(level));
         for (const auto& file : fs::directory_iterator(levelFolder, error)) {
             if (!file.is_regular_file(error)) continue;
-            const fs::path target = fs::path(folders_.sounds) / installedName(file.path().filename().string(), level);
-            if (target.string() == folders_.sounds + kMarkerFile)
-                marker = file.path();
-            else
-                whole = installWhole(file.path(), target) && whole;
+            installed.push_back(fs::path(folders_.sounds) /
+                                installedName(file.path().filename().string(), level));
+            whole = installWhole(file.path(), installed.back()) && whole;
         }
     }
-    whole = whole && marker && installWhole(*marker, folders_.sounds + kMarkerFile);
+    whole = whole && installed.size() == kInstalledSounds && writeManifest(folders_.sounds, installed);
     if (!whole) ZKLog::log("ERROR::%s", ("not every sound could be put in " + folders_.sounds).c_str());
 }
 

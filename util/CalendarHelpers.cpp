@@ -15,8 +15,6 @@ std::shared_ptr<const Calendar> calendar() {
     return Calendar::current();
 }
 
-// Where the calendar ends (about 5.8 million years on); it neither adds nor counts beyond.
-constexpr double kLatestInstant = 183'882'168'921'600.0;
 // Average lengths in seconds: a Gregorian month is 30.436875 days over 400 years.
 constexpr double kWeekSeconds = 7 * 86400.0;
 constexpr double kMonthSeconds = 30.436875 * 86400.0;
@@ -29,13 +27,14 @@ constexpr double kMonthSeconds = 30.436875 * 86400.0;
 // finish is halved until it falls short, and the rest is approached again.
 long countSteps(double start, double finish, CalendarUnit unit, double (*next)(double)) {
     if (!std::isfinite(start) || !std::isfinite(finish)) return 0;
-    double bound = next(start);
+    // A start before the calendar's span counts from where the span begins.
+    double bound = next(std::max(start, Calendar::kEarliestInstant));
     if (!(finish > bound)) return 1;
     long count = 2;
     const auto cal = calendar();
     const double unitSeconds = unit == CalendarUnit::Week ? kWeekSeconds : kMonthSeconds;
     for (;;) {
-        const double units = (std::min(finish, kLatestInstant) - bound) / unitSeconds - 3;
+        const double units = (std::min(finish, Calendar::kLatestInstant) - bound) / unitSeconds - 3;
         int skip = static_cast<int>(std::min(units, double(std::numeric_limits<int>::max())));
         double skipped = bound;
         while (skip > 0 && !((skipped = cal->adding(unit, skip, bound)) > bound && finish > skipped))
@@ -53,7 +52,7 @@ long countSteps(double start, double finish, CalendarUnit unit, double (*next)(d
 
 // The instant of the date's components once `change` has set some of them; no date for no date.
 template <class Change> double withComponents(double date, Change change) {
-    if (!std::isfinite(date)) return Calendar::kNoDate;
+    if (!Calendar::isDate(date)) return Calendar::kNoDate;
     const auto cal = calendar();
     DateComponents c = cal->components(date);
     change(c, *cal);
@@ -65,7 +64,7 @@ template <class Change> double withComponents(double date, Change change) {
 double dateWithNoTime(std::optional<double> date) {
     const double instant = date.value_or(ZKDate::date());
     // The calendar would answer some far midnight.
-    if (!std::isfinite(instant)) return std::numeric_limits<double>::quiet_NaN();
+    if (!Calendar::isDate(instant)) return Calendar::kNoDate;
     return calendar()->startOfDay(instant);
 }
 
@@ -137,7 +136,7 @@ double lastDayOfMonth(double date) {
 }
 
 long numberOfDayBetweenStartDateFinishDate(double start, double finish) {
-    if (!std::isfinite(start) || !std::isfinite(finish)) return 0;
+    if (!Calendar::isDate(start) || !Calendar::isDate(finish)) return 0;
     const long days = calendar()->difference(CalendarUnit::Day, start, finish);
     return days >= 0 ? days + 1 : 0;
 }
@@ -168,7 +167,7 @@ DateComponents components(double date) {
 }
 
 double formatingWithTimeZone(double date, const std::string& zoneAbbreviation) {
-    if (!std::isfinite(date)) return Calendar::kNoDate;
+    if (!Calendar::isDate(date)) return Calendar::kNoDate;
     auto cal = calendar();
     // An abbreviation no zone answers to counts as GMT.
     const Calendar named(cal->timeZoneIdForAbbreviation(zoneAbbreviation).value_or("GMT"), 1, {});

@@ -16,6 +16,8 @@ namespace {
 constexpr const char* kTitleProperty = "X-WR-CALNAME";
 constexpr double kOneDay = 86400;
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+// libical holds an alarm's offset in an int.
+constexpr double kLongestLead = std::numeric_limits<int>::max();
 
 std::optional<double> seconds(icaltimetype time) {
     if (icaltime_is_null_time(time)) return std::nullopt;
@@ -85,7 +87,8 @@ icalcomponent* newAlarm(const CalendarAlarm& alarm) {
     if (alarm.absoluteDate)
         trigger.time = utcTime(*alarm.absoluteDate);
     else
-        trigger.duration = icaldurationtype_from_int(int(alarm.relativeOffset));
+        trigger.duration =
+            icaldurationtype_from_int(int(std::clamp(alarm.relativeOffset, -kLongestLead, kLongestLead)));
     icalcomponent* component = icalcomponent_new_valarm();
     icalcomponent_add_property(component, icalproperty_new_action(ICAL_ACTION_DISPLAY));
     icalcomponent_add_property(component, icalproperty_new_trigger(trigger));
@@ -219,7 +222,11 @@ CalendarEvent eventFromComponent(icalcomponent* component, double endLimit) {
     return event;
 }
 
-void writeEvent(const CalendarEvent& event, icalcomponent* component, ICalendarText::Component* text) {
+void writeEvent(const CalendarEvent& given, icalcomponent* component, ICalendarText::Component* text) {
+    // libical drops a carriage return from text.
+    CalendarEvent event = given;
+    event.title = withLineFeeds(event.title);
+    if (event.notes) event.notes = withLineFeeds(*event.notes);
     // Read as it was listed, so an end cut at the listing's limit is no change of times.
     const CalendarEvent stored = eventFromComponent(component, event.endDate.value_or(kNoLimit));
     if (event.title != stored.title) {

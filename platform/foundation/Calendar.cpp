@@ -132,10 +132,10 @@ struct Calendar::Impl {
     std::mutex mutex;                    // guards `calendar`, whose time every operation sets
     std::unique_ptr<icu::GregorianCalendar> calendar;
 
-    // `read` of the calendar set to t, under the lock; `none` for an instant that is not finite,
-    // which ICU would read as some date of its own.
+    // `read` of the calendar set to t, under the lock; `none` for no date, which ICU would read as
+    // some date of its own.
     template <class R, class Read> R readAt(double t, R none, Read read) {
-        if (!std::isfinite(t)) return none;
+        if (!isDate(t)) return none;
         std::lock_guard lock(mutex);
         at(t);
         return read(*this);
@@ -263,6 +263,7 @@ DateComponents Calendar::components(double t) const {
 }
 
 double Calendar::date(const DateComponents& c) const {
+    if (c == DateComponents{}) return kNoDate;
     std::lock_guard lock(impl_->mutex);
     icu::GregorianCalendar& cal = *impl_->calendar;
     cal.clear();
@@ -284,7 +285,7 @@ double Calendar::adding(CalendarUnit unit, int value, double t) const {
 }
 
 long Calendar::difference(CalendarUnit unit, double from, double to) const {
-    if (!std::isfinite(to)) return 0;
+    if (!isDate(to)) return 0;
     return impl_->readAt(from, 0L, [&](Impl& d) {
         UErrorCode status = U_ZERO_ERROR;
         return long(d.calendar->fieldDifference(toUDate(to), field(unit), status));
@@ -326,7 +327,7 @@ int Calendar::daysInMonth(double t) const {
 }
 
 std::string Calendar::format(double t, const std::string& pattern, const std::string& locale) const {
-    if (!std::isfinite(t)) return {};
+    if (!isDate(t)) return {};
     auto f = impl_->formatter(pattern, locale);
     if (!f) return {};
     icu::UnicodeString out;

@@ -17,12 +17,16 @@ enum class CalendarUnit { Minute = 0, Hour = 1, Day = 2, Week = 3, Month = 4, Ye
 enum class DateStyle { None, Short, Medium, Long, Full };
 
 // The one calendar of the system: a Gregorian calendar in a time zone with a first weekday and a
-// locale for formats, on ICU. Instants are seconds since 1970. An instant that is not finite is no
-// date: what it gives is no date (kNoDate, NaN) or nothing (0, empty). Every operation is
-// thread-safe.
+// locale for formats, on ICU. Instants are seconds since 1970. An instant outside the calendar's
+// span (about 5.8 million years either way; NaN and infinities too) is no date: what it gives is
+// no date (kNoDate, NaN) or nothing (0, empty). Every operation is thread-safe.
 class Calendar {
   public:
     static constexpr double kNoDate = std::numeric_limits<double>::quiet_NaN();
+    // The calendar's span: ICU neither reads nor adds beyond it.
+    static constexpr double kEarliestInstant = -184'303'902'528'000.0;
+    static constexpr double kLatestInstant = 183'882'168'921'600.0;
+    static bool isDate(double t) { return t >= kEarliestInstant && t <= kLatestInstant; }
 
     // The user's calendar: the system time zone, the locale of the user's formats (LC_ALL, else
     // LC_TIME, else LANG) and that locale's first weekday, each replaced by its override when one
@@ -51,11 +55,11 @@ class Calendar {
     // en_GB); nullopt when ICU reads none.
     std::optional<std::string> timeZoneIdForAbbreviation(const std::string& abbreviation) const;
 
-    // All zero for an instant that is not finite.
+    // All zero for no date.
     DateComponents components(double t) const;
     // The instant of year..second (weekday is ignored); fields out of range roll over, so month
     // 13 is January of the next year. A wall time skipped by a daylight-saving change counts as
-    // the moment just after the change.
+    // the moment just after the change. All zero (the components of no date) is no date.
     double date(const DateComponents& c) const;
     // Calendar arithmetic: adding days, weeks, months or years keeps the wall time across
     // daylight-saving changes; a day past the month's end becomes its last day (31 Jan + 1 month
@@ -71,7 +75,7 @@ class Calendar {
     int daysInMonth(double t) const;
 
     // Formats with an ICU pattern ("yyyy-MM-dd HH:mm:ss ZZZ") in this zone; an empty locale means
-    // this calendar's. Empty for an instant that is not finite.
+    // this calendar's. Empty for no date.
     std::string format(double t, const std::string& pattern, const std::string& locale = {}) const;
     // Parses the whole text with a pattern, strictly; nullopt when it does not match.
     std::optional<double> parse(const std::string& text, const std::string& pattern,

@@ -97,6 +97,20 @@ std::string validUtf8(std::string_view text) {
     return repaired;
 }
 
+std::string withLineFeeds(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            result += text[i];
+        } else {
+            result += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
+    }
+    return result;
+}
+
 namespace {
 
 // Each byte that is not part of valid UTF-8 becomes a lone surrogate of its own (no UTF-8 text

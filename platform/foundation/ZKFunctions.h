@@ -26,6 +26,9 @@ std::string safeString(const std::optional<std::string>& text);
 // The text with every malformed UTF-8 sequence replaced by U+FFFD, for text read from outside
 // that must be storable.
 std::string validUtf8(std::string_view text);
+// The text with each carriage return, alone or before a line feed, as one line feed: the line
+// break iCalendar text can carry.
+std::string withLineFeeds(std::string_view text);
 // Nil equals only nil; otherwise equal when less than 0.01 s apart.
 bool datesEqual(std::optional<double> a, std::optional<double> b);
 bool doublesEqual(double a, double b, double tolerance);

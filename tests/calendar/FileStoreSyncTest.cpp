@@ -101,6 +101,17 @@ TEST_F(FileStoreSync, ATitleThatIsNoUtf8ReachesTheTaskRepaired) {
     EXPECT_EQ(baseTitles(), call->title());
 }
 
+// The calendar file keeps a carriage return as a line feed; the mirror read that back as a rename
+// in the calendar and changed the task's title.
+TEST_F(FileStoreSync, ATitleWithACarriageReturnIsNoRename) {
+    auto call = addTask("Call\rback", "2024-05-07 10:00:00");
+    connect();
+    syncNow();
+    EXPECT_EQ(call->title(), "Call\rback");
+    FileCalendarStore other(calendars());
+    EXPECT_EQ(eventsOf(other).at(0).title, "Call\nback");
+}
+
 // Another program adds an event after the mirror read the file and before it saves the user's edit:
 // the save is refused, and the mirror reads the file again and saves the edit in the same run.
 TEST_F(FileStoreSync, AnEditRefusedBecauseTheFileChangedIsSavedAgainNotReverted) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/WavFile.h"
 #include "tests/support/FakeAudioOutput.h"
 #include "tests/support/FakeScheduler.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -89,9 +90,10 @@ TEST_F(KTAudioPlayerTest, InstallsEveryKeyAtEveryLevelWithTheGeneratedLengths) {
         }
     }
     std::size_t installed = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(sounds))
-        ++installed;
+    for (const auto& entry : fs::directory_iterator(sounds))
+        installed += entry.path().extension() == ".wav";
     EXPECT_EQ(installed, 26u * 5);
+    EXPECT_TRUE(fs::exists(sounds + "/.installed"));
 }
 
 // Reads the loudest 16-bit sample of a generated mono file (header of 44 bytes).
@@ -235,19 +237,20 @@ TEST_F(KTAudioPlayerTest, AMutedTickingOutlivingItsPlayerRunsNothing) {
 }
 
 TEST(KTAudioPlayerInstall, AWholeInstallIsNotUnpackedAgain) {
-    TemporaryFolder library;
+    TemporaryFolder temporary, library, resources;
+    ScopedEnvironment tmpdir("TMPDIR", temporary.path());
+    fs::copy_file(kGenerated + "/M4A.zip", resources.path() + "/M4A.zip");
     const std::string sounds = KTAudioPlayer::soundsDirectoryPath(library.path());
-    fs::create_directories(sounds);
-    // Every sound in place, each the ticking's recording: an unpack would put the archive's back.
-    const std::string ticking = kGenerated + "/clock-ticking-2.wav";
-    for (const std::string& key : KTAudioPlayer::supportedSoundsKeys())
-        for (int level = 1; level <= 5 && key != "none"; ++level)
-            fs::copy_file(ticking, sounds + "/" + key + "_" + std::to_string(level) + ".wav");
     FakeScheduler scheduler;
     FakeAudioOutput output;
-    KTAudioPlayer player(output, scheduler, {kGenerated, sounds});
+    { KTAudioPlayer first(output, scheduler, {resources.path(), sounds}); }
+    // Without the archive an unpack would fail and log.
+    fs::remove(resources.path() + "/M4A.zip");
+    LogCapture log;
+    KTAudioPlayer player(output, scheduler, {resources.path(), sounds});
     EXPECT_EQ(player.audioFileNameAtIndex(125), "Win_5.wav");
-    EXPECT_EQ(fs::file_size(sounds + "/Alarm clock_1.wav"), fs::file_size(ticking));
+    for (const auto& line : log.lines)
+        EXPECT_EQ(line.find("not every sound"), std::string::npos) << line;
 }
 
 TEST(KTAudioPlayerInstall, LeavesNoUnpackedFilesBehindAndLogsAMissingBell) {
@@ -279,7 +282,8 @@ TEST(KTAudioPlayerInstall, AnInstallCutShortIsMadeWholeByTheNextStart) {
     auto start = [&] { KTAudioPlayer player(output, scheduler, {resources.path(), sounds}); };
     auto sizes = [&] {
         std::map<std::string, std::uintmax_t> files;
-        for (const auto& file : fs::directory_iterator(sounds)) files[file.path().filename()] = file.file_size();
+        for (const auto& file : fs::directory_iterator(sounds))
+            if (file.path().filename().string()[0] != '.') files[file.path().filename()] = file.file_size();
         return files;
     };
     {
@@ -296,7 +300,8 @@ TEST(KTAudioPlayerInstall, AnInstallCutShortIsMadeWholeByTheNextStart) {
     }
     const auto cut = sizes();
     EXPECT_FALSE(cut.empty());
-    EXPECT_FALSE(cut.contains("Win_5.wav"));
+    EXPECT_LT(cut.size(), 130u);
+    EXPECT_FALSE(fs::exists(sounds + "/.installed"));
     for (const auto& [name, size] : cut) {
         EXPECT_GT(size, 0u) << name;
         EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
@@ -306,11 +311,15 @@ TEST(KTAudioPlayerInstall, AnInstallCutShortIsMadeWholeByTheNextStart) {
     const auto whole = sizes();
     EXPECT_EQ(whole.size(), 130u);
     ASSERT_TRUE(whole.contains("Win_5.wav"));
-    // A sound emptied (an install from before whole files) or removed later is put back too.
+    // A sound emptied, cut short, overwritten or removed after the install is put back too.
+    const std::string bytes = readBytes(sounds + "/Trill_2.wav");
     fs::resize_file(sounds + "/Yeehaw_3.wav", 0);
+    fs::resize_file(sounds + "/Win_5.wav", fs::file_size(sounds + "/Win_5.wav") / 2);
+    writeBytes(sounds + "/Trill_2.wav", std::string(bytes.size(), '\0'));
     fs::remove(sounds + "/Bongos_1.wav");
     start();
     EXPECT_EQ(sizes(), whole);
+    EXPECT_EQ(readBytes(sounds + "/Trill_2.wav"), bytes);
 }
 
 } // namespace

@@ -163,16 +163,24 @@ TEST_F(CalendarHelpersTest, NoDateInGivesNoDateOut) {
         {"dateByAddingUnitValue", [](double t) { return dateByAddingUnitValue(t, CalendarUnit::Day, 1); }},
     };
     const double now = at("2024-03-04 10:00:00");
-    for (const double bad : {double(NAN), double(INFINITY), -double(INFINITY)}) {
+    // Finite instants past the calendar's span gave dates around year +-5.8 million, and the
+    // components of no date (all zero) a date in year 0.
+    for (const double bad : {double(NAN), double(INFINITY), -double(INFINITY), 1e300, -1e300,
+                             Calendar::kLatestInstant + 1, Calendar::kEarliestInstant - 1}) {
         SCOPED_TRACE(bad);
         for (const auto& [name, helper] : helpers)
             EXPECT_TRUE(std::isnan(helper(bad))) << name << " gave " << helper(bad);
+        EXPECT_TRUE(std::isnan(cal->date(cal->components(bad))));
+        EXPECT_EQ(cal->format(bad, "yyyy"), "");
         EXPECT_EQ(cal->daysInMonth(bad), 0);
         EXPECT_EQ(numberOfDaysInMonthCount(bad), 0);
         EXPECT_EQ(numberOfDayBetweenStartDateFinishDate(bad, now), 0);
         EXPECT_EQ(numberOfDayBetweenStartDateFinishDate(now, bad), 0);
         EXPECT_EQ(cal->secondsFromGMT(bad), 0);
     }
+    for (const double edge : {Calendar::kLatestInstant - 1e7, Calendar::kEarliestInstant + 1e7})
+        for (const auto& [name, helper] : helpers)
+            EXPECT_FALSE(std::isnan(helper(edge))) << name << " at " << edge;
 }
 
 // A finish of 1e15 or infinity hung the week and month counts: near its limit the calendar stops

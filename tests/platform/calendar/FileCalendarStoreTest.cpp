@@ -3,6 +3,7 @@
 #include "tests/support/PinnedCalendarTest.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -114,6 +115,29 @@ TEST_F(FileCalendarStoreTest, EventsRoundTripThroughTheFile) {
         EXPECT_EQ(events[i], expected);
     }
     EXPECT_EQ(reread.calendars(), std::vector<CalendarInfo>{calendar});
+}
+
+// An offset past an int's range was cast to int unchecked (undefined); it is cut to the longest
+// offset an alarm can hold, and a carriage return in a title comes back as the line break it is.
+TEST_F(FileCalendarStoreTest, OffsetsPastTheLongestAreCutAndCarriageReturnsReadAsLineBreaks) {
+    FileCalendarStore store(folderPath());
+    const CalendarInfo calendar = makeCalendar(store, "Work");
+    CalendarEvent e = event(calendar, "One\rtwo\r\nthree", "2024-05-07 12:30:00");
+    e.notes = "a\rb";
+    for (double offset : {-1e10, 1e10, double(INT_MAX)}) {
+        CalendarAlarm alarm;
+        alarm.relativeOffset = offset;
+        e.alarms.push_back(alarm);
+    }
+    ASSERT_FALSE(store.saveEvent(e, true));
+    const auto events = eventsOf(FileCalendarStore(folderPath()), calendar);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].title, "One\ntwo\nthree");
+    EXPECT_EQ(events[0].notes, "a\nb");
+    std::vector<double> offsets;
+    for (const auto& alarm : events[0].alarms)
+        offsets.push_back(alarm.relativeOffset);
+    EXPECT_EQ(offsets, (std::vector<double>{-INT_MAX, INT_MAX, INT_MAX}));
 }
 
 TEST_F(FileCalendarStoreTest, ResetDropsWhatWasNotCommitted) {
