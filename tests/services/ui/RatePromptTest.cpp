@@ -3,6 +3,7 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "tests/controls/GoldenImage.h"
+#include "tests/services/ui/WhileModal.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/FakeWorkspace.h"
 #include "tests/support/TemporaryFolder.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -28,20 +28,8 @@ class RatePromptTest : public ::testing::Test {
     }
 
     // Acts on the prompt once it is up (the offer runs it modally), then lets the offer return.
-    bool offerAnd(std::function<void(ZKRateWindow&)> act) {
-        QTimer poll;
-        int rounds = 0;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* window = qobject_cast<ZKRateWindow*>(QApplication::activeModalWidget());
-            if (window) {
-                poll.stop();
-                act(*window);
-            } else if (++rounds > 2000) {
-                poll.stop(); // no prompt came; the offer has returned already
-            }
-        });
-        poll.start(5);
-        return rate.offerToRateAtPoint(0);
+    bool offerAnd(const std::function<void(ZKRateWindow&)>& act) {
+        return actWhileModal<ZKRateWindow>(act, [this] { return rate.offerToRateAtPoint(0); });
     }
 
     TemporaryHome home;
