@@ -1,5 +1,6 @@
 #include "platform/desktop/DBusDesktopNotifier.h"
 
+#include "platform/desktop/FreedesktopNotifications.h"
 #include "platform/foundation/ZKLog.h"
 
 #include <QDBusConnection>
@@ -10,15 +11,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-namespace {
-
-QDBusMessage serviceCall(const char* method) {
-    return QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QString::fromLatin1(method));
-}
-
-} // namespace
+using FreedesktopNotifications::serviceCall;
 
 void DBusDesktopNotifier::notify(const std::string& title, const std::string& text) {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -28,8 +21,7 @@ void DBusDesktopNotifier::notify(const std::string& title, const std::string& te
         return;
     }
     QDBusMessage call = serviceCall("Notify");
-    // Servers read the body as markup: the text is data, so its markup characters are escaped.
-    const QString body = QString::fromStdString(text).toHtmlEscaped();
+    const QString body = FreedesktopNotifications::escapedBody(text);
     QVariantMap hints;
     hints.insert(QStringLiteral("suppress-sound"), true);
     call << QStringLiteral("Trellune Pro") << 0u << QString() << QString::fromStdString(title) << body

@@ -1,12 +1,10 @@
 #include "platform/desktop/DBusDesktopNotifier.h"
 
 #include "platform/desktop/UserNotificationCenter.h"
+#include "tests/platform/desktop/FakeNotificationService.h"
 #include "tests/support/FakeScheduler.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,31 +12,16 @@ namespace {
 // Runs under a private session bus (dbus-run-session) with our fake notification service.
 class DBusDesktopNotifierTest : public ::testing::Test {
   protected:
-    DBusDesktopNotifierTest() {
-        service.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral(TRELLUNE_SOURCE_DIR "/tests/platform/desktop/fake_notifications.py")});
-        ready = service.waitForReadyRead(20000) && service.readLine().trimmed() == "ready";
-    }
-    ~DBusDesktopNotifierTest() override {
-        service.kill();
-        service.waitForFinished();
-    }
-
     // What the service received; the call queues behind the notifications sent before it.
-    QStringList received() {
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-            QStringLiteral("org.trellune.Test"), QStringLiteral("Received")));
-        return reply.arguments().value(0).toStringList();
-    }
+    QStringList received() { return service.received(); }
 
     FakeScheduler scheduler;
-    QProcess service;
-    bool ready = false;
+    FakeNotificationService service;
+    const bool ready = service.ready();
 };
 
 TEST_F(DBusDesktopNotifierTest, EachPlannedNotificationReachesTheServiceOnceWhenDue) {
-    ASSERT_TRUE(ready) << service.readAllStandardError().toStdString();
+    ASSERT_TRUE(ready) << service.errors();
     DBusDesktopNotifier notifier;
     UserNotificationCenter center(notifier);
     const double now = scheduler.now();
@@ -56,7 +39,7 @@ TEST_F(DBusDesktopNotifierTest, EachPlannedNotificationReachesTheServiceOnceWhen
 }
 
 TEST_F(DBusDesktopNotifierTest, ClosingAllTakesBackEveryShownMessageOnce) {
-    ASSERT_TRUE(ready) << service.readAllStandardError().toStdString();
+    ASSERT_TRUE(ready) << service.errors();
     DBusDesktopNotifier notifier;
     notifier.notify("Trellune", "one");
     notifier.notify("Trellune", "two");

@@ -2,6 +2,8 @@
 
 It records every Notify call as "app|summary|body|suppress-sound" and every CloseNotification as
 "closed <id>" (ids count from 1), and answers them through the extra method org.trellune.Test.Received. Prints "ready" once it owns the name.
+org.trellune.Test.Invoke(id, key) sends ActionInvoked as the service; Impostor(id, key) sends the
+same signal from another connection that does not own the service's name.
 """
 import dbus
 import dbus.service
@@ -34,7 +36,26 @@ class FakeNotifications(dbus.service.Object):
     def Received(self):
         return self.received
 
+    @dbus.service.signal("org.freedesktop.Notifications", signature="us")
+    def ActionInvoked(self, id, key):
+        pass
+
+    @dbus.service.method("org.trellune.Test", in_signature="us")
+    def Invoke(self, id, key):
+        self.ActionInvoked(id, key)
+
+    @dbus.service.method("org.trellune.Test", in_signature="us")
+    def Impostor(self, id, key):
+        impostor.ActionInvoked(id, key)
+
+
+class Impostor(dbus.service.Object):
+    @dbus.service.signal("org.freedesktop.Notifications", signature="us")
+    def ActionInvoked(self, id, key):
+        pass
+
 
 service = FakeNotifications()
+impostor = Impostor(dbus.SessionBus(private=True), "/org/freedesktop/Notifications")
 print("ready", flush=True)
 GLib.MainLoop().run()

@@ -6,6 +6,7 @@
 #include "services/ui/ZKNewsCellLayout.h"
 #include "tests/controls/GoldenImage.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
@@ -82,6 +83,8 @@ TEST_F(NewsWindowTest, OpeningExpandsTheFirstItemAndShowsFeedTextsLiterally) {
 TEST_F(NewsWindowTest, ClickingAnotherRowMovesTheExpansionAndMarksItRead) {
     start(threeItems());
     auto window = open();
+    QAbstractItemModelTester tester(window->tableView()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     QTest::mouseClick(window->cellForRow(2)->titleField(), Qt::LeftButton);
     drain();
     EXPECT_EQ(window->selectedRow(), 2);

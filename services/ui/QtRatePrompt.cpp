@@ -1,0 +1,103 @@
+#include "services/ui/QtRatePrompt.h"
+
+#include "platform/desktop/Localized.h"
+#include "platform/desktop/ZKColors.h"
+#include "platform/desktop/ZKFonts.h"
+#include "services/ui/ZKRateButton.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cmath>
+
+ZKRateWindow::Colors ZKRateWindow::Colors::named() {
+    return {colorNamed("rate_window_color", colorWithHEX(0xFAFAFA)),
+            colorNamed("rate_window_text_color", colorWithHEX(0x666666)),
+            colorNamed("rate_window_button_color", colorWithHEX(0xFB9088)),
+            colorNamed("rate_window_button_title_color", colorWithHEX(0xFFFFFF))};
+}
+
+ZKRateWindow::ZKRateWindow(ZKRate& rate, const Colors& colors, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), titleField_(new QLabel(this)),
+      descriptionField_(new QLabel(this)), remindButton_(new QPushButton(this)), rateButton_(new ZKRateButton(this)) {
+    setWindowTitle(QString());
+    setModal(true);
+    setFixedSize(400, 210);
+    setAutoFillBackground(true);
+    setPaletteColor(this, QPalette::Window, colors.background);
+
+    titleField_->setTextFormat(Qt::PlainText);
+    titleField_->setText(QString::fromStdString(rate.messageTitle()));
+    titleField_->setFont(systemFont(20));
+    titleField_->setAlignment(Qt::AlignCenter);
+    descriptionField_->setTextFormat(Qt::PlainText);
+    descriptionField_->setText(localized(ZKRate::message()));
+    descriptionField_->setFont(systemFont(14));
+    descriptionField_->setAlignment(Qt::AlignCenter);
+    for (QLabel* field : {titleField_, descriptionField_}) setPaletteColor(field, QPalette::WindowText, colors.text);
+
+    remindButton_->setText(localized(ZKRate::remindButtonLabel()));
+    remindButton_->setFlat(true);
+    remindButton_->setFont(systemFont(14));
+    setPaletteColor(remindButton_, QPalette::ButtonText, colors.text);
+    rateButton_->setText(localized(ZKRate::rateButtonLabel()));
+    rateButton_->setFont(systemFont(15));
+    rateButton_->setButtonColor(colors.button);
+    rateButton_->setTitleColor(colors.buttonTitle);
+    for (QPushButton* button : {remindButton_, static_cast<QPushButton*>(rateButton_)}) {
+        button->setFixedSize(150, 36);
+        button->setAutoDefault(false);
+    }
+    connect(remindButton_, &QPushButton::clicked, this, [this, &rate] {
+        rate.leftButtonSelector();
+        accept();
+    });
+    connect(rateButton_, &QPushButton::clicked, this, [this, &rate] {
+        rate.rightButtonSelector();
+        accept();
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(remindButton_);
+    buttons->addSpacing(16);
+    buttons->addWidget(rateButton_);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 24, 20, 24);
+    layout->setSpacing(12);
+    layout->addWidget(titleField_);
+    layout->addWidget(descriptionField_);
+    layout->addStretch();
+    layout->addLayout(buttons);
+}
+
+void ZKRateWindow::placeOver(const QWidget* window) {
+    QPoint centre;
+    if (window) {
+        const QRect frame = window->frameGeometry();
+        // Two thirds up from its bottom edge.
+        centre = QPoint(int(std::floor(frame.left() + frame.width() * 0.5)),
+                        int(std::floor(frame.top() + frame.height() / 3.0)));
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        centre = screen->availableGeometry().center();
+    }
+    move(centre - QPoint(width() / 2, height() / 2));
+}
+
+void QtRatePrompt::runRatePrompt(ZKRate& rate) {
+    ZKRateWindow window(rate, ZKRateWindow::Colors::named());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const QWidget* first = nullptr;
+    for (const QWidget* candidate : windows)
+        if (candidate->isVisible() && candidate->isWindow()) {
+            first = candidate;
+            break;
+        }
+    window.placeOver(first);
+    window.setWindowModality(Qt::ApplicationModal);
+    window.exec();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "services/ZKRate.h"
+
+#include <QColor>
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class ZKRateButton;
+
+// The rate prompt's window: "Love using …?", the message, "No, Thanks" and the rate button, on
+// the prompt's colours.
+class ZKRateWindow : public QDialog {
+    Q_OBJECT
+
+  public:
+    struct Colors {
+        QColor background, text, button, buttonTitle;
+        // The catalogue's "rate_window_…" colours with their coded defaults.
+        static Colors named();
+    };
+
+    ZKRateWindow(ZKRate& rate, const Colors& colors, QWidget* parent = nullptr);
+
+    QLabel* titleField() const { return titleField_; }
+    QLabel* descriptionField() const { return descriptionField_; }
+    QPushButton* remindButton() const { return remindButton_; }
+    ZKRateButton* rateButton() const { return rateButton_; }
+    // Centred on the point two thirds up the first application window, else on the screen.
+    void placeOver(const QWidget* window);
+
+  private:
+    QLabel* titleField_;
+    QLabel* descriptionField_;
+    QPushButton* remindButton_;
+    ZKRateButton* rateButton_;
+};
+
+// Runs the prompt application-modally; returns once it has closed.
+class QtRatePrompt : public ZKRatePromptPort {
+  public:
+    void runRatePrompt(ZKRate& rate) override;
+};

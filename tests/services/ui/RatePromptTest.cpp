@@ -1,0 +1,77 @@
+#include "services/ui/QtRatePrompt.h"
+#include "services/ui/ZKRateButton.h"
+
+#include "platform/foundation/UserDefaults.h"
+#include "tests/controls/GoldenImage.h"
+#include "tests/services/ui/WhileModal.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/FakeWorkspace.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kDay = 86400;
+
+class RatePromptTest : public ::testing::Test {
+  protected:
+    RatePromptTest() {
+        rate.setAppStoreID("trellune");
+        rate.offerToRateAtPoint(0); // records the version, the day has not passed
+        scheduler.advance(kDay + 1);
+    }
+
+    // Acts on the prompt once it is up (the offer runs it modally), then lets the offer return.
+    bool offerAnd(const std::function<void(ZKRateWindow&)>& act) {
+        return actWhileModal<ZKRateWindow>(act, [this] { return rate.offerToRateAtPoint(0); });
+    }
+
+    TemporaryHome home;
+    FakeScheduler scheduler;
+    UserDefaults defaults{home.path() + "/defaults.plist"};
+    FakeUrlOpener opener;
+    FakeReachabilityMonitor reachability;
+    QtRatePrompt prompt;
+    ZKRate rate{ZKRate::Environment{&defaults, "Trellune", "2.5", [] { return 0u; }, &prompt}};
+};
+
+TEST_F(RatePromptTest, TheRateButtonOpensTheStorePageAndClosesThePrompt) {
+    std::optional<bool> offerWhileUp;
+    EXPECT_TRUE(offerAnd([&](ZKRateWindow& window) {
+        EXPECT_EQ(window.titleField()->text(), "Love using Trellune?");
+        offerWhileUp = rate.offerToRateAtPoint(0);
+        QTest::mouseClick(window.rateButton(), Qt::LeftButton);
+    }));
+    EXPECT_EQ(offerWhileUp, false);
+    EXPECT_TRUE(defaults.boolForKey("WR"));
+    EXPECT_TRUE(defaults.boolForKey("WA"));
+    EXPECT_EQ(opener.opened, std::vector<std::string>{"appstream://trellune"});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(RatePromptTest, DismissingRecordsTheAskOnly) {
+    EXPECT_TRUE(offerAnd([](ZKRateWindow& window) { QTest::mouseClick(window.remindButton(), Qt::LeftButton); }));
+    EXPECT_FALSE(defaults.boolForKey("WR"));
+    EXPECT_TRUE(defaults.boolForKey("WA"));
+    EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST_F(RatePromptTest, LooksAtRestAndWithTheRateButtonPressed) {
+    ZKRateWindow window(rate, ZKRateWindow::Colors::named());
+    window.show();
+    EXPECT_TRUE(matchesGolden(window.grab().toImage(), "rate-prompt"));
+    const QPoint centre = window.rateButton()->rect().center();
+    QTest::mousePress(window.rateButton(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(window.rateButton()->currentButtonColor(), ZKRateButton::makeDarkerColor(QColor(0xFB, 0x90, 0x88)));
+    EXPECT_TRUE(matchesGolden(window.grab().toImage(), "rate-prompt-pressed"));
+    QTest::mouseRelease(window.rateButton(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(window.rateButton()->currentButtonColor(), QColor(0xFB, 0x90, 0x88));
+}
+
+} // namespace
