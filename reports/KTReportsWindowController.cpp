@@ -77,8 +77,6 @@ KTReportsWindowController::KTReportsWindowController(KTBaseWindowControllerDataS
 }
 
 KTReportsWindowController::~KTReportsWindowController() {
-    *alive_ = false;
-    pendingHelp_.cancel();
     if (tagsFilterController_) tagsFilterController_->setDataSource(nullptr);
     model_.setDelegate(nullptr);
 }
@@ -181,7 +179,11 @@ QWidget* KTReportsWindowController::buildStatistics() {
     estimationErrorHelpButton_ = new QPushButton(QStringLiteral("?"), colorView_);
     estimationErrorHelpButton_->setFixedSize(18, 18);
     estimationErrorHelpButton_->setFlat(true);
-    estimationErrorHelpButton_->installEventFilter(this);
+    estimationErrorHelp_ = new HelpPopover(
+        *estimationErrorHelpButton_,
+        localized("The difference between actual and estimated number of completed intervals for tasks "
+                  "completed within the specified period"),
+        scheduler_);
     grid->addWidget(estimationErrorHelpButton_, 0, column, Qt::AlignLeft | Qt::AlignVCenter);
     return colorView_;
 }
@@ -472,42 +474,7 @@ void KTReportsWindowController::restoreReportsUnits() {
 
 bool KTReportsWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == graphBackView_ && event->type() == QEvent::Resize) layoutChartArea();
-    if (watched == estimationErrorHelpButton_) {
-        if (event->type() == QEvent::Enter) {
-            pendingHelp_.cancel();
-            std::weak_ptr<bool> alive = alive_;
-            pendingHelp_ = scheduler_.postDelayed(kHelpDelay, [this, alive] {
-                if (alive.lock()) showEstimationErrorHelp();
-            });
-        } else if (event->type() == QEvent::Leave) {
-            pendingHelp_.cancel();
-        }
-    }
     return KTBaseWindowController::eventFilter(watched, event);
-}
-
-void KTReportsWindowController::showEstimationErrorHelp() {
-    pendingHelp_.cancel();
-    if (helpPopover_) helpPopover_->close();
-    auto* popover = new QLabel(this, Qt::Popup | Qt::FramelessWindowHint);
-    popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->setTextFormat(Qt::PlainText);
-    popover->setWordWrap(true);
-    popover->setMargin(10);
-    popover->setFixedWidth(260);
-    popover->setFont(helvetica(14));
-    popover->setText(localized("The difference between actual and estimated number of completed intervals for tasks "
-                               "completed within the specified period"));
-    popover->setAutoFillBackground(true);
-    setPaletteColor(popover, QPalette::Window, colorNamed("popover_back_color", colorWithHEX(0xF2F2F2)));
-    setPaletteColor(popover, QPalette::WindowText, colorNamed("popover_text_color", whiteColor(0.38)));
-    popover->adjustSize();
-    const QRect button = estimationErrorHelpButton_->geometry();
-    const QPoint rightEdge = estimationErrorHelpButton_->parentWidget()->mapToGlobal(
-        QPoint(button.right() + 4, button.center().y()));
-    moveOnScreen(*popover, rightEdge - QPoint(0, popover->height() / 2), rightEdge);
-    popover->show();
-    helpPopover_ = popover;
 }
 
 void KTReportsWindowController::barchartViewSelectChartWithIndexAtPoint(KTBarChartView& view, long index,

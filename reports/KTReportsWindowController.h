@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/HelpPopover.h"
 #include "controls/ZKDatePickerViewDelegate.h"
 #include "controls/ZKPopUpViewDataSource.h"
 #include "controls/ZKPopUpViewDelegate.h"
@@ -52,7 +53,6 @@ class KTReportsWindowController : public KTBaseWindowController,
 
   public:
     static constexpr int kDetailsHeightAllTasks = 140, kDetailsHeightOneTask = 118;
-    static constexpr double kHelpDelay = 0.8;
 
     // The help's delay runs on `scheduler`.
     KTReportsWindowController(KTBaseWindowControllerDataSource& dataSource, Scheduler& scheduler,
@@ -80,7 +80,7 @@ class KTReportsWindowController : public KTBaseWindowController,
     QPushButton* estimationErrorHelpButton() const { return estimationErrorHelpButton_; }
     // The five values: work intervals, completed tasks, total duration, skipped, estimation error.
     QStringList statistics() const;
-    QWidget* helpPopover() const { return helpPopover_; }
+    QWidget* helpPopover() const { return estimationErrorHelp_ ? estimationErrorHelp_->popover() : nullptr; }
     QWidget* popover() const { return popover_; }
     // The list in the open bar popover, if any.
     KTTaskPomodoroList* pomodoroList() const;
@@ -104,7 +104,6 @@ class KTReportsWindowController : public KTBaseWindowController,
     void restoreReportsPeriod();
     void restoreReportsUnits();
     void switchReportUnits();
-    void showEstimationErrorHelp();
     void showBarDetails(QPointF pointInChart);
     // What a rebuild depends on besides the settings the window itself changes.
     struct Seen {
@@ -156,9 +155,6 @@ class KTReportsWindowController : public KTBaseWindowController,
     std::optional<Seen> seen_;
     QStringList titleArray_;
     bool isRestoringSettings_ = false;
-    CancelHandle pendingHelp_;
-    // Cleared when the window goes, so a help still due finds nothing to show.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     ZKPopUpView* tasksPopUpView_ = nullptr;
     ZKPopUpView* popUpView_ = nullptr;
@@ -180,7 +176,7 @@ class KTReportsWindowController : public KTBaseWindowController,
     KTPieChartView* pieChartView_ = nullptr;
     KTLegendView* legendView_ = nullptr;
     QLabel* noActionField_ = nullptr;
-    QPointer<QWidget> helpPopover_;
+    HelpPopover* estimationErrorHelp_ = nullptr;
     QPointer<QWidget> popover_;
     QPointer<KTTaskPomodoroList> pomodoroList_;
 };

@@ -4,6 +4,7 @@
 #include "app/ui/KTNavigationController.h"
 #include "app/ui/KTSettingsWindowController.h"
 #include "app/ui/KTSettingsWindowServices.h"
+#include "app/ui/KTWorkTypeEditorWindow.h"
 #include "controls/ScreenFit.h"
 #include "controls/Tetherpane.h"
 #include "platform/desktop/Localized.h"
@@ -199,6 +200,7 @@ class DetailsWindow : public KTDetailsWindow {
     DetailsWindow(KTNavigationController& owner, KTAppModel& model) : model_(model) {
         KTNavigationController* navigation = &owner;
         details_.setSettingsSource([navigation] { return navigation->appSettings(); });
+        details_.setWorkTypeEditor(&workTypeEditor_);
         // A tab changed the task: the list and the screen on top show it.
         details_.onDidUpdateDetails = [navigation] {
             navigation->updateTaskList();
@@ -223,6 +225,8 @@ class DetailsWindow : public KTDetailsWindow {
 
   private:
     KTAppModel& model_;
+    // "Add Work Type" in the details opens the settings' editor over the details window.
+    KTWorkTypeEditorWindow workTypeEditor_{[this] { return static_cast<QWidget*>(details_.window()); }};
     CommentsViewController details_;
 };
 

@@ -52,7 +52,6 @@ KTSettingsViewController::~KTSettingsViewController() {
     alive_.reset();
     logic_.setView(nullptr);
     generation_.reset();
-    delete editor_;
 }
 
 void KTSettingsViewController::update() {
@@ -188,20 +187,6 @@ void KTSettingsViewController::chooseApplications(std::function<void(std::vector
         completion(choice.paths);
     });
     panel->open();
-}
-
-void KTSettingsViewController::openWorkType(const std::shared_ptr<KTWorkType>& workType,
-                                            std::function<void(bool)> ended) {
-    // One editor at a time: an open one ends as Cancel would, telling its own opener.
-    if (editor_) editor_->reject();
-    auto* editor = new KTWorkTypeSettingsWindowController(view_ ? view_->window() : nullptr);
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->setWindowModality(Qt::WindowModal);
-    editor->setWorkType(workType);
-    QObject::connect(editor, &QDialog::finished, editor,
-                     [ended](int result) { ended(result == QDialog::Accepted); });
-    editor_ = editor;
-    editor->open();
 }
 
 void KTSettingsViewController::pushAccountScreen(const std::string& className) {

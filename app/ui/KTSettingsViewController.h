@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ui/KTSettingsCells.h"
-#include "app/ui/KTWorkTypeSettingsWindowController.h"
+#include "app/ui/KTWorkTypeEditorWindow.h"
 #include "app/ui/ZKViewController.h"
 #include "preferences/KTSettingsViewControllerLogic.h"
 #include "sync/screens/ZKAuthorizationController.h"
@@ -51,7 +51,7 @@ class KTSettingsViewController : public KTBaseViewController,
     // The row view of the website being typed; cleared at each reload.
     QWidget* editingCellView() const { return editingCellView_; }
     // The work-type editor while it is open.
-    KTWorkTypeSettingsWindowController* workTypeEditor() const { return editor_; }
+    KTWorkTypeSettingsWindowController* workTypeEditor() const { return editorWindow_.editor(); }
 
   protected:
     QWidget* loadView() override;
@@ -74,7 +74,9 @@ class KTSettingsViewController : public KTBaseViewController,
     void blockItemCellViewDidCancelEditing(QWidget* cell) override;
     // Ports
     void chooseApplications(std::function<void(std::vector<std::string>)> completion) override;
-    void openWorkType(const std::shared_ptr<KTWorkType>& workType, std::function<void(bool)> ended) override;
+    void openWorkType(const std::shared_ptr<KTWorkType>& workType, std::function<void(bool)> ended) override {
+        editorWindow_.openWorkType(workType, std::move(ended));
+    }
     void pushAccountScreen(const std::string& className) override;
     // ZKAuthorizationControllerDataSource
     ZKNetworkUserSessionProtocol* authorisationNetworkUserSession(ZKAuthorizationController&) override {
@@ -91,5 +93,5 @@ class KTSettingsViewController : public KTBaseViewController,
     QPointer<QTabBar> segments_;
     QPointer<QScrollArea> scrollArea_;
     QPointer<QWidget> editingCellView_;
-    QPointer<KTWorkTypeSettingsWindowController> editor_;
+    KTWorkTypeEditorWindow editorWindow_{[this] { return view_ ? view_->window() : nullptr; }};
 };

@@ -1,4 +1,5 @@
 #include "controls/CalendarDateEdit.h"
+#include "controls/HelpPopover.h"
 #include "controls/Tetherpane.h"
 #include "controls/HVTextField.h"
 #include "screens/CommentsViewController.h"
@@ -23,7 +24,9 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
+#include <QToolButton>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -423,6 +426,36 @@ TEST_F(DetailsWindowTest, AddressesInTheNotesBecomeLinksThatOpenOnTheDesktop) {
     QApplication::clipboard()->setText(QStringLiteral(" mailto:me@example.org"));
     notes.paste();
     EXPECT_EQ(linkAt(notes, 36), "mailto:me@example.org");
+}
+
+TEST_F(DetailsWindowTest, TheWorkTypeHelpShowsWhenThePointerRestsOnItsButtonOrItIsClicked) {
+    details.show();
+    details.finishSlide();
+    auto& workType = cell<HVTaskWorkTypeCellView>(kWorkTypeKey);
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(workType.helpButton(), &enter);
+    scheduler.advance(1);
+    EXPECT_EQ(workType.help().popover(), nullptr) << "no task: the help is off";
+
+    details.setTask(task);
+    QApplication::sendEvent(workType.helpButton(), &enter);
+    scheduler.advance(0.5);
+    QApplication::sendEvent(workType.helpButton(), &leave);
+    scheduler.advance(1);
+    EXPECT_EQ(workType.help().popover(), nullptr) << "the pointer left sooner";
+    QApplication::sendEvent(workType.helpButton(), &enter);
+    scheduler.advance(HelpPopover::kDelay);
+    auto* shown = qobject_cast<QLabel*>(workType.help().popover());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(shown->text().startsWith(QStringLiteral("The work type sets"))) << shown->text().toStdString();
+    shown->close();
+
+    QTest::mouseClick(workType.helpButton(), Qt::LeftButton);
+    ASSERT_NE(workType.help().popover(), nullptr);
+    EXPECT_TRUE(workType.help().popover()->isVisible());
+    workType.help().popover()->close();
 }
 
 // The notes' placeholder shows only while they are empty and not focused; the title has none.

@@ -4,7 +4,9 @@
 #include "app/ui/KTNavigationController.h"
 #include "app/ui/KTSettingsViewController.h"
 #include "app/ui/KTSettingsWindowServices.h"
+#include "app/ui/KTWorkTypeSettingsWindowController.h"
 #include "app/ui/ZKNavigationController.h"
+#include "controls/HVPopUpButton.h"
 #include "controls/ZKPopUpView.h"
 #include "controls/ZKSyncControl.h"
 #include "platform/desktop/UserNotificationCenter.h"
@@ -12,6 +14,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "reports/KTReportsWindowController.h"
+#include "screens/HVDatailCells.h"
 #include "screens/HVFilterController.h"
 #include "screens/HVFilterTable.h"
 #include "screens/HVTitleButton.h"
@@ -30,6 +33,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -234,6 +238,35 @@ TEST_F(AppScreensTest, TheTaskListEditsThePersistedTasksTheTimerScreenThenLists)
     EXPECT_EQ(listed(list), "Write notes,Read,Plan,Other");
 
     EXPECT_EQ(popUpTitles(), "Write notes,Read,Plan,Other");
+}
+
+// "Add Work Type" in the details opens the settings' work-type editor over the details window.
+TEST_F(AppScreensTest, AWorkTypeAddedInTheDetailsIsSavedThroughTheWorkTypeEditor) {
+    navigation->view()->show();
+    auto details = screens.makeCommentsViewController(*navigation);
+    details->setParentWindow(navigation->view()->window());
+    details->show();
+    details->setTask(task("Plan")->ID());
+    HVTaskWorkTypeCellView* cell = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        for (QWidget* child : window->findChildren<QWidget*>())
+            if (!cell) cell = dynamic_cast<HVTaskWorkTypeCellView*>(child);
+    ASSERT_NE(cell, nullptr);
+    HVPopUpButton& popUp = *cell->popUpButton();
+    const int add = popUp.findText(QStringLiteral("Add Work Type"));
+    ASSERT_GT(add, 0);
+    popUp.setCurrentIndex(add);
+    emit popUp.activated(add);
+    auto* editor = cell->window()->findChild<KTWorkTypeSettingsWindowController*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(popUp.currentIndex(), 0) << "the pop-up shows the task's own work type meanwhile";
+    editor->workTypeNameTextField()->setText(QStringLiteral("Deep"));
+    editor->savePressed();
+    const auto types = navigation->appSettings()->workTypesManager();
+    ASSERT_EQ(types->childsCount(), 1u);
+    EXPECT_EQ(task("Plan")->workTypeID(), types->childAtIndex(0)->ID());
+    details->hide();
 }
 
 TEST_F(AppScreensTest, ALoadThatReplacesTheTaskListShowsTheNewTasks) {
