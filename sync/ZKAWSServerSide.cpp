@@ -212,7 +212,9 @@ void ZKAWSServerSide::download(const std::shared_ptr<Download>& request, std::si
             }
             if (current) {
                 const Value& date = info["modificationDate"];
-                seen_ = {info["entityTag"].text(), date.isDate() ? date.dateValue() : 0};
+                // A tag names its object: one under an older name must not be asked of the current one.
+                seen_ = {older ? std::string() : info["entityTag"].text(),
+                         date.isDate() ? date.dateValue() : 0};
                 if (!older) writeOver_ = writeOverCopyTagged(seen_.entityTag);
             }
             request->completion(std::move(decoded.archive), decoded.version);

@@ -76,6 +76,7 @@ TEST_F(ServerSideTest, OlderNameIsReadThenUploadedUnderTheCurrentOne) {
     EXPECT_EQ(objectRequests(), "GET pomodoroStorage4,GET pomodoroStorage3,GET pomodoroStorage2");
     EXPECT_TRUE(device->serverSide().loadedPreviousVersion());
     EXPECT_NE(device->tasks().find("from an older version"), std::string::npos);
+    EXPECT_EQ(device->serverSide().entityTag(), ""); // it names "pomodoroStorage2"
 
     // Unchanged under the older name: the flag stays and the tree goes up under the new name.
     EXPECT_EQ(device->sync(), "finish");
