@@ -32,6 +32,10 @@ std::optional<std::string> writeOverCopyTagged(const std::string& tag) {
     return tag;
 }
 
+bool isOurs(const std::optional<ZKError>& error, long code) {
+    return error && error->domain == ZKAWSErrorDomain && error->code == code;
+}
+
 std::string formattedTimeStamp(double seconds) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", seconds);
@@ -110,8 +114,10 @@ void ZKAWSServerSide::upload(std::string blob, Block completion, FailedBlock fai
         [this, alive = alive(), generation = sessionGeneration(), blob, completion,
          failed](const std::optional<ZKError>& error, const Value& info) {
             if (!alive.lock()) return;
-            if (error && error->domain == ZKAWSErrorDomain &&
-                error->code == kZKAWSConditionalWritesUnsupported && conditionalWrites_) {
+            const bool unexplained = isOurs(error, kZKAWSAnsweredNotImplemented);
+            unexplainedRefusals_ = unexplained ? unexplainedRefusals_ + 1 : 0;
+            if (conditionalWrites_ &&
+                (isOurs(error, kZKAWSConditionalRequestsUnsupported) || unexplainedRefusals_ >= 2)) {
                 ZKLog::log("AWS::The store cannot make writes conditional; uploads now write over any copy");
                 conditionalWrites_ = false;
                 return upload(blob, completion, failed);
@@ -171,9 +177,9 @@ void ZKAWSServerSide::download(const std::shared_ptr<Download>& request, std::si
     // own time replaces it.
     std::string ifNoneMatch;
     std::optional<double> since;
-    if (request->conditional && !entityTag_.empty())
+    if (request->conditional && conditionalReads_ && !entityTag_.empty())
         ifNoneMatch = entityTag_;
-    else if (request->conditional && !conditionalWrites_ && lastSyncTimeStamp_ > 0 &&
+    else if (request->conditional && !(conditionalWrites_ && conditionalReads_) && lastSyncTimeStamp_ > 0 &&
              AWSDates::httpDate(lastSyncTimeStamp_))
         since = lastSyncTimeStamp_;
     storage_->downloadDataAtKeyIfChangedAfterDate(
@@ -182,11 +188,18 @@ void ZKAWSServerSide::download(const std::shared_ptr<Download>& request, std::si
                                                            const Value& info) {
             if (!alive.lock()) return;
             const bool current = request->generation == sessionGeneration();
-            if (error && error->domain == ZKAWSErrorDomain && error->code == kNoSuchObject) {
+            if (isOurs(error, kNoSuchObject)) {
                 // Under the current name there is no copy to write over.
                 if (nameIndex == 0 && current) writeOver_ = std::string();
                 if (nameIndex + 1 < kBlobNames.size()) return download(request, nameIndex + 1);
                 return request->completion(std::nullopt, kNone);
+            }
+            if (conditionalReads_ && (isOurs(error, kZKAWSConditionalRequestsUnsupported) ||
+                                      isOurs(error, kZKAWSAnsweredNotImplemented))) {
+                ZKLog::log("AWS::The store cannot make downloads conditional on the entity tag; they are now "
+                           "conditional on the time");
+                conditionalReads_ = false;
+                return download(request, nameIndex);
             }
             if (error) return request->failed(*error);
             if (older) loadedPreviousVersion_ = true;
@@ -199,7 +212,9 @@ void ZKAWSServerSide::download(const std::shared_ptr<Download>& request, std::si
             }
             if (current) {
                 const Value& date = info["modificationDate"];
-                seen_ = {info["entityTag"].text(), date.isDate() ? date.dateValue() : 0};
+                // A tag names its object: one under an older name must not be asked of the current one.
+                seen_ = {older ? std::string() : info["entityTag"].text(),
+                         date.isDate() ? date.dateValue() : 0};
                 if (!older) writeOver_ = writeOverCopyTagged(seen_.entityTag);
             }
             request->completion(std::move(decoded.archive), decoded.version);

@@ -26,8 +26,11 @@
 // is none (If-None-Match: *). A blob the store sent without a tag gets a plain write: nothing can
 // make it conditional, and refusing it would keep this device from uploading ever again. A refusal
 // fails the sync as "another device wrote first"; the next sync downloads and merges. A store that
-// answers 501 to a conditional write gets plain writes and date-conditional downloads for the rest
-// of the run (logged once).
+// names the conditional header as not implemented (501), or answers 501 to two conditional writes
+// in a row, gets plain writes and date-conditional downloads for the rest of the run; a single 501
+// that names nothing (a proxy's) only fails its sync. A store that answers 501 to a download
+// conditional on the tag gets date-conditional downloads for the rest of the run. Each is logged
+// once.
 //
 // Answer code 16 from the account service (or the client's "ZKAWSNeedUpdate") logs out and offers
 // the store page through the AlertPort.
@@ -117,6 +120,8 @@ class ZKAWSServerSide : public ZKAbstractServerSide {
     // blob at all; none, a blob the store sent without a tag (a plain write).
     std::optional<std::string> writeOver_ = std::string();
     bool conditionalWrites_ = true;
+    bool conditionalReads_ = true; // on the entity tag; else on the time
+    int unexplainedRefusals_ = 0;  // conditional writes answered 501 in a row, no header named
     bool toldUntagged_ = false;
     std::size_t maxBlobBytes_ = CloudBlob::kMaxBlobBytes;
     NotificationCenter::Token needUpdateObserver_ = 0;

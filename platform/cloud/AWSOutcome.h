@@ -16,6 +16,7 @@ struct AWSError {
     long httpStatus = 0; // 0 when no answer came
     std::string code;    // the service's error code ("NoSuchKey"), when it sent one
     std::string message;
+    std::string header = {}; // the request header a "not implemented" answer names, when it names one
 };
 
 // A result or the error that prevented it.

@@ -9,6 +9,7 @@
 #include "platform/foundation/ZKLog.h"
 
 #include <filesystem>
+#include <strings.h>
 
 namespace {
 
@@ -40,6 +41,15 @@ ZKError errorFor(const AWSError& error) {
 
 bool isServiceStatus(const std::optional<AWSError>& error, long status) {
     return error && error->kind == AWSError::Kind::Service && error->httpStatus == status;
+}
+
+// The error of a conditional request answered 501: whether the store named the condition.
+ZKError notImplemented(const AWSError& error) {
+    for (const char* condition : {"If-Match", "If-None-Match"})
+        if (strcasecmp(error.header.c_str(), condition) == 0)
+            return makeZKAWSError(kZKAWSConditionalRequestsUnsupported,
+                                  "The store cannot make requests conditional.");
+    return makeZKAWSError(kZKAWSAnsweredNotImplemented, "The server answered: not implemented.");
 }
 
 Value infoOf(const S3ObjectInfo& object) {
@@ -209,13 +219,14 @@ void AWSS3CPPTransferUtility::uploadFileBucketKeyWriteOverCompletion(const std::
         [=](S3Client& client) {
             auto outcome = client.putObject(bucket, key, path, writeOver);
             const bool named = writeOver && !writeOver->empty();
-            if (isServiceStatus(outcome.error, 412) || (named && isServiceStatus(outcome.error, 404)))
+            // A bucket that is gone is no copy another device replaced.
+            const bool copyGone =
+                named && isServiceStatus(outcome.error, 404) && outcome.error->code != "NoSuchBucket";
+            if (isServiceStatus(outcome.error, 412) || copyGone)
                 completion(makeZKAWSError(kZKAWSAnotherDeviceWroteFirst, "Another device wrote first."),
                            Value());
             else if (writeOver && isServiceStatus(outcome.error, 501))
-                completion(makeZKAWSError(kZKAWSConditionalWritesUnsupported,
-                                          "The store cannot make writes conditional."),
-                           Value());
+                completion(notImplemented(*outcome.error), Value());
             else if (outcome.error)
                 completion(errorFor(*outcome.error), Value());
             else
@@ -242,6 +253,8 @@ void AWSS3CPPTransferUtility::downloadToPathBucketKeyIfChangedAfterDateWithCompl
                 ZKLog::log("AWS::The file \"%s\" wasn't changed on the server side, so downloading canceled.",
                            lastPathComponent(key).c_str());
                 noChangesBlock();
+            } else if (!ifNoneMatch.empty() && isServiceStatus(outcome.error, 501)) {
+                completion(notImplemented(*outcome.error), Value());
             } else if (isServiceStatus(outcome.error, 404)) {
                 completion(noSuchObject(), Value());
             } else if (outcome.error) {

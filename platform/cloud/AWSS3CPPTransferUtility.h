@@ -15,11 +15,13 @@
 class CustomIdentityRepository;
 class S3Client;
 
-// Codes (domain ZKAWSErrorDomain) of a conditional upload that was refused: the object is no
-// longer the copy the upload names, so another device wrote first (HTTP 412, or 404 for a copy
-// that is gone); or the store cannot make writes conditional (HTTP 501).
+// Codes (domain ZKAWSErrorDomain) of a conditional request that was refused: the object is no
+// longer the copy an upload names, so another device wrote first (HTTP 412, or 404 for a copy that
+// is gone); the store named the conditional header as one it does not implement (HTTP 501 naming
+// it); or a 501 that names no header, which an intermediary may send for reasons of its own.
 inline constexpr long kZKAWSAnotherDeviceWroteFirst = 412;
-inline constexpr long kZKAWSConditionalWritesUnsupported = 501;
+inline constexpr long kZKAWSConditionalRequestsUnsupported = 501;
+inline constexpr long kZKAWSAnsweredNotImplemented = 20;
 
 // The road to the cloud object store: six asynchronous object operations, all run one at a time on
 // the process-wide sync queue, their completions called on that queue. Parameter errors (code 13)

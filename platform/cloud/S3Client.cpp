@@ -59,13 +59,15 @@ AWSOutcome<HttpResponse> S3Client::send(HttpRequest request, const std::string& 
     signer_.sign(request, credentials.value, payloadHash, Clock::now());
     HttpResponse response = http_.send(request, sink);
     if (!response.isSuccess()) {
-        std::string code, message; // an error body is XML with both, when the service sent one
+        std::string code, message, header; // an error body is XML with these, when the service sent one
         if (auto answer = Xml::parse(response.body, kAnswerDepth).root) {
             code = childText(*answer, "Code");
             message = childText(*answer, "Message");
+            header = childText(*answer, "Header");
         }
         AWSError error =
             serviceError(response.status, response.transportError, std::move(code), std::move(message));
+        error.header = std::move(header);
         if (response.bodyTooLarge && response.status >= 200 && response.status < 300)
             error.kind = AWSError::Kind::BodyTooLarge;
         return AWSOutcome<HttpResponse>::failure(std::move(error));

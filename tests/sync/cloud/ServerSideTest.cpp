@@ -27,6 +27,16 @@ Value::Data blobBytes(const std::string& object) {
     return Value::Data(object.begin(), object.end());
 }
 
+// S3's answer to a header it does not implement.
+const char* const kConditionNotImplemented =
+    "<Error><Code>NotImplemented</Code><Message>A header you provided implies functionality that is not "
+    "implemented</Message><Header>If-None-Match</Header></Error>";
+
+std::ptrdiff_t countLines(const LogCapture& log, const std::string& text) {
+    return std::count_if(log.lines.begin(), log.lines.end(),
+                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
 using ServerSideTest = CloudSyncTest;
 
 } // namespace
@@ -66,6 +76,7 @@ TEST_F(ServerSideTest, OlderNameIsReadThenUploadedUnderTheCurrentOne) {
     EXPECT_EQ(objectRequests(), "GET pomodoroStorage4,GET pomodoroStorage3,GET pomodoroStorage2");
     EXPECT_TRUE(device->serverSide().loadedPreviousVersion());
     EXPECT_NE(device->tasks().find("from an older version"), std::string::npos);
+    EXPECT_EQ(device->serverSide().entityTag(), ""); // it names "pomodoroStorage2"
 
     // Unchanged under the older name: the flag stays and the tree goes up under the new name.
     EXPECT_EQ(device->sync(), "finish");
@@ -186,7 +197,9 @@ TEST_F(ServerSideTest, NoticeThatAnotherClientIsTooOldLeavesThisDeviceLoggedIn) 
 
 // The store answers conditional writes as S3 does: only over the named copy, or where none exists.
 TEST_F(ServerSideTest, ConditionalUploadsWriteOnlyOverTheNamedCopy) {
-    ZKAWSStorage& client = objectClient();
+    auto device = makeDevice();
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    ZKAWSStorage& client = device->serverSide().storage(); // through the proxy
     auto put = [&](const std::string& name, const std::string& bytes, std::optional<std::string> writeOver) {
         std::optional<std::pair<long, std::string>> answer;
         client.uploadDataAtKeyWriteOverWithCompletion(
@@ -206,29 +219,68 @@ TEST_F(ServerSideTest, ConditionalUploadsWriteOnlyOverTheNamedCopy) {
     EXPECT_EQ(put("object", "three", first).first, kZKAWSAnotherDeviceWroteFirst);
     EXPECT_EQ(put("missing", "three", first).first, kZKAWSAnotherDeviceWroteFirst);
     EXPECT_EQ(storedObject("object"), "two");
+    // A bucket that is gone is a fault to show, not another device's write to merge.
+    proxy->failNext("PUT", 404, "<Error><Code>NoSuchBucket</Code><Message>No bucket</Message></Error>");
+    EXPECT_EQ(put("object", "three", second).first, 17);
     EXPECT_EQ(put("object", "three", std::nullopt).first, -1);
 }
 
-TEST_F(ServerSideTest, StoreWithoutConditionalWritesGetsPlainOnesAndSaysSoOnce) {
+// Any single 501 to a conditional write once turned conditional writes off for the run, so a
+// proxy's answer of its own silently dropped the protection against another device's write.
+TEST_F(ServerSideTest, OnlyAStoreThatNamesTheConditionOrRefusesTwiceGetsPlainWrites) {
+    const struct {
+        const char* name;
+        std::vector<std::string> refusals; // the 501 bodies of the uploads, one sync each
+        std::vector<std::string> ends;
+        bool plain;
+    } cases[] = {
+        {"the store names the condition", {kConditionNotImplemented}, {"finish"}, true},
+        {"one 501 naming nothing", {""}, {"fail"}, false},
+        {"two in a row", {"", ""}, {"fail", "finish"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = makeDevice(); // empty: it takes the rows before's copy without asking
+        ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+        ASSERT_EQ(device->sync(), "finish");
+        LogCapture log;
+        for (std::size_t i = 0; i < c.refusals.size(); ++i) {
+            device->addTask("edit " + std::to_string(i));
+            proxy->failNext("PUT", 501, c.refusals[i]);
+            objectRequests();
+            EXPECT_EQ(device->sync(), c.ends[i]);
+            EXPECT_EQ(objectRequests(), c.ends[i] == "fail" ? "GET pomodoroStorage4,PUT pomodoroStorage4"
+                                                            : "GET pomodoroStorage4,PUT pomodoroStorage4,"
+                                                              "PUT pomodoroStorage4,HEAD pomodoroStorage4");
+        }
+        EXPECT_EQ(countLines(log, "write over any copy"), c.plain ? 1 : 0);
+        // Conditional or not, the writes after go through once each.
+        device->addTask("after");
+        EXPECT_EQ(device->sync(), "finish");
+        EXPECT_EQ(objectRequests(), "GET pomodoroStorage4,PUT pomodoroStorage4,HEAD pomodoroStorage4");
+        EXPECT_EQ(countLines(log, "write over any copy"), c.plain ? 1 : 0);
+        EXPECT_NE(device->tasks().find("after"), std::string::npos);
+    }
+}
+
+// A store that answered 501 to If-None-Match failed every download after the first sync.
+TEST_F(ServerSideTest, StoreThatCannotMatchTagsOnDownloadsGetsDateConditionalOnes) {
     auto device = makeDevice();
     device->addTask("first");
     ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    ASSERT_EQ(device->sync(), "finish");
+    ASSERT_FALSE(device->serverSide().entityTag().empty());
     LogCapture log;
-    proxy->failNext("PUT", 501);
+    proxy->failNext("GET", 501);
     objectRequests();
     EXPECT_EQ(device->sync(), "finish");
-    EXPECT_EQ(objectRequests(),
-              "GET pomodoroStorage4,GET pomodoroStorage3,GET pomodoroStorage2,"
-              "GET pomodoroStorage,PUT pomodoroStorage4,PUT pomodoroStorage4,HEAD pomodoroStorage4");
+    EXPECT_EQ(objectRequests(), "GET pomodoroStorage4,GET pomodoroStorage4");
+    EXPECT_EQ(device->sync(), "finish");
+    EXPECT_EQ(objectRequests(), "GET pomodoroStorage4"); // asked on the time
+    EXPECT_EQ(countLines(log, "conditional on the time"), 1);
     device->addTask("second");
     EXPECT_EQ(device->sync(), "finish");
     EXPECT_EQ(objectRequests(), "GET pomodoroStorage4,PUT pomodoroStorage4,HEAD pomodoroStorage4");
-    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
-                            [](const std::string& line) {
-                                return line.find("write over any copy") != std::string::npos;
-                            }),
-              1);
-    EXPECT_EQ(device->serverSide().lastLoadedVersion(), 1u);
 }
 
 // A damaged stored time (inf, past the year 9999) failed every date-conditional download unsent,
@@ -237,7 +289,7 @@ TEST_F(ServerSideTest, StoredTimeNoServerReadsAsksForTheCopyPlainly) {
     auto device = makeDevice();
     device->addTask("first");
     ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
-    proxy->failNext("PUT", 501); // downloads are conditional on the time from now on
+    proxy->failNext("PUT", 501, kConditionNotImplemented); // downloads go on the time from now on
     ASSERT_EQ(device->sync(), "finish");
     for (double stored : {HUGE_VAL, 1e300, 253402300800.0}) {
         SCOPED_TRACE(stored);
@@ -271,9 +323,7 @@ TEST_F(ServerSideTest, CopyOlderThanTheMergeBaseIsWrittenOverNotMerged) {
     CloudBlob::Decoded stored = CloudBlob::decode(blobBytes(storedObject("pomodoroStorage4")));
     ASSERT_FALSE(stored.error);
     EXPECT_EQ(stored.version, 3u);
-    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
-                            [](const std::string& line) { return line.find("older") != std::string::npos; }),
-              1);
+    EXPECT_EQ(countLines(log, "older"), 1);
 }
 
 // The account made again under the same identity: the other device's first copy (version 0) is
@@ -339,9 +389,7 @@ TEST_F(ServerSideTest, BlobOverTheCapFailsTheSyncUnreadAndNothingLands) {
         LogCapture log;
         EXPECT_EQ(b->sync(), "fail");
         drainTransferQueue();
-        EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
-            return line.find("larger than") != std::string::npos;
-        }));
+        EXPECT_GE(countLines(log, "larger than"), 1);
         EXPECT_LT(proxy->streamedBytes(), endless / 8); // socket buffers, not the body
         EXPECT_EQ(b->tasks(), before);
         EXPECT_EQ(b->serverSide().lastLoadedVersion(), ZKAbstractServerSide::kNone);

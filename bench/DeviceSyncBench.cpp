@@ -1,0 +1,172 @@
+// Whole syncs of the application's engine at design scale against the tests' peers on 127.0.0.1
+// (moto's object store, the fake account service; build with the tests too): a new device's first
+// sync, which takes the account's tree, and a sync that finds nothing changed. Besides the wall
+// time: the CPU time of the main thread (the loop runs on the benchmark's thread), which the UI
+// waits for, and the peak resident memory during the sync.
+#include "bench/support/DesignScaleRoot.h"
+#include "sync/KTTreeItemNetworkStorage.h"
+#include "sync/ZKAWSServerSide.h"
+#include "tests/platform/cloud/ChildProcess.h"
+#include "tests/platform/cloud/TestPython.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/sync/account/AccountFixture.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <time.h>
+
+namespace {
+
+constexpr const char* kBucket = "trellune-bench";
+constexpr const char* kEmail = "bench@example.com";
+constexpr const char* kPassword = "bench password";
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Resident memory from /proc/self/status ("VmHWM" the peak, "VmRSS" now), in MB.
+double residentMB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
+    return 0;
+}
+
+void resetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// One device: its own folder, defaults, secrets, engine and live root.
+class Device : public ZKTreeItemNetworkStorageDelegate, public ZKTreeItemNetworkStorageDataSourse {
+  public:
+    Device(const ZKAWSConfiguration& settings, MainLoop& loop)
+        : loop_(loop), defaults_(folder_.path() + "/defaults.plist"),
+          engine_(folder_.path(), defaults_,
+                  ZKAWSStorage::create(settings, std::make_shared<InMemorySecretStore>()), keyValues_) {
+        engine_.setDelegate(this);
+        engine_.setDataSource(this);
+        std::optional<bool> answer;
+        engine_.loginWithEmail(kEmail, kPassword, [&](bool ok, const auto&) { answer = ok; });
+        if (!loop_.runUntil([&] { return answer.has_value(); }) || !*answer)
+            throw std::runtime_error("no login");
+    }
+    ~Device() override {
+        engine_.setDelegate(nullptr);
+        engine_.setDataSource(nullptr);
+    }
+
+    struct Figures {
+        double wall = 0, mainThread = 0, peakMB = 0;
+    };
+    Figures sync() {
+        resetPeakResident();
+        const double cpu = threadSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        ended_.clear();
+        engine_.synchronizeNow();
+        if (!loop_.runUntil([&] { return !ended_.empty(); }, std::chrono::seconds(600)) || ended_ != "finish")
+            throw std::runtime_error("the sync did not finish");
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                threadSeconds() - cpu, residentMB("VmHWM")};
+    }
+    std::size_t records() const { return root_->childItems().size(); }
+
+    ZKTreeItemPtr itemForUpdate(ZKTreeItemNetworkStorage&) override { return root_; }
+    void treeItemNetworkStorageDidUpdate(ZKTreeItemNetworkStorage&) override {}
+    void treeItemFailedSync(ZKTreeItemNetworkStorage&) override { ended_ = "fail"; }
+    void treeItemFinishSync(ZKTreeItemNetworkStorage&) override { ended_ = "finish"; }
+
+  private:
+    MainLoop& loop_;
+    TemporaryFolder folder_;
+    UserDefaults defaults_;
+    NullKeyValueStore keyValues_;
+    KTTreeItemNetworkStorage engine_;
+    std::shared_ptr<KTLocalDataTreeItem> root_ = ZKTreeItem::create<KTLocalDataTreeItem>();
+    std::string ended_;
+};
+
+// The peers, and the account holding the design-scale tree as another device uploaded it.
+class Account {
+  public:
+    Account() {
+        std::string port;
+        if (!moto_.readLine(port) || port.empty()) throw std::runtime_error("moto's server did not start");
+        authority_.writePem(home_.path() + "/authority.pem");
+        service_.addAccount(kEmail, MD5Digest(kPassword));
+        settings_ = accountSettings(service_, home_.path() + "/authority.pem");
+        settings_.bucket = kBucket;
+        settings_.cloud.s3Endpoint = settings_.cloud.identityEndpoint = "http://127.0.0.1:" + port;
+
+        UserDefaults defaults(home_.path() + "/uploader.plist");
+        NullKeyValueStore keyValues;
+        ZKAWSServerSide uploader(
+            defaults, ZKAWSStorage::create(settings_, std::make_shared<InMemorySecretStore>()), keyValues);
+        bool done = false;
+        uploader.loginWithEmail(kEmail, kPassword, [&](bool ok, const auto&) { done = ok; });
+        if (!loop_.runUntil([&] { return done; })) throw std::runtime_error("no login");
+        done = false;
+        uploader.saveData(
+            makeDesignScaleRoot()->toNSData().data, 0, [&] { done = true; },
+            [](const ZKError& e) { throw std::runtime_error(e.message); });
+        if (!loop_.runUntil([&] { return done; }, std::chrono::seconds(300)))
+            throw std::runtime_error("no upload");
+    }
+    ~Account() { moto_.closeInput(); }
+
+    std::unique_ptr<Device> newDevice() { return std::make_unique<Device>(settings_, loop_); }
+
+  private:
+    TemporaryHome home_;
+    MainLoop loop_;
+    ChildProcess moto_{{pythonWithModule("moto"), cloudTestFile("moto_peer.py"), kBucket}};
+    TestCertificateAuthority authority_;
+    FakeAccountService service_{authority_};
+    ZKAWSConfiguration settings_;
+};
+
+Account& account() {
+    static Account shared;
+    return shared;
+}
+
+void report(benchmark::State& state, const std::vector<Device::Figures>& runs) {
+    double mainThread = 0, peak = 0;
+    for (const Device::Figures& run : runs) {
+        mainThread += run.mainThread / double(runs.size());
+        peak = std::max(peak, run.peakMB);
+    }
+    state.counters["main_thread_s"] = mainThread;
+    state.counters["peak_resident_MB"] = peak;
+}
+
+void BM_FirstSyncOfANewDevice(benchmark::State& state) {
+    std::vector<Device::Figures> runs;
+    for (auto _ : state) {
+        auto device = account().newDevice();
+        runs.push_back(device->sync());
+        state.SetIterationTime(runs.back().wall);
+        if (device->records() == 0) throw std::runtime_error("nothing taken");
+    }
+    report(state, runs);
+}
+BENCHMARK(BM_FirstSyncOfANewDevice)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_SyncWithNothingChanged(benchmark::State& state) {
+    auto device = account().newDevice();
+    device->sync();
+    std::vector<Device::Figures> runs;
+    for (auto _ : state) {
+        runs.push_back(device->sync());
+        state.SetIterationTime(runs.back().wall);
+    }
+    report(state, runs);
+}
+BENCHMARK(BM_SyncWithNothingChanged)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+} // namespace
