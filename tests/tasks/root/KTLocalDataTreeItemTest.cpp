@@ -16,6 +16,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
 
 using namespace StoredLayouts;
 
@@ -222,6 +223,40 @@ TEST_F(RootTest, StrayEntriesInAStoredFileAreSkipped) {
         EXPECT_EQ(write->title(), c.title);
         EXPECT_FALSE(root->itemByID("stray-list"));
         EXPECT_EQ(list->tasksContainer()->totalLastObject()->ID(), "KTDefaultTask");
+    }
+}
+
+// A stored task container that repeats an id (a record stored twice, by an older version or another
+// device): every load, in place or new, leaves the ids distinct, keeps both tasks, and lists "Other"
+// once.
+TEST_F(RootTest, RepeatedTaskIdsInAStoredFileAreRenewedByEveryLoad) {
+    const Value twinWrite = item("KTTask", "task-write", {}, {{"title", "Write"}});
+    const Value twinOther = item("KTDefaultTask", "KTDefaultTask", {}, {{"isSyncingWithPomodoro", true}});
+    for (bool inPlace : {false, true}) {
+        for (const Value* twin : {&twinWrite, &twinOther}) {
+            SCOPED_TRACE(std::string(inPlace ? "in place " : "new root ") + (*twin)["id"].text());
+            const Value stored = withEntryAt({2, 0}, *twin);
+            std::shared_ptr<KTLocalDataTreeItem> root;
+            if (inPlace) {
+                root = ZKTreeItem::create<KTLocalDataTreeItem>();
+                root->configureWithDictionary(layout(6), {});
+                root->configureWithDictionary(stored, {});
+            } else {
+                root = KTLocalDataTreeItem::itemWithDictionary(stored);
+            }
+            ASSERT_TRUE(root);
+            root->beginObservation();
+            root->settings()->setIsDefaultTaskVisible(true);
+            auto container = root->tasksList()->tasksContainer();
+            const std::vector<std::string> ids = childIDs(*container);
+            EXPECT_EQ(ids.size(), 3u);
+            EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+            EXPECT_EQ(container->totalLastObject()->ID(), "KTDefaultTask");
+            int defaults = 0;
+            for (const auto& task : container->allActiveTasksArray())
+                defaults += task->isDefaultTask();
+            EXPECT_EQ(defaults, 1);
+        }
     }
 }
 
