@@ -260,6 +260,47 @@ TEST_F(RootTest, RepeatedTaskIdsInAStoredFileAreRenewedByEveryLoad) {
     }
 }
 
+// The neighbours of the places above: a stray list in the interval container, in either settings
+// item, or in a stored record, loses only itself too.
+TEST_F(RootTest, StrayListsElsewhereInTheTreeAreSkippedToo) {
+    Value withRecord = layout(6);
+    withRecord.mutableDictionary()["children"].mutableArray()[2].mutableDictionary()["children"].mutableArray()[1]
+        .mutableDictionary()["children"]
+        .mutableArray()
+        .push_back(record("r-1", 3, 1'699'990'000));
+    const Value strayList = item("KTTasksList", "stray-list");
+    struct Case {
+        const char* name;
+        Value stored;
+    } cases[] = {
+        {"interval container", withEntryAt({2, 1}, strayList)},
+        {"app settings", withEntryAt({0}, strayList)},
+        {"settings", withEntryAt({1}, strayList)},
+        {"the task list itself", withEntryAt({2}, strayList)},
+    };
+    Value inRecord = withRecord;
+    inRecord.mutableDictionary()["children"].mutableArray()[2].mutableDictionary()["children"].mutableArray()[1]
+        .mutableDictionary()["children"]
+        .mutableArray()[0]
+        .mutableDictionary()["children"]
+        .mutableArray()
+        .push_back(strayList);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<KTLocalDataTreeItem> root;
+        EXPECT_NO_THROW(root = KTLocalDataTreeItem::itemWithDictionary(c.stored));
+        ASSERT_TRUE(root);
+        EXPECT_TRUE(root->tasksList()->taskByID("task-write"));
+        EXPECT_FALSE(root->itemByID("stray-list"));
+    }
+    SCOPED_TRACE("a record");
+    std::shared_ptr<KTLocalDataTreeItem> root;
+    EXPECT_NO_THROW(root = KTLocalDataTreeItem::itemWithDictionary(inRecord));
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->itemByID("r-1"));
+    EXPECT_FALSE(root->itemByID("stray-list"));
+}
+
 class StoredLayoutTest : public RootTest, public ::testing::WithParamInterface<int> {};
 
 // Load, select, run one work interval, save, reload: nothing of the stored layout is lost.
