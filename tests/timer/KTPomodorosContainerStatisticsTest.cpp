@@ -193,6 +193,15 @@ TEST_F(Statistics, ALengthEditedPastADayKeepsTheOrderAndTheIndex) {
     edited->setCommonTimeInterval(1500);
     EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*all), 4u);
     EXPECT_EQ(container.pomodorosArrayByTaskIdDictionary().at("task").size(), 4u);
+
+    // A new record of such a length goes where the order puts it, not among the others by its start.
+    auto added = ZKTreeItem::create<KTPomodoro>();
+    added->setCompletionState(3);
+    added->setStartTimeStamp(t0 - 2 * 86400.0);
+    added->setCommonTimeInterval(length);
+    container.addPomodoro(added);
+    EXPECT_EQ(container.totalChildAtIndex(0), added);
+    EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*all), 4u);
 }
 
 class ManualEntry : public TimerFixture {};
