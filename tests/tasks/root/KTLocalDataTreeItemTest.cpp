@@ -256,6 +256,11 @@ TEST_F(RootTest, RepeatedTaskIdsInAStoredFileAreRenewedByEveryLoad) {
             for (const auto& task : container->allActiveTasksArray())
                 defaults += task->isDefaultTask();
             EXPECT_EQ(defaults, 1);
+            // The renewed copy is an ordinary task: Delete takes it out, "Other" stays last.
+            for (const auto& id : ids)
+                if (id != "task-write" && id != "KTDefaultTask")
+                    root->tasksList()->removeTaskAndUpdateSelected(container->taskByID(id));
+            EXPECT_EQ(childIDs(*container), (std::vector<std::string>{"task-write", "KTDefaultTask"}));
         }
     }
 }
