@@ -229,7 +229,9 @@ void ZKTreeItem::renewChildIDs(IDsSet* seen) {
         if (seen && !child->id_.empty()) seen->insert(child->id_);
         child->renewChildIDs(seen);
     }
-    if (renewed) groupPart().childs.rebuildIndex();
+    if (!renewed) return;
+    groupPart().childs.rebuildIndex();
+    childIDsWereRenewed();
 }
 
 bool ZKTreeItem::validateIDs() {

@@ -150,6 +150,8 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
                                          const ZKTreeItemConvertationToNSDictionaryOption& options);
     virtual void treeItemWillConfigure() {}
     virtual void treeItemDidConfigure() {}
+    // After children holding a missing or repeated id were given fresh ones.
+    virtual void childIDsWereRenewed() {}
 
     // ---- Three-way merge (defined in ZKTreeItemMerge.cpp) ---------------------------------------
     // Who wins a true conflict when the caller does not say: keep the local value.

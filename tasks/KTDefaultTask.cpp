@@ -16,5 +16,6 @@ void KTDefaultTask::setDefaultValues() {
 }
 
 std::string KTDefaultTask::localizedTitle() const {
-    return Bundle::main().localizedString("Other");
+    // A renewed copy is an ordinary task and shows the title the user gives it.
+    return isDefaultTask() ? Bundle::main().localizedString("Other") : title();
 }

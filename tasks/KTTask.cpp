@@ -181,7 +181,9 @@ void KTTask::setType(std::int64_t type) {
 }
 
 bool KTTask::isDefaultTask() const {
-    return dynamic_cast<const KTDefaultTask*>(this) || ID() == defaultTaskID();
+    // By id alone: a stored second copy renewed to a fresh id is an ordinary task, so "Other" is
+    // listed once and the copy can be completed or deleted.
+    return ID() == defaultTaskID();
 }
 
 // ---- Plain persisted fields ---------------------------------------------------------------------

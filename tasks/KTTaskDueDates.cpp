@@ -76,9 +76,7 @@ void KTTask::setDefaultValuesAfterDueDateEnabling() {
     double due = (allDayTask_ ? CalendarHelpers::dateWithNoTime(now) + 60 : now) + kOneDay + lead;
     // Across a clock change 86400 s is not a day: an all-day task landed on the wrong day.
     if (allDayTask_ && CalendarHelpers::onlyDaysInTimeInterval(lead) && std::abs(days) <= INT_MAX)
-        due = CalendarHelpers::dateByAddingUnitValue(CalendarHelpers::dateWithNoTime(now), CalendarUnit::Day,
-                                                     int(days)) +
-              60;
+        due = CalendarHelpers::firstMomentOfDayAfterDays(now, int(days)) + 60;
     if (toUrgent)
         setMoveToUrgentTimeinterval(lead);
     else

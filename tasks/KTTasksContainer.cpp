@@ -296,6 +296,8 @@ std::optional<std::string> KTTasksContainer::nextSelectedTaskForTask(const std::
 }
 
 void KTTasksContainer::moveDefaultTaskToTheEndOfList() {
+    // A stored second copy held the default id until it was renewed.
+    if (defaultTask_ && !defaultTask_->isDefaultTask()) defaultTask_ = taskByID(KTTask::defaultTaskID());
     if (!defaultTask_) {
         auto other = create<KTDefaultTask>();
         other->setNeedsReloading(false);
@@ -417,6 +419,11 @@ void KTTasksContainer::treeItemDidConfigure() {
     defaultTask_ = taskByID(KTTask::defaultTaskID());
     updateSelectedTaskID();
     ZKTreeItem::treeItemDidConfigure();
+}
+
+void KTTasksContainer::childIDsWereRenewed() {
+    moveDefaultTaskToTheEndOfList();
+    clearCache();
 }
 
 void KTTasksContainer::endLoading() {

@@ -205,6 +205,7 @@ class KTTasksContainer : public ZKTreeItem,
 
     // ---- Tree-item hooks ------------------------------------------------------------------------
     void treeItemDidConfigure() override;
+    void childIDsWereRenewed() override;
     void endLoading() override;
     bool configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTreeItem* base,
                                                ZKTreeItemMergeOption option) override;

@@ -31,6 +31,13 @@ double startOf(const ZKTreeItem& item) {
     return pomodoro ? pomodoro->orderTimeStamp() : -std::numeric_limits<double>::infinity();
 }
 
+// The keys a record's place in the order is read from: its start, and what decides whether its times
+// are possible at all.
+bool isOrderKey(const std::string& key) {
+    return key == "startTimeStamp" || key == "commonTimeInterval" || key == "skipTimeStamp" ||
+           key == "completionState";
+}
+
 bool isEmpty(const std::optional<std::string>& id) {
     return !id || id->empty();
 }
@@ -285,7 +292,7 @@ std::size_t KTPomodorosContainer::indexOfFirstPomodoroStartingAt(double timeStam
 void KTPomodorosContainer::insertPomodoroInOrder(const std::shared_ptr<KTPomodoro>& pomodoro) {
     // After the records that start at the same moment, as an append followed by a stable sort would.
     auto positions = std::views::iota(std::size_t{0}, totalChildsCount());
-    const double start = pomodoro->startTimeStamp();
+    const double start = startOf(*pomodoro);
     const std::size_t index = *std::ranges::partition_point(
         positions, [&](std::size_t i) { return startOf(*totalChildAtIndex(i)) <= start; });
     addChild(pomodoro, index);
@@ -396,7 +403,7 @@ void KTPomodorosContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(
                                                                                 const Value& oldValue,
                                                                                 const Value& newValue) {
     if (isLoading()) return;
-    if (const auto* pomodoro = dynamic_cast<KTPomodoro*>(item); pomodoro && key == "startTimeStamp") {
+    if (const auto* pomodoro = dynamic_cast<KTPomodoro*>(item); pomodoro && isOrderKey(key)) {
         sortPomodoros();
         resetPomodorosArrayByTaskIdDictionary();
         followRecordIfLater(*pomodoro);

@@ -95,8 +95,13 @@ double firstDayOfFollowingWeekForDate(double date) {
 }
 
 double firstMomentOfNextDayForDate(double date) {
+    return firstMomentOfDayAfterDays(date, 1);
+}
+
+double firstMomentOfDayAfterDays(double date, int days) {
+    // The step keeps the wall time, which is not midnight where a clock change skipped it.
     auto cal = calendar();
-    return cal->startOfDay(cal->adding(CalendarUnit::Day, 1, cal->startOfDay(date)));
+    return cal->startOfDay(cal->adding(CalendarUnit::Day, days, cal->startOfDay(date)));
 }
 
 double firstDayOfPreviousWeek() {

@@ -27,6 +27,9 @@ double firstDayOfNextWeekForDate(double date);
 double firstDayOfFollowingWeekForDate(double date);
 // 00:00 of the day after the date's day, also where a clock change skips that midnight.
 double firstMomentOfNextDayForDate(double date);
+// The first moment of the day the given number of calendar days after the date's day: 00:00, or
+// the first time that day has where a clock change skips its midnight.
+double firstMomentOfDayAfterDays(double date, int days);
 // 00:00 of the first day of the week before the current one.
 double firstDayOfPreviousWeek();
 

@@ -5,7 +5,9 @@
 #include "tests/timer/TimerFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -119,6 +121,37 @@ TEST_F(IntervalsPersistence, EveryStoredTimerStateReadsAsOneARunLeaves) {
         EXPECT_EQ(reloaded->totalChildsCount(), recorded + 1);
         EXPECT_EQ(reloaded->lastPomodoro()->completionState(), ZKTimerState::Skipped);
         EXPECT_EQ(reloadedTimer.completionState(), ZKTimerState::Idle);
+    }
+}
+
+// A running or paused timer whose stored start, pause or length no run writes (not a number,
+// infinite) would never end: the tick compares "not a number" with 0 and waits for ever.
+TEST_F(IntervalsPersistence, AStoredTimerWithoutPossibleTimesStillEnds) {
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::int64_t state;
+        const char* key;
+        double value;
+    };
+    const Case cases[] = {
+        {"running, start not a number", 1, "startTimeStamp", nan},
+        {"running, start infinite", 1, "startTimeStamp", inf},
+        {"running, length not a number", 1, "duration", nan},
+        {"paused, pause not a number", 2, "pauseTimeStamp", nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Value stored = storedForm(container);
+        auto& timerForm = stored.mutableDictionary()["timerObject"].mutableDictionary();
+        timerForm["completionState"] = c.state;
+        timerForm["startTimeStamp"] = t0 - 60;
+        timerForm["pauseTimeStamp"] = t0 - 30;
+        timerForm[c.key] = c.value;
+        const auto restarted = restartedWith(stored, list->settings);
+        const auto reloaded = restarted->container();
+        reloaded->tick();
+        EXPECT_TRUE(std::isfinite(reloaded->timer()->timeIntervalToEnd()));
     }
 }
 

@@ -169,6 +169,41 @@ TEST_F(Statistics, RecordsWithoutPossibleTimesAreKeptButCountNowhere) {
     }
 }
 
+// The order of the records puts those without possible times first, but only a change of a start
+// re-sorted them: a length edited past a day (the intervals tab takes up to a year, and such a
+// record overlaps nothing) left the record in place with an order key of minus infinity, so the
+// binary searches over the order skipped real records, and the per-task index kept counting it.
+TEST_F(Statistics, ALengthEditedPastADayKeepsTheOrderAndTheIndex) {
+    list->tasksInTimerList = {"task"};
+    for (double start : {t0 - 4 * 86400.0, t0 - 3 * 86400.0, t0 - 86400.0, t0 - 43200.0})
+        addRecord(3, false, 0, start)->setParentTaskID("task");
+    const auto edited = std::static_pointer_cast<KTPomodoro>(container.totalChildAtIndex(1));
+    const auto all = range(t0 - 5 * 86400.0, t0);
+    ASSERT_EQ(container.completedPomodorosCountInTimeInterval(*all), 4u);
+    ASSERT_EQ(container.pomodorosArrayByTaskIdDictionary().at("task").size(), 4u);
+
+    const double length = 25 * 3600.0;
+    ASSERT_EQ(edited->canSetStartTimeStamp(edited->startTimeStamp(), length), KTPomodoro::Acceptable);
+    edited->setCommonTimeInterval(length);
+
+    EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*range(t0 - 4 * 86400.0 - 60, t0)), 3u);
+    EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*all), 3u);
+    EXPECT_EQ(container.pomodorosArrayByTaskIdDictionary().at("task").size(), 3u);
+    // And back to a possible length: counted again.
+    edited->setCommonTimeInterval(1500);
+    EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*all), 4u);
+    EXPECT_EQ(container.pomodorosArrayByTaskIdDictionary().at("task").size(), 4u);
+
+    // A new record of such a length goes where the order puts it, not among the others by its start.
+    auto added = ZKTreeItem::create<KTPomodoro>();
+    added->setCompletionState(3);
+    added->setStartTimeStamp(t0 - 2 * 86400.0);
+    added->setCommonTimeInterval(length);
+    container.addPomodoro(added);
+    EXPECT_EQ(container.totalChildAtIndex(0), added);
+    EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*all), 4u);
+}
+
 class ManualEntry : public TimerFixture {};
 
 TEST_F(ManualEntry, RecordIsMovedBeforeEachRecordItMeets) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
 
 using namespace StoredLayouts;
 
@@ -223,6 +224,86 @@ TEST_F(RootTest, StrayEntriesInAStoredFileAreSkipped) {
         EXPECT_FALSE(root->itemByID("stray-list"));
         EXPECT_EQ(list->tasksContainer()->totalLastObject()->ID(), "KTDefaultTask");
     }
+}
+
+// A stored task container that repeats an id (a record stored twice, by an older version or another
+// device): every load, in place or new, leaves the ids distinct, keeps both tasks, and lists "Other"
+// once.
+TEST_F(RootTest, RepeatedTaskIdsInAStoredFileAreRenewedByEveryLoad) {
+    const Value twinWrite = item("KTTask", "task-write", {}, {{"title", "Write"}});
+    const Value twinOther = item("KTDefaultTask", "KTDefaultTask", {}, {{"isSyncingWithPomodoro", true}});
+    for (bool inPlace : {false, true}) {
+        for (const Value* twin : {&twinWrite, &twinOther}) {
+            SCOPED_TRACE(std::string(inPlace ? "in place " : "new root ") + (*twin)["id"].text());
+            const Value stored = withEntryAt({2, 0}, *twin);
+            std::shared_ptr<KTLocalDataTreeItem> root;
+            if (inPlace) {
+                root = ZKTreeItem::create<KTLocalDataTreeItem>();
+                root->configureWithDictionary(layout(6), {});
+                root->configureWithDictionary(stored, {});
+            } else {
+                root = KTLocalDataTreeItem::itemWithDictionary(stored);
+            }
+            ASSERT_TRUE(root);
+            root->beginObservation();
+            root->settings()->setIsDefaultTaskVisible(true);
+            auto container = root->tasksList()->tasksContainer();
+            const std::vector<std::string> ids = childIDs(*container);
+            EXPECT_EQ(ids.size(), 3u);
+            EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+            EXPECT_EQ(container->totalLastObject()->ID(), "KTDefaultTask");
+            int defaults = 0;
+            for (const auto& task : container->allActiveTasksArray())
+                defaults += task->isDefaultTask();
+            EXPECT_EQ(defaults, 1);
+            // The renewed copy is an ordinary task: Delete takes it out, "Other" stays last.
+            for (const auto& id : ids)
+                if (id != "task-write" && id != "KTDefaultTask")
+                    root->tasksList()->removeTaskAndUpdateSelected(container->taskByID(id));
+            EXPECT_EQ(childIDs(*container), (std::vector<std::string>{"task-write", "KTDefaultTask"}));
+        }
+    }
+}
+
+// The neighbours of the places above: a stray list in the interval container, in either settings
+// item, or in a stored record, loses only itself too.
+TEST_F(RootTest, StrayListsElsewhereInTheTreeAreSkippedToo) {
+    Value withRecord = layout(6);
+    withRecord.mutableDictionary()["children"].mutableArray()[2].mutableDictionary()["children"].mutableArray()[1]
+        .mutableDictionary()["children"]
+        .mutableArray()
+        .push_back(record("r-1", 3, 1'699'990'000));
+    const Value strayList = item("KTTasksList", "stray-list");
+    struct Case {
+        const char* name;
+        Value stored;
+    } cases[] = {
+        {"interval container", withEntryAt({2, 1}, strayList)},
+        {"app settings", withEntryAt({0}, strayList)},
+        {"settings", withEntryAt({1}, strayList)},
+        {"the task list itself", withEntryAt({2}, strayList)},
+    };
+    Value inRecord = withRecord;
+    inRecord.mutableDictionary()["children"].mutableArray()[2].mutableDictionary()["children"].mutableArray()[1]
+        .mutableDictionary()["children"]
+        .mutableArray()[0]
+        .mutableDictionary()["children"]
+        .mutableArray()
+        .push_back(strayList);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<KTLocalDataTreeItem> root;
+        EXPECT_NO_THROW(root = KTLocalDataTreeItem::itemWithDictionary(c.stored));
+        ASSERT_TRUE(root);
+        EXPECT_TRUE(root->tasksList()->taskByID("task-write"));
+        EXPECT_FALSE(root->itemByID("stray-list"));
+    }
+    SCOPED_TRACE("a record");
+    std::shared_ptr<KTLocalDataTreeItem> root;
+    EXPECT_NO_THROW(root = KTLocalDataTreeItem::itemWithDictionary(inRecord));
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(root->itemByID("r-1"));
+    EXPECT_FALSE(root->itemByID("stray-list"));
 }
 
 class StoredLayoutTest : public RootTest, public ::testing::WithParamInterface<int> {};

@@ -264,4 +264,30 @@ TEST_F(KTTaskDueDatesTest, ALeadBeyondTheCalendarHidesATaskNoLongerThanItsDueDat
     }
 }
 
+// Where the clocks go forward at midnight the day begins at 01:00; stepping calendar days from that
+// start kept the hour, so an all-day task switched on that day was due at 01:01, not 00:01.
+TEST_F(KTTaskDueDatesTest, AnAllDayDueDateIsAtOneMinutePastMidnightWhereTheDayBeganAtOne) {
+    useShippedSettings();
+    struct Case {
+        const char* zone;
+        const char* now;
+        const char* due;
+    };
+    const std::vector<Case> cases = {
+        {"America/Santiago", "2024-09-08 15:00:00", "2024-09-10 00:01:00"},
+        {"America/Havana", "2024-03-10 15:00:00", "2024-03-12 00:01:00"},
+        // The day ahead has no midnight: its first minute is 01:00.
+        {"America/Santiago", "2024-09-06 15:00:00", "2024-09-08 01:01:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.now);
+        pin(c.zone, 2);
+        setNow(c.now);
+        auto task = ZKTreeItem::create<KTTask>();
+        task->setAllDayTask(true);
+        task->setDefaultValuesAfterDueDateEnabling();
+        EXPECT_EQ(local(task->dueDate()), c.due);
+    }
+}
+
 } // namespace
