@@ -99,12 +99,15 @@ std::string CloudDevice::awaitSync() {
 
 void CloudDevice::addTask(const std::string& title) {
     root_->tasksList()->addTaskWithTitle(title);
+    // The application relays every model announcement to the engine, which counts the changes.
+    engine_->itemDidChange();
 }
 
 void CloudDevice::renameTask(const std::string& from, const std::string& to) {
     std::shared_ptr<KTTask> task = taskTitled(root_, from);
     ASSERT_TRUE(task) << from;
     task->setTitle(to);
+    engine_->itemDidChange();
 }
 
 std::string CloudDevice::tasks() const {

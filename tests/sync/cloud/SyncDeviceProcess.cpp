@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
                 if (*done) return fail("login failed: " + (*done)->message);
             } else if (step.starts_with("add:")) {
                 device.root->tasksList()->addTaskWithTitle(step.substr(4));
+                engine.itemDidChange(); // as the application relays the model's announcement
             } else if (step == "save") {
                 engine.saveNow();
                 engine.waitForWrites();
