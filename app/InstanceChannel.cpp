@@ -130,7 +130,8 @@ InstanceChannel::Listening InstanceChannel::listen() {
     // An empty folder where our files belong is a leftover: rmdir removes only an empty one.
     const QByteArray lockFile = lockPath.toLocal8Bit();
     ::rmdir(lockFile.constData());
-    lockFd_ = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A link there is not ours to follow: opening it would make or lock its target.
+    lockFd_ = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0) return fail(lockPath);
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0)
         return errno == EWOULDBLOCK ? Listening::AnotherInstance : fail(lockPath);

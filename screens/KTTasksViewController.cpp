@@ -138,9 +138,15 @@ KTTasksViewController::KTTasksViewController(KTSettingsWindowOpener& settingsOpe
     connect(syncControl_, &ZKSyncControl::clicked, this, [this] { logic_.syncButtonDidPressed(); });
     // On the next turn: the field tells of an edit before it has finished with it, and a text the
     // logic sets back then (a too-long search emptied) left the clear button showing.
-    connect(searchField_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        Scheduler::main().post([self = QPointer<KTTasksViewController>(this), text = text.toStdString()] {
-            if (self) self->logic_.searchTextChanged(text);
+    // One post per turn, reading the field when it runs: a burst of keys is one search, and a field
+    // emptied meanwhile (an alert, a clear) is not filled again by an older text.
+    connect(searchField_, &QLineEdit::textEdited, this, [this] {
+        if (searchPosted_) return;
+        searchPosted_ = true;
+        Scheduler::main().post([self = QPointer<KTTasksViewController>(this)] {
+            if (!self) return;
+            self->searchPosted_ = false;
+            self->logic_.searchTextChanged(self->searchField_->text().toStdString());
         });
     });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {

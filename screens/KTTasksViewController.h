@@ -153,4 +153,5 @@ class KTTasksViewController : public QWidget,
     // rows keep their heights until the button comes up, so the click lands where it was aimed.
     std::optional<KTTaskCell::Hit> pressedControl_;
     bool selectionWaits_ = false;
+    bool searchPosted_ = false;
 };

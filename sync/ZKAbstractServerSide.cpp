@@ -101,9 +101,10 @@ void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadComple
     LoadedBlock answer = [=, this](const std::optional<Data>& data, std::uint64_t version) {
         const std::uint64_t hash = fingerprint(data);
         // Below our version and one of our own earlier copies: the server lost versions we hold.
-        const bool older = version != kNone && lastLoadedVersion_ != kNone && version < lastLoadedVersion_ &&
-                           held(version, hash);
+        const bool behind = version != kNone && lastLoadedVersion_ != kNone && version < lastLoadedVersion_;
+        const bool older = behind && held(version, hash);
         const std::int64_t state = older                              ? kServerCopyIsOlder
+                                   : behind                           ? kServerCopyIsBehindUnknown
                                    : version != lastLoadedVersion_    ? 0
                                    : hash == lasLoadedServerDataHash_ ? 2
                                                                       : 1;
@@ -116,7 +117,7 @@ void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadComple
             if (state == 2 && isSession(generation)) storeTransportMarkers();
             noActions();
         };
-        loadCompletion(data, state, saveBlock(older ? lastLoadedVersion_ : version, saveCompletion, failed),
+        loadCompletion(data, state, saveBlock(behind ? lastLoadedVersion_ : version, saveCompletion, failed),
                        loaded, unchanged);
     };
     Block nothingToLoad = [=, this] {

@@ -76,6 +76,9 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
 
     static constexpr std::uint64_t kNone = ~std::uint64_t(0);
     static constexpr std::int64_t kServerCopyIsOlder = 3;
+    // Below this device's version but never held here (a restore of another device's copy, or
+    // another history): nothing it lacks can be told deleted.
+    static constexpr std::int64_t kServerCopyIsBehindUnknown = 4;
     // Far more syncs than lie between a store's backups, in a few kilobytes of the defaults.
     static constexpr std::size_t kHeldCopiesKept = 200;
 

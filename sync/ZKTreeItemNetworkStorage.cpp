@@ -235,6 +235,12 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
         // A restored or stale copy: merged against our newer base it would drop what it lacks.
         ZKLog::log("SYNC::The server copy is older than the merge base; this device's tree goes up");
         return upload(exchange, true, true);
+    case ZKAbstractServerSide::kServerCopyIsBehindUnknown: {
+        // Both trees are kept whole: what one lacks may be what the other never saw.
+        ZKLog::log("SYNC::The server copy is below the merge base and not one this device held; both are kept");
+        ZKTreeItemPtr none = emptyMainItem();
+        return merge(exchange, none.get(), true);
+    }
     }
     exchange->noActions();
 }

@@ -143,6 +143,19 @@ TEST_F(InstanceChannelTest, AStrayEmptyFolderIsReplacedAndAFullOneIsNamed) {
     }
 }
 
+// A link at the lock's path was followed: the start made (and locked) the file it names.
+TEST_F(InstanceChannelTest, ALinkAtTheLockPathIsNotFollowedAndIsNamed) {
+    TemporaryFolder runtimeFolder;
+    ScopedEnvironment here{"XDG_RUNTIME_DIR", runtimeFolder.path()};
+    const std::string lock = runtimeFolder.path() + "/trellune-pro.lock";
+    const std::string target = runtimeFolder.path() + "/elsewhere";
+    std::filesystem::create_symlink(target, lock);
+    InstanceChannel start;
+    EXPECT_EQ(start.listen(), InstanceChannel::Listening::Failed);
+    EXPECT_TRUE(start.problem().startsWith(QString::fromStdString(lock))) << start.problem().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 TEST_F(InstanceChannelTest, ALaterStartHandsOverOnlyLinksOfTheKnownSchemes) {
     ASSERT_EQ(channel.listen(), InstanceChannel::Listening::Listening);
     const std::string tooLong = "widget-deeplink://" + std::string(InstanceChannel::kMaxLink, 'x');

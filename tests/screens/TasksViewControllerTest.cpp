@@ -93,6 +93,13 @@ TEST_F(TasksViewControllerTest, ModelStaysConsistentThroughAddDeleteCompleteAndS
     screen->logic().searchTextChanged("");
     scheduler.advance(0.3);
     EXPECT_EQ(shownTitles(), "Delta,Gamma");
+
+    // A field emptied before the typed text reached the search is not filled again by it.
+    QTest::keyClicks(screen->searchField(), QStringLiteral("Gam"));
+    screen->searchField()->clear();
+    scheduler.advance(0.3);
+    EXPECT_EQ(screen->searchField()->text(), "");
+    EXPECT_EQ(shownTitles(), "Delta,Gamma");
 }
 
 // After the "Search string is too long." alert emptied the field, its clear button stayed: the
@@ -104,8 +111,8 @@ TEST_F(TasksViewControllerTest, ATooLongSearchEmptiesTheFieldAndHidesItsClearBut
     QTest::keyClicks(field, QString(101, 'a'));
     scheduler.advance(0.3);
     EXPECT_TRUE(field->text().isEmpty());
-    while (alerts.pendingCount() > 0)
-        alerts.answer(0);
+    ASSERT_EQ(alerts.pendingCount(), 1u); // a burst of keys is one search, one alert
+    alerts.answer(0);
     QTest::qWait(400); // the button fades
     auto* clear = field->findChild<QToolButton*>();
     ASSERT_NE(clear, nullptr);

@@ -143,8 +143,8 @@ TEST(ServerSide, ACopyBelowOurVersionIsOlderOnlyWhenThisDeviceHeldIt) {
     } cases[] = {
         {"A0", 0, ZKAbstractServerSide::kServerCopyIsOlder}, // our own, put back
         {"A1", 1, ZKAbstractServerSide::kServerCopyIsOlder},
-        {"B0", 0, 0}, // another history's first copy
-        {"A1", 0, 0}, // our bytes under a version we never gave them
+        {"B0", 0, ZKAbstractServerSide::kServerCopyIsBehindUnknown}, // another history's first copy
+        {"A1", 0, ZKAbstractServerSide::kServerCopyIsBehindUnknown}, // our bytes under a version we never gave them
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.copy);

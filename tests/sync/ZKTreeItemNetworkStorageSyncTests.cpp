@@ -41,8 +41,9 @@ struct SyncedDevice : testing::Test {
         other.start();
         world.scheduler.advance(1);
     }
-    void sync() {
-        device.engine->synchronizeNow();
+    void sync() { sync(device); }
+    void sync(Device& which) {
+        which.engine->synchronizeNow();
         world.scheduler.advance(1);
     }
 
@@ -464,6 +465,91 @@ TEST_F(LoggedOutDevice, AFailureOvertakenByALaterStoreIsNotShown) {
     EXPECT_TRUE(warnings().empty());
     EXPECT_FALSE(device.engine->hasUserActionsAfterSandBoxItem());
     EXPECT_EQ(stored(), "a,b,c");
+}
+
+// A user's action while a take's copies are on the queue: once the working copy holds the server's
+// tree but the merge base does not yet, or once both do but the numbers are not stored.
+struct MidChainCase {
+    const char* name;
+    bool afterMergeBase; // else after the working copy
+    bool signOut;        // else an edit
+};
+
+class MidChain : public SyncedDevice, public testing::WithParamInterface<MidChainCase> {
+  protected:
+    std::string file(const char* name) {
+        auto tree = ZKTreeItemPlistFile::itemWithFileName(name, device.folder.path());
+        return tree ? contents(*tree) : "<none>";
+    }
+};
+
+TEST_P(MidChain, AnActionBetweenTheStoresOfATakeIsNeitherLostNorResurrected) {
+    const MidChainCase& c = GetParam();
+    Device other(world.server);
+    join(other);
+    add(other, "o");
+    sync(other);
+    ASSERT_EQ(serverContents(world.server), "a,o");
+
+    bool numbers = false, done = false, armed = true;
+    device.serverSide->numbersStored = [&] { numbers = true; };
+    // Runs after every main-thread task, once this device's writes are on disk, before their answers.
+    auto step = world.scheduler.waitForBackground([&] {
+        device.engine->waitForWrites();
+        if (!armed || done) return;
+        const std::string copy = file("SANDBOX_ITEM_v_6"), base = file("LAST_LOADED_ITEM_v_6.aws");
+        const bool at = c.afterMergeBase ? (base == "a,o" && !numbers) : (copy == "a,o" && base == "a");
+        if (!at) return;
+        done = true;
+        if (c.signOut)
+            device.engine->logOut();
+        else
+            add(device, "x");
+    });
+    sync(); // takes the server's copy
+    ASSERT_TRUE(done);
+    armed = false;
+    if (c.signOut) {
+        // The signed-out account's tree is no merge base, on disk or in memory.
+        EXPECT_EQ(file("LAST_LOADED_ITEM_v_6.aws"), "<none>");
+        EXPECT_EQ(contents(*device.engine->syncDataCache().loadLastLoadedItem()), "");
+        return;
+    }
+    sync(); // the edit goes up
+    EXPECT_EQ(serverContents(world.server), "a,o,x");
+    sync(); // and stays: an idle sync neither loses nor repeats it
+    EXPECT_EQ(serverContents(world.server), "a,o,x");
+    sync(other);
+    EXPECT_EQ(contents(*other.delegate.root), "a,o,x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, MidChain,
+                         testing::Values(MidChainCase{"EditAfterWorkingCopy", false, false},
+                                         MidChainCase{"EditAfterMergeBase", true, false},
+                                         MidChainCase{"SignOutAfterWorkingCopy", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The bucket is put back to a version another device wrote and this device never held (it took the
+// one after it). Merged against this device's newer merge base, the restored copy's missing record
+// reads as deleted there, and the merge drops it everywhere.
+TEST_F(SyncedDevice, ARestoredCopyOfAnotherDevicesHistoryDropsNothingThisDeviceHolds) {
+    Device other(world.server);
+    join(other);
+    add(other, "b1");
+    sync(other);
+    const InMemoryServer restored = world.server; // the other device's version, never loaded here
+    add(other, "b2");
+    sync(other);
+    sync();
+    ASSERT_EQ(contents(*device.delegate.root), "a,b1,b2");
+
+    world.server.data = restored.data;
+    world.server.version = restored.version;
+    ++world.server.changeMarker;
+    add(device, "x");
+    sync();
+    EXPECT_EQ(contents(*device.delegate.root), "a,b1,b2,x");
+    EXPECT_EQ(serverContents(world.server), "a,b1,b2,x");
 }
 
 } // namespace

@@ -348,7 +348,8 @@ TEST_F(ServerSideTest, LowerVersionOfAnotherHistoryIsMergedNotWrittenOver) {
     a->addTask("a4");
     EXPECT_EQ(a->sync(), "finish");
     EXPECT_EQ(b->sync(), "finish");
-    EXPECT_EQ(b->tasks(), "Other,a4,b1");
+    // Neither history's tasks are dropped: what one lacks, it may never have seen.
+    EXPECT_EQ(b->tasks(), "Other,a1,a2,a3,a4,b1");
     EXPECT_EQ(a->tasks(), b->tasks());
 }
 
