@@ -22,8 +22,13 @@ hidden || fail "a window showed before anything asked for it"
 timeout 20 "$app" || fail "the second start did not exit 0"
 eventually shown || fail "the second start did not bring up a window that was never opened"
 
-xdotool mousemove --window "$icon" 5 5 click 1
-eventually hidden || fail "the tray icon did not close the window"
+# A loaded machine may still be bringing the window up when the click lands; that click then opens
+# it again, so a window still shown after a while gets another click.
+for _ in 1 2 3; do
+  xdotool mousemove --window "$icon" 5 5 click 1
+  eventually hidden && break
+done
+hidden || fail "the tray icon did not close the window"
 timeout 20 "$app" || fail "the third start did not exit 0"
 eventually shown || fail "the third start did not bring the closed window back up"
 kill -0 "$first" || fail "the first instance ended"

@@ -67,14 +67,22 @@ class DetailsX11Test : public DetailsFixture {
         }
         return x + u',' + y;
     }
+    // Clicks where the X server has the window: a loaded window manager may place it away from where
+    // Qt asked, and tell Qt late.
     static bool clickInto(QWidget& widget) {
         QWidget& window = *widget.window();
-        const QString expected = QStringLiteral("%1,%2").arg(window.x()).arg(window.y());
-        if (!QTest::qWaitFor([&] { return placed(window) == expected; })) {
-            ADD_FAILURE() << "the window is at " << placed(window).toStdString() << ", not " << expected.toStdString();
+        QString where;
+        if (!QTest::qWaitFor([&] {
+                const QString now = placed(window);
+                const bool settled = !now.isEmpty() && now == where;
+                where = now;
+                return settled;
+            })) {
+            ADD_FAILURE() << "the window never settled; last at " << where.toStdString();
             return false;
         }
-        const QPoint at = widget.mapToGlobal(QPoint(10, widget.height() / 2));
+        const QStringList xy = where.split(u',');
+        const QPoint at = QPoint(xy[0].toInt(), xy[1].toInt()) + widget.mapTo(&window, QPoint(10, widget.height() / 2));
         return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}) &&
                QTest::qWaitFor([&] { return widget.hasFocus(); });
     }
