@@ -11,6 +11,21 @@ class KTTaskDueDatesTest : public TaskTest {
   protected:
     // Settings whose move-to-urgent default is one day, as shipped.
     void useShippedSettings() { settings = ZKTreeItem::create<HVAppSettings>(); }
+
+    struct AllDayCase {
+        const char* zone;
+        const char* now;
+        const char* due;
+    };
+    // A new all-day task whose due date is switched on at `now` in `zone`.
+    std::shared_ptr<KTTask> allDayTaskSwitchedOn(const AllDayCase& c) {
+        pin(c.zone, 2);
+        setNow(c.now);
+        auto task = ZKTreeItem::create<KTTask>();
+        task->setAllDayTask(true);
+        task->setDefaultValuesAfterDueDateEnabling();
+        return task;
+    }
 };
 
 TEST_F(KTTaskDueDatesTest, DueDatesLoseTheirSecondsAlsoWhileLoading) {
@@ -73,12 +88,7 @@ TEST_F(KTTaskDueDatesTest, ResettingToAllDayFormatKeepsTheDayAndWholeDayReminder
 // wrong day (Berlin, 2024-10-26: 2024-10-27 23:01 in place of 2024-10-28 00:01).
 TEST_F(KTTaskDueDatesTest, AnAllDayDueDateIsTwoCalendarDaysAheadAcrossClockChanges) {
     useShippedSettings();
-    struct Case {
-        const char* zone;
-        const char* now;
-        const char* due;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<AllDayCase> cases = {
         {"Europe/Berlin", "2024-10-26 15:00:00", "2024-10-28 00:01:00"},
         {"Europe/Berlin", "2024-03-30 15:00:00", "2024-04-01 00:01:00"},
         {"America/New_York", "2024-11-02 15:00:00", "2024-11-04 00:01:00"},
@@ -89,11 +99,7 @@ TEST_F(KTTaskDueDatesTest, AnAllDayDueDateIsTwoCalendarDaysAheadAcrossClockChang
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.now);
-        pin(c.zone, 2);
-        setNow(c.now);
-        auto task = ZKTreeItem::create<KTTask>();
-        task->setAllDayTask(true);
-        task->setDefaultValuesAfterDueDateEnabling();
+        auto task = allDayTaskSwitchedOn(c);
         EXPECT_EQ(local(task->dueDate()), c.due);
         EXPECT_EQ(task->moveToUrgentTimeinterval(), 86400);
     }
@@ -268,12 +274,7 @@ TEST_F(KTTaskDueDatesTest, ALeadBeyondTheCalendarHidesATaskNoLongerThanItsDueDat
 // start kept the hour, so an all-day task switched on that day was due at 01:01, not 00:01.
 TEST_F(KTTaskDueDatesTest, AnAllDayDueDateIsAtOneMinutePastMidnightWhereTheDayBeganAtOne) {
     useShippedSettings();
-    struct Case {
-        const char* zone;
-        const char* now;
-        const char* due;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<AllDayCase> cases = {
         {"America/Santiago", "2024-09-08 15:00:00", "2024-09-10 00:01:00"},
         {"America/Havana", "2024-03-10 15:00:00", "2024-03-12 00:01:00"},
         // The day ahead has no midnight: its first minute is 01:00.
@@ -281,12 +282,7 @@ TEST_F(KTTaskDueDatesTest, AnAllDayDueDateIsAtOneMinutePastMidnightWhereTheDayBe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.now);
-        pin(c.zone, 2);
-        setNow(c.now);
-        auto task = ZKTreeItem::create<KTTask>();
-        task->setAllDayTask(true);
-        task->setDefaultValuesAfterDueDateEnabling();
-        EXPECT_EQ(local(task->dueDate()), c.due);
+        EXPECT_EQ(local(allDayTaskSwitchedOn(c)->dueDate()), c.due);
     }
 }
 
