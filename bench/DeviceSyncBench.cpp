@@ -4,12 +4,9 @@
 // time: the CPU time of the main thread (the loop runs on the benchmark's thread), which the UI
 // waits for, and the peak resident memory during the sync.
 #include "bench/support/DesignScaleRoot.h"
+#include "bench/support/LoopbackAccount.h"
 #include "sync/KTTreeItemNetworkStorage.h"
 #include "sync/ZKAWSServerSide.h"
-#include "tests/platform/cloud/ChildProcess.h"
-#include "tests/platform/cloud/TestPython.h"
-#include "tests/support/TemporaryFolder.h"
-#include "tests/sync/account/AccountFixture.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -18,10 +15,6 @@
 #include <time.h>
 
 namespace {
-
-constexpr const char* kBucket = "trellune-bench";
-constexpr const char* kEmail = "bench@example.com";
-constexpr const char* kPassword = "bench password";
 
 double threadSeconds() {
     timespec now{};
@@ -44,16 +37,12 @@ void resetPeakResident() {
 // One device: its own folder, defaults, secrets, engine and live root.
 class Device : public ZKTreeItemNetworkStorageDelegate, public ZKTreeItemNetworkStorageDataSourse {
   public:
-    Device(const ZKAWSConfiguration& settings, MainLoop& loop)
-        : loop_(loop), defaults_(folder_.path() + "/defaults.plist"),
-          engine_(folder_.path(), defaults_,
-                  ZKAWSStorage::create(settings, std::make_shared<InMemorySecretStore>()), keyValues_) {
+    explicit Device(LoopbackAccount& account)
+        : loop_(account.loop()), defaults_(folder_.path() + "/defaults.plist"),
+          engine_(folder_.path(), defaults_, account.storage(), keyValues_) {
         engine_.setDelegate(this);
         engine_.setDataSource(this);
-        std::optional<bool> answer;
-        engine_.loginWithEmail(kEmail, kPassword, [&](bool ok, const auto&) { answer = ok; });
-        if (!loop_.runUntil([&] { return answer.has_value(); }) || !*answer)
-            throw std::runtime_error("no login");
+        account.logIn(engine_);
     }
     ~Device() override {
         engine_.setDelegate(nullptr);
@@ -94,40 +83,23 @@ class Device : public ZKTreeItemNetworkStorageDelegate, public ZKTreeItemNetwork
 // The peers, and the account holding the design-scale tree as another device uploaded it.
 class Account {
   public:
-    Account() {
-        std::string port;
-        if (!moto_.readLine(port) || port.empty()) throw std::runtime_error("moto's server did not start");
-        authority_.writePem(home_.path() + "/authority.pem");
-        service_.addAccount(kEmail, MD5Digest(kPassword));
-        settings_ = accountSettings(service_, home_.path() + "/authority.pem");
-        settings_.bucket = kBucket;
-        settings_.cloud.s3Endpoint = settings_.cloud.identityEndpoint = "http://127.0.0.1:" + port;
-
-        UserDefaults defaults(home_.path() + "/uploader.plist");
-        NullKeyValueStore keyValues;
-        ZKAWSServerSide uploader(
-            defaults, ZKAWSStorage::create(settings_, std::make_shared<InMemorySecretStore>()), keyValues);
+    Account() : defaults_(peers_.home() + "/uploader.plist") {
+        peers_.logIn(uploader_);
         bool done = false;
-        uploader.loginWithEmail(kEmail, kPassword, [&](bool ok, const auto&) { done = ok; });
-        if (!loop_.runUntil([&] { return done; })) throw std::runtime_error("no login");
-        done = false;
-        uploader.saveData(
+        uploader_.saveData(
             makeDesignScaleRoot()->toNSData().data, 0, [&] { done = true; },
             [](const ZKError& e) { throw std::runtime_error(e.message); });
-        if (!loop_.runUntil([&] { return done; }, std::chrono::seconds(300)))
+        if (!peers_.loop().runUntil([&] { return done; }, std::chrono::seconds(300)))
             throw std::runtime_error("no upload");
     }
-    ~Account() { moto_.closeInput(); }
 
-    std::unique_ptr<Device> newDevice() { return std::make_unique<Device>(settings_, loop_); }
+    std::unique_ptr<Device> newDevice() { return std::make_unique<Device>(peers_); }
 
   private:
-    TemporaryHome home_;
-    MainLoop loop_;
-    ChildProcess moto_{{pythonWithModule("moto"), cloudTestFile("moto_peer.py"), kBucket}};
-    TestCertificateAuthority authority_;
-    FakeAccountService service_{authority_};
-    ZKAWSConfiguration settings_;
+    LoopbackAccount peers_;
+    UserDefaults defaults_;
+    NullKeyValueStore keyValues_;
+    ZKAWSServerSide uploader_{defaults_, peers_.storage(), keyValues_};
 };
 
 Account& account() {
