@@ -16,7 +16,10 @@ class MirrorScenarios : public MirrorFixture, public ::testing::WithParamInterfa
         manager->setDelegate(this);
         manager->setDataSource(this);
     }
-    void sync() { manager->syncTasksWithCalendar(target); }
+    void sync() {
+        manager->syncTasksWithCalendar(target);
+        scheduler->runPending();
+    }
     // Changes the calendar's first stored event as another program would.
     void editEvent(const std::function<void(CalendarEvent&)>& edit) {
         CalendarEvent event = store->storedEvents(target.identifier).at(0);
