@@ -130,7 +130,8 @@ class ZKCalendarSyncManager {
     bool isSyncing() const { return isSyncingReferenceCount_ != 0; }
     // One two-way synchronisation of the data source's tasks with the calendar's events, written in
     // one commit; run again (up to three times) while the store refuses because the calendar
-    // changed meanwhile. It ends later: the files are read and written on the file-work queue. A
+    // changed meanwhile. A run that fails writes nothing and keeps the last synchronisation's tasks
+    // as the base, so the next run merges against them. It ends later: the files are read and written on the file-work queue. A
     // synchronisation asked for while another waits for its turn replaces that one.
     void syncTasksWithCalendar(const std::optional<CalendarInfo>& calendar);
     // The calendar's events in [start, end], one per external identifier; none without a calendar

@@ -235,11 +235,10 @@ void ZKCalendarSyncManager::mirrorRun(const CalendarInfo& calendar, int attempt)
             if (error) {
                 for (auto step = undo->rbegin(); step != undo->rend(); ++step)
                     (*step)();
-                // A change refused because another program changed the calendar meanwhile keeps the
-                // base: the next run merges against it, so neither side's edits are taken for old values.
-                if (error->code != ESTALE) {
-                    setLastSyncedTasksArray({});
-                } else if (attempt < kStaleAttempts) {
+                // Nothing was written, so the base stays the last agreed state: the next run merges
+                // against it and neither side's edits are taken for old values. A calendar that
+                // another program changed meanwhile is read again at once.
+                if (error->code == ESTALE && attempt < kStaleAttempts) {
                     mirrorRun(calendar, attempt + 1);
                     return;
                 }
