@@ -1,8 +1,9 @@
 // The calendar mirror on a calendar file of 100,000 events (other programs' events, with 1,000 of
 // them the mirror's own): one parse of the file, a synchronisation with nothing to change, and one
-// that adds 200 tasks. The two synchronisations should cost at most two parses and two parses more.
+// that adds 200 tasks. The two synchronisations should cost at most two parses and two parses more;
+// "main stall ms" is the longest the main thread was busy at once during them (the file work runs on
+// the mirror's queue), which should stay in the tens of milliseconds.
 
-#include "bench/support/IdleScheduler.h"
 #include "calendar/ZKCalendarSyncManager.h"
 #include "calendar/ZKCalendarSyncManagerDataSource.h"
 #include "calendar/ZKCalendarSyncManagerDelegate.h"
@@ -13,10 +14,16 @@
 #include "platform/foundation/UserDefaults.h"
 #include "tasks/KTTask.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
 
@@ -25,6 +32,48 @@ namespace {
 constexpr int kEvents = 100'000;
 constexpr int kMirrored = 1'000;
 constexpr double kNow = 1'715'000'000; // May 2024
+
+// The main loop, run by the benchmark's thread: work posted from the mirror's queue runs there, and
+// the longest piece of it is measured. Delayed and repeating work is dropped.
+class MainLoop : public Scheduler {
+  public:
+    void post(Task task) override {
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+    }
+    CancelHandle postDelayed(double, Task) override { return {}; }
+    CancelHandle repeat(double, std::weak_ptr<const void>, Task) override { return {}; }
+
+    // Runs `start`, then posted work until `done` holds; the longest of them in milliseconds.
+    double run(const std::function<void()>& start, const std::function<bool()>& done) {
+        double longest = timed(start);
+        while (!done()) {
+            Task task;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return !tasks_.empty(); });
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            longest = std::max(longest, timed(task));
+        }
+        return longest;
+    }
+
+  private:
+    static double timed(const std::function<void()>& work) {
+        const auto begin = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> tasks_;
+};
 
 class Mirror : public ZKCalendarSyncManagerDataSource, public ZKCalendarSyncManagerDelegate {
   public:
@@ -45,7 +94,11 @@ class Mirror : public ZKCalendarSyncManagerDataSource, public ZKCalendarSyncMana
     }
 
     std::string calendars() const { return folder + "/Calendars"; }
-    void sync() { manager->syncTasksWithCalendar(target); }
+    // One synchronisation to its end; the main thread's longest stall in it, in milliseconds.
+    double sync() {
+        finished = false;
+        return scheduler.run([this] { manager->syncTasksWithCalendar(target); }, [this] { return finished; });
+    }
     void addTask(int n) {
         auto task = ZKTreeItem::create<KTTask>();
         task->setTitle("Task " + std::to_string(n));
@@ -65,13 +118,14 @@ class Mirror : public ZKCalendarSyncManagerDataSource, public ZKCalendarSyncMana
     }
     void calendarSyncManagerAccessibilityDidChangeTo(ZKCalendarSyncManager&, bool) override {}
     void calendarSyncManagerCalendarsListDidUpdate(ZKCalendarSyncManager&) override {}
-    void calendarSyncManagerSyncFinished(ZKCalendarSyncManager&) override {}
+    void calendarSyncManagerSyncFinished(ZKCalendarSyncManager&) override { finished = true; }
     void calendarSyncManagerSetSelectedCalendarIdentifiersString(ZKCalendarSyncManager&,
                                                                  const std::string&) override {}
     void calendarSyncManagerSetIsSynchronizationEnabled(ZKCalendarSyncManager&, bool) override {}
 
     std::string folder;
-    IdleScheduler scheduler;
+    MainLoop scheduler;
+    bool finished = false;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<ZKCalendarSyncManager> manager;
     std::vector<std::shared_ptr<KTTask>> tasks;
@@ -122,22 +176,26 @@ BENCHMARK(BM_ParseCalendarFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SyncWithNothingToChange(benchmark::State& state) {
     Mirror& shared = mirror();
+    double stall = 0;
     for (auto _ : state)
-        shared.sync();
+        stall = std::max(stall, shared.sync());
+    state.counters["main stall ms"] = stall;
     reportPeakMemory(state);
 }
 BENCHMARK(BM_SyncWithNothingToChange)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SyncAdding200Tasks(benchmark::State& state) {
     Mirror& shared = mirror();
+    double stall = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const int first = int(shared.tasks.size());
         for (int n = first; n < first + 200; ++n)
             shared.addTask(n);
         state.ResumeTiming();
-        shared.sync();
+        stall = std::max(stall, shared.sync());
     }
+    state.counters["main stall ms"] = stall;
     reportPeakMemory(state);
 }
 BENCHMARK(BM_SyncAdding200Tasks)->Unit(benchmark::kMillisecond)->Iterations(3);

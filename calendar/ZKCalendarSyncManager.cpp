@@ -8,6 +8,7 @@
 #include "model/ZKTreeItemPlistFile.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ButtonAlert.h"
+#include "platform/foundation/SerialQueue.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Workspace.h"
 #include "platform/foundation/ZKLog.h"
@@ -17,6 +18,9 @@
 #include "util/ZKNotFound.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <utility>
 
 namespace {
 constexpr double kCheckInterval = 30;
@@ -29,12 +33,16 @@ constexpr const char* kLastTasksFile = "lastSyncedTasksArray";
 
 ZKCalendarSyncManager::ZKCalendarSyncManager(std::unique_ptr<CalendarStore> store, UserDefaults& defaults,
                                              std::string folder, Scheduler& scheduler)
-    : store_(std::move(store)), defaults_(defaults), folder_(std::move(folder)), scheduler_(scheduler) {
+    : store_(std::move(store)), defaults_(defaults), folder_(std::move(folder)), scheduler_(scheduler),
+      fileWork_(SerialQueue::create("calendar files")) {
     checkLoop_ = scheduler_.repeat(kCheckInterval, alive_, [this] { tryToInit(); });
 }
 
 ZKCalendarSyncManager::~ZKCalendarSyncManager() {
     checkLoop_.cancel();
+    // Reads still waiting are of no use now; a write under way or waiting is finished.
+    quitting_->store(true);
+    fileWork_.reset();
 }
 
 std::string ZKCalendarSyncManager::defaultCalendarName() {
@@ -61,6 +69,26 @@ void ZKCalendarSyncManager::postToMain(std::function<void()> task) {
     scheduler_.post([alive = std::weak_ptr<int>(alive_), task = std::move(task)] {
         if (!alive.expired()) task();
     });
+}
+
+// ---- File work ----------------------------------------------------------------------------------
+
+void ZKCalendarSyncManager::onStore(bool reads, std::function<std::function<void()>(CalendarStore&)> work) {
+    // The queue ends before the manager's members do, so the store and scheduler outlive the work.
+    fileWork_->async([this, reads, store = store_.get(), quitting = quitting_, work = std::move(work)] {
+        if (reads && quitting->load()) return;
+        if (auto then = work(*store)) postToMain(std::move(then));
+    });
+}
+
+void ZKCalendarSyncManager::withStore(const std::function<void(CalendarStore&)>& work) {
+    fileWork_->sync([&work, store = store_.get()] { work(*store); });
+}
+
+bool ZKCalendarSyncManager::waitForFileWork(double seconds) {
+    auto done = std::make_shared<std::promise<void>>();
+    fileWork_->async([done] { done->set_value(); });
+    return done->get_future().wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
 }
 
 // ---- Calendar list ------------------------------------------------------------------------------
@@ -124,9 +152,14 @@ void ZKCalendarSyncManager::setAllCalendarsArray(std::vector<CalendarInfo> calen
     });
 }
 
-void ZKCalendarSyncManager::reloadCalendars() {
-    store_->refreshSourcesIfNecessary();
-    setAllCalendarsArray(store_->calendars());
+void ZKCalendarSyncManager::reloadCalendars(std::function<void()> then) {
+    onStore(true, [this, then = std::move(then)](CalendarStore& store) -> std::function<void()> {
+        store.refreshSourcesIfNecessary();
+        return [this, calendars = store.calendars(), then] {
+            setAllCalendarsArray(calendars);
+            if (then) then();
+        };
+    });
 }
 
 // ---- Settings -----------------------------------------------------------------------------------
@@ -190,22 +223,38 @@ void ZKCalendarSyncManager::setLastSyncedCalendar(const ZKSystemCalendarSynchron
 }
 
 std::vector<std::shared_ptr<KTTask>> ZKCalendarSyncManager::lastSyncedTasksArray() const {
-    std::vector<std::shared_ptr<KTTask>> tasks;
-    const std::string path = PlistFile::plistFullPathWithPath(folder_, kLastTasksFile);
+    return tasksFromValue(readStoredBase(folder_));
+}
+
+void ZKCalendarSyncManager::setLastSyncedTasksArray(const std::vector<std::shared_ptr<KTTask>>& tasks) {
+    writeStoredBase(folder_, valueOfTasks(tasks));
+}
+
+Value ZKCalendarSyncManager::readStoredBase(const std::string& folder) {
+    const std::string path = PlistFile::plistFullPathWithPath(folder, kLastTasksFile);
     PropertyList::ReadResult read = PropertyList::readFile(path);
     if (read.error) ZKLog::log("WARNING::Unable to read %s: %s", path.c_str(), read.error->message.c_str());
-    if (!read.value || !read.value->isArray()) return tasks;
-    for (const Value& dictionary : read.value->array())
+    return read.value ? std::move(*read.value) : Value();
+}
+
+void ZKCalendarSyncManager::writeStoredBase(const std::string& folder, const Value& tasks) {
+    PlistFile::saveToPLISTFile(tasks, kLastTasksFile, folder);
+}
+
+ZKCalendarSyncManager::Tasks ZKCalendarSyncManager::tasksFromValue(const Value& stored) {
+    Tasks tasks;
+    if (!stored.isArray()) return tasks;
+    for (const Value& dictionary : stored.array())
         if (auto task = ZKTreeItemDictionary::itemOfClassWithDictionary<KTTask>(dictionary))
             tasks.push_back(task);
     return tasks;
 }
 
-void ZKCalendarSyncManager::setLastSyncedTasksArray(const std::vector<std::shared_ptr<KTTask>>& tasks) {
+Value ZKCalendarSyncManager::valueOfTasks(const Tasks& tasks) {
     Value::Array dictionaries;
     for (const auto& task : tasks)
         dictionaries.push_back(Value(ZKTreeItemDictionary::toDictionary(*task)));
-    PlistFile::saveToPLISTFile(Value(std::move(dictionaries)), kLastTasksFile, folder_);
+    return Value(std::move(dictionaries));
 }
 
 // ---- Access -------------------------------------------------------------------------------------
@@ -233,15 +282,16 @@ void ZKCalendarSyncManager::accessProhibited() {
 void ZKCalendarSyncManager::requestStoreAccess(std::function<void(bool granted)> then) {
     // The reply may come on the store's thread, even while the manager goes: it touches nothing of
     // the manager there, and the model only on the main thread.
-    store_->requestAccess([&scheduler = scheduler_, alive = std::weak_ptr<int>(alive_), this,
-                           then = std::move(then)](bool granted) {
+    auto reply = [&scheduler = scheduler_, alive = std::weak_ptr<int>(alive_), this,
+                  then = std::move(then)](bool granted) {
         scheduler.post([alive, this, then, granted] {
             if (alive.expired()) return;
             setIsAccessGranded(granted);
             granted ? accessGranted() : accessProhibited();
             then(granted);
         });
-    });
+    };
+    withStore([&reply](CalendarStore& store) { store.requestAccess(reply); });
 }
 
 void ZKCalendarSyncManager::requestForCalendarAccess() {
@@ -264,7 +314,10 @@ void ZKCalendarSyncManager::requestForAccess() {
 }
 
 void ZKCalendarSyncManager::debounce(std::int64_t& counter, void (ZKCalendarSyncManager::*action)()) {
-    if (isSyncing()) return;
+    if (isSyncing()) {
+        deferredStart_ = action;
+        return;
+    }
     ++counter;
     scheduler_.postDelayed(kDebounceDelay, [this, alive = std::weak_ptr<int>(alive_), &counter, action] {
         if (alive.expired()) return;
@@ -318,7 +371,13 @@ void ZKCalendarSyncManager::adoptTarget(const CalendarInfo& calendar, const std:
 void ZKCalendarSyncManager::syncNow() {
     if (!isAccessGranded_ || isSyncing()) return;
     beginSyncing();
-    reloadCalendars();
+    reloadCalendars([this] {
+        syncWithSelection();
+        endSyncing();
+    });
+}
+
+void ZKCalendarSyncManager::syncWithSelection() {
     const std::string selection = selectedCalendarIdentifiersString().value_or("");
     std::vector<std::string> ids = ::idsArrayFromSelectedCalendarIdentifiers(selection);
     const std::string title = ::titleFromSelectedCalendarIdentifiers(selection);
@@ -332,7 +391,7 @@ void ZKCalendarSyncManager::syncNow() {
         if (title != calendar->title && snapshot && snapshot->title() == calendar->title) {
             // The calendar kept its title here, so it was renamed on another device.
             calendar->title = title;
-            store_->saveCalendar(*calendar, true);
+            withStore([&calendar](CalendarStore& store) { store.saveCalendar(*calendar, true); });
         }
         adoptTarget(*calendar, ids);
     } else {
@@ -342,7 +401,6 @@ void ZKCalendarSyncManager::syncNow() {
             adoptTarget(*found, ids);
         }
     }
-    endSyncing();
 }
 
 // ---- Calendar lookups ---------------------------------------------------------------------------
@@ -357,13 +415,16 @@ ZKCalendarSyncManager::calendarByCalendarIDSArray(const std::vector<std::string>
 
 std::optional<CalendarInfo> ZKCalendarSyncManager::calendarWithTitle(const std::string& title) {
     // The title may come from another device: it is compared as plain text, never as a pattern.
-    for (const auto& calendar : store_->calendars())
+    std::vector<CalendarInfo> calendars;
+    withStore([&calendars](CalendarStore& store) { calendars = store.calendars(); });
+    for (const auto& calendar : calendars)
         if (calendar.title == title) return calendar;
     CalendarInfo calendar;
     calendar.title = title;
     std::vector<CalendarSourceType> unsupported;
     const bool placed = findSourceForCalUnsupportedSourceTypes(calendar, unsupported);
-    setAllCalendarsArray(store_->calendars());
+    withStore([&calendars](CalendarStore& store) { calendars = store.calendars(); });
+    setAllCalendarsArray(calendars);
     if (placed) return calendar;
     // A calendar the store does not hold cannot be a target: it would be stored with no id.
     showAlert(Bundle::main().localizedString("Unable to create default calendar. Try to relaunch the app."));
@@ -372,7 +433,8 @@ std::optional<CalendarInfo> ZKCalendarSyncManager::calendarWithTitle(const std::
 
 bool ZKCalendarSyncManager::findSourceForCalUnsupportedSourceTypes(
     CalendarInfo& calendar, std::vector<CalendarSourceType>& unsupported) {
-    const auto sources = store_->sources();
+    std::vector<CalendarSource> sources;
+    withStore([&sources](CalendarStore& store) { sources = store.sources(); });
     for (CalendarSourceType type : {CalendarSourceType::Subscribed, CalendarSourceType::CalDAV,
                                     CalendarSourceType::Local, CalendarSourceType::Birthdays}) {
         if (std::find(unsupported.begin(), unsupported.end(), type) != unsupported.end()) continue;
@@ -381,9 +443,13 @@ bool ZKCalendarSyncManager::findSourceForCalUnsupportedSourceTypes(
             std::find_if(sources.begin(), sources.end(), [&](const auto& s) { return s.type == type; });
         if (source == sources.end()) continue;
         calendar.sourceIdentifier = source->identifier;
-        if (!store_->saveCalendar(calendar, true)) return true;
-        // A calendar the store could not keep leaves nothing staged; the next source makes its own.
-        store_->reset();
+        bool saved = false;
+        withStore([&calendar, &saved](CalendarStore& store) {
+            saved = !store.saveCalendar(calendar, true);
+            // A calendar the store could not keep leaves nothing staged; the next source makes its own.
+            if (!saved) store.reset();
+        });
+        if (saved) return true;
         calendar.identifier.clear();
     }
     return false;
@@ -401,4 +467,6 @@ void ZKCalendarSyncManager::endSyncing() {
     if (!outermost) return;
     ZKLog::log("CLNDR::End syncing with Calendar");
     if (delegate_) delegate_->calendarSyncManagerSyncFinished(*this);
+    if (auto start = std::exchange(deferredStart_, nullptr))
+        start == &ZKCalendarSyncManager::syncNow ? sync() : checkAccessAndSync();
 }

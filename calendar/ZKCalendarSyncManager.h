@@ -3,8 +3,10 @@
 #include "platform/foundation/CalendarStore.h"
 #include "platform/foundation/Scheduler.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,7 +15,9 @@
 #include <vector>
 
 class KTTask;
+class SerialQueue;
 class UserDefaults;
+class Value;
 class ZKCalendarSyncManagerDataSource;
 class ZKCalendarSyncManagerDelegate;
 class ZKSystemCalendarSynchronizer;
@@ -25,8 +29,11 @@ class ZKSystemCalendarSynchronizer;
 // Nothing in the application creates one; it starts working once a delegate and a data source are
 // set (both non-owning; clear them before they go). From creation on, a check every 30 s (and one
 // whenever a collaborator is set) looks for access when the last known answer was yes, lists the
-// calendars and synchronises. Starts are debounced by 0.1 s. Everything runs on the main thread;
-// the store's access reply is moved there. Deferred work ends with the manager.
+// calendars and synchronises. Starts are debounced by 0.1 s; one asked for while a synchronisation
+// runs follows it. The store is used only on the manager's file-work queue: a synchronisation reads
+// the calendar there, merges it with the tasks on the main thread, and writes the changes there, so
+// the main thread never waits for the files. Synchronisations and removals of the mirrored events
+// run one after another. Deferred work ends with the manager; a write under way is finished first.
 //
 // Stored state (calendar-mirror-format.md): the user-defaults keys
 // "ZKCalendarWasAccessGrandedAtLastStart" and "lastSyncedSelectedCalendarIdentifiersString", and
@@ -123,15 +130,20 @@ class ZKCalendarSyncManager {
     bool isSyncing() const { return isSyncingReferenceCount_ != 0; }
     // One two-way synchronisation of the data source's tasks with the calendar's events, written in
     // one commit; run again (up to three times) while the store refuses because the calendar
-    // changed meanwhile.
+    // changed meanwhile. A run that fails writes nothing and keeps the last synchronisation's tasks
+    // as the base, so the next run merges against them. It ends later: the files are read and written on the file-work queue. A
+    // synchronisation asked for while another waits for its turn replaces that one.
     void syncTasksWithCalendar(const std::optional<CalendarInfo>& calendar);
-    // The calendar's events in the synchronisation span, one per external identifier; none without
-    // a calendar or when the store cannot list it.
-    std::optional<std::vector<CalendarEvent>>
-    eventsListFromCalendar(const std::optional<CalendarInfo>& calendar);
+    // The calendar's events in [start, end], one per external identifier; none without a calendar
+    // or when the store cannot list it.
+    static std::optional<std::vector<CalendarEvent>>
+    eventsListFromCalendar(CalendarStore& store, const std::optional<CalendarInfo>& calendar, double start,
+                           double end);
     // Removes the events of the tasks of the last synchronisation, in one commit (tried again while
-    // the calendar changes under it), and forgets them.
+    // the calendar changes under it), and forgets them. Ends later, as a synchronisation does.
     void deleteAllSyncableEventsFromTheCalendar(const std::optional<CalendarInfo>& calendar);
+    // Waits up to `seconds` for the file work handed over so far; false when some still runs.
+    bool waitForFileWork(double seconds);
     // Local midnight of 1 January 2010, and 20 years after now.
     static double synchronizationStartDate();
     static double synchronizationEndDate();
@@ -152,6 +164,27 @@ class ZKCalendarSyncManager {
 
   private:
     using EventIndex = std::map<std::string, CalendarEvent>;
+    using Tasks = std::vector<std::shared_ptr<KTTask>>;
+    // What a run takes from the file-work queue: the calendar's events by external identifier (none
+    // when they could not be listed) and the last synchronisation's tasks as stored.
+    struct Reading {
+        std::shared_ptr<const EventIndex> index;
+        Tasks base;
+    };
+    // What a run hands to the file-work queue: the events to save or remove, in order, committed at
+    // once, and the tasks to store as the last synchronisation's when the commit succeeds.
+    struct Change {
+        bool remove = false;
+        CalendarEvent event;
+    };
+    struct Writing {
+        std::vector<Change> changes;
+        // A change the store refuses is logged and left out rather than dropping the others.
+        bool skipRefused = false;
+        std::shared_ptr<Value> base;
+        // Freed on the queue, not on the main thread.
+        std::shared_ptr<const EventIndex> index;
+    };
 
     void tryToInit();
     // Runs `action` 0.1 s after the last of a burst of calls counted in `counter`.
@@ -164,18 +197,59 @@ class ZKCalendarSyncManager {
     void accessGranted();
     void accessProhibited();
     void setAllCalendarsArray(std::vector<CalendarInfo> calendars);
-    void reloadCalendars();
+    // Lists the calendars on the file-work queue; on the main thread takes the list, then `then`.
+    void reloadCalendars(std::function<void()> then = {});
     // Takes the calendar as target, stores the selection and synchronises with it.
     void adoptTarget(const CalendarInfo& calendar, const std::vector<std::string>& ids);
+    // The part of syncNow once the calendars are listed.
+    void syncWithSelection();
     void deleteEventsOfLastSyncedSelection();
     static EventIndex eventIndex(const std::vector<CalendarEvent>& events);
-    // One run of syncTasksWithCalendar; the store's error when it stopped on one.
-    std::optional<ZKError> mirrorOnce(const CalendarInfo& calendar);
+    // Runs `work` with the store on the file-work queue, then what it returns on the main thread
+    // (unless the manager is gone). Work that only reads is dropped once the manager goes.
+    void onStore(bool reads, std::function<std::function<void()>(CalendarStore&)> work);
+    // Runs `work` with the store on the file-work queue and waits for it: for small steps only.
+    void withStore(const std::function<void(CalendarStore&)>& work);
+    // Reads the calendar's events and the stored base on the queue, then `then` on the main thread;
+    // a calendar the store cannot list ends the operation there.
+    void readCalendar(const CalendarInfo& calendar, std::function<void(Reading&)> then);
+    // Stages and commits the changes on the queue and stores the base; then `then` on the main
+    // thread with the store's error, if any (what was staged is dropped then).
+    void writeCalendar(Writing writing, std::function<void(std::optional<ZKError>)> then);
+    // Synchronisations and removals run one at a time; each calls operationEnded once done.
+    void runInTurn(bool synchronisation, std::function<void()> start);
+    void startNextOperation();
+    // Stages the changes and commits them; the first error (a refused change unless skipped).
+    static std::optional<ZKError> stageAndCommit(CalendarStore& store, const Writing& writing);
+    void operationEnded();
+    // One run of syncTasksWithCalendar or of deleteAllSyncableEventsFromTheCalendar.
+    void mirrorRun(const CalendarInfo& calendar, int attempt);
+    void deleteRun(const CalendarInfo& calendar, int attempt);
+    // The merge of one run: stages into `writing` what the calendar needs, changes the tasks, and
+    // records in `undo` how to take back the ids given to tasks.
+    void mergeTasks(const CalendarInfo& calendar, Reading& reading, Writing& writing,
+                    std::vector<std::function<void()>>& undo);
+    // The stored base, read and written without the model: safe on the file-work queue.
+    static Value readStoredBase(const std::string& folder);
+    static void writeStoredBase(const std::string& folder, const Value& tasks);
+    static Tasks tasksFromValue(const Value& stored);
+    static Value valueOfTasks(const Tasks& tasks);
 
     std::unique_ptr<CalendarStore> store_;
     UserDefaults& defaults_;
     std::string folder_;
     Scheduler& scheduler_;
+    std::shared_ptr<std::atomic<bool>> quitting_ = std::make_shared<std::atomic<bool>>(false);
+    // Destroyed first: it finishes its work while the store is still there.
+    std::shared_ptr<SerialQueue> fileWork_;
+    struct Operation {
+        bool synchronisation = false;
+        std::function<void()> start;
+    };
+    std::deque<Operation> operations_;
+    bool operationRunning_ = false;
+    // The start asked for while a synchronisation ran.
+    void (ZKCalendarSyncManager::*deferredStart_)() = nullptr;
     // Deferred work holds it weakly and does nothing once it is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     CancelHandle checkLoop_;

@@ -5,6 +5,7 @@
 #include "platform/foundation/AlertPort.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Calendar.h"
+#include "platform/foundation/Value.h"
 #include "platform/foundation/ZKFunctions.h"
 #include "platform/foundation/ZKLog.h"
 #include "tasks/KTTask.h"
@@ -52,11 +53,12 @@ double ZKCalendarSyncManager::synchronizationEndDate() {
 }
 
 std::optional<std::vector<CalendarEvent>>
-ZKCalendarSyncManager::eventsListFromCalendar(const std::optional<CalendarInfo>& calendar) {
+ZKCalendarSyncManager::eventsListFromCalendar(CalendarStore& store, const std::optional<CalendarInfo>& calendar,
+                                              double start, double end) {
     if (!calendar) return std::nullopt;
-    store_->refreshSourcesIfNecessary();
+    store.refreshSourcesIfNecessary();
     // One listing of the whole span: the store converts each event once.
-    auto listed = store_->events(calendar->identifier, synchronizationStartDate(), synchronizationEndDate());
+    auto listed = store.events(calendar->identifier, start, end);
     if (!listed) return std::nullopt;
     std::vector<CalendarEvent> events;
     std::set<std::string> kept;
@@ -131,6 +133,86 @@ void ZKCalendarSyncManager::syncLocalCalendarSyncableItem(KTTask& item, KTTask* 
 
 void ZKCalendarSyncManager::calendarHandleCustomRemoveItem(KTTask&, const CalendarInfo&, Tasks&) {}
 
+
+// ---- Turns and file work ------------------------------------------------------------------------
+
+void ZKCalendarSyncManager::runInTurn(bool synchronisation, std::function<void()> start) {
+    beginSyncing();
+    if (synchronisation && !operations_.empty() && operations_.back().synchronisation) {
+        // Nothing of the waiting synchronisation ran yet: the newer one takes its place.
+        operations_.back().start = std::move(start);
+        endSyncing();
+        return;
+    }
+    operations_.push_back({synchronisation, std::move(start)});
+    if (!operationRunning_) startNextOperation();
+}
+
+void ZKCalendarSyncManager::startNextOperation() {
+    if (operations_.empty()) return;
+    operationRunning_ = true;
+    const auto start = std::move(operations_.front().start);
+    operations_.pop_front();
+    start();
+}
+
+void ZKCalendarSyncManager::operationEnded() {
+    operationRunning_ = false;
+    startNextOperation();
+    endSyncing();
+}
+
+void ZKCalendarSyncManager::readCalendar(const CalendarInfo& calendar, std::function<void(Reading&)> then) {
+    const double start = synchronizationStartDate(), end = synchronizationEndDate();
+    onStore(true, [this, calendar, start, end, folder = folder_, then = std::move(then)](CalendarStore& store) {
+        auto reading = std::make_shared<Reading>();
+        if (auto events = eventsListFromCalendar(store, calendar, start, end))
+            reading->index = std::make_shared<const EventIndex>(eventIndex(*events));
+        auto base = std::make_shared<Value>(readStoredBase(folder));
+        return std::function<void()>([this, reading, base, then] {
+            if (!reading->index) {
+                // Nothing changes; the base stays, as the calendar still holds its events.
+                ZKLog::log("ERROR::Unable to get list of events from Calendar");
+                operationEnded();
+                return;
+            }
+            reading->base = tasksFromValue(*base);
+            then(*reading);
+        });
+    });
+}
+
+std::optional<ZKError> ZKCalendarSyncManager::stageAndCommit(CalendarStore& store, const Writing& writing) {
+    for (const auto& change : writing.changes) {
+        CalendarEvent event = change.event;
+        const auto error = change.remove ? store.removeEvent(event, false) : store.saveEvent(event, false);
+        if (!error) continue;
+        ZKLog::log(writing.skipRefused ? "ERROR::%s" : "WARNING::%s", error->message.c_str());
+        if (writing.skipRefused) continue;
+        store.reset();
+        return error;
+    }
+    store.refreshSourcesIfNecessary();
+    if (auto error = store.commit()) {
+        ZKLog::log("ERROR::%s", error->message.c_str());
+        store.reset();
+        return error;
+    }
+    return std::nullopt;
+}
+
+void ZKCalendarSyncManager::writeCalendar(Writing writing, std::function<void(std::optional<ZKError>)> then) {
+    onStore(false, [folder = folder_, writing = std::move(writing),
+                    then = std::move(then)](CalendarStore& store) mutable {
+        const auto failure = stageAndCommit(store, writing);
+        if (!failure) writeStoredBase(folder, *writing.base);
+        writing = {};
+        return std::function<void()>([then, failure] { then(failure); });
+    });
+}
+
+// ---- Synchronisation ----------------------------------------------------------------------------
+
 void ZKCalendarSyncManager::syncTasksWithCalendar(const std::optional<CalendarInfo>& target) {
     if (!target) return;
     const CalendarInfo& calendar = *target;
@@ -141,23 +223,35 @@ void ZKCalendarSyncManager::syncTasksWithCalendar(const std::optional<CalendarIn
         showAlert(Bundle::main().localizedString(kReadOnlyCalendarMessage));
         return;
     }
-    beginSyncing();
-    for (int attempt = 1;; ++attempt) {
-        const auto failure = mirrorOnce(calendar);
-        if (!failure || failure->code != ESTALE || attempt == kStaleAttempts) break;
-    }
-    endSyncing();
+    runInTurn(true, [this, calendar] { mirrorRun(calendar, 1); });
 }
 
-std::optional<ZKError> ZKCalendarSyncManager::mirrorOnce(const CalendarInfo& calendar) {
-    const auto events = eventsListFromCalendar(calendar);
-    if (!events) {
-        ZKLog::log("ERROR::Unable to get list of events from Calendar");
-        return std::nullopt;
-    }
-    const EventIndex index = eventIndex(*events);
+void ZKCalendarSyncManager::mirrorRun(const CalendarInfo& calendar, int attempt) {
+    readCalendar(calendar, [this, calendar, attempt](Reading& reading) {
+        Writing writing;
+        auto undo = std::make_shared<std::vector<std::function<void()>>>();
+        mergeTasks(calendar, reading, writing, *undo);
+        writeCalendar(std::move(writing), [this, calendar, attempt, undo](std::optional<ZKError> error) {
+            if (error) {
+                for (auto step = undo->rbegin(); step != undo->rend(); ++step)
+                    (*step)();
+                // Nothing was written, so the base stays the last agreed state: the next run merges
+                // against it and neither side's edits are taken for old values. A calendar that
+                // another program changed meanwhile is read again at once.
+                if (error->code == ESTALE && attempt < kStaleAttempts) {
+                    mirrorRun(calendar, attempt + 1);
+                    return;
+                }
+            }
+            operationEnded();
+        });
+    });
+}
 
-    const Tasks base = lastSyncedTasksArray();
+void ZKCalendarSyncManager::mergeTasks(const CalendarInfo& calendar, Reading& reading, Writing& writing,
+                                       std::vector<std::function<void()>>& undo) {
+    const EventIndex& index = *reading.index;
+    const Tasks& base = reading.base;
     Tasks items;
     if (dataSource_) {
         const double start = synchronizationStartDate(), end = synchronizationEndDate();
@@ -177,93 +271,85 @@ std::optional<ZKError> ZKCalendarSyncManager::mirrorOnce(const CalendarInfo& cal
         if (task->isCompleted()) done.push_back(task);
     }
 
-    // Every change is staged and written at the end, in one commit. The tasks' ids change with the
-    // staged events: when the changes are dropped, so are those.
-    std::vector<std::function<void()>> undo;
-    const auto forgetID = [&undo](KTTask& task, const std::string& id) {
-        task.removeCsiIDInCalendar(id);
-        undo.push_back([&task, id] { task.addCsiIDInCalendar(id); });
+    // Every change is staged here and written in one commit on the file-work queue. The tasks' ids
+    // change with the staged events: when the changes are dropped, so are those.
+    const auto stage = [&writing](bool remove, const CalendarEvent& event) {
+        writing.changes.push_back({remove, event});
+    };
+    const auto forgetID = [&undo](const std::shared_ptr<KTTask>& task, const std::string& id) {
+        task->removeCsiIDInCalendar(id);
+        undo.push_back([task, id] { task->addCsiIDInCalendar(id); });
     };
 
     // The task's event; the events of its further ids are duplicates and leave the calendar.
-    auto eventOf = [&](KTTask& task) -> std::optional<CalendarEvent> {
+    auto eventOf = [&](const std::shared_ptr<KTTask>& task) -> std::optional<CalendarEvent> {
         std::optional<CalendarEvent> found;
-        for (const auto& id : task.csiIdsInCalendarsArray()) {
+        for (const auto& id : task->csiIdsInCalendarsArray()) {
             auto it = index.find(id);
             // An id named twice is still the task's own event.
             if (it == index.end() || (found && found->externalIdentifier == id)) continue;
-            if (!found)
-                found = it->second;
-            else if (!store_->removeEvent(it->second, false))
+            if (found) {
+                stage(true, it->second);
                 forgetID(task, id);
+            } else {
+                found = it->second;
+            }
         }
         return found;
     };
 
-    auto mirror = [&]() -> std::optional<ZKError> {
-        for (const auto& task : removed) {
-            if (auto event = eventOf(*task)) {
-                if (auto error = store_->removeEvent(*event, false)) return error;
-                logWithTitle("CLNDR::Deleted from Calendar event corresponding to removed task: %s", *task);
-                removeID(result, task->csiID());
-            } else {
-                ZKLog::log("WARNING::Can't find removed event in calendar");
-            }
-        }
-        for (const auto& task : done) {
-            if (auto event = eventOf(*task)) {
-                if (auto error = store_->removeEvent(*event, false)) return error;
-                logWithTitle("CLNDR::Deleted from Calendar event corresponding to completed task: %s", *task);
-            }
+    for (const auto& task : removed) {
+        if (auto event = eventOf(task)) {
+            stage(true, *event);
+            logWithTitle("CLNDR::Deleted from Calendar event corresponding to removed task: %s", *task);
             removeID(result, task->csiID());
+        } else {
+            ZKLog::log("WARNING::Can't find removed event in calendar");
         }
-        for (const auto& task : added) {
-            if (!eventOf(*task) && !task->isCompleted()) {
-                CalendarEvent event = ekEventWithCalendarSyncableItemForCalendar(*task, calendar);
-                if (auto error = store_->saveEvent(event, false)) return error;
-                task->addCsiIDInCalendar(event.externalIdentifier);
-                undo.push_back([task, id = event.externalIdentifier] { task->removeCsiIDInCalendar(id); });
-                logWithTitle("CLNDR::Added to Calendar event corresponding to added task: %s", *task);
-            }
-            removeID(result, task->csiID());
+    }
+    for (const auto& task : done) {
+        if (auto event = eventOf(task)) {
+            stage(true, *event);
+            logWithTitle("CLNDR::Deleted from Calendar event corresponding to completed task: %s", *task);
         }
-        for (const auto& task : Tasks(result)) {
-            auto event = eventOf(*task);
-            if (!event) {
-                // Deleted in the calendar: the task leaves the base and counts as added next time.
-                calendarHandleCustomRemoveItem(*task, calendar, items);
-                removeID(items, task->csiID());
-                continue;
-            }
-            bool changed = false;
-            auto baseTask = baseIndex.find(task->csiID());
-            syncLocalCalendarSyncableItem(*task, baseTask == baseIndex.end() ? nullptr : baseTask->second,
-                                          *event, changed);
-            if (!changed) continue;
-            if (auto error = store_->saveEvent(*event, false)) return error;
-            logWithTitle("CLNDR::Synced changes from task to event: %s", *task);
+        removeID(result, task->csiID());
+    }
+    for (const auto& task : added) {
+        if (!eventOf(task) && !task->isCompleted()) {
+            CalendarEvent event = ekEventWithCalendarSyncableItemForCalendar(*task, calendar);
+            event.externalIdentifier = generateUuid();
+            stage(false, event);
+            task->addCsiIDInCalendar(event.externalIdentifier);
+            undo.push_back([task, id = event.externalIdentifier] { task->removeCsiIDInCalendar(id); });
+            logWithTitle("CLNDR::Added to Calendar event corresponding to added task: %s", *task);
         }
-        return std::nullopt;
-    };
-
-    // A change refused because another program changed the calendar meanwhile keeps the base: the
-    // next run merges against it, so neither side's edits are taken for old values.
-    const auto abandon = [this, &undo](const ZKError& error, const char* format) {
-        ZKLog::log(format, error.message.c_str());
-        for (auto step = undo.rbegin(); step != undo.rend(); ++step)
-            (*step)();
-        if (error.code != ESTALE) setLastSyncedTasksArray({});
-        store_->reset();
-        return error;
-    };
-    if (auto error = mirror()) return abandon(*error, "WARNING::%s");
+        removeID(result, task->csiID());
+    }
+    for (const auto& task : Tasks(result)) {
+        auto event = eventOf(task);
+        if (!event) {
+            // Deleted in the calendar: the task leaves the base and counts as added next time.
+            calendarHandleCustomRemoveItem(*task, calendar, items);
+            removeID(items, task->csiID());
+            continue;
+        }
+        bool changed = false;
+        auto baseTask = baseIndex.find(task->csiID());
+        syncLocalCalendarSyncableItem(*task, baseTask == baseIndex.end() ? nullptr : baseTask->second, *event,
+                                      changed);
+        if (!changed) continue;
+        stage(false, *event);
+        logWithTitle("CLNDR::Synced changes from task to event: %s", *task);
+    }
     for (const auto& task : done)
         removeID(items, task->csiID());
-    store_->refreshSourcesIfNecessary();
-    if (auto error = store_->commit()) return abandon(*error, "ERROR::%s");
-    setLastSyncedTasksArray(items);
-    return std::nullopt;
+    // The base is the tasks as merged now: an edit made while the changes are written is newer than
+    // both sides, and the next run carries it to the calendar.
+    writing.base = std::make_shared<Value>(valueOfTasks(items));
+    writing.index = std::move(reading.index);
 }
+
+// ---- Removal of the mirrored events -------------------------------------------------------------
 
 void ZKCalendarSyncManager::deleteAllSyncableEventsFromTheCalendar(
     const std::optional<CalendarInfo>& calendar) {
@@ -272,32 +358,30 @@ void ZKCalendarSyncManager::deleteAllSyncableEventsFromTheCalendar(
         setLastSyncedTasksArray({});
         return;
     }
-    beginSyncing();
-    for (int attempt = 1;; ++attempt) {
-        const auto events = eventsListFromCalendar(calendar);
-        if (!events) {
-            // The base stays: its events are still in the calendar.
-            ZKLog::log("ERROR::Unable to get list of events from Calendar");
-            endSyncing();
-            return;
-        }
-        const EventIndex index = eventIndex(*events);
-        for (const auto& task : lastSyncedTasksArray()) {
-            const CalendarEvent* event = firstEventOf(*task, index);
-            if (!event) {
-                ZKLog::log("WARNING::Can't find event for removing");
-            } else if (auto error = store_->removeEvent(*event, false)) {
-                ZKLog::log("ERROR::%s", error->message.c_str());
-            } else {
+    runInTurn(false, [this, calendar = *calendar] { deleteRun(calendar, 1); });
+}
+
+void ZKCalendarSyncManager::deleteRun(const CalendarInfo& calendar, int attempt) {
+    readCalendar(calendar, [this, calendar, attempt](Reading& reading) {
+        Writing writing;
+        writing.skipRefused = true;
+        for (const auto& task : reading.base) {
+            if (const CalendarEvent* event = firstEventOf(*task, *reading.index)) {
+                writing.changes.push_back({true, *event});
                 logWithTitle("CLNDR::Deleted from Calendar event corresponding to task: %s", *task);
+            } else {
+                ZKLog::log("WARNING::Can't find event for removing");
             }
         }
-        const auto error = store_->commit();
-        if (!error) break;
-        ZKLog::log("ERROR::%s", error->message.c_str());
-        store_->reset();
-        if (error->code != ESTALE || attempt == kStaleAttempts) break;
-    }
-    setLastSyncedTasksArray({});
-    endSyncing();
+        writing.base = std::make_shared<Value>(valueOfTasks({}));
+        writing.index = std::move(reading.index);
+        writeCalendar(std::move(writing), [this, calendar, attempt](std::optional<ZKError> error) {
+            if (error && error->code == ESTALE && attempt < kStaleAttempts) {
+                deleteRun(calendar, attempt + 1);
+                return;
+            }
+            if (error) setLastSyncedTasksArray({});
+            operationEnded();
+        });
+    });
 }

@@ -2,8 +2,12 @@
 #include "tests/calendar/MirrorFixture.h"
 #include "tests/support/FileBytes.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -16,7 +20,26 @@ class InterruptedFileStore : public FileCalendarStore {
         if (auto write = std::exchange(beforeNextSave, nullptr)) write();
         return FileCalendarStore::saveEvent(event, commit);
     }
-    std::function<void()> beforeNextSave;
+    std::optional<ZKError> commit() override {
+        ++commits;
+        if (auto hold = std::exchange(beforeNextCommit, nullptr)) hold();
+        return FileCalendarStore::commit();
+    }
+    std::function<void()> beforeNextSave, beforeNextCommit;
+    std::atomic<int> commits = 0;
+};
+
+// An edit of one field of a task, and that field as the event and the task hold it.
+struct FieldEdit {
+    const char* field;
+    std::function<void(KTTask&)> edit;
+    std::function<std::string(const CalendarEvent&)> eventValue;
+    std::function<std::string(const KTTask&)> taskValue;
+};
+
+// A commit held on the mirror's queue until released.
+struct HeldWrite {
+    std::promise<void> entered, released;
 };
 
 // The mirror against the iCalendar files, with a second store on the folder as another program.
@@ -37,7 +60,76 @@ class FileStoreSync : public MirrorFixture {
         manager->sync();
         scheduler->advance(1);
     }
+    // Title, note and due date.
+    std::vector<FieldEdit> fieldEdits() const {
+        return {
+            {"title", [](KTTask& t) { t.setTitle("Call back"); }, [](const CalendarEvent& e) { return e.title; },
+             [](const KTTask& t) { return t.title(); }},
+            {"note", [](KTTask& t) { t.setNote("New note"); },
+             [](const CalendarEvent& e) { return e.notes.value_or(""); },
+             [](const KTTask& t) { return t.note().value_or(""); }},
+            {"due date", [this](KTTask& t) { t.setDueDate(at("2024-05-09 15:00:00")); },
+             [this](const CalendarEvent& e) { return local(e.startDate.value_or(0)); },
+             [this](const KTTask& t) { return local(t.dueDate()); }},
+        };
+    }
+    // A new calendar folder and mirror with one task "Call", synchronised once.
+    std::shared_ptr<KTTask> startWithACall() {
+        std::filesystem::remove_all(calendars());
+        selection.reset();
+        tasks.clear();
+        makeManager();
+        manager->setLastSyncedTasksArray({});
+        auto call = addTask("Call", "2024-05-07 10:00:00");
+        call->setNote("Old note");
+        connect();
+        EXPECT_EQ(FileCalendarStore(calendars()).calendars().size(), 1u);
+        return call;
+    }
+    // The edit is in the calendar, the task and the base, and stays there over two more runs; the
+    // calendar's second event is titled `second`.
+    void expectKeptEverywhere(const FieldEdit& c, const KTTask& call, const std::string& wanted,
+                              const std::string& second) {
+        for (int run = 0; run < 2; ++run) {
+            FileCalendarStore other(calendars());
+            const auto events = eventsOf(other);
+            ASSERT_EQ(events.size(), 2u);
+            EXPECT_EQ(c.eventValue(events[0]), wanted);
+            EXPECT_EQ(events[1].title, second);
+            EXPECT_EQ(c.taskValue(call), wanted);
+            EXPECT_EQ(c.taskValue(*manager->lastSyncedTasksArray().at(0)), wanted);
+            syncNow();
+        }
+    }
+
+    // The next commit waits on the queue until releaseTheWrite; meanwhile the test runs the main
+    // thread's steps by hand.
+    void holdNextWrite() {
+        held = std::make_shared<HeldWrite>();
+        fileWork.reset();
+        files->beforeNextCommit = [held = held] {
+            held->entered.set_value();
+            held->released.get_future().wait();
+        };
+    }
+    // Runs the main thread's work until the held commit is under way.
+    void runUntilTheWriteIsHeld() {
+        auto entered = held->entered.get_future();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (entered.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the write never started";
+            scheduler->runPending();
+            std::this_thread::yield();
+        }
+    }
+    void releaseTheWrite() {
+        held->released.set_value();
+        followFileWork();
+        scheduler->advance(1);
+    }
+
     InterruptedFileStore* files = nullptr;
+    std::shared_ptr<HeldWrite> held;
     std::string calendars() const { return folder.path() + "/Calendars"; }
     std::vector<CalendarEvent> eventsOf(const FileCalendarStore& other) const {
         return other
@@ -115,34 +207,9 @@ TEST_F(FileStoreSync, ATitleWithACarriageReturnIsNoRename) {
 // Another program adds an event after the mirror read the file and before it saves the user's edit:
 // the save is refused, and the mirror reads the file again and saves the edit in the same run.
 TEST_F(FileStoreSync, AnEditRefusedBecauseTheFileChangedIsSavedAgainNotReverted) {
-    struct Case {
-        const char* field;
-        std::function<void(KTTask&)> edit;
-        std::function<std::string(const CalendarEvent&)> eventValue;
-        std::function<std::string(const KTTask&)> taskValue;
-    };
-    const Case cases[] = {
-        {"title", [](KTTask& t) { t.setTitle("Call back"); }, [](const CalendarEvent& e) { return e.title; },
-         [](const KTTask& t) { return t.title(); }},
-        {"note", [](KTTask& t) { t.setNote("New note"); },
-         [](const CalendarEvent& e) { return e.notes.value_or(""); },
-         [](const KTTask& t) { return t.note().value_or(""); }},
-        {"due date", [this](KTTask& t) { t.setDueDate(at("2024-05-09 15:00:00")); },
-         [this](const CalendarEvent& e) { return local(e.startDate.value_or(0)); },
-         [this](const KTTask& t) { return local(t.dueDate()); }},
-    };
-    for (const Case& c : cases) {
+    for (const FieldEdit& c : fieldEdits()) {
         SCOPED_TRACE(c.field);
-        std::filesystem::remove_all(calendars());
-        selection.reset();
-        tasks.clear();
-        makeManager();
-        manager->setLastSyncedTasksArray({});
-        auto call = addTask("Call", "2024-05-07 10:00:00");
-        call->setNote("Old note");
-        connect();
-        ASSERT_EQ(FileCalendarStore(calendars()).calendars().size(), 1u);
-
+        auto call = startWithACall();
         c.edit(*call);
         const std::string wanted = c.taskValue(*call);
         files->beforeNextSave = [this] {
@@ -156,18 +223,76 @@ TEST_F(FileStoreSync, AnEditRefusedBecauseTheFileChangedIsSavedAgainNotReverted)
         };
         syncNow();
         EXPECT_EQ(files->beforeNextSave, nullptr) << "the other program wrote";
-
-        for (int run = 0; run < 2; ++run) {
-            FileCalendarStore other(calendars());
-            const auto events = eventsOf(other);
-            ASSERT_EQ(events.size(), 2u);
-            EXPECT_EQ(c.eventValue(events[0]), wanted);
-            EXPECT_EQ(events[1].title, "Theirs");
-            EXPECT_EQ(c.taskValue(*call), wanted);
-            EXPECT_EQ(c.taskValue(*manager->lastSyncedTasksArray().at(0)), wanted);
-            syncNow();
-        }
+        expectKeptEverywhere(c, *call, wanted, "Theirs");
     }
+}
+
+// The user edits a task while a synchronisation writes the calendar on the mirror's queue: what is
+// written is older than the task, and the next run carries the edit to the calendar.
+TEST_F(FileStoreSync, AnEditMadeWhileTheCalendarIsWrittenIsNeitherLostNorReverted) {
+    for (const FieldEdit& c : fieldEdits()) {
+        SCOPED_TRACE(c.field);
+        auto call = startWithACall();
+        addTask("Later", "2024-05-08 09:00:00");
+        holdNextWrite();
+        manager->sync();
+        scheduler->advance(0.2);
+        runUntilTheWriteIsHeld();
+
+        c.edit(*call);
+        const std::string wanted = c.taskValue(*call);
+        releaseTheWrite();
+        EXPECT_EQ(c.taskValue(*call), wanted);
+        EXPECT_NE(c.eventValue(eventsOf(FileCalendarStore(calendars())).at(0)), wanted);
+        syncNow();
+        expectKeptEverywhere(c, *call, wanted, "Later");
+    }
+}
+
+// Quitting while the calendar is written waits for the write and its base.
+TEST_F(FileStoreSync, QuittingWhileTheCalendarIsWrittenFinishesTheWrite) {
+    addTask("Call", "2024-05-07 10:00:00");
+    connect();
+    addTask("Later", "2024-05-08 09:00:00");
+    holdNextWrite();
+    manager->sync();
+    scheduler->advance(0.2);
+    runUntilTheWriteIsHeld();
+
+    std::thread release([held = held] { held->released.set_value(); });
+    manager.reset();
+    release.join();
+
+    const auto events = eventsOf(FileCalendarStore(calendars()));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].title, "Later");
+    makeManager();
+    EXPECT_EQ(baseTitles(), "Call,Later");
+}
+
+// Synchronisations asked for while one writes wait and merge into one run each way they come:
+// the queued one and the debounced start.
+TEST_F(FileStoreSync, SynchronisationsAskedForDuringAWriteRunOnceAfterIt) {
+    auto call = addTask("Call", "2024-05-07 10:00:00");
+    connect();
+    holdNextWrite();
+    manager->sync();
+    scheduler->advance(0.2);
+    runUntilTheWriteIsHeld();
+    const int commits = files->commits;
+
+    call->setTitle("Call back");
+    for (int i = 0; i < 3; ++i) {
+        manager->sync();
+        manager->syncTasksWithCalendar(manager->currentCalendar());
+    }
+    releaseTheWrite();
+
+    EXPECT_EQ(files->commits, commits + 2);
+    const auto events = eventsOf(FileCalendarStore(calendars()));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].title, "Call back");
+    EXPECT_EQ(baseTitles(), "Call back");
 }
 
 // Another program stored the event's start with seconds: the last-sync copy, which has none, was

@@ -36,6 +36,14 @@ class MirrorFixture : public PinnedCalendarTest,
         auto owned = std::make_unique<FakeCalendarStore>();
         store = owned.get();
         manager = std::make_unique<HVCalendarSyncManager>(std::move(owned), *defaults, folder.path());
+        followFileWork();
+    }
+    // The calendar's files are read and written on the mirror's queue: virtual time waits for that
+    // work after each step, while the returned token lives.
+    void followFileWork() {
+        fileWork = scheduler->waitForBackground([this] {
+            if (manager) ASSERT_TRUE(manager->waitForFileWork(60)) << "the calendar's file work did not end";
+        });
     }
     void TearDown() override {
         manager.reset();
@@ -102,6 +110,7 @@ class MirrorFixture : public PinnedCalendarTest,
 
     TemporaryFolder folder;
     std::optional<FakeScheduler> scheduler;
+    std::shared_ptr<void> fileWork;
     std::unique_ptr<UserDefaults> defaults;
     FakeAlertPort alerts;
     FakeUrlOpener opener;

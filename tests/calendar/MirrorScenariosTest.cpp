@@ -16,7 +16,10 @@ class MirrorScenarios : public MirrorFixture, public ::testing::WithParamInterfa
         manager->setDelegate(this);
         manager->setDataSource(this);
     }
-    void sync() { manager->syncTasksWithCalendar(target); }
+    void sync() {
+        manager->syncTasksWithCalendar(target);
+        scheduler->runPending();
+    }
     // Changes the calendar's first stored event as another program would.
     void editEvent(const std::function<void(CalendarEvent&)>& edit) {
         CalendarEvent event = store->storedEvents(target.identifier).at(0);
@@ -173,14 +176,14 @@ const Scenario kScenarios[] = {
          f.sync();
      },
      "T 05-07 10:00-11:00", "T 05-07 10:00 remind-1 ids2", "T"},
-    {"AFailedSaveEmptiesTheBaseAndTheNextRunMakesNoDuplicate",
+    {"AFailedSaveKeepsTheBaseAndTheNextRunMakesNoDuplicate",
      [](auto& f) {
          f.addTask("A", "2024-05-07 10:00:00");
          f.sync();
          f.addTask("B", "2024-05-07 12:00:00");
          f.store->setFailing(FakeCalendarStore::Operation::SaveEvent, true);
          f.sync();
-         EXPECT_EQ(f.baseTitles(), "");
+         EXPECT_EQ(f.baseTitles(), "A");
          f.store->setFailing(FakeCalendarStore::Operation::SaveEvent, false);
          f.sync();
      },
@@ -195,7 +198,26 @@ const Scenario kScenarios[] = {
          f.sync();
          EXPECT_EQ(f.store->resetCount, 1);
      },
-     "A 05-07 10:00-11:00", "A2 05-07 10:00 remind-1 ids1", ""},
+     "A 05-07 10:00-11:00", "A2 05-07 10:00 remind-1 ids1", "A"},
+    // The base was emptied after a failed commit: the next run stored the edited task as agreed
+    // without writing it, and the run after that took the calendar's old title back.
+    {"AnEditWhoseCommitFailedIsWrittenByTheNextRunsNotReverted",
+     [](auto& f) {
+         f.addTask("A", "2024-05-07 10:00:00");
+         f.sync();
+         f.tasks[0]->setTitle("A2");
+         f.tasks[0]->setNote("Note");
+         f.tasks[0]->setDueDate(f.at("2024-05-07 11:00:00"));
+         for (auto failing : {FakeCalendarStore::Operation::SaveEvent, FakeCalendarStore::Operation::Commit}) {
+             f.store->setFailing(failing, true);
+             f.sync();
+             f.store->setFailing(failing, false);
+         }
+         f.sync();
+         f.sync();
+         EXPECT_EQ(f.store->storedEvents(f.target.identifier).at(0).notes, "Note");
+     },
+     "A2 05-07 11:00-12:00", "A2 05-07 11:00 remind-1 ids1", "A2"},
     {"ASynchronisationWritesItsChangesInOneCommit",
      [](auto& f) {
          f.addTask("A", "2024-05-07 10:00:00");

@@ -119,6 +119,7 @@ TEST_F(CalendarSyncManager, ChoosingAnotherCalendarMovesTheEvents) {
     connect();
     ASSERT_EQ(store->storedEvents(work).size(), 1u);
     manager->selectCalendarAtIndex(1);
+    scheduler->runPending();
     EXPECT_EQ(store->storedEvents(work).size(), 0u);
     EXPECT_EQ(storedEvents(home), "T 05-07 10:00-11:00");
     EXPECT_EQ(selection, home + "&&&Home");
