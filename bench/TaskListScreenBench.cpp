@@ -4,6 +4,7 @@
 // which must stay within 1.5 per task for the search and within 1.5 for the page. Offscreen Qt.
 
 #include "app/model/LocalDataRootModel.h"
+#include "bench/support/RatioReporter.h"
 #include "platform/foundation/Clock.h"
 #include "screens/KTTasksViewController.h"
 #include "settings/KTAppSettings.h"
@@ -16,7 +17,6 @@
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,30 +124,6 @@ void BM_ScrollOnePage(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollOnePage)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
-// Prints each benchmark's ratio of its 10,000-task time to its 1,000-task time.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            // With repetitions, the mean stands for them.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
-            times_[run.run_name.function_name][std::stoi(run.run_name.args)] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto& [name, byCount] : times_)
-            if (byCount.count(1'000) && byCount.count(10'000))
-                std::printf("%s: 10,000 tasks take %.2fx the time of 1,000 (%.2fx per task)\n", name.c_str(),
-                            byCount.at(10'000) / byCount.at(1'000),
-                            byCount.at(10'000) / byCount.at(1'000) / 10);
-    }
-
-  private:
-    std::map<std::string, std::map<int, double>> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -158,7 +134,11 @@ int main(int argc, char** argv) {
     scheduler = &manual;
     Scheduler::setMain(&manual);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter(1'000, 10'000, RatioReporter::Time::Real,
+                           [](const std::string& name, double ratio) {
+                               std::printf("%s: 10,000 tasks take %.2fx the time of 1,000 (%.2fx per task)\n",
+                                           name.c_str(), ratio, ratio / 10);
+                           });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Scheduler::setMain(nullptr);
