@@ -198,11 +198,37 @@ Root KTExtentionsSyncManager::readGroupFile() {
     }
 }
 
+namespace {
+
+// The read root's children become the item's, and its values the item's; the read root is left
+// empty. Nothing of the item's former subtree survives, so this is only for a root that no one
+// else holds items of.
+void takeOverTree(KTLocalDataTreeItem& item, KTLocalDataTreeItem& read) {
+    const ZKTreeItemArray children = read.childItems();
+    const auto childIds = read.childIdsArray();
+    read.beginLoading();
+    read.setChildItems({});
+    read.endLoading();
+    item.configureWithItem(read);
+    item.beginLoading();
+    item.setChildItems(children);
+    item.setChildIdsArray(childIds);
+    item.endLoading();
+    item.treeItemDidConfigure();
+}
+
+} // namespace
+
 bool KTExtentionsSyncManager::configureFromGroupFile(KTLocalDataTreeItem& item) {
     // Read into a new root first: the item changes only when the whole file is good.
     const Root read = readGroupFile();
     if (!read) return false;
-    item.configureWithItem(*read);
+    // The app's screens keep its items, which must stay the same objects; the widget keeps none,
+    // so it takes the read tree over rather than copying it.
+    if (isMainDevice())
+        item.configureWithItem(*read);
+    else
+        takeOverTree(item, *read);
     return true;
 }
 

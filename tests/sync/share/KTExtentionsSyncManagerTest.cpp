@@ -286,6 +286,28 @@ TEST_F(ShareTest, TheWidgetLoadsEvenATreeEqualToItsOwn) {
     EXPECT_EQ(writes(), 1);
 }
 
+TEST_F(ShareTest, EachWidgetLoadLeavesItsRootEqualToTheSharedTreeAndWiredToItself) {
+    auto appRoot = rootWithTask("Write");
+    auto widgetRoot = rootWithTask("Widget's own");
+    for (const char* added : {"Read", "Third"}) {
+        SCOPED_TRACE(added);
+        ProcessRole::set(ProcessRole::Kind::App);
+        Manager::resetForTesting();
+        appRoot->tasksList()->addTaskWithTitle(added);
+        ASSERT_TRUE(Manager::syncLocalDataStorageNow(appRoot));
+        ProcessRole::set(ProcessRole::Kind::Widget);
+        Manager::resetForTesting();
+        ASSERT_TRUE(Manager::syncLocalDataStorageNow(widgetRoot));
+
+        EXPECT_TRUE(widgetRoot->isEqual(*appRoot));
+        EXPECT_EQ(widgetRoot->tasksList()->callBack(), widgetRoot.get());
+        for (const auto& item : widgetRoot->allElementsArrayWithRoot(false)) {
+            EXPECT_EQ(item->rootItem(), widgetRoot.get()) << item->shortDescription();
+            EXPECT_FALSE(item->isLoading()) << item->shortDescription();
+        }
+    }
+}
+
 // ---- Start-up ---------------------------------------------------------------------------------------
 
 TEST_F(ShareTest, StartUpWithoutAGroupFileForbidsFirstSaves) {
