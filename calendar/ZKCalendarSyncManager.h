@@ -131,8 +131,9 @@ class ZKCalendarSyncManager {
     // One two-way synchronisation of the data source's tasks with the calendar's events, written in
     // one commit; run again (up to three times) while the store refuses because the calendar
     // changed meanwhile. A run that fails writes nothing and keeps the last synchronisation's tasks
-    // as the base, so the next run merges against them. It ends later: the files are read and written on the file-work queue. A
-    // synchronisation asked for while another waits for its turn replaces that one.
+    // as the base, so the next run merges against them. It ends later: the files are read and
+    // written on the file-work queue. A synchronisation asked for while another waits for its turn
+    // replaces that one.
     void syncTasksWithCalendar(const std::optional<CalendarInfo>& calendar);
     // The calendar's events in [start, end], one per external identifier; none without a calendar
     // or when the store cannot list it.
@@ -219,9 +220,9 @@ class ZKCalendarSyncManager {
     // Synchronisations and removals run one at a time; each calls operationEnded once done.
     void runInTurn(bool synchronisation, std::function<void()> start);
     void startNextOperation();
+    void operationEnded();
     // Stages the changes and commits them; the first error (a refused change unless skipped).
     static std::optional<ZKError> stageAndCommit(CalendarStore& store, const Writing& writing);
-    void operationEnded();
     // One run of syncTasksWithCalendar or of deleteAllSyncableEventsFromTheCalendar.
     void mirrorRun(const CalendarInfo& calendar, int attempt);
     void deleteRun(const CalendarInfo& calendar, int attempt);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/StoredEnumRange.h"
 #include "model/ZKTreeItemArray.h"
 #include "platform/foundation/NumberRange.h"
 #include "platform/foundation/Value.h"
@@ -101,7 +102,8 @@ class ZKTreeItemClass {
 };
 
 // How typed property values travel as Values. A value of another kind, or a number outside the
-// type's range (numberFits), reads as the type's empty value (false, 0, "", none).
+// type's range (numberFits; for an enum, its StoredEnumRange), reads as the type's empty value
+// (false, 0, "", none).
 namespace zkproperty {
 
 template <class T> struct IsSharedPtr : std::false_type {};
@@ -120,13 +122,21 @@ template <class T> Value toValue(const T& v) {
         return Value(v);
 }
 
+template <class E> bool isStoredEnumValue(std::underlying_type_t<E> raw) {
+    using Raw = std::underlying_type_t<E>;
+    return raw >= static_cast<Raw>(StoredEnumRange<E>::first) &&
+           raw <= static_cast<Raw>(StoredEnumRange<E>::last);
+}
+
+template <class T> bool accepts(const Value& v);
+
 template <class T> T fromValue(const Value& v) {
     if constexpr (std::is_same_v<T, Value>)
         return v;
     else if constexpr (std::is_same_v<T, bool>)
         return v.toBool();
     else if constexpr (std::is_enum_v<T>)
-        return numberFits<std::underlying_type_t<T>>(v) ? static_cast<T>(v.toInt64()) : T{};
+        return accepts<T>(v) ? static_cast<T>(fromValue<std::underlying_type_t<T>>(v)) : T{};
     else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
         return numberFits<T>(v) ? static_cast<T>(v.toInt64()) : T{};
     else if constexpr (std::is_integral_v<T>)
@@ -150,7 +160,8 @@ template <class T> bool accepts(const Value& v) {
     if constexpr (std::is_same_v<T, Value>)
         return true;
     else if constexpr (std::is_enum_v<T>)
-        return numberFits<std::underlying_type_t<T>>(v);
+        return numberFits<std::underlying_type_t<T>>(v) &&
+               isStoredEnumValue<T>(fromValue<std::underlying_type_t<T>>(v));
     else if constexpr (std::is_arithmetic_v<T>)
         return numberFits<T>(v);
     else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>)

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,7 +71,9 @@ std::string finalTarget(const std::string& path, int& error) {
 // Temporaries are named ".<stem>.trellune-writing.<pid>.XXXXXX": the marker is what tells ours from
 // a user's files of a like shape (".report.csv.2024.backup"). The stem is the target's name cut to a
 // length that keeps the whole name well inside the 255 bytes a name may have, however long the
-// target's is.
+// target's is. The pid only tells who wrote it: a writer holds an exclusive lock on its temporary
+// for as long as the temporary lives, and the kernel drops it when the writer dies, so a reused pid
+// or a writer in another pid namespace is never taken for the wrong one.
 constexpr std::size_t kStemBytes = 64;
 constexpr std::string_view kMarker = "trellune-writing.";
 constexpr std::size_t kRandomPart = 6; // mkostemp's XXXXXX
@@ -88,20 +91,31 @@ std::string temporaryPrefix(const std::string& path) {
     return "." + name + "." + std::string(kMarker);
 }
 
-// The writer's process id in `entry` when it is one of this prefix's temporaries.
-std::optional<pid_t> temporaryWriter(std::string_view entry, std::string_view prefix) {
-    if (!entry.starts_with(prefix) || entry.size() < prefix.size() + kRandomPart + 2) return std::nullopt;
+// Whether `entry` is one of this prefix's temporaries: the prefix, a process id, a dot and the
+// random part.
+bool isTemporaryName(std::string_view entry, std::string_view prefix) {
+    if (!entry.starts_with(prefix) || entry.size() < prefix.size() + kRandomPart + 2) return false;
     std::string_view rest = entry.substr(prefix.size());
     std::size_t dot = rest.size() - kRandomPart - 1;
-    if (rest[dot] != '.') return std::nullopt;
+    if (rest[dot] != '.') return false;
     pid_t pid = 0;
     auto [end, error] = std::from_chars(rest.data(), rest.data() + dot, pid);
-    if (error != std::errc() || end != rest.data() + dot || pid <= 0) return std::nullopt;
-    return pid;
+    return error == std::errc() && end == rest.data() + dot && pid > 0;
 }
 
-bool isRunning(pid_t pid) {
-    return ::kill(pid, 0) == 0 || errno == EPERM;
+// Takes the writer's lock on an open file without waiting; false when another holds it.
+bool lockAsWriter(int fd) {
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// Removes a temporary no writer holds. Locked while it goes, so a writer that just made it and has
+// not locked it yet finds it gone once it has (see AtomicFile::open).
+void removeIfOrphaned(int folder, const char* name) {
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && lockAsWriter(fd)) ::unlinkat(folder, name, 0);
+    ::close(fd);
 }
 
 // Best effort: a temporary that cannot be removed now is tried again at the next write. Only in our
@@ -112,12 +126,22 @@ void removeOrphanedTemporaries(const std::string& path) {
     if (!Paths::isOwnFolder(folder)) return;
     DIR* listing = ::opendir(folder.c_str());
     if (!listing) return;
-    while (const dirent* entry = ::readdir(listing)) {
-        auto writer = temporaryWriter(entry->d_name, prefix);
-        if (writer && !isRunning(*writer)) ::unlinkat(::dirfd(listing), entry->d_name, 0);
-    }
+    while (const dirent* entry = ::readdir(listing))
+        if (isTemporaryName(entry->d_name, prefix)) removeIfOrphaned(::dirfd(listing), entry->d_name);
     ::closedir(listing);
 }
+
+// Whether the temporary just made is ours to write: locked by us and still named, as a clean-up
+// may take it between its creation and the lock. Where the file system has no locks, a clean-up
+// cannot take it either.
+bool holdsNewTemporary(int fd) {
+    if (!lockAsWriter(fd) && errno == EWOULDBLOCK) return false;
+    struct stat made {};
+    return ::fstat(fd, &made) == 0 && made.st_nlink > 0;
+}
+
+// How often a temporary is made again when a clean-up took the new one away before it was locked.
+constexpr int kCreationTries = 8;
 
 } // namespace
 
@@ -150,11 +174,20 @@ std::optional<ZKError> AtomicFile::open() {
     bool replacing = ::stat(path_.c_str(), &target) == 0;
     if (replacing && S_ISDIR(target.st_mode)) return failure(Step::Open, path_, EISDIR);
     removeOrphanedTemporaries(path_);
-    std::string name =
+    const std::string pattern =
         folderOf(path_) + "/" + temporaryPrefix(path_) + std::to_string(::getpid()) + ".XXXXXX";
-    fd_ = injected(Step::Open) ? -1 : ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) return failure(Step::Open, path_, errno);
-    temporary_ = std::move(name);
+    for (int tries = 0; fd_ < 0 && tries < kCreationTries; ++tries) {
+        std::string name = pattern;
+        fd_ = injected(Step::Open) ? -1 : ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd_ < 0) return failure(Step::Open, path_, errno);
+        if (holdsNewTemporary(fd_)) {
+            temporary_ = std::move(name);
+        } else {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    if (fd_ < 0) return failure(Step::Open, path_, EAGAIN);
     // A new file is private (0600); a replaced one keeps the mode its owner gave it.
     if (replacing && ::fchmod(fd_, target.st_mode & 07777) != 0) return abandon(Step::Open);
     return std::nullopt;
@@ -173,6 +206,16 @@ std::optional<ZKError> AtomicFile::append(std::string_view bytes) {
 int AtomicFile::replace(const ReplaceCheck& mayReplace) {
     if (injected(Step::Rename)) return EIO;
     if (!mayReplace) return ::rename(temporary_.c_str(), path_.c_str()) == 0 ? 0 : errno;
+    // A swap leaves the displaced file under the temporary's name until it is settled; held
+    // shared, a clean-up beside cannot take it for a leftover.
+    const int displaced = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (displaced >= 0) ::flock(displaced, LOCK_SH | LOCK_NB);
+    const int result = swapIn(mayReplace);
+    if (displaced >= 0) ::close(displaced);
+    return result;
+}
+
+int AtomicFile::swapIn(const ReplaceCheck& mayReplace) {
     if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
         struct stat displaced {};
         if (::lstat(temporary_.c_str(), &displaced) == 0 && mayReplace(&displaced)) {
@@ -203,9 +246,11 @@ std::optional<ZKError> AtomicFile::commit(const ReplaceCheck& mayReplace, struct
     // Taken from our own descriptor: a look at the path after the rename could see another
     // program's newer file and take it for ours.
     if (written && ::fstat(fd_, written) != 0) return abandon(Step::Sync);
+    // Open, and so locked, until it has the target's name: a clean-up must not take it first.
+    const int error = replace(mayReplace);
     ::close(fd_);
     fd_ = -1;
-    if (int error = replace(mayReplace); error != 0) {
+    if (error != 0) {
         errno = error;
         if (error != ESTALE) return abandon(Step::Rename);
         abandon(Step::Rename);

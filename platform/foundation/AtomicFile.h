@@ -14,10 +14,10 @@
 // its mode. A path that is our own symbolic link (or a chain of them) is written through to the
 // file the chain ends at, which is replaced; the link stays. Every file we write goes through here.
 //
-// A temporary's name holds a fixed marker and the writer's process id, so a write in one of our
-// own folders (Paths::isOwnFolder) also removes the temporaries of the same target that writers no
-// longer running left behind (killed mid-write); a running writer's temporary, a file without the
-// marker and anything in a folder the user chose are never touched.
+// A temporary's name holds a fixed marker, and its writer holds a lock on it while it lives, so a
+// write in one of our own folders (Paths::isOwnFolder) also removes the temporaries of the same
+// target that writers no longer running left behind (killed mid-write); a live writer's temporary,
+// a file without the marker and anything in a folder the user chose are never touched.
 class AtomicFile {
   public:
     // The steps of a write, in order.
@@ -59,6 +59,8 @@ class AtomicFile {
     ZKError abandon(Step step);
     // Puts the temporary in the target's place when `mayReplace` allows; an errno, 0 on success.
     int replace(const ReplaceCheck& mayReplace);
+    // The conditional part of replace: swap, check, and swap back on a refusal.
+    int swapIn(const ReplaceCheck& mayReplace);
 
     std::string path_;
     std::string temporary_;

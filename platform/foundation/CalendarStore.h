@@ -10,7 +10,8 @@
 // The user's calendars as the calendar mirror sees them: sources, calendars, and the events of a
 // calendar with their alarms. Changes are staged until committed; `reset` drops what is staged.
 // The desktop stores calendars as iCalendar files (FileCalendarStore); tests use a fake.
-// Everything but the access reply runs on the main thread.
+// A store is used from one thread at a time (the mirror keeps it on its file-work queue); the access
+// reply may come on any thread.
 
 // One reminder of an event: either at an offset from the event's start (negative = before) or at
 // a fixed moment.

@@ -6,19 +6,32 @@
 #include <unistd.h>
 #include <utility>
 
+namespace {
+
+// 0 for a regular file; otherwise the error RegularFile gives for that kind of file.
+int kindError(const struct stat& info) {
+    return S_ISREG(info.st_mode) ? 0 : S_ISDIR(info.st_mode) ? EISDIR : RegularFile::kNotRegular;
+}
+
+} // namespace
+
 RegularFile::RegularFile(const std::string& path) {
+    // Looked at before it is opened: opening a device or a FIFO can act on its own (a rewound tape,
+    // a modem's lines), so only what is a regular file now is opened, and checked again once open.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        error_ = errno;
+        return;
+    }
+    if ((error_ = kindError(info)) != 0) return;
+    // Left non-blocking: a file that is regular but whose reads can wait (some user-space and
+    // network file systems) fails such a read with EAGAIN instead of holding the reader.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error_ = errno;
         return;
     }
-    struct stat info {};
-    error_ = ::fstat(fd, &info) != 0 ? errno
-             : S_ISREG(info.st_mode) ? 0
-             : S_ISDIR(info.st_mode) ? EISDIR
-                                     : kNotRegular;
-    // Reads of a regular file never wait; the flag only mattered for opening.
-    if (error_ == 0 && ::fcntl(fd, F_SETFL, O_RDONLY) != 0) error_ = errno;
+    error_ = ::fstat(fd, &info) != 0 ? errno : kindError(info);
     if (error_ != 0) {
         ::close(fd);
         return;

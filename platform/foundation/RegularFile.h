@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <string>
 
-// A regular file opened for reading. Opening never waits: a FIFO or a device would block until
-// a writer came, so only a regular file is kept open. Every file we read from outside (property
-// lists, uploads) is opened through here.
+// A regular file opened for reading. Only a path that is a regular file is opened at all (a FIFO
+// or a device could block the open or act on it), and neither opening nor reading ever waits: the
+// descriptor stays non-blocking, so a read that would wait fails with EAGAIN. Every file we read
+// from outside (property lists, uploads) is opened through here.
 class RegularFile {
   public:
     // The error of a path that exists but is neither a regular file nor a folder.

@@ -293,6 +293,71 @@ TEST(ZKTreeItemDictionaryTest, ValuesOfTheWrongTypeAreLoggedAndTreatedAsMissing)
     }
 }
 
+// An item with a key of an enum whose stored numbers run from 1 to 3.
+enum class Shade : std::uint8_t { Light = 1, Medium = 2, Dark = 3 };
+
+class ShadedItem : public ZKTreeItem {
+  public:
+    explicit ShadedItem(Creation c) : ZKTreeItem(c) {}
+    static const ZKTreeItemClass& treeItemClass();
+    const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
+
+    Shade shade() const { return shade_; }
+    void setShade(Shade shade) { storeProperty("shade", shade_, shade); }
+
+  private:
+    Shade shade_ = Shade::Medium;
+};
+
+} // namespace
+
+template <> struct StoredEnumRange<Shade> {
+    static constexpr Shade first = Shade::Light, last = Shade::Dark;
+};
+
+namespace {
+
+const ZKTreeItemClass& ShadedItem::treeItemClass() {
+    static const ZKTreeItemClass& c =
+        ZKTreeItemClass::Builder<ShadedItem>("ShadedItem", ZKTreeItem::treeItemClass())
+            .key("shade", &ShadedItem::shade, &ShadedItem::setShade)
+            .define();
+    return c;
+}
+
+// A stored number that fits the enum's underlying type but names none of its values is as wrong
+// as text would be: logged, and the value in place stays.
+TEST(ZKTreeItemDictionaryTest, StoredEnumsOutsideTheirValuesAreTreatedAsMissing) {
+    struct Case {
+        Value stored;
+        Shade read;
+    };
+    const Case cases[] = {
+        {1, Shade::Light},
+        {3, Shade::Dark},
+        {std::uint64_t(3), Shade::Dark},
+        {3.9, Shade::Dark}, // a real counts by its whole part, as for integer keys
+        {0, Shade::Medium},
+        {4, Shade::Medium},
+        {77, Shade::Medium},
+        {-1, Shade::Medium},
+        {255, Shade::Medium},
+        {256 + 1, Shade::Medium}, // would wrap to Light in the underlying byte
+        {0.5, Shade::Medium},
+        {"2", Shade::Medium},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.debugDescription());
+        auto item = ZKTreeItem::create<ShadedItem>();
+        auto stored = toDictionary(*item);
+        stored["shade"] = c.stored;
+        LogCapture log;
+        configureWithDictionary(*item, Value(stored));
+        EXPECT_EQ(item->shade(), c.read);
+        EXPECT_EQ(log.lines.size(), c.read == Shade::Medium ? 1u : 0u);
+    }
+}
+
 TEST(ZKTreeItemDictionaryTest, ChildrenOfTheWrongTypeCountAsMissing) {
     auto root = tree("r(a,b)");
     LogCapture log;

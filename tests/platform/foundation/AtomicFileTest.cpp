@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -244,6 +246,27 @@ TEST_F(AtomicFileTest, OnlyOurMarkedLeftoversInOurOwnFoldersAreTidied) {
         EXPECT_EQ(entriesOf(folder).size(), folder == home.path() ? 2u : 3u)
             << "the killed writer's temporary goes from our folder only";
     }
+}
+
+// A leftover was judged by the pid in its name alone: one whose pid ran again (a sandbox starts
+// the app under the same pid every time) stayed for good. Only a live writer's lock keeps one now.
+TEST_F(AtomicFileTest, ALeftoverGoesWhateverItsPidUnlessAWriterHoldsIt) {
+    const std::string prefix = ".file.plist.trellune-writing.";
+    const std::string underOurPid = prefix + std::to_string(::getpid()) + ".abcdef";
+    const std::string held = prefix + "1.ghijkl";
+    writeBytes(home.path() + "/" + underOurPid, "a crashed write");
+    writeBytes(home.path() + "/" + held, "a write going on");
+    const int writer = ::open((home.path() + "/" + held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+    ASSERT_EQ(AtomicFile::write(path, "new contents"), std::nullopt);
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{held, "file.plist"}));
+
+    ::close(writer);
+    ASSERT_EQ(AtomicFile::write(path, "newer contents"), std::nullopt);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"file.plist"});
+    EXPECT_EQ(readBytes(path), "newer contents");
 }
 
 TEST_F(AtomicFileTest, MissingFolderIsReported) {
