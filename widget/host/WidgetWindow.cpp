@@ -10,16 +10,16 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-WidgetWindow::WidgetWindow(LinkOpener opener)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint),
-      opener_(std::move(opener)) {
+WidgetWindow::WidgetWindow(WidgetPlugin& plugin, LinkOpener opener)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint), plugin_(plugin),
+      view_(plugin.createEntryView(this)), opener_(std::move(opener)) {
     setWindowTitle(QStringLiteral("Trellune Pro"));
-    setFixedSize(Trellune_WidgetEntryView::kSide, Trellune_WidgetEntryView::kSide);
+    setFixedSize(view_->size());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(&view_);
+    layout->addWidget(view_);
     // The view takes no clicks of its own: the whole window is one target.
-    view_.setAttribute(Qt::WA_TransparentForMouseEvents);
+    view_->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void WidgetWindow::mousePressEvent(QMouseEvent* event) {
@@ -43,7 +43,7 @@ void WidgetWindow::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     if (dragging_) return;
     // The link of what the user saw when they clicked.
-    const std::string link = view_.link();
+    const std::string link = plugin_.linkOfShownEntry(view_);
     if (!link.empty() && opener_) opener_(link);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/view/Trellune_WidgetEntryView.h"
+#include "widget/plugin/WidgetPlugin.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -8,14 +8,16 @@
 #include <string>
 
 // The desktop widget's window: frameless, 170 × 170, below other windows and out of the taskbar.
-// A press and move drags it; a click without a drag opens the link of the entry shown.
+// It shows the plug-in's view of entries. A press and move drags it; a click without a drag opens
+// the link of the entry shown.
 class WidgetWindow : public QWidget {
     Q_OBJECT
   public:
     using LinkOpener = std::function<void(const std::string& link)>;
 
-    explicit WidgetWindow(LinkOpener opener);
-    Trellune_WidgetEntryView& view() { return view_; }
+    // The plug-in outlives the window.
+    WidgetWindow(WidgetPlugin& plugin, LinkOpener opener);
+    void showEntry(const SimpleEntry& entry) { plugin_.showEntry(view_, entry); }
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -23,7 +25,8 @@ class WidgetWindow : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    Trellune_WidgetEntryView view_;
+    WidgetPlugin& plugin_;
+    QWidget* view_;
     LinkOpener opener_;
     QPoint pressGlobal_;
     QPoint pressWindow_;

@@ -1,6 +1,6 @@
-// trellune-widget: the desktop widget host. It shows the widget's timeline in a small window of its
-// own, plays it entry by entry, builds a new one when the app asks (a D-Bus signal) or the timeline
-// runs out, and sends a click's link to the app.
+// trellune-widget: the desktop widget host. It loads the widget plug-in, shows its timeline in a
+// small window of its own, plays it entry by entry, builds a new one when the app asks (a D-Bus
+// signal) or the timeline runs out, and sends a click's link to the app.
 //   trellune-widget [--trace]     the window; --trace prints every entry shown, one JSON line each
 //   trellune-widget --list        the widget's description, without loading anything
 //   trellune-widget --print-timeline   one timeline of the shared data, then exit (1: unusable data)
@@ -9,28 +9,70 @@
 #include "platform/desktop/DBusWidgetCenter.h"
 #include "platform/desktop/QtScheduler.h"
 #include "platform/foundation/ProcessRole.h"
-#include "sync/share/KTExtentionsSyncManager.h"
-#include "tasks/KTLocalDataTreeItem.h"
-#include "tasks/StoredClasses.h"
 #include "widget/TimelinePlayer.h"
 #include "widget/Trellune_Widget.h"
 #include "widget/host/WidgetWindow.h"
+#include "widget/plugin/WidgetPlugin.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QPluginLoader>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-std::shared_ptr<KTLocalDataTreeItem> newRoot() {
-    return ZKTreeItem::create<KTLocalDataTreeItem>();
+// Loads the widget plug-in beside this program (the build tree), else where the install put it,
+// and unloads it when it goes: the plug-in's object must end before the plug-in's own statics,
+// which the exit handlers would otherwise destroy first. Outlives every view the plug-in made.
+class PluginLoading {
+  public:
+    PluginLoading() = default;
+    PluginLoading(const PluginLoading&) = delete;
+    PluginLoading& operator=(const PluginLoading&) = delete;
+    ~PluginLoading() {
+        if (loader_.isLoaded()) loader_.unload();
+    }
+
+    // Null, with the reason on stderr, when neither loads. Needs the application object.
+    WidgetPlugin* load() {
+        const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        QString failure = QStringLiteral("it is not installed");
+        for (const char* path : {TRELLUNE_WIDGET_PLUGIN_NAME, TRELLUNE_WIDGET_PLUGIN_FROM_BIN}) {
+            const QString file = folder + QString::fromUtf8(path);
+            if (!QFileInfo::exists(file)) continue;
+            loader_.setFileName(file);
+            if (auto* plugin = qobject_cast<WidgetPlugin*>(loader_.instance())) return plugin;
+            failure = loader_.isLoaded() ? file + QStringLiteral(" is not the widget plug-in")
+                                         : loader_.errorString();
+            if (loader_.isLoaded()) loader_.unload();
+        }
+        std::fprintf(stderr, "trellune-widget: cannot load the widget plug-in: %s\n", qPrintable(failure));
+        return nullptr;
+    }
+
+  private:
+    QPluginLoader loader_;
+};
+
+int printTimeline(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    PluginLoading loading;
+    WidgetPlugin* plugin = loading.load();
+    if (!plugin) return 1;
+    const auto timeline = plugin->timeline();
+    if (!timeline) {
+        std::fprintf(stderr, "trellune-widget: the shared data cannot be read\n");
+        return 1;
+    }
+    std::printf("%s\n", Trellune_Widget::timelineJson(*timeline).c_str());
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     ProcessRole::set(ProcessRole::Kind::Widget);
-    registerStoredClasses();
     bool trace = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -41,16 +83,7 @@ int main(int argc, char** argv) {
             std::printf("%s\n", Trellune_Widget().metadataJson().c_str());
             return 0;
         }
-        if (std::strcmp(argv[i], "--print-timeline") == 0) {
-            KTExtentionsSyncManager::load();
-            const auto timeline = Provider(newRoot()).getTimeline();
-            if (!timeline) {
-                std::fprintf(stderr, "trellune-widget: the shared data cannot be read\n");
-                return 1;
-            }
-            std::printf("%s\n", Trellune_Widget::timelineJson(*timeline).c_str());
-            return 0;
-        }
+        if (std::strcmp(argv[i], "--print-timeline") == 0) return printTimeline(argc, argv);
         if (std::strcmp(argv[i], "--trace") == 0)
             trace = true;
         else
@@ -61,14 +94,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("trellune-widget"));
     QtScheduler scheduler;
     Scheduler::setMain(&scheduler);
-    KTExtentionsSyncManager::load();
+    PluginLoading loading;
+    WidgetPlugin* plugin = loading.load();
+    if (!plugin) return 1;
 
-    const Provider provider(newRoot());
-    WidgetWindow window(openLinkInApp);
-    window.view().setEntry(provider.placeholder());
+    WidgetWindow window(*plugin, openLinkInApp);
+    window.showEntry(plugin->placeholder());
     TimelinePlayer player(
-        [&provider] {
-            auto timeline = provider.getTimeline();
+        [plugin] {
+            auto timeline = plugin->timeline();
             if (!timeline)
                 std::fprintf(
                     stderr,
@@ -76,7 +110,7 @@ int main(int argc, char** argv) {
             return timeline;
         },
         [&window, trace](const SimpleEntry& entry) {
-            window.view().setEntry(entry);
+            window.showEntry(entry);
             if (trace) {
                 std::printf("%s\n", Trellune_Widget::entryJson(entry).c_str());
                 std::fflush(stdout);

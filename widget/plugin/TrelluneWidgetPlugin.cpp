@@ -1,0 +1,48 @@
+#include "widget/plugin/TrelluneWidgetPlugin.h"
+
+#include "platform/foundation/ProcessRole.h"
+#include "sync/share/KTExtentionsSyncManager.h"
+#include "tasks/KTLocalDataTreeItem.h"
+#include "tasks/StoredClasses.h"
+#include "widget/view/Trellune_WidgetEntryView.h"
+
+namespace {
+
+// The role comes first: it decides which defaults file the model reads.
+std::shared_ptr<KTLocalDataTreeItem> widgetRoot() {
+    ProcessRole::set(ProcessRole::Kind::Widget);
+    registerStoredClasses();
+    return ZKTreeItem::create<KTLocalDataTreeItem>();
+}
+
+} // namespace
+
+TrelluneWidgetPlugin::TrelluneWidgetPlugin() : provider_(widgetRoot()) {
+    Scheduler::setMain(&scheduler_);
+    KTExtentionsSyncManager::load();
+}
+
+TrelluneWidgetPlugin::~TrelluneWidgetPlugin() {
+    Scheduler::setMain(nullptr);
+}
+
+SimpleEntry TrelluneWidgetPlugin::placeholder() const {
+    return provider_.placeholder();
+}
+
+std::optional<Timeline> TrelluneWidgetPlugin::timeline() {
+    return provider_.getTimeline();
+}
+
+QWidget* TrelluneWidgetPlugin::createEntryView(QWidget* parent) {
+    return new Trellune_WidgetEntryView(parent);
+}
+
+void TrelluneWidgetPlugin::showEntry(QWidget* view, const SimpleEntry& entry) {
+    if (auto* entryView = qobject_cast<Trellune_WidgetEntryView*>(view)) entryView->setEntry(entry);
+}
+
+std::string TrelluneWidgetPlugin::linkOfShownEntry(const QWidget* view) const {
+    const auto* entryView = qobject_cast<const Trellune_WidgetEntryView*>(view);
+    return entryView ? entryView->link() : std::string();
+}
