@@ -38,6 +38,7 @@
 #include "sync/ZKAWSConfiguration.h"
 #include "sync/ZKAWSStorage.h"
 #include "tasks/StoredClasses.h"
+#include "util/HeapTopPad.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     std::signal(SIGUSR1, SIG_IGN);
     std::signal(SIGUSR2, SIG_IGN);
     if (answeredInformation(argc, argv)) return 0;
+    keepFreedTreeMemoryMapped();
     registerStoredClasses();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trellune-pro"));

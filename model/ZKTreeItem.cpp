@@ -264,12 +264,8 @@ bool ZKTreeItem::isAllItemsLoaded() const {
 ZKTreeItemPtr ZKTreeItem::copy() const {
     ZKTreeItemPtr copy = createObject();
     copy->beginLoading();
-    for (const auto& key : zkClass().keys()) {
-        Value value = key.get(*this);
-        if (value.isNone()) continue;
-        if (value.isObject()) value = Value(value.object()->copy());
-        key.set(*copy, value);
-    }
+    for (const auto& key : zkClass().keys())
+        key.copy(*this, *copy);
     copy->setID(id_);
     copy->needsReloading_ = false;
     // Children the class makes itself are kept only where this item has them too.

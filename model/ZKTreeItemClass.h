@@ -46,6 +46,9 @@ class ZKTreeItemClass {
         std::string name;
         std::function<Value(const ZKTreeItem&)> get;
         std::function<void(ZKTreeItem&, const Value&)> set;
+        // set(to, get(from)) without the Value in between, as ZKTreeItem::copy wants it: a held
+        // item is copied, and a value that is none leaves `to` as it is.
+        std::function<void(const ZKTreeItem& from, ZKTreeItem& to)> copy;
         // The declared class of a tree-item key; null for every other key.
         const ZKTreeItemClass& (*valueClass)() = nullptr;
         // Whether a stored value has this key's type; a stored value that has not is ignored.
@@ -130,6 +133,15 @@ template <class E> bool isStoredEnumValue(std::underlying_type_t<E> raw) {
 
 template <class T> bool accepts(const Value& v);
 
+template <class T> bool isNone(const T& v) {
+    if constexpr (std::is_same_v<T, Value>)
+        return v.isNone();
+    else if constexpr (std::is_same_v<T, std::optional<std::string>>)
+        return !v.has_value();
+    else
+        return false;
+}
+
 template <class T> T fromValue(const Value& v) {
     if constexpr (std::is_same_v<T, Value>)
         return v;
@@ -194,6 +206,18 @@ template <class T> class ZKTreeItemClass::Builder {
         };
         key.set = [setter](ZKTreeItem& item, const Value& value) {
             std::invoke(setter, static_cast<T&>(item), zkproperty::fromValue<Argument>(value));
+        };
+        key.copy = [getter, setter](const ZKTreeItem& from, ZKTreeItem& to) {
+            decltype(auto) value = std::invoke(getter, static_cast<const T&>(from));
+            T& target = static_cast<T&>(to);
+            if constexpr (zkproperty::IsSharedPtr<Result>::value) {
+                if (value) std::invoke(setter, target, zkproperty::fromValue<Argument>(Value(value->copy())));
+            } else if constexpr (std::is_same_v<Result, Argument>) {
+                if (!zkproperty::isNone(value)) std::invoke(setter, target, Argument(value));
+            } else {
+                const Value boxed = zkproperty::toValue<Result>(value);
+                if (!boxed.isNone()) std::invoke(setter, target, zkproperty::fromValue<Argument>(boxed));
+            }
         };
         key.accepts = &zkproperty::accepts<Argument>;
         if constexpr (zkproperty::IsSharedPtr<Result>::value)

@@ -71,6 +71,16 @@ std::size_t itemCount(const Value& value) {
     return count;
 }
 
+// The items of a tree, held ones too: as many as its stored form has item dictionaries.
+std::size_t itemCount(const ZKTreeItem& item) {
+    std::size_t count = 1;
+    for (const auto& child : item.fastEnumerator())
+        count += itemCount(*child);
+    for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
+        if (const Value held = key->get(item); held.isObject()) count += itemCount(*held.object());
+    return count;
+}
+
 } // namespace
 
 // The newest working copy handed over and not yet taken by the queue, shared with it.
@@ -130,7 +140,7 @@ ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFile(const std::string& name, con
             const Value& version = (*read.value)["versionNumber"];
             reading->newer = version.toInt64() > StorageNames::kCurrentVersion;
             // Loading may add defaults or mend values, but every stored item must have become one.
-            reading->whole = itemCount(Value(ZKTreeItemDictionary::toDictionary(*item))) >= itemCount(*read.value);
+            reading->whole = itemCount(*item) >= itemCount(*read.value);
         }
     } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
         *broken = ZKError{failure.name(), 0, failure.what()};
@@ -243,15 +253,13 @@ std::optional<ZKError> ZKSyncDataCache::setSandboxItem(const ZKTreeItemPtr& item
     return writeSandbox(*item);
 }
 
-void ZKSyncDataCache::saveSandboxItem(const ZKTreeItem& item, SaveCompletion completion) {
+void ZKSyncDataCache::saveSandboxItem(ZKTreeItemPtr snapshot, SaveCompletion completion) {
     // Refused, or the file as read still to be kept first: that store waits, as it must not be lost.
     if (readOnly_ || keeping_ != Keeping::Nothing) {
-        std::optional<ZKError> error = writeSandbox(item);
+        std::optional<ZKError> error = writeSandbox(*snapshot);
         if (completion) answer([completion, error] { completion(error); });
         return;
     }
-    // A copy the queue owns alone.
-    ZKTreeItemPtr snapshot = item.copy();
     bool queued = false;
     {
         std::lock_guard lock(pending_->mutex);
@@ -274,8 +282,10 @@ void ZKSyncDataCache::saveSandboxItem(const ZKTreeItem& item, SaveCompletion com
             std::lock_guard lock(pending->mutex);
             pending->lastFailed = error.has_value();
         }
-        // The copy goes back to be freed on the main thread, as every tree is.
-        answer([taken = std::move(taken), error, completions = std::move(completions)] {
+        // Let go here: freeing a whole tree is a long stretch of work the main thread is spared. The
+        // snapshot links to nothing outside itself, and its destructors touch only its own items.
+        taken.reset();
+        answer([error, completions = std::move(completions)] {
             for (const auto& completion : completions)
                 completion(error);
         });

@@ -64,11 +64,12 @@ class ZKSyncDataCache {
     ZKTreeItemPtr loadSandboxItem();
     // Stores a new working copy and waits for it. Null does nothing.
     std::optional<ZKError> setSandboxItem(const ZKTreeItemPtr& item);
-    // The same without waiting: a copy of the item is taken now and written on the queue; a newer
-    // save replaces one that has not started. The completion comes on the main thread with the
-    // write's error (none once written), unless the cache is gone by then; a replaced save's
-    // completion comes with the write that replaced it.
-    void saveSandboxItem(const ZKTreeItem& item, SaveCompletion completion);
+    // The same without waiting: the cache takes the snapshot over (nothing may change it any more,
+    // as the queue reads it) and writes it on the queue; a newer save replaces one that has not
+    // started. The completion comes on the main thread with the write's error (none once written),
+    // unless the cache is gone by then; a replaced save's completion comes with the write that
+    // replaced it.
+    void saveSandboxItem(ZKTreeItemPtr snapshot, SaveCompletion completion);
     // Blocks until every write handed over so far is on disk (or failed). Completions still come
     // through the main thread's scheduler.
     void waitForWrites();

@@ -179,7 +179,7 @@ void ZKTreeItemNetworkStorage::syncItem(const ZKTreeItemPtr& local) {
         },
         [this, run, succeeded = end(true), failed = end(false)](bool, ZKSyncProtocol::Block storeNumbers) {
             guarded(run, [=, this] {
-                storeCopies(run, run->uploadedBase, run->replacingBackup, [=](bool stored) {
+                storeCopies(run, nullptr, run->uploadedBase, run->replacingBackup, [=](bool stored) {
                     if (!stored) return failed();
                     succeeded();
                     storeNumbers();
@@ -272,7 +272,9 @@ void ZKTreeItemNetworkStorage::take(const ExchangePtr& exchange) {
         configureRootItemConfigurationWithBlock([&] { configureItemWithServerVersion(*run.local, *server); });
     // The sync ends before the delegate hears of the new tree; the numbers saying that this device
     // holds the copy are stored only once both copies are.
-    storeCopies(exchange->run, run.local->copy(), true, [this, exchange](bool stored) {
+    // One copy is both stores' tree: nothing changes the live tree in between.
+    ZKTreeItemPtr snapshot = run.local->copy();
+    storeCopies(exchange->run, snapshot, snapshot, true, [this, exchange](bool stored) {
         if (stored) {
             exchange->loaded();
         } else {
@@ -292,7 +294,7 @@ void ZKTreeItemNetworkStorage::merge(const ExchangePtr& exchange, ZKTreeItem* ba
     // Until the upload lands, the copy just merged in is what this device and the server share, so
     // a failed upload leaves only the local edits as changes. Without those copies nothing goes up:
     // the next sync merges again.
-    storeCopies(exchange->run, server->copy(), newVersion, [this, exchange, newVersion](bool stored) {
+    storeCopies(exchange->run, nullptr, server->copy(), newVersion, [this, exchange, newVersion](bool stored) {
         if (!stored) {
             exchange->run->ended = true;
             syncFinishedWithSucceeded(false);
@@ -331,25 +333,29 @@ void ZKTreeItemNetworkStorage::askMergeOption(const ExchangePtr& exchange) {
 
 // ---- Local copies -------------------------------------------------------------------------------
 
-void ZKTreeItemNetworkStorage::storeCopies(const std::shared_ptr<Run>& run, ZKTreeItemPtr mergeBase,
-                                           bool replacingBackup, std::function<void(bool)> done) {
+void ZKTreeItemNetworkStorage::storeCopies(const std::shared_ptr<Run>& run, ZKTreeItemPtr workingCopy,
+                                           ZKTreeItemPtr mergeBase, bool replacingBackup,
+                                           std::function<void(bool)> done) {
     // The working copy first: a crash between the two leaves the merge base's changes as local
     // ones, which the next sync merges, never a merge base ahead of the working copy, whose
     // older tree the next sync would then take for local edits that undo the other devices'.
     // Each step goes on only while the sync is current; else it ends failed.
-    storeWorkingCopy([this, run, mergeBase = std::move(mergeBase), replacingBackup,
-                      done = std::move(done)](const std::optional<ZKError>& error) mutable {
-        guarded(run, [=, this] {
-            if (error) return done(false);
-            cache_.setLastLoadedItem(mergeBase, replacingBackup, [this, run, done](const std::optional<ZKError>& error) {
-                if (error) ZKLog::log("SAVE::Merge base not saved: %s", error->message.c_str());
-                guarded(run, [done, stored = !error] { done(stored); })();
-            });
-        })();
-    });
+    storeWorkingCopy(
+        [this, run, mergeBase = std::move(mergeBase), replacingBackup,
+         done = std::move(done)](const std::optional<ZKError>& error) mutable {
+            guarded(run, [=, this] {
+                if (error) return done(false);
+                cache_.setLastLoadedItem(mergeBase, replacingBackup, [this, run, done](const std::optional<ZKError>& error) {
+                    if (error) ZKLog::log("SAVE::Merge base not saved: %s", error->message.c_str());
+                    guarded(run, [done, stored = !error] { done(stored); })();
+                });
+            })();
+        },
+        std::move(workingCopy));
 }
 
-void ZKTreeItemNetworkStorage::storeWorkingCopy(std::function<void(const std::optional<ZKError>&)> done) {
+void ZKTreeItemNetworkStorage::storeWorkingCopy(std::function<void(const std::optional<ZKError>&)> done,
+                                                ZKTreeItemPtr snapshot) {
     ZKTreeItemPtr live = item();
     if (!live) {
         if (done) done(std::nullopt);
@@ -358,7 +364,7 @@ void ZKTreeItemNetworkStorage::storeWorkingCopy(std::function<void(const std::op
     // Counted as stored at once, so that no second save starts while this one is written.
     storedChangeCount_ = changeCount_;
     cache_.saveSandboxItem(
-        *live, [this, alive = std::weak_ptr(alive_), store = ++stores_, done](const std::optional<ZKError>& error) {
+        snapshot ? std::move(snapshot) : live->copy(), [this, alive = std::weak_ptr(alive_), store = ++stores_, done](const std::optional<ZKError>& error) {
             if (!alive.lock()) return;
             if (error) {
                 // The next change, sync or quit writes again, unless a later store already holds them.

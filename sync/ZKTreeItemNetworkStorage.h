@@ -186,13 +186,15 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void take(const ExchangePtr& exchange);
     void merge(const ExchangePtr& exchange, ZKTreeItem* base, bool newVersion);
     void askMergeOption(const ExchangePtr& exchange);
-    // The live tree as the working copy, then the merge base (which the cache takes over), on the
-    // cache's queue; `done` answers on the main thread whether both are on disk, only while the
-    // sync is current.
-    void storeCopies(const std::shared_ptr<Run>& run, ZKTreeItemPtr mergeBase, bool replacingBackup,
-                     std::function<void(bool)> done);
-    // Hands a copy of the live tree to the cache's writer; `done` comes with the write's error.
-    void storeWorkingCopy(std::function<void(const std::optional<ZKError>&)> done);
+    // The working copy (none: a copy of the live tree taken now), then the merge base, on the
+    // cache's queue, which takes both over (they may be one tree); `done` answers on the main
+    // thread whether both are on disk, only while the sync is current.
+    void storeCopies(const std::shared_ptr<Run>& run, ZKTreeItemPtr workingCopy, ZKTreeItemPtr mergeBase,
+                     bool replacingBackup, std::function<void(bool)> done);
+    // Hands the snapshot (none: a copy of the live tree taken now) to the cache's writer; `done`
+    // comes with the write's error.
+    void storeWorkingCopy(std::function<void(const std::optional<ZKError>&)> done,
+                          ZKTreeItemPtr snapshot = nullptr);
     void saveFailed(const ZKError& error);
     bool versionGateFires(const Value::Data& data) const;
     bool isCurrent(const Run& run) const;

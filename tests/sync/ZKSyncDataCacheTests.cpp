@@ -298,7 +298,7 @@ struct QueuedSaves : testing::Test {
 
 TEST_F(QueuedSaves, AQueuedSaveHoldsTheTreeAsHandedOverAndAReadAfterItSeesIt) {
     auto live = syncRoot({"a"});
-    cache.saveSandboxItem(*live, completion());
+    cache.saveSandboxItem(live->copy(), completion());
     // The live tree goes on changing at once; the write holds it as it was handed over.
     auto added = record("z");
     added->setText("z");
@@ -310,8 +310,8 @@ TEST_F(QueuedSaves, AQueuedSaveHoldsTheTreeAsHandedOverAndAReadAfterItSeesIt) {
     world.scheduler.runPending();
     EXPECT_EQ(results, std::vector<std::string>{"ok"});
 
-    cache.saveSandboxItem(*live, completion());
-    cache.saveSandboxItem(*syncRoot({"a", "b"}), completion());
+    cache.saveSandboxItem(live->copy(), completion());
+    cache.saveSandboxItem(syncRoot({"a", "b"}), completion());
     EXPECT_EQ(contents(*cache.loadSandboxItem()), "a,b");
     world.scheduler.runPending();
     EXPECT_EQ(results, (std::vector<std::string>{"ok", "ok", "ok"}));
@@ -319,7 +319,7 @@ TEST_F(QueuedSaves, AQueuedSaveHoldsTheTreeAsHandedOverAndAReadAfterItSeesIt) {
 
 TEST_F(QueuedSaves, AFailedQueuedSaveReportsItsErrorAndKeepsTheFile) {
     AtomicFile::failStepForTesting(AtomicFile::Step::Rename);
-    cache.saveSandboxItem(*syncRoot({"a"}), completion());
+    cache.saveSandboxItem(syncRoot({"a"}), completion());
     cache.waitForWrites();
     AtomicFile::failStepForTesting(std::nullopt);
     world.scheduler.runPending();

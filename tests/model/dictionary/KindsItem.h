@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+class SeededRandom;
+
 // A group item with a persisted key of every stored value kind and a held record.
 class KindsItem : public ZKTreeItem {
   public:
@@ -61,3 +63,7 @@ class SelfReadingItem : public RecordItem {
 
 // A filled KindsItem "root" with children "a" (a record with text) and "b" (a sub-record).
 std::shared_ptr<KindsItem> kindsTree();
+
+// A random tree of KindsItems and records: every value kind, held items, nested payloads,
+// repeated and non-ASCII texts, repeated ids.
+ZKTreeItemPtr randomKindsTree(SeededRandom& random);

@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""The application itself on the seeded design-scale working copy, on a private X server.
+
+    bench/app-design-scale.py APP SEEDER   (APP: a Release trellune-pro; SEEDER: a Release
+                                            bench/trellune_bench_root_memory, which writes the
+                                            working copy; two builds' apps compare on one file)
+
+Prints, from the start of the process: when the tray icon appeared, when a click on it showed the
+window; the longest stretch the main thread stayed runnable (state R in /proc, sampled every 5 ms:
+busy or waiting for a core, so no event was handled) around each step; the resident size once the
+start settled; and the process's CPU time over 60 s of idling. A main thread blocked in a wait is
+not runnable, so waits on other threads do not show in the stalls.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def thread_stat(pid, tid):
+    with open(f"/proc/{pid}/task/{tid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return fields[0], (int(fields[11]) + int(fields[12])) / TICKS  # state, CPU seconds
+
+
+def process_cpu(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def resident_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+class MainThreadSampler(threading.Thread):
+    """Records (time, runnable, CPU) of the main thread until stopped."""
+
+    def __init__(self, pid):
+        super().__init__(daemon=True)
+        self.pid, self.samples, self.running = pid, [], True
+
+    def run(self):
+        while self.running:
+            try:
+                state, cpu = thread_stat(self.pid, self.pid)
+            except OSError:
+                return
+            self.samples.append((time.monotonic(), state == "R", cpu))
+            time.sleep(0.005)
+
+    def longest_stall(self, start, end):
+        """The longest runnable stretch between two times: (wall seconds, CPU seconds)."""
+        best, begun = (0.0, 0.0), None
+        for at, runnable, cpu in self.samples:
+            if at < start or at > end:
+                continue
+            if runnable and begun is None:
+                begun = (at, cpu)
+            elif not runnable and begun is not None:
+                best = max(best, (at - begun[0], cpu - begun[1]))
+                begun = None
+        return best
+
+    def idle_since(self, seconds):
+        now = time.monotonic()
+        return all(not runnable for at, runnable, _ in self.samples if at >= now - seconds)
+
+
+def wait_for(predicate, timeout, step=0.01):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def run(*command, env):
+    return subprocess.run(command, env=env, capture_output=True, text=True).stdout
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    app, seeder = (os.path.abspath(path) for path in sys.argv[1:])
+    work = tempfile.mkdtemp(prefix="trellune-app-bench-")
+    home, runtime = os.path.join(work, "home"), os.path.join(work, "run")
+    os.makedirs(os.path.join(home, "Documents"))
+    os.makedirs(runtime, mode=0o700)
+    working_copy = os.path.join(home, "Documents", "SANDBOX_ITEM_v_6.plist")
+    subprocess.run([seeder, "--write", working_copy], check=True)
+
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24"],
+                            pass_fds=[write_fd])
+    os.close(write_fd)
+    display = ":" + os.read(read_fd, 16).decode().strip()
+    env = dict(os.environ, DISPLAY=display, TRELLUNE_HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
+    helpers = [subprocess.Popen(["openbox"], env=env)]
+    wait_for(lambda: "window" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=env), 10)
+    helpers.append(subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request"],
+                                    env=env))
+    wait_for(lambda: '"panel"' in run("xwininfo", "-root", "-tree", env=env), 10)
+
+    def tray_icon():
+        inside = False
+        for line in run("xwininfo", "-root", "-tree", env=env).splitlines():
+            inside = inside or '"panel"' in line
+            if inside and '"Trellune Pro": ("trellune-pro"' in line:
+                return line.split()[0]
+        return None
+
+    def window_shown():
+        window = run("xdotool", "getwindowfocus", env=env).strip()
+        return window and run("xdotool", "getwindowname", window, env=env).strip() == "Trellune Pro"
+
+    started = time.monotonic()
+    process = subprocess.Popen([app], env=env)
+    sampler = MainThreadSampler(process.pid)
+    sampler.start()
+    figures = []
+    try:
+        icon = wait_for(tray_icon, 120)
+        figures.append(("tray icon shown", f"{time.monotonic() - started:.2f} s"))
+        run("xdotool", "mousemove", "--window", icon, "5", "5", "click", "1", env=env)
+        wait_for(window_shown, 120)
+        figures.append(("window shown after a click as the icon appeared", f"{time.monotonic() - started:.2f} s"))
+        wait_for(lambda: sampler.idle_since(2), 180, 0.1)
+        start_stall = sampler.longest_stall(started, time.monotonic())
+        figures.append(("start settled", f"{time.monotonic() - started:.2f} s"))
+        figures.append(("longest main-thread stall during the start", f"{start_stall[0]:.3f} s ({start_stall[1]:.2f} s CPU)"))
+        figures.append(("resident memory after the start", f"{resident_mb(process.pid):.0f} MB"))
+
+        steps = [
+            ("a task added (Ctrl+N, title, Return) and its save",
+             [["xdotool", "key", "ctrl+n"], ["xdotool", "type", "--delay", "20", "Bench task"],
+              ["xdotool", "key", "Return"]]),
+            ("the timer started by a right-click on the icon, and its save",
+             [["xdotool", "mousemove", "--window", icon, "5", "5", "click", "3"]]),
+            ("a second right-click (the running interval recorded), and its save",
+             [["xdotool", "mousemove", "--window", icon, "5", "5", "click", "3"]]),
+        ]
+        for name, commands in steps:
+            begun = time.monotonic()
+            for command in commands:
+                run(*command, env=env)
+            # The debounced save comes a second after the change.
+            time.sleep(4)
+            wait_for(lambda: sampler.idle_since(1), 60, 0.1)
+            stall = sampler.longest_stall(begun, time.monotonic())
+            figures.append((f"longest main-thread stall: {name}", f"{stall[0]:.3f} s ({stall[1]:.2f} s CPU)"))
+
+        cpu = process_cpu(process.pid)
+        time.sleep(60)
+        figures.append(("process CPU over 60 s idle", f"{process_cpu(process.pid) - cpu:.2f} s"))
+    finally:
+        sampler.running = False
+        process.terminate()
+        process.wait(60)
+        for helper in helpers + [xvfb]:
+            helper.kill()
+        subprocess.run(["rm", "-rf", work])
+    for name, value in figures:
+        print(f"{name}: {value}")
+
+
+if __name__ == "__main__":
+    main()
