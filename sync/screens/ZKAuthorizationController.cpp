@@ -44,7 +44,7 @@ class ZKAuthorizationController::KeyFilter : public QObject {
             movement = kReturnTextMovement;
         else if (key->key() == Qt::Key_Tab && plain)
             movement = kTabTextMovement;
-        if (!movement) return false;
+        if (!movement || !owner_.logic().takesMovement(found->second, movement)) return false;
         if (event->type() == QEvent::ShortcutOverride) {
             event->accept(); // ours, not a window shortcut's
             return true;

@@ -39,6 +39,7 @@ FaultProxy::FaultProxy(const std::string& target) : target_(target) {
 }
 
 FaultProxy::~FaultProxy() {
+    endStall();
     server_->stop();
     thread_.join();
 }
@@ -72,6 +73,22 @@ int FaultProxy::releaseHeld() {
     return forward("PUT", held->target, held->headers, held->body, held->contentType, nullptr);
 }
 
+void FaultProxy::stallPuts() {
+    std::lock_guard lock(mutex_);
+    stallPuts_ = true;
+}
+
+void FaultProxy::endStall() {
+    std::lock_guard lock(mutex_);
+    stallPuts_ = false;
+    stallEnded_.notify_all();
+}
+
+int FaultProxy::stalledPuts() const {
+    std::lock_guard lock(mutex_);
+    return stalled_;
+}
+
 void FaultProxy::reshapeEntityTags(TagReshape reshape) {
     std::lock_guard lock(mutex_);
     reshapeTags_ = std::move(reshape);
@@ -91,8 +108,14 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
     const httplib::Headers headers = forwardedHeaders(request.headers);
     const std::string contentType = request.get_header_value("Content-Type");
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         requests_.push_back(request.method + " " + request.path);
+        if (request.method == "PUT" && stallPuts_) {
+            ++stalled_;
+            stallEnded_.wait(lock, [this] { return !stallPuts_; });
+            response.status = 503;
+            return;
+        }
         if (auto failure = failures_.find(request.method); failure != failures_.end()) {
             response.status = failure->second.status;
             if (!failure->second.body.empty()) response.set_content(failure->second.body, "application/xml");

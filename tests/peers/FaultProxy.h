@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <httplib.h>
 #include <map>
@@ -40,6 +41,12 @@ class FaultProxy {
     // leaves the tag out.
     using TagReshape = std::function<std::string(const std::string& method, const std::string& tag)>;
     void reshapeEntityTags(TagReshape reshape);
+    // From now on every PUT gets no answer (the upload stalls) until endStall(), which answers
+    // them 503; the proxy's end does too.
+    void stallPuts();
+    void endStall();
+    // The PUTs stalled so far.
+    int stalledPuts() const;
     // "METHOD /path" of every request, in order.
     std::vector<std::string> requests() const;
     void clearRequests();
@@ -67,6 +74,9 @@ class FaultProxy {
     };
     std::map<std::string, Failure> failures_;
     bool holdPut_ = false;
+    bool stallPuts_ = false;
+    int stalled_ = 0;
+    std::condition_variable stallEnded_;
     std::size_t streamNext_ = 0;
     std::atomic<std::size_t> streamed_ = 0;
     std::optional<Held> held_;

@@ -39,8 +39,8 @@ void GUForgotPasswordLogic::restoreDidEnd(bool success, const std::optional<ZKEr
     });
 }
 
-void GUForgotPasswordLogic::controlTextDidEndEditing(GUField, int movement) {
-    if (movement != kReturnTextMovement) return;
+void GUForgotPasswordLogic::controlTextDidEndEditing(GUField field, int movement) {
+    if (!takesMovement(field, movement)) return;
     forgotPasswordButtonDidPressed();
     screen().clearFocus();
 }

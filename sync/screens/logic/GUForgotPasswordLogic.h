@@ -10,7 +10,8 @@ class GUForgotPasswordLogic : public ZKAuthorizationControllerLogic {
     using ZKAuthorizationControllerLogic::ZKAuthorizationControllerLogic;
 
     void forgotPasswordButtonDidPressed();
-    // Return restores.
+    // Return restores; Tab follows the focus chain.
+    bool takesMovement(GUField, int movement) const override { return movement == kReturnTextMovement; }
     void controlTextDidEndEditing(GUField field, int movement) override;
 
   protected:

@@ -31,7 +31,7 @@ void GURegisterViewControllerLogic::signUpButtonDidPressed() {
 }
 
 void GURegisterViewControllerLogic::controlTextDidEndEditing(GUField field, int movement) {
-    if (field != GUField::Confirm || movement != kReturnTextMovement) return;
+    if (!takesMovement(field, movement)) return;
     signUpButtonDidPressed();
     screen_.clearFocus();
 }

@@ -16,7 +16,10 @@ class GURegisterViewControllerLogic : public ZKAuthorizationControllerLogic {
     GURegisterViewControllerLogic(GURegisterScreenPort& screen, SessionSource session);
 
     void signUpButtonDidPressed();
-    // Return in the confirmation field signs up.
+    // Return in the confirmation field signs up; the other keys follow the focus chain.
+    bool takesMovement(GUField field, int movement) const override {
+        return field == GUField::Confirm && movement == kReturnTextMovement;
+    }
     void controlTextDidEndEditing(GUField field, int movement) override;
 
   protected:

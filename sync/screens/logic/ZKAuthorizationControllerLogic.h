@@ -55,6 +55,9 @@ class ZKAuthorizationControllerLogic {
     // completions do nothing.
     void screenDidLeave();
 
+    // Whether the screen takes that movement in that field; one it does not take is left to the
+    // field's ordinary keys (Tab then follows the focus chain).
+    virtual bool takesMovement(GUField, int) const { return true; }
     // A field ended editing with that movement.
     virtual void controlTextDidEndEditing(GUField field, int movement) = 0;
 

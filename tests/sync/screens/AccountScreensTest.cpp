@@ -5,10 +5,8 @@
 #include "sync/screens/GULoginViewController.h"
 #include "sync/screens/GURegisterViewController.h"
 #include "sync/screens/ZKAuthorizationSpinner.h"
-#include "tests/support/FakeAlertPort.h"
-#include "tests/support/FakeScheduler.h"
 #include "tests/support/TemporaryFolder.h"
-#include "tests/sync/screens/logic/AccountScreenFakes.h"
+#include "tests/sync/screens/AccountScreensFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,32 +19,10 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 
 namespace {
-
-const QString kPassword = QStringLiteral("s3cret-Pass");
-
-class Host : public ZKAuthorizationControllerDataSource, public ZKAuthorizationNavigation {
-  public:
-    ScriptedSession session;
-    std::vector<std::unique_ptr<ZKAuthorizationController>> pushed;
-    std::vector<std::string> moves;
-
-    ZKNetworkUserSessionProtocol* authorisationNetworkUserSession(ZKAuthorizationController&) override {
-        return &session;
-    }
-    ZKAccountLinks accountLinks() const override {
-        return {"help@maker.example", "https://maker.example/terms-of-use.html",
-                "https://maker.example/privacy-policy.html"};
-    }
-    void pushAuthorizationController(std::unique_ptr<ZKAuthorizationController> screen) override {
-        moves.push_back(std::string("push ") + screen->className());
-        pushed.push_back(std::move(screen));
-    }
-    void popViewController() override { moves.push_back("pop"); }
-    void popToRootViewController() override { moves.push_back("root"); }
-};
 
 // Records the addresses QDesktopServices is asked to open.
 class UrlCatcher : public QObject {
@@ -59,31 +35,6 @@ class UrlCatcher : public QObject {
 
   public slots:
     void open(const QUrl& url) { opened.push_back(url); }
-};
-
-struct AccountScreens : testing::Test {
-    FakeScheduler scheduler;
-    FakeAlertPort alerts;
-    Host host;
-
-    template <class Screen> std::unique_ptr<Screen> shown(std::unique_ptr<Screen> screen) {
-        screen->setDataSource(&host);
-        screen->setNavigation(&host);
-        QWidget* view = screen->view();
-        view->resize(400, 520);
-        view->show();
-        view->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
-        screen->viewDidAppear();
-        return screen;
-    }
-    // Every QLineEdit alive whose text is the password.
-    static int fieldsHoldingThePassword() {
-        int count = 0;
-        for (QWidget* widget : QApplication::allWidgets())
-            if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && edit->text() == kPassword) ++count;
-        return count;
-    }
 };
 
 TEST_F(AccountScreens, TheLoginPasswordNeverReachesTheClipboardOrTheSelection) {
@@ -183,6 +134,29 @@ TEST_F(AccountScreens, ReturnAndTabAreTheLogicsAndShiftTabIsQts) {
     EXPECT_FALSE(spinner->isVisible());
     EXPECT_TRUE(screen->loginButton()->isEnabled());
     EXPECT_EQ(host.moves, std::vector<std::string>{"pop"});
+}
+
+// Sign-up and restore take only Return; Tab goes on along the fields as typing a form expects.
+TEST_F(AccountScreens, TabWalksTheSignUpFieldsAndLeavesTheRestoreFieldWithoutARequest) {
+    auto signUp = shown(std::make_unique<GURegisterViewController>());
+    const GUField order[] = {GUField::Name, GUField::Email, GUField::Password, GUField::Confirm};
+    for (std::size_t at = 0; at + 1 < std::size(order); ++at) {
+        QLineEdit* field = signUp->field(order[at]);
+        ASSERT_TRUE(field->hasFocus()) << fieldName(order[at]);
+        QTest::keyClicks(field, "x@b.cd");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+    EXPECT_TRUE(signUp->field(GUField::Confirm)->hasFocus());
+    EXPECT_TRUE(alerts.shown().empty()) << "Return before the last field signs nothing up";
+
+    auto restore = shown(std::make_unique<GUForgotPassword>());
+    QLineEdit* email = restore->field(GUField::Email);
+    ASSERT_TRUE(email->hasFocus());
+    QTest::keyClicks(email, "r@b.cd");
+    QTest::keyClick(email, Qt::Key_Tab);
+    EXPECT_FALSE(email->hasFocus());
+    EXPECT_EQ(host.session.take(), "");
 }
 
 TEST_F(AccountScreens, TheLoginLinksOpenSignUpAndRestoreOrOnlyRestore) {

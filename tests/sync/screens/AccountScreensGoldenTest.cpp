@@ -1,0 +1,60 @@
+#include "platform/foundation/UserDefaults.h"
+#include "sync/screens/GUChangePasswordViewController.h"
+#include "sync/screens/GUForgotPassword.h"
+#include "sync/screens/GULoginViewController.h"
+#include "sync/screens/GURegisterViewController.h"
+#include "tests/controls/GoldenImage.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/sync/screens/AccountScreensFixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+// The stack's frame in the settings window.
+constexpr QSize kScreenSize{520, 530};
+
+// After the layouts a change asked for, as the user sees the screen.
+QImage grabbed(ZKAuthorizationController& screen) {
+    for (int round = 0; round < 3; ++round)
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return screen.view()->grab().toImage();
+}
+
+TEST_F(AccountScreens, TheFourScreensLookAsDesigned) {
+    TemporaryFolder folder;
+    UserDefaults defaults(folder.path() + "/defaults.plist");
+    auto login = shown(std::make_unique<GULoginViewController>(), kScreenSize);
+    EXPECT_TRUE(matchesGolden(grabbed(*login), "account-login"));
+    login->setAllowSignUp(false);
+    EXPECT_TRUE(matchesGolden(grabbed(*login), "account-login-no-sign-up"));
+    auto signUp = shown(std::make_unique<GURegisterViewController>(), kScreenSize);
+    EXPECT_TRUE(matchesGolden(grabbed(*signUp), "account-sign-up"));
+    auto change = shown(std::make_unique<GUChangePasswordViewController>(defaults, "help@maker.example"),
+                        kScreenSize);
+    EXPECT_TRUE(matchesGolden(grabbed(*change), "account-change-password"));
+    auto restore = shown(std::make_unique<GUForgotPassword>(), kScreenSize);
+    EXPECT_TRUE(matchesGolden(grabbed(*restore), "account-restore"));
+}
+
+// The typed password shows as dots only, and the spinner, held still by the test's Scheduler,
+// sits over the screen's centre while the login runs.
+TEST_F(AccountScreens, ATypedPasswordShowsDotsAndTheBusyScreenItsSpinner) {
+    auto login = shown(std::make_unique<GULoginViewController>(), kScreenSize);
+    QTest::keyClicks(login->field(GUField::Email), "ann@maker.example");
+    QLineEdit* password = login->field(GUField::Password);
+    password->setFocus();
+    QTest::keyClicks(password, kPassword);
+    QWidget* back = password->parentWidget();
+    EXPECT_TRUE(matchesGolden(back->grab().toImage(), "account-password-typed"));
+
+    QTest::keyClick(password, Qt::Key_Return);
+    ASSERT_EQ(host.session.pendingCount(), 1u);
+    scheduler.advance(3 * ZKAuthorizationSpinner::kStepSeconds);
+    EXPECT_EQ(login->spinner()->phase(), 3);
+    EXPECT_TRUE(matchesGolden(grabbed(*login), "account-login-busy"));
+    host.session.finish(true);
+}
+
+} // namespace
