@@ -12,6 +12,7 @@
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
@@ -61,9 +62,9 @@ class SettingsWindowTest : public ::testing::Test,
     KTSoundPreviewPort& sounds() override { return *this; }
     KTTasksListModel* tasksList() const override { return nullptr; }
     KTAppSettings* appSettings() const override { return settingsObject.get(); }
-    bool isIdle() const override { return true; }
-    void skip() override {}
-    void playSoundAtIndex(std::uint64_t) override {}
+    bool isIdle() const override { return idle; }
+    void skip() override { ++skips; }
+    void playSoundAtIndex(std::uint64_t index) override { previews.push_back(index); }
     std::string audioFileNameAtIndex(std::uint64_t) const override { return {}; }
 
     KTSettingsWindowController& open() {
@@ -111,6 +112,9 @@ class SettingsWindowTest : public ::testing::Test,
     std::shared_ptr<KTAppSettings> settingsObject = ZKTreeItem::create<KTAppSettings>();
     std::unique_ptr<KTSettingsWindowController> window;
     bool loggedIn = false;
+    bool idle = true;
+    int skips = 0;
+    std::vector<std::uint64_t> previews;
 };
 
 // Whether any line field alive holds that text.
@@ -332,6 +336,39 @@ TEST_F(SettingsWindowTest, ADurationListOpensShortlyAfterTheBoxGainsFocus) {
     box->hidePopup();
     // An open list keeps the next window from becoming active.
     EXPECT_TRUE(eventually([] { return !QApplication::activePopupWidget(); }));
+}
+
+// One report per pick clicked in the open list: one preview for a sound, one question for a count
+// the running interval would see.
+TEST_F(SettingsWindowTest, AnItemClickedInTheOpenListIsReportedOnce) {
+    idle = false;
+    open();
+    const auto pick = [&](const std::string& key, int index) {
+        auto* box = cell(key)->findChild<KTComboBox*>("comboBox");
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(eventually([&] { return list->isVisible(); }));
+        const QPoint item = list->visualRect(list->model()->index(index, 0)).center();
+        QTest::mouseMove(list->viewport(), item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item);
+        EXPECT_TRUE(eventually([] { return !QApplication::activePopupWidget(); }));
+        settle();
+    };
+
+    showSection(2);
+    pick("soundPomodoroFinishedIndex", 2);
+    EXPECT_EQ(settingsObject->selectedIndexForKey("soundPomodoroFinishedIndex"), 2u);
+    EXPECT_EQ(previews, std::vector<std::uint64_t>{settingsObject->soundPomodoroFinishedIndex()});
+
+    showSection(1);
+    const std::size_t count = settingsObject->selectedIndexForKey("pomodorosInPeriodCount") == 1 ? 2 : 1;
+    pick("pomodorosInPeriodCount", int(count));
+    ASSERT_EQ(alerts.pendingCount(), 1u);
+    alerts.answer(0);
+    settle();
+    EXPECT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(skips, 1);
+    EXPECT_EQ(settingsObject->selectedIndexForKey("pomodorosInPeriodCount"), count);
 }
 
 TEST_F(SettingsWindowTest, TheChronometerCountStepsWithTheArrowsAndIsBroughtIntoRangeOnReturn) {
