@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -69,6 +70,21 @@ class ReportsX11Test : public ::testing::Test, public ReportsWindowFixture {
             return still;
         }, 20000);
     }
+    // The window manager's frame around the window as X has it (_NET_FRAME_EXTENTS), once it is set.
+    static std::optional<QMargins> frameExtents(QWidget& window) {
+        std::optional<QMargins> extents;
+        const bool set = QTest::qWaitFor([&] {
+            QProcess run;
+            run.start(QStringLiteral("xprop"), {"-id", QString::number(window.winId()), "_NET_FRAME_EXTENTS"});
+            if (!run.waitForFinished(5000)) return false;
+            const QStringList sides = QString::fromUtf8(run.readAllStandardOutput()).section(u'=', 1).split(u',');
+            if (sides.size() != 4) return false;
+            extents = QMargins(sides[0].trimmed().toInt(), sides[2].trimmed().toInt(), sides[1].trimmed().toInt(),
+                               sides[3].trimmed().toInt());
+            return true;
+        }, 20000);
+        return set ? extents : std::nullopt;
+    }
     static bool clickAt(QPoint global) {
         return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
     }
@@ -84,10 +100,12 @@ TEST_F(ReportsX11Test, ABarsTasksAPeriodChosenAndKeptAndThePiesLegend) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     ASSERT_TRUE(settled(*window));
     // The whole window, its title bar too, on the 800 px high screen.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }));
-    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()))
-        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
-        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    const std::optional<QMargins> extents = frameExtents(*window);
+    ASSERT_TRUE(extents);
+    EXPECT_GT(extents->top(), 0);
+    const QRect frame = QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).marginsAdded(*extents);
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
 
     // Tuesday's bar: both tasks and the total.
     ASSERT_TRUE(clickOn(*window->barChartView(), barPoint(*window, 1).toPoint()));
