@@ -85,7 +85,6 @@ KTReportsWindowController::~KTReportsWindowController() {
 
 void KTReportsWindowController::buildViews() {
     setWindowTitle(localized("Reports"));
-    setMinimumSize(760, 620);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -100,6 +99,9 @@ void KTReportsWindowController::buildViews() {
     layout->addWidget(buildStatistics());
     layout->addWidget(separator());
     layout->addWidget(buildChartArea(), 1);
+    // The layout keeps the window from getting smaller than its rows need; this is the size it
+    // opens at where the screen has room.
+    resize(kPreferredSize);
 }
 
 QWidget* KTReportsWindowController::buildSettingsArea() {
@@ -190,6 +192,7 @@ QWidget* KTReportsWindowController::buildStatistics() {
 
 QWidget* KTReportsWindowController::buildChartArea() {
     graphBackView_ = new GUBackView(this);
+    graphBackView_->setMinimumSize(760, 400);
     barChartView_ = new KTBarChartView(graphBackView_);
     barChartView_->setDataSource(this);
     barChartView_->setDelegate(this);

@@ -53,6 +53,7 @@ class KTReportsWindowController : public KTBaseWindowController,
 
   public:
     static constexpr int kDetailsHeightAllTasks = 140, kDetailsHeightOneTask = 118;
+    static constexpr QSize kPreferredSize{980, 720};
 
     // The help's delay runs on `scheduler`.
     KTReportsWindowController(KTBaseWindowControllerDataSource& dataSource, Scheduler& scheduler,

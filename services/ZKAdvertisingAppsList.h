@@ -51,6 +51,9 @@ struct ZKAdvertisingPackageList::ReadResult {
 // application, in an order shuffled anew at every configuration. Main thread.
 class ZKAdvertisingAppsList {
   public:
+    // Posted on the main thread whenever the list was configured from a package.
+    inline static const char* const kDidUpdateNotification = "ZKAdvertisingAppsListDidUpdate";
+
     // `randomBelow(n)` draws uniformly from 0 … n − 1.
     ZKAdvertisingAppsList(std::string bundleID, std::function<std::size_t(std::size_t)> randomBelow);
 

@@ -22,9 +22,13 @@ QImage decode(const std::optional<std::string>& base64) {
     QByteArray text = QByteArray::fromStdString(*base64);
     text.replace('\n', QByteArray()).replace('\r', QByteArray());
     const auto bytes = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    if (!bytes || bytes.decoded.isEmpty()) return {};
+    if (!bytes) return {};
+    return decodeData(bytes.decoded);
+}
 
-    QByteArray data = bytes.decoded;
+QImage decodeData(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return {};
+    QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <optional>
 #include <string>
 
-// A news item's picture from its Base64 text. Feeds are outside data, so only PNG and JPEG are
-// read, at most 4096 pixels a side and within the reader's allocation limit; anything else (not
+// A news item's picture from its Base64 text, or an other-apps icon. Both are outside data, so
+// only PNG and JPEG are read, at most 4096 pixels a side and within the reader's allocation limit; anything else (not
 // Base64, another format, a header promising too much, a broken body) gives a null image.
 namespace NewsImage {
 
@@ -13,5 +14,7 @@ inline constexpr int kMaxSide = 4096;
 inline constexpr int kAllocationLimitMB = 64;
 
 QImage decode(const std::optional<std::string>& base64);
+// The same checks on a picture's bytes.
+QImage decodeData(const QByteArray& data);
 
 } // namespace NewsImage

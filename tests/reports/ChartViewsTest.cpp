@@ -7,6 +7,8 @@
 #include "reports/KTLegendView.h"
 #include "reports/KTPieChartView.h"
 #include "reports/KTPieChartViewDataSource.h"
+#include "reports/ReportColors.h"
+#include "tests/controls/GoldenImage.h"
 #include "tests/controls/PixelCount.h"
 
 #include <QApplication>
@@ -27,11 +29,12 @@ struct Bars : KTBarChartViewDataSource {
     long realBars = 0;
     double maxValue = 11;
     double goal = 8;
+    QString label = QStringLiteral("Mon %1");
     long numberOfRecords() const override { return long(values.size()); }
     long countDay() const override { return realBars; }
     double numberForPlotRecordIndex(long index) const override { return values[std::size_t(index)]; }
     QString dateStringForRecord(long index) const override {
-        return index < realBars ? QStringLiteral("Mon %1").arg(index + 1) : QString();
+        return index < realBars ? label.arg(index + 1) : QString();
     }
     double maxValueForAxe(int) const override { return maxValue; }
     QString titleForAxe(int axis) const override { return axis == 0 ? QStringLiteral("Intervals") : QStringLiteral("Dates"); }
@@ -191,8 +194,10 @@ TEST_F(BarChartTest, ExtremeAnswersDrawWithoutFault) {
 
 struct Slices : KTPieChartViewDataSource {
     std::vector<double> shares;
+    bool palette = false; // the report's own colours, else red and blue
     long numberOfRecords(const KTPieChartView&) const override { return long(shares.size()); }
     QColor pieChartViewColorForRecordIndex(const KTPieChartView&, long index) const override {
+        if (palette) return pieChartColorAtIndex(index);
         return index == 0 ? QColor(Qt::red) : QColor(Qt::blue);
     }
     double numberForPlotRecordIndex(long index) const override { return shares[std::size_t(index)]; }
@@ -282,6 +287,55 @@ TEST(GraphTypeControl, TheChosenHalfShowsItsIconInColour) {
         const QImage image = control.grab().toImage();
         EXPECT_GT(pixelsNear(image.copy(tab == 0 ? barHalf : pieHalf), chosen, 30), 20);
         EXPECT_EQ(pixelsNear(image.copy(tab == 0 ? pieHalf : barHalf), chosen, 30), 0);
+    }
+}
+
+// ---- Goldens: DejaVu Sans, light -------------------------------------------------------------
+
+TEST_F(BarChartTest, GoldenSevenDayBarsWithTheTargetLine) {
+    EXPECT_TRUE(matchesGolden(view.grab().toImage(), QStringLiteral("report-day-bars")));
+}
+
+TEST_F(BarChartTest, GoldenWeekBarsScrolledSideways) {
+    bars.values.clear();
+    for (int week = 0; week < 40; ++week) bars.values.push_back((week * 7) % 19);
+    bars.realBars = 40;
+    bars.values.resize(70, 0);
+    bars.maxValue = 22;
+    bars.label = QStringLiteral("%1 Nov"); // as "d MMM" writes a week's first day
+    view.configureHost();
+    drag(view, {450, 100}, {150, 100});
+    ASSERT_GT(view.panLocation(), 1);
+    EXPECT_TRUE(matchesGolden(view.grab().toImage(), QStringLiteral("report-week-bars-scrolled")));
+}
+
+TEST(ChartGoldens, SevenSlicesBesideATwoColumnLegend) {
+    // Laid out as the reports window lays out its chart area.
+    QWidget area;
+    area.setAutoFillBackground(true);
+    area.setPalette(QPalette(Qt::white));
+    area.resize(700, 320);
+    Slices slices;
+    slices.palette = true;
+    slices.shares = {0.3, 0.2, 0.15, 0.12, 0.1, 0.08, 0.05};
+    KTPieChartView pie(&area);
+    pie.setGeometry(area.rect());
+    pie.setDataSource(&slices);
+    pie.configurateHost();
+    KTLegendView legend(&area);
+    legend.setGeometry(392, 30, 294, 280);
+    std::vector<KTPieObject> objects;
+    for (std::size_t index = 0; index < slices.shares.size(); ++index)
+        objects.push_back({slices.shares[index], "Task " + std::to_string(index + 1), int(slices.shares[index] * 40)});
+    legend.setPieObjects(objects, true);
+    EXPECT_TRUE(matchesGolden(area.grab().toImage(), QStringLiteral("report-pie-legend")));
+}
+
+TEST(ChartGoldens, BothTabsOfTheChartSwitch) {
+    KTGraphTypeControl control;
+    for (const auto& [tab, name] : {std::pair{0, "report-switch-bars"}, std::pair{1, "report-switch-pie"}}) {
+        control.selectTab(tab);
+        EXPECT_TRUE(matchesGolden(control.grab().toImage(), QLatin1String(name)));
     }
 }
 

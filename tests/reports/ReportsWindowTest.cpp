@@ -11,8 +11,8 @@
 #include "reports/KTPieChartView.h"
 #include "reports/KTTaskPomodoroList.h"
 #include "reports/KTTaskPomodoroListDataSource.h"
-#include "tests/reports/data/ReportFixture.h"
-#include "tests/support/PinnedCalendar.h"
+#include "tests/controls/GoldenImage.h"
+#include "tests/reports/ReportsWindowFixture.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -27,25 +27,8 @@
 
 namespace {
 
-constexpr const char* kKeys[] = {"reports_task", "reports_period_idx", "reports_period_start", "reports_period_end",
-                                 "reports_units_intervals"};
-
-class ReportsWindowTest : public ::testing::Test, public ReportFixture, public KTBaseWindowControllerDataSource {
+class ReportsWindowTest : public ::testing::Test, public ReportsWindowFixture {
   protected:
-    ReportsWindowTest() {
-        for (const char* key : kKeys) UserDefaults::standard().removeObjectForKey(key);
-        settings->setPomodorosPerDay(8);
-        write = addTask("Write");
-        read = addTask("<b>Read</b>");
-        // The clock stands on Tuesday 14 November 2023, 23:13 in Berlin.
-        record(*write, at("2023-11-13 10:00:00"));
-        record(*write, at("2023-11-14 09:00:00"), 3599);
-        record(*read, at("2023-11-14 11:00:00"));
-    }
-
-    std::shared_ptr<KTTasksList> tasksList() override { return list; }
-    KTAppSettings* appSettings() override { return settings.get(); }
-
     std::unique_ptr<KTReportsWindowController> open() {
         auto window = std::make_unique<KTReportsWindowController>(*this, scheduler);
         window->resize(900, 700);
@@ -56,7 +39,6 @@ class ReportsWindowTest : public ::testing::Test, public ReportFixture, public K
         popUp->setIndexOfSelectElement(index);
         popUp->delegate()->popUpViewDidSelectElementWithIndex(popUp, index);
     }
-    static UserDefaults& defaults() { return UserDefaults::standard(); }
     static void mouse(QWidget& view, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
         QMouseEvent event(type, pos, view.mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(&view, &event);
@@ -66,21 +48,12 @@ class ReportsWindowTest : public ::testing::Test, public ReportFixture, public K
         mouse(view, QEvent::MouseMove, to, Qt::LeftButton);
         mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
     }
-    // High in the bar's column, over the bar's tip.
-    static QPointF barPoint(KTReportsWindowController& window, std::size_t index) {
-        const ChartGeometry::BarChart chart = window.barChartView()->geometry();
-        const ChartGeometry::Rect bar = chart.barRect(index, 0);
-        return QPointF(bar.x + bar.width / 2, chart.plotArea().y + 5);
-    }
     static void clickBar(KTReportsWindowController& window, std::size_t index) {
         KTBarChartView& bars = *window.barChartView();
         const QPointF point = barPoint(window, index);
         mouse(bars, QEvent::MouseButtonPress, point, Qt::LeftButton);
         mouse(bars, QEvent::MouseButtonRelease, point, Qt::NoButton);
     }
-
-    PinnedCalendar pinned{"Europe/Berlin", 2, "en_US"};
-    std::shared_ptr<KTTask> write, read;
 };
 
 TEST_F(ReportsWindowTest, ANewWindowShowsThisWeekInIntervalsForAllTasks) {
@@ -230,6 +203,7 @@ TEST_F(ReportsWindowTest, ClickingABarListsItsTasksAndTotal) {
     EXPECT_EQ(list.tasksTable()->item(0, 0)->text() + list.tasksTable()->item(1, 0)->text(),
               QStringLiteral("Write<b>Read</b>"));
     EXPECT_EQ(list.counLabel()->text(), QStringLiteral("2"));
+    EXPECT_TRUE(matchesGolden(window->popover()->grab().toImage(), QStringLiteral("report-detail-list")));
 }
 
 // The popovers went wherever their anchor put them, past the screen's right or bottom edge.
@@ -297,6 +271,45 @@ TEST_F(ReportsWindowTest, UpdateKeepsThePeriodThePanAndTheOpenPopover) {
     EXPECT_EQ(bars->panLocation(), panned);
     EXPECT_EQ(window->popover(), popover.data());
     EXPECT_EQ(window->pomodoroList()->counLabel()->text(), QStringLiteral("3"));
+}
+
+// The window could be made narrower (760 px) than its statistics need, and their captions overlapped.
+TEST_F(ReportsWindowTest, AtItsSmallestTheWindowStillShowsEveryStatisticWhole) {
+    KTReportsWindowController window(*this, scheduler);
+    window.show();
+    window.resize(1, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == window.minimumSize(); }));
+    const auto labels = window.estimationErrorHelpButton()->parentWidget()->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 10);
+    for (const QLabel* label : labels) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        for (const QLabel* other : labels)
+            EXPECT_TRUE(other == label || !other->geometry().intersects(label->geometry())) << other->text().toStdString();
+    }
+}
+
+// The window opened at a fixed size wherever the window manager put it: on an 800 px high screen its
+// title bar or bottom went past the screen.
+TEST(ReportsWindowOpening, TheWindowOpensCentredOnTheFreeAreaShrunkToFitWithItsFrame) {
+    const QMargins frame = KTBaseWindowController::kFrameAllowance;
+    const QSize preferred(980, 720), minimum(760, 520);
+    struct Case {
+        const char* name;
+        QRect area, expected;
+    };
+    const std::vector<Case> cases = {
+        {"1920x1080", {0, 0, 1920, 1080}, {470, 196, 980, 720}},
+        {"1280x800 below a 30 px panel", {0, 30, 1280, 770}, {150, 71, 980, 720}},
+        {"1024x768", {0, 0, 1024, 768}, {22, 40, 980, 720}},
+        {"800x600", {0, 0, 800, 600}, {8, 40, 784, 552}},
+        {"smaller than the minimum", {0, 0, 640, 480}, {8, 40, 760, 520}},
+        {"a second screen on the right", {1920, 0, 1280, 800}, {2070, 56, 980, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KTBaseWindowController::openingGeometry(preferred, minimum, frame, c.area), c.expected);
+    }
 }
 
 } // namespace

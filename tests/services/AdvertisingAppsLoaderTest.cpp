@@ -1,0 +1,76 @@
+#include "services/ZKAdvertisingAppsLoader.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/services/AdvertisingPackages.h"
+#include "tests/support/FakeScheduler.h"
+
+#include <memory>
+
+namespace {
+
+class AdvertisingAppsLoaderTest : public ::testing::Test {
+  protected:
+    AdvertisingAppsLoaderTest() {
+        observer = NotificationCenter::defaultCenter().addObserver(
+            ZKAdvertisingAppsList::kDidUpdateNotification, nullptr, [this](const Notification&) { ++updates; });
+    }
+    ~AdvertisingAppsLoaderTest() override { NotificationCenter::defaultCenter().removeObserver(observer); }
+
+    // A loader over the caches folder with that resource package and no package server; its
+    // background work done and its results delivered.
+    std::unique_ptr<ZKAdvertisingAppsLoader> load(const std::string& resource) {
+        auto loader = std::make_unique<ZKAdvertisingAppsLoader>(ZKAdvertisingAppsLoader::Environment{
+            p.caches, resource.empty() ? "" : p.archive(resource), {}, &defaults, "com.ombrelyn.kettledesk",
+            [](std::size_t) { return std::size_t(0); }});
+        appsAtStart = loader->list().appsCount();
+        loader->waitForBackgroundWork();
+        scheduler.runPending();
+        return loader;
+    }
+
+    Packages p;
+    FakeScheduler scheduler;
+    TemporaryFolder elsewhere;
+    UserDefaults defaults{elsewhere.path() + "/defaults.plist"};
+    NotificationCenter::Token observer = 0;
+    int updates = 0;
+    std::size_t appsAtStart = 0;
+};
+
+TEST_F(AdvertisingAppsLoaderTest, AFirstRunInstallsTheResourcePackageInTheBackgroundAndTheNextReadsItAtOnce) {
+    auto first = load("good");
+    EXPECT_EQ(appsAtStart, 0u);
+    EXPECT_EQ(first->list().appsCount(), 2u);
+    EXPECT_EQ(first->list().version(), 9u);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(first->bannersFolder(), p.caches + "/AdvertisingPackage/Banners");
+    first.reset();
+
+    // The next run reads the installed package; without a package server nothing else happens.
+    auto next = load("");
+    EXPECT_EQ(appsAtStart, 2u);
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(defaults.objectForKey("LAST_ADV_UPDATE").isNone());
+}
+
+TEST_F(AdvertisingAppsLoaderTest, AHostileResourcePackageIsRefusedAndLeavesNothingBehind) {
+    for (const char* name : {"traversal", "absolute", "backslash", "link", "oversize", "too many", "ratio bomb",
+                             "foreign class", "not a zip", "missing"}) {
+        SCOPED_TRACE(name);
+        auto loader = load(name);
+        EXPECT_EQ(loader->list().appsCount(), 0u);
+        EXPECT_EQ(updates, 0);
+        EXPECT_TRUE(p.files().empty()) << p.files().front();
+    }
+}
+
+TEST_F(AdvertisingAppsLoaderTest, ResultsArrivingAfterTheLoaderWentAreDropped) {
+    auto loader = std::make_unique<ZKAdvertisingAppsLoader>(ZKAdvertisingAppsLoader::Environment{
+        p.caches, p.archive("good"), {}, &defaults, "", [](std::size_t) { return std::size_t(0); }});
+    loader.reset();
+    scheduler.runPending();
+    EXPECT_EQ(updates, 0);
+}
+
+} // namespace
