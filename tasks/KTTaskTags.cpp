@@ -8,8 +8,9 @@
 #include <algorithm>
 
 void KTTask::addTag(const std::string& rawTitle) {
-    std::string title = StringHelpers::stringByDeletingSpacesFromStartAndFromEnd(rawTitle);
+    std::string title = rawTitle;
     title.erase(std::remove(title.begin(), title.end(), '#'), title.end());
+    title = StringHelpers::stringByDeletingSpacesFromStartAndFromEnd(title);
     if (title.empty()) return;
     KTTaskDataSource* source = dataSource();
     std::optional<std::string> id = source ? source->taskIDOfTagWithTitle(*this, title) : std::nullopt;

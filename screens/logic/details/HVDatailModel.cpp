@@ -12,6 +12,8 @@
 #include "util/ZKDate.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -28,10 +30,25 @@ Value textArray(const std::vector<std::string>& texts) {
 }
 
 // A tag name is one line: line breaks and tabs, typed or pasted, become spaces.
-std::string oneLine(std::string name) {
-    std::replace_if(
-        name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
-    return name;
+// A tag's name on one line without its marks: every line or page break and tab becomes a space (the
+// Unicode ones too, as pasted text brings them), and the "#" a user types before a tag goes.
+std::string tagName(const std::string& typed) {
+    static constexpr std::string_view kBreaks[] = {"\u0085", "\u2028", "\u2029"};
+    std::string name;
+    for (std::size_t i = 0; i < typed.size();) {
+        const std::string_view rest = std::string_view(typed).substr(i);
+        const auto brk = std::find_if(std::begin(kBreaks), std::end(kBreaks),
+                                      [&](std::string_view b) { return rest.starts_with(b); });
+        if (brk != std::end(kBreaks)) {
+            name += ' ';
+            i += brk->size();
+            continue;
+        }
+        const char c = typed[i++];
+        if (c == '#') continue;
+        name += (c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v') ? ' ' : c;
+    }
+    return StringHelpers::stringByDeletingSpacesFromStartAndFromEnd(name);
 }
 
 } // namespace
@@ -171,7 +188,7 @@ void HVDatailModel::tagsControlDidChangeTag(const std::string& text) {
 
 void HVDatailModel::tagsControlAddTag(const std::string& name) {
     if (!task_) return;
-    const std::string trimmed = StringHelpers::stringByDeletingSpacesFromStartAndFromEnd(oneLine(name));
+    const std::string trimmed = tagName(name);
     if (trimmed.empty()) {
         showAlert(Bundle::main().localizedString("Tag name can't be empty."));
         return;
