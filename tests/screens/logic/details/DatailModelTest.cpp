@@ -7,6 +7,8 @@
 #include "settings/KTWorkTypesManager.h"
 #include "tests/screens/logic/details/DetailsFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 // The model over the fixture's task; the fixture is its delegate and records each notice.
@@ -199,6 +201,30 @@ TEST_F(DatailModelTest, TagsAreTrimmedAndKeptToOneLine) {
     EXPECT_TRUE(model.tagsInTask().empty());
     EXPECT_EQ(notices, (std::vector<std::string>{"will kTagsControll", "did kTagsControll",
                                                  "will kTagsControll", "did kTagsControll"}));
+}
+
+TEST_F(DatailModelTest, MarksAroundATagNameLeaveNoSpaceAndNoBreak) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"# work", "work"},
+        {"home #", "home"},
+        {"line\u2028break", "line break"},
+        {"next\u0085line", "next line"},
+        {"page\fbreak", "page break"},
+    };
+    for (const auto& [typed, stored] : cases) {
+        model.tagsControlAddTag(typed);
+        const auto tags = model.tagsInTask();
+        std::string held;
+        for (const auto& tag : tags)
+            held += "[" + tag + "]";
+        EXPECT_NE(std::find(tags.begin(), tags.end(), stored), tags.end()) << typed << " -> " << held;
+    }
+    EXPECT_EQ(model.tagsInTask().size(), cases.size());
+
+    // Nothing but marks is an empty name too.
+    model.tagsControlAddTag("###");
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown().back().message, "Tag name can't be empty.");
 }
 
 } // namespace
