@@ -355,7 +355,11 @@ void ZKCalendarSyncManager::deleteAllSyncableEventsFromTheCalendar(
     const std::optional<CalendarInfo>& calendar) {
     if (!calendar) {
         ZKLog::log("WARNING::You are trying to delete from empty calendar");
-        setLastSyncedTasksArray({});
+        // In turn: a write already queued must not store its base over the forgotten one.
+        runInTurn(false, [this] {
+            setLastSyncedTasksArray({});
+            operationEnded();
+        });
         return;
     }
     runInTurn(false, [this, calendar = *calendar] { deleteRun(calendar, 1); });
