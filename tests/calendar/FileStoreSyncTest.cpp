@@ -270,6 +270,23 @@ TEST_F(FileStoreSync, QuittingWhileTheCalendarIsWrittenFinishesTheWrite) {
     EXPECT_EQ(baseTitles(), "Call,Later");
 }
 
+// The base forgotten while a synchronisation writes (the mirror turned off after its calendar went)
+// stays forgotten: the write under way must not store its older base over it.
+TEST_F(FileStoreSync, ABaseForgottenDuringAWriteStaysForgotten) {
+    addTask("Call", "2024-05-07 10:00:00");
+    connect();
+    addTask("Later", "2024-05-08 09:00:00");
+    holdNextWrite();
+    manager->sync();
+    scheduler->advance(0.2);
+    runUntilTheWriteIsHeld();
+
+    manager->deleteAllSyncableEventsFromTheCalendar(std::nullopt);
+    EXPECT_EQ(baseTitles(), "");
+    releaseTheWrite();
+    EXPECT_EQ(baseTitles(), "");
+}
+
 // Synchronisations asked for while one writes wait and merge into one run each way they come:
 // the queued one and the debounced start.
 TEST_F(FileStoreSync, SynchronisationsAskedForDuringAWriteRunOnceAfterIt) {
