@@ -1,6 +1,9 @@
 #include "widget/TimelinePlayer.h"
 
+#include "util/CalendarHelpers.h"
 #include "util/ZKDate.h"
+
+#include <algorithm>
 
 TimelinePlayer::TimelinePlayer(Source source, Show show)
     : source_(std::move(source)), show_(std::move(show)), self_(std::make_shared<TimelinePlayer*>(this)) {}
@@ -28,6 +31,7 @@ void TimelinePlayer::build() {
     if (!built) return; // the old timeline goes on as it was scheduled
     timeline_ = std::move(*built);
     const double now = ZKDate::date();
+    nextDay_ = CalendarHelpers::firstMomentOfNextDayForDate(now);
     atEndDue_ = timeline_.policy == Timeline::Policy::AtEnd && !timeline_.entries.empty() &&
                 timeline_.entries.back().date > now;
     play();
@@ -35,9 +39,13 @@ void TimelinePlayer::build() {
 
 void TimelinePlayer::play() {
     nextSwitch_.cancel();
+    const double now = ZKDate::date();
+    if (!timeline_.entries.empty() && now >= nextDay_) {
+        nextDay_ = now + kLongestWait; // once, until the new day's timeline is built
+        reload();
+    }
     const auto& entries = timeline_.entries;
     if (entries.empty()) return;
-    const double now = ZKDate::date();
     std::size_t current = 0;
     while (current + 1 < entries.size() && entries[current + 1].date <= now)
         ++current;
@@ -45,10 +53,12 @@ void TimelinePlayer::play() {
         shown_ = entries[current];
         show_(*shown_);
     }
+    double wait = kLongestWait;
     if (current + 1 < entries.size()) {
-        nextSwitch_ = later(entries[current + 1].date - now, &TimelinePlayer::play);
+        wait = std::min(wait, entries[current + 1].date - now);
     } else if (atEndDue_ && entries.back().date <= now) {
         atEndDue_ = false;
         reload();
     }
+    nextSwitch_ = later(wait, &TimelinePlayer::play);
 }

@@ -12,7 +12,8 @@
 // date has passed ("at end", once per timeline whose last date lay ahead) or only on a reload
 // ("never"). A reload waits kReloadJoin seconds, and those arriving meanwhile join it, so the app's
 // burst of requests builds one timeline. A timeline that fails to build keeps
-// the one shown, with its policy. Time from ZKDate, delays on Scheduler::main(); main thread.
+// the one shown, with its policy. Its counts are the day's, so a new day builds a new one. Time from
+// ZKDate, delays on Scheduler::main(); main thread.
 class TimelinePlayer {
   public:
     using Source = std::function<std::optional<Timeline>()>;
@@ -25,6 +26,9 @@ class TimelinePlayer {
     TimelinePlayer& operator=(const TimelinePlayer&) = delete;
 
     static constexpr double kReloadJoin = 0.3;
+    // Delays run on the monotonic clock, which stops while the machine sleeps: the wall clock is
+    // looked at again at least this often, so what came due during a suspend shows on waking.
+    static constexpr double kLongestWait = 5;
 
     // Asks for a new timeline kReloadJoin seconds from the first request still waiting.
     void reload();
@@ -43,6 +47,7 @@ class TimelinePlayer {
     std::optional<SimpleEntry> shown_;
     bool reloadQueued_ = false;
     bool atEndDue_ = false;
+    double nextDay_ = 0;
     CancelHandle nextSwitch_;
     std::shared_ptr<TimelinePlayer*> self_;
 };
