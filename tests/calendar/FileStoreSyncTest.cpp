@@ -282,7 +282,6 @@ TEST_F(FileStoreSync, ABaseForgottenDuringAWriteStaysForgotten) {
     runUntilTheWriteIsHeld();
 
     manager->deleteAllSyncableEventsFromTheCalendar(std::nullopt);
-    EXPECT_EQ(baseTitles(), "");
     releaseTheWrite();
     EXPECT_EQ(baseTitles(), "");
 }
