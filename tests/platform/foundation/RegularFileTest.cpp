@@ -74,7 +74,9 @@ TEST(RegularFile, OnlyARegularFileIsOpenedAndItsReadsNeverWait) {
         EXPECT_EQ(opened(), c.error == 0);
         EXPECT_EQ(file.error(), c.error);
         EXPECT_EQ(file.descriptor() >= 0, c.error == 0);
-        if (c.error == 0) EXPECT_TRUE(fcntl(file.descriptor(), F_GETFL) & O_NONBLOCK);
+        if (c.error == 0) {
+            EXPECT_TRUE(fcntl(file.descriptor(), F_GETFL) & O_NONBLOCK);
+        }
         std::string bytes;
         EXPECT_EQ(RegularFile::readWhole(c.path, bytes, 1024), c.error);
         EXPECT_EQ(bytes, c.error == 0 ? "stored bytes" : "");
