@@ -122,6 +122,13 @@ class FileStoreSync : public MirrorFixture {
             std::this_thread::yield();
         }
     }
+    // Starts a synchronisation and runs it until its commit is held.
+    void syncUntilTheWriteIsHeld() {
+        holdNextWrite();
+        manager->sync();
+        scheduler->advance(0.2);
+        runUntilTheWriteIsHeld();
+    }
     void releaseTheWrite() {
         held->released.set_value();
         followFileWork();
@@ -234,10 +241,7 @@ TEST_F(FileStoreSync, AnEditMadeWhileTheCalendarIsWrittenIsNeitherLostNorReverte
         SCOPED_TRACE(c.field);
         auto call = startWithACall();
         addTask("Later", "2024-05-08 09:00:00");
-        holdNextWrite();
-        manager->sync();
-        scheduler->advance(0.2);
-        runUntilTheWriteIsHeld();
+        syncUntilTheWriteIsHeld();
 
         c.edit(*call);
         const std::string wanted = c.taskValue(*call);
@@ -254,10 +258,7 @@ TEST_F(FileStoreSync, QuittingWhileTheCalendarIsWrittenFinishesTheWrite) {
     addTask("Call", "2024-05-07 10:00:00");
     connect();
     addTask("Later", "2024-05-08 09:00:00");
-    holdNextWrite();
-    manager->sync();
-    scheduler->advance(0.2);
-    runUntilTheWriteIsHeld();
+    syncUntilTheWriteIsHeld();
 
     std::thread release([held = held] { held->released.set_value(); });
     manager.reset();
@@ -276,10 +277,7 @@ TEST_F(FileStoreSync, ABaseForgottenDuringAWriteStaysForgotten) {
     addTask("Call", "2024-05-07 10:00:00");
     connect();
     addTask("Later", "2024-05-08 09:00:00");
-    holdNextWrite();
-    manager->sync();
-    scheduler->advance(0.2);
-    runUntilTheWriteIsHeld();
+    syncUntilTheWriteIsHeld();
 
     manager->deleteAllSyncableEventsFromTheCalendar(std::nullopt);
     releaseTheWrite();
@@ -291,10 +289,7 @@ TEST_F(FileStoreSync, ABaseForgottenDuringAWriteStaysForgotten) {
 TEST_F(FileStoreSync, SynchronisationsAskedForDuringAWriteRunOnceAfterIt) {
     auto call = addTask("Call", "2024-05-07 10:00:00");
     connect();
-    holdNextWrite();
-    manager->sync();
-    scheduler->advance(0.2);
-    runUntilTheWriteIsHeld();
+    syncUntilTheWriteIsHeld();
     const int commits = files->commits;
 
     call->setTitle("Call back");
