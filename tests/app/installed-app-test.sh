@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts an installed trellune-pro beside a real tray on an empty home and checks: it names no
 # missing resource, its icon sits in the tray, the browsers' manifests it writes name the installed
-# native host, and SIGTERM ends it with status 0. Run under an X server (xvfb-run).
+# native host, and SIGTERM ends it with status 0. Run under an X server (x-run.sh).
 set -euo pipefail
 app="$1"
 source "$(dirname "$0")/private-session.sh"

@@ -1,5 +1,5 @@
 # Sourced by the application's X tests after private-session.sh: a window manager and a tray on
-# the X server of xvfb-run, and ways to reach the application through them as a user does.
+# the private X server of x-run.sh, and ways to reach the application through them as a user does.
 working_copy="$TRELLUNE_HOME/Documents/SANDBOX_ITEM_v_6.plist"
 export QT_QPA_PLATFORM=xcb
 

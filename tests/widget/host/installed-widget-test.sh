@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts an installed trellune-widget on an empty home and checks that it answers its version, lists
-# its widget, and shows an entry in its window. Run under an X server (xvfb-run).
+# its widget, and shows an entry in its window. Run under an X server (x-run.sh).
 set -euo pipefail
 host="$1"
 version="$2"

@@ -3,7 +3,7 @@
 # starts work in the app, whose share and reload bring the widget the running entry; a torn shared
 # file with a reload leaves that entry; a second click pauses, and an app ended by SIGTERM right
 # after that share still sends the reload that shows the paused entry.
-#   widget-click-test.sh <trellune-pro> <trellune-widget>   (under dbus-run-session and xvfb-run)
+#   widget-click-test.sh <trellune-pro> <trellune-widget>   (under dbus-run-session and x-run.sh)
 set -euo pipefail
 app="$1"
 host="$2"
