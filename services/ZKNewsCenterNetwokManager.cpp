@@ -7,6 +7,8 @@
 #include "platform/foundation/Workspace.h"
 #include "services/NewsReply.h"
 
+#include <string>
+
 namespace {
 
 ClientConfiguration clientConfiguration(const ZKServicesSettings& settings) {
@@ -62,6 +64,12 @@ void ZKNewsCenterNetwokManager::checkUpdatesWithlastDate(const std::optional<std
         HttpResponse response = client->send({"GET", address, {}, {}, {}});
         if (!response.transportError.empty()) {
             finish(completion, std::nullopt, ZKError{"NewsRequest", 1, response.transportError});
+            return;
+        }
+        // An error page in JSON lists no news: read as a reply, it would empty the list.
+        if (!response.isSuccess()) {
+            finish(completion, std::nullopt,
+                   ZKError{"NewsRequest", 2, "The news service answered " + std::to_string(response.status) + "."});
             return;
         }
         NewsReply::Result result = NewsReply::parse(response.body);

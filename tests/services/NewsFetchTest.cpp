@@ -38,6 +38,9 @@ TEST(NewsFetchTest, AHostileReplyFailsTheFetchAndLeavesListAndCacheAsTheyWere) {
         {"100,000 brackets", {200, "{\"news\": " + nested(100000) + "}"}},
         {"3 MiB as 200", {200, "{\"x\": \"" + std::string(3 << 20, 'x') + "\"}"}},
         {"3 MiB as 404", {404, "{\"x\": \"" + std::string(3 << 20, 'x') + "\"}"}},
+        // A gateway's error in JSON holds no "newsIDs": taken as a reply, it would empty the list.
+        {"an error status with a JSON body", {503, R"j({"message": "Service Unavailable"})j"}},
+        {"404 as an empty object", {404, "{}"}},
         {"ts as text", {200, R"j({"ts": "now", "newsIDs": []})j"}},
         {"NOW() as a number", {200, R"j({"ts": {"NOW()": 1}, "newsIDs": []})j"}},
         {"newsIDs as an object", {200, R"j({"newsIDs": {"a": 1}})j"}},
