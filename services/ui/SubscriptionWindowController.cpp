@@ -7,6 +7,7 @@
 #include "services/ZKOmbrelyn.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,7 +100,7 @@ SubscriptionWindowController::SubscriptionWindowController(ZKSubscription& subsc
         for (QLineEdit* field : {nameField_, emailField_})
             connect(field, &QLineEdit::returnPressed, this, [this] {
                 QTimer::singleShot(200, this, [this] {
-                    if (!nameField_->hasFocus()) subscribeBtn();
+                    if (isVisible() && !nameField_->hasFocus()) subscribeBtn();
                 });
             });
         emailField_->setFocus();
@@ -119,6 +120,15 @@ void SubscriptionWindowController::subscribeBtn() {
         return;
     }
     subscription_.subscribeNameEmail(nameField_->text().toStdString(), email);
+}
+
+// Return in a field is the field's delayed submit alone: the dialog's default button would send
+// the form at once, a second time, and from the name too.
+void SubscriptionWindowController::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget* focus = focusWidget();
+    if (enter && focus && (focus == nameField_ || focus == emailField_)) return event->accept();
+    QDialog::keyPressEvent(event);
 }
 
 void SubscriptionWindowController::showInvalidEmailMsg() {

@@ -28,6 +28,9 @@ class SubscriptionWindowController : public QDialog {
     // Checks the address and signs up, or shows the invalid-address message.
     void subscribeBtn();
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     void showInvalidEmailMsg();
 

@@ -68,6 +68,30 @@ TEST_F(SubscriptionWindowTest, AValidAddressSignsUpOnceAndClosesTheWindow) {
     EXPECT_FALSE(subscription.needToOfferSubscription());
 }
 
+// Return in a field submits once, a moment later, and only from the address: typing the name and
+// pressing Return must not send the form, and the window's default button must not send it twice.
+TEST_F(SubscriptionWindowTest, ReturnInTheAddressSignsUpOnceAndReturnInTheNameSendsNothing) {
+    EXPECT_TRUE(askAnd([&](SubscriptionWindowController& window) {
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.emailField()->setText("ada@example.org");
+        window.nameField()->setFocus();
+        window.nameField()->setText("Ada");
+        QTest::keyClick(window.nameField(), Qt::Key_Return);
+        EXPECT_TRUE(signUps.empty()) << "Return on the name sent the form";
+        EXPECT_TRUE(window.nameField()->hasFocus());
+        // The delayed submit finds the name still focused and leaves the form open.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return !signUps.empty(); }, 600));
+        EXPECT_TRUE(window.isVisible());
+        window.emailField()->setFocus();
+        QTest::keyClick(window.emailField(), Qt::Key_Return);
+        QTest::keyClick(window.emailField(), Qt::Key_Return);
+    }));
+    // The window has closed on the first sign-up; a submit still pending must find it gone.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return signUps.size() > 1; }, 1500));
+    EXPECT_EQ(signUps, std::vector<std::string>{"Ada|ada@example.org"});
+}
+
 TEST_F(SubscriptionWindowTest, AnInvalidAddressShowsTheMessageOnceAndKeepsTheWindowOpen) {
     const std::string longAddress = std::string(100 * 1024, 'a') + "@example.org";
     for (const std::string& address : {std::string("ada@example"), std::string("ada@example.toolongtld"), longAddress}) {
