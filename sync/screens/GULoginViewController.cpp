@@ -61,8 +61,9 @@ void GULoginViewController::setDefaultEmail(const QString& email) {
     if (QLineEdit* edit = field(GUField::Email)) edit->setText(email);
 }
 
+// A running login ends by popping the top screen: nothing goes on top of it meanwhile.
 void GULoginViewController::openSignUp() {
-    if (!navigation()) return;
+    if (!navigation() || logic_.isBusy()) return;
     auto screen = std::make_unique<GURegisterViewController>();
     screen->setDataSource(dataSource());
     if (!backImage().isNull()) screen->setBackButtonImage(backImage(), imagePosition());
@@ -70,7 +71,7 @@ void GULoginViewController::openSignUp() {
 }
 
 void GULoginViewController::openRestore() {
-    if (!navigation()) return;
+    if (!navigation() || logic_.isBusy()) return;
     auto screen = std::make_unique<GUForgotPassword>();
     screen->setDataSource(dataSource());
     screen->setDelegate(this);

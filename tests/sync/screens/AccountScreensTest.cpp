@@ -173,6 +173,22 @@ TEST_F(AccountScreens, TheLoginLinksOpenSignUpAndRestoreOrOnlyRestore) {
     EXPECT_EQ(host.pushed[0]->dataSource(), &host);
 }
 
+// While the login runs, the links open nothing: its success pops the top screen, which would be
+// a sign-up or restore screen the user had opened meanwhile, and the login would stay under it.
+TEST_F(AccountScreens, TheLoginLinksOpenNothingWhileALoginRuns) {
+    auto screen = shown(std::make_unique<GULoginViewController>());
+    screen->field(GUField::Email)->setText("a@b.cd");
+    screen->field(GUField::Password)->setText(kPassword);
+    QTest::mouseClick(screen->loginButton(), Qt::LeftButton);
+    ASSERT_EQ(host.session.pendingCount(), 1u);
+    QTest::mouseClick(screen->signUpLink(), Qt::LeftButton);
+    QTest::mouseClick(screen->forgotPasswordLink(), Qt::LeftButton);
+    host.session.finish(true);
+    EXPECT_EQ(host.moves, std::vector<std::string>{"pop"});
+    QTest::mouseClick(screen->signUpLink(), Qt::LeftButton);
+    EXPECT_EQ(host.moves, (std::vector<std::string>{"pop", "push GURegisterViewController"}));
+}
+
 // The centre of `phrase` in a text view, in its viewport's coordinates.
 QPoint phrasePoint(QTextBrowser* view, const QString& phrase) {
     const int at = int(view->toPlainText().indexOf(phrase));
