@@ -280,10 +280,10 @@ void KTSettingsViewControllerLogic::changePassword() {
 }
 
 void KTSettingsViewControllerLogic::doLaunchAction(std::int64_t action) {
-    if (action != 0)
-        loginButtonPressed();
-    else
-        registerButtonDidPressed();
+    if (action == 0) return registerButtonDidPressed();
+    // The opener asked while logged out: a login made since stays, where the login row would end it.
+    KTSettingsSessionPort* session = dataSource_ ? dataSource_->userSession() : nullptr;
+    if (!session || !session->isLogin()) loginButtonPressed();
 }
 
 // ---- Work types -------------------------------------------------------------------------------------

@@ -109,7 +109,7 @@ class KTSettingsViewControllerLogic {
     void loginButtonPressed();
     void registerButtonDidPressed();
     void changePassword();
-    // Non-zero: login; zero: sign-up.
+    // Non-zero: the login screen, when logged out; zero: sign-up.
     void doLaunchAction(std::int64_t action);
 
     // ---- Work types -----------------------------------------------------------------------------

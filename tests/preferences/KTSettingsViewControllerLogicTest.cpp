@@ -348,4 +348,16 @@ TEST_F(SettingsScreenTest, TheAccountRowFollowsTheSession) {
     EXPECT_EQ(accounts.pushed.size(), 3u);
 }
 
+// "Login" is answered to a question asked while logged out; a user who logged in meanwhile (the
+// settings window is a window of its own) must not be logged out by that answer.
+TEST_F(SettingsScreenTest, TheLoginLaunchActionNeverLogsOut) {
+    session.loggedIn = true;
+    logic->doLaunchAction(1);
+    EXPECT_TRUE(session.loggedIn);
+    EXPECT_TRUE(accounts.pushed.empty());
+    session.loggedIn = false;
+    logic->doLaunchAction(1);
+    EXPECT_EQ(accounts.pushed, std::vector<std::string>{"GULoginViewController"});
+}
+
 } // namespace
