@@ -248,6 +248,7 @@ int main(int argc, char** argv) {
     appDelegate.applicationDidFinishLaunching(options);
     const int result = QApplication::exec();
     appDelegate.applicationWillTerminate();
+    KTExtentionsSyncManager::finishWrites();
     screens.setSettingsServices(nullptr);
     menu.reset();
     status.setNavigationController(nullptr);

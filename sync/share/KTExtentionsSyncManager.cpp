@@ -7,6 +7,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/ProcessRole.h"
+#include "platform/foundation/SerialQueue.h"
 #include "platform/foundation/ZKLog.h"
 #include "sync/share/KTSyncStatusItem.h"
 #include "sync/share/WidgetKitHelper.h"
@@ -18,6 +19,8 @@
 using Root = KTExtentionsSyncManager::Root;
 using Completion = KTExtentionsSyncManager::Completion;
 
+KTExtentionsSyncManager::KTExtentionsSyncManager() : writer_(SerialQueue::create("trellune-group-share")) {}
+
 KTExtentionsSyncManager& KTExtentionsSyncManager::instance() {
     static KTExtentionsSyncManager shared;
     return shared;
@@ -26,12 +29,19 @@ KTExtentionsSyncManager& KTExtentionsSyncManager::instance() {
 void KTExtentionsSyncManager::resetForTesting() {
     KTExtentionsSyncManager& self = instance();
     self.pendingCall_.cancel();
-    std::lock_guard lock(self.mutex_);
-    self.lastSyncedItem_.reset();
+    self.writer_.waitForWrites();
+    ++self.generation_;
+    self.changes_ = 0;
+    self.shared_.reset();
     self.isLoading_ = 0;
     self.pendingRequest_ = false;
     self.pendingCall_ = CancelHandle();
+    self.pendingRoot_.reset();
     self.loaded_ = false;
+}
+
+bool KTExtentionsSyncManager::Stamp::holds(const Root& item, std::uint64_t count) const {
+    return changes == count && root.lock() == item;
 }
 
 // ---- Roles and places ---------------------------------------------------------------------------
@@ -61,6 +71,11 @@ bool KTExtentionsSyncManager::groupFileExists() {
 // ---- Requests -----------------------------------------------------------------------------------
 
 void KTExtentionsSyncManager::syncLocalDataStorage(const Root& item) {
+    ++instance().changes_;
+    request(item);
+}
+
+void KTExtentionsSyncManager::request(const Root& item) {
     KTExtentionsSyncManager& self = instance();
     self.pendingCall_.cancel();
     std::weak_ptr<KTLocalDataTreeItem> weakItem = item;
@@ -69,12 +84,13 @@ void KTExtentionsSyncManager::syncLocalDataStorage(const Root& item) {
         if (Root root = weakItem.lock()) syncLocalDataStorageNow(root);
     });
     self.pendingRequest_ = true;
+    self.pendingRoot_ = item;
 }
 
 bool KTExtentionsSyncManager::syncLocalDataStorageNow(const Root& item, bool checkLoadingState) {
     KTExtentionsSyncManager& self = instance();
     if (checkLoadingState && self.isLoading_ != 0) {
-        syncLocalDataStorage(item);
+        request(item);
         return true;
     }
     const Completion completion = shareCompletion(item);
@@ -97,7 +113,23 @@ Completion KTExtentionsSyncManager::shareCompletion(const Root& item) {
     };
 }
 
+void KTExtentionsSyncManager::finishWrites() {
+    KTExtentionsSyncManager& self = instance();
+    if (self.pendingRequest_) {
+        self.pendingRequest_ = false;
+        self.pendingCall_.cancel();
+        if (Root root = self.pendingRoot_.lock()) syncLocalDataStorageNow(root, false);
+    }
+    waitForWrites();
+}
+
+void KTExtentionsSyncManager::waitForWrites() {
+    instance().writer_.waitForWrites();
+}
+
 void KTExtentionsSyncManager::dataLoadedFromServer(const Root& item) {
+    // The load filled the tree while it was loading, which announces nothing.
+    ++instance().changes_;
     updateSyncStatusWithBlock([](KTSyncStatusItem& status) {
         status.setNeedUpdateDevice(false);
         status.setNeedUpdateWatchApp(true);
@@ -140,26 +172,36 @@ bool KTExtentionsSyncManager::saveLocalDataTreeItemToGroupStorage(const Root& it
 
 void KTExtentionsSyncManager::setLocalDataTreeItem(const Root& item, const Completion& completion) {
     KTExtentionsSyncManager& self = instance();
-    const Value dictionary(ZKTreeItemDictionary::toDictionary(*item));
-    {
-        std::lock_guard lock(self.mutex_);
-        setNeedLoading(true);
-        const auto error = PlistFile::saveToPLISTFile(dictionary, kGroupStorageFileName, groupFolderPath());
-        if (error) {
-            // The base stays what the file still holds, so the next share writes again.
-            ZKLog::log("SAVE::The widget's copy of the tree was not written: %s", error->message.c_str());
-            std::fprintf(stderr, "trellune: the widget's copy of the tree was not written: %s\n",
-                         error->message.c_str());
-        } else if (self.lastSyncedItem_) {
-            // From what was written: the item may have changed since its dictionary was taken.
-            ZKTreeItemDictionary::configureWithDictionary(*self.lastSyncedItem_, dictionary);
-        } else if (isMainDevice()) {
-            // The base read as missing (an unusable file): from now on it follows the writes.
-            self.lastSyncedItem_ = KTLocalDataTreeItem::itemWithDictionary(dictionary);
-        }
-        setNeedLoading(true);
-    }
-    completion();
+    // What the file holds once this write lands: changes counted after it are still to write.
+    const Stamp written{item, self.changes_};
+    ZKTreeItemPtr snapshot = item->copy();
+    setNeedLoading(true);
+    // The path is asked here: the environment is the main thread's to read.
+    const std::string path = PlistFile::plistFullPathWithPath(groupFolderPath(), kGroupStorageFileName);
+    auto write = [path](const ZKTreeItem& tree) { return writeGroupFile(tree, path); };
+    self.writer_.write(
+        std::move(snapshot), std::move(write),
+        [written, generation = self.generation_, completion](const std::optional<ZKError>& error) {
+            KTExtentionsSyncManager& self = instance();
+            if (generation != self.generation_) return;
+            if (error) {
+                // The stamp stays what the file still holds, so the next share writes again.
+                ZKLog::log("SAVE::The widget's copy of the tree was not written: %s", error->message.c_str());
+                std::fprintf(stderr, "trellune: the widget's copy of the tree was not written: %s\n",
+                             error->message.c_str());
+            } else {
+                self.shared_ = written;
+            }
+            setNeedLoading(true);
+            completion();
+        });
+}
+
+std::optional<ZKError> KTExtentionsSyncManager::writeGroupFile(const ZKTreeItem& snapshot,
+                                                               const std::string& path) {
+    const PropertyList::EncodeResult encoded = ZKTreeItemDictionary::toBinaryPropertyList(snapshot);
+    std::lock_guard lock(instance().mutex_);
+    return PlistFile::writeEncodedPlistFile(encoded, path);
 }
 
 bool KTExtentionsSyncManager::configureLocalDataTreeItemWithGroupStorage(const Root& item,
@@ -173,7 +215,7 @@ bool KTExtentionsSyncManager::configureLocalDataTreeItemWithGroupStorage(const R
         loaded = configureFromGroupFile(*item);
         if (loaded) {
             setNeedLoading(false);
-            if (self.lastSyncedItem_) self.lastSyncedItem_->configureWithItem(*item);
+            self.shared_ = Stamp{item, self.changes_};
             self.loaded_ = true;
         }
     }
@@ -233,16 +275,8 @@ bool KTExtentionsSyncManager::configureFromGroupFile(KTLocalDataTreeItem& item) 
 }
 
 bool KTExtentionsSyncManager::hasUserActionsBetweenVersionAndSaved(const Root& item) {
-    return item->hasUserActionAfterBaseVersion(localDataTreeItem().get());
-}
-
-Root KTExtentionsSyncManager::localDataTreeItem() {
-    KTExtentionsSyncManager& self = instance();
-    std::lock_guard lock(self.mutex_);
-    if (!self.lastSyncedItem_)
-        self.lastSyncedItem_ =
-            groupFileExists() ? readGroupFile() : ZKTreeItem::create<KTLocalDataTreeItem>();
-    return self.lastSyncedItem_;
+    const KTExtentionsSyncManager& self = instance();
+    return !self.shared_ || !self.shared_->holds(item, self.changes_);
 }
 
 // ---- Status record ------------------------------------------------------------------------------

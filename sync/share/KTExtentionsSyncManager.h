@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/foundation/Scheduler.h"
+#include "sync/share/GroupShareWriter.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class KTLocalDataTreeItem;
@@ -14,17 +17,22 @@ class KTSyncStatusItem;
 // status record in "syncStatus.plist" (group-files.md), so the widget can show the timer without
 // talking to the app. The same code runs in both processes; ProcessRole tells them apart:
 // - the app (the main device) writes the tree after changes, debounced by 0.2 s, only when it
-//   differs from the copy it last wrote, and asks for a widget reload after every share;
+//   changed since its last write, and asks for a widget reload after every share;
 // - the widget loads the file into its own root before each timeline, and writes only a first
 //   save while there is no group file and the status does not forbid it.
 //
 // The file is outside input. It is read whole and the root is configured only from a layout the
 // root knows: a torn, damaged or unknown file leaves the root as it was, and the load reports the
-// failure. In the app such a file reads as no base at all, so the next share rewrites it.
+// failure. The app's first share of a run always writes, so it rewrites such a file.
 //
-// Everything runs on the caller's thread (the main thread in both processes), synchronously except
-// the debounced request; one mutex guards the last shared copy and the group file's reads and
-// writes. The status record's read-modify-write is not otherwise locked: the last writer wins.
+// "Changed" is a count, not a comparison: every change the model announces (the debounced
+// request) and every load from the server counts, and a share writes when the count or the root
+// differs from what the last write held. The share copies the tree once on the main thread and
+// hands the copy to a queue of its own, which encodes and writes it; the completion, the status
+// record and the reload come back on the main thread. A share asked for while one is under way
+// waits for its completion. Everything else runs on the main thread (in both processes); one mutex
+// guards the group file's reads and writes. The status record's read-modify-write is not otherwise
+// locked: the last writer wins.
 class KTExtentionsSyncManager {
   public:
     using Root = std::shared_ptr<KTLocalDataTreeItem>;
@@ -51,27 +59,37 @@ class KTExtentionsSyncManager {
     static std::string groupFolderPath();
 
     // ---- Requests -------------------------------------------------------------------------------
-    // A share 0.2 s later on the main scheduler, replacing one still waiting. No file work now.
+    // The tree changed: a share 0.2 s later on the main scheduler, replacing one still waiting. No
+    // file work now.
     static void syncLocalDataStorage(const Root& item);
     // A share now (a load first where this process must load, else a write when the tree changed
     // since the last share). With the busy test, a share arriving while one runs becomes a
     // debounced request. False only when a load met a group file it could not use: the root is
     // then unchanged.
     static bool syncLocalDataStorageNow(const Root& item, bool checkLoadingState = true);
-    // After the cloud sync loaded data: the status says the device is current and the others are
-    // not, the tree is saved when it changed, and (in the app) the widget is asked to reload.
+    // After the cloud sync loaded data into the tree (a change): the status says the device is
+    // current and the others are not, the tree is saved, and (in the app) the widget is asked to
+    // reload.
     static void dataLoadedFromServer(const Root& item);
     // The next share of a process that is not the main device loads the group file first.
     static void setNeedLoadDataFromStorage();
 
-    // ---- Steps of the share (each runs `completion` once before it returns) ----------------------
+    // The quit: a request still waiting for its debounce is shared now, then every write handed
+    // over lands. Their completions are left to a main loop that no longer runs.
+    static void finishWrites();
+    // Blocks until every write handed over so far is on disk (or failed); completions still come
+    // through the main scheduler.
+    static void waitForWrites();
+
+    // ---- Steps of the share ---------------------------------------------------------------------
+    // Each runs `completion` once on the main thread: before it returns, or once its write ended.
     static bool configureLocalDataTreeItemWithGroupStorage(const Root& item, const Completion& completion);
     static bool saveLocalDataTreeItemToGroupStorage(const Root& item, const Completion& completion);
+    // Copies the tree and hands the copy to the writer.
     static void setLocalDataTreeItem(const Root& item, const Completion& completion);
+    // Whether the item changed since the group file last held it as this process wrote or read it:
+    // always before the first write or load of the process.
     static bool hasUserActionsBetweenVersionAndSaved(const Root& item);
-    // The tree as this process last wrote or read it, read from the group file on first use (a new
-    // root when there is none); none while the file cannot be used.
-    static Root localDataTreeItem();
 
     // ---- Status record --------------------------------------------------------------------------
     // After a write (true: the other roles must load) or a load (false: this role is current).
@@ -84,12 +102,25 @@ class KTExtentionsSyncManager {
     // the status file.
     static void load();
 
-    // Test seam: forgets this process's share state, as a new process would start.
+    // Test seam: lets the writes handed over land, then forgets this process's share state, as a
+    // new process would start; completions still on their way are dropped.
     static void resetForTesting();
 
   private:
-    KTExtentionsSyncManager() = default;
+    KTExtentionsSyncManager();
     static KTExtentionsSyncManager& instance();
+
+    // The tree the group file holds, as this process last wrote or read it.
+    struct Stamp {
+        std::weak_ptr<KTLocalDataTreeItem> root;
+        std::uint64_t changes = 0;
+        bool holds(const Root& item, std::uint64_t count) const;
+    };
+
+    // The debounced share, without counting a change.
+    static void request(const Root& item);
+    // The encoded tree into the group file at `path`, under the file's lock; on the writer's queue.
+    static std::optional<ZKError> writeGroupFile(const ZKTreeItem& snapshot, const std::string& path);
 
     // The completion of one share: takes over a waiting request, then (app) asks for a reload.
     static Completion shareCompletion(const Root& item);
@@ -98,10 +129,15 @@ class KTExtentionsSyncManager {
     static Root readGroupFile();
     static bool groupFileExists();
 
-    std::mutex mutex_; // guards lastSyncedItem_ and the group file
-    Root lastSyncedItem_;
+    std::mutex mutex_;          // guards the group file
+    std::uint64_t changes_ = 0; // changes announced and loads, since the process started
+    std::optional<Stamp> shared_;
+    std::uint64_t generation_ = 0; // a reset's completions still on their way are dropped
     int isLoading_ = 0;
     bool pendingRequest_ = false;
     CancelHandle pendingCall_;
+    std::weak_ptr<KTLocalDataTreeItem> pendingRoot_;
     bool loaded_ = false;
+    // Last: destroyed first, it finishes its writes while the rest still exists.
+    GroupShareWriter writer_;
 };

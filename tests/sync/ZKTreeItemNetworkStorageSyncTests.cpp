@@ -403,6 +403,21 @@ TEST_F(LoggedOutDevice, ASyncWritesOnlyChangesAndRetriesAFailedWrite) {
     EXPECT_EQ(stored(), "a,b");
 }
 
+// Logged out, the minute's sync only asks whether anything changed since the last store: however
+// many minutes pass idle, no tree is compared and nothing is written.
+TEST_F(LoggedOutDevice, IdleMinutesCompareNoTrees) {
+    add(device, "a");
+    saveAndWait(true);
+    device.delegate.heard.clear();
+    std::filesystem::remove(device.path("SANDBOX_ITEM_v_6.plist"));
+    const int comparisons = SyncRoot::comparisons;
+    world.scheduler.advance(3 * ZKTreeItemNetworkStorage::kSynchronizationTimeInterval + 1);
+    device.engine->waitForWrites();
+    EXPECT_EQ(device.delegate.take(), "fail,fail,fail");
+    EXPECT_EQ(SyncRoot::comparisons, comparisons);
+    EXPECT_EQ(stored(), "<none>");
+}
+
 // Regression: on a full disk every save failed with nothing but a log line, and the user's changes
 // were lost at quit without a word.
 TEST_F(LoggedOutDevice, AFailingSaveIsShownOnceUntilASaveSucceeds) {

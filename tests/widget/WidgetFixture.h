@@ -67,5 +67,8 @@ class WidgetTest : public ::testing::Test {
     TemporaryHome home;
     PinnedCalendar zone{"Europe/Berlin"};
     FakeScheduler scheduler{kMorning};
+    // The share's writes take no virtual time.
+    std::shared_ptr<void> drain =
+        scheduler.waitForBackground([] { KTExtentionsSyncManager::waitForWrites(); });
     std::shared_ptr<KTLocalDataTreeItem> root = ZKTreeItem::create<KTLocalDataTreeItem>();
 };

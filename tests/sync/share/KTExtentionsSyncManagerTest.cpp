@@ -1,6 +1,7 @@
 #include "sync/share/KTExtentionsSyncManager.h"
 
 #include "model/PlistFile.h"
+#include "model/ZKTreeItemDictionary.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "sync/share/KTSyncStatusItem.h"
@@ -34,32 +35,86 @@ TEST_F(ShareTest, TenChangesWithinTheDebounceGiveOneWriteAndOneReloadASecondLate
     scheduler.advance(0.1);
     EXPECT_EQ(center.reloads.size(), 1u);
 
-    PropertyList::ReadResult read =
-        PlistFile::dictionaryWithPLISTFile("groupStorage", home.path() + "/group");
-    ASSERT_TRUE(read.value);
-    EXPECT_TRUE(KTLocalDataTreeItem::itemWithDictionary(*read.value)->isEqual(*root));
+    // The bytes the tree's dictionary encodes to: the queued, streamed write changes none.
+    EXPECT_EQ(fileBytes(groupFile()),
+              PropertyList::encodeBinary(Value(ZKTreeItemDictionary::toDictionary(*root))).bytes);
 }
 
 TEST_F(ShareTest, AnUnchangedTreeIsNotWrittenAgainButTheWidgetStillReloads) {
     auto root = rootWithTask("Write");
     Manager::syncLocalDataStorageNow(root);
+    scheduler.runPending();
     ASSERT_EQ(writes(), 1);
     Manager::syncLocalDataStorageNow(root);
+    scheduler.runPending();
     EXPECT_EQ(writes(), 1);
     scheduler.advance(1.0);
     EXPECT_EQ(center.reloads.size(), 2u);
 
-    // A new process reads its base from the file, so an unchanged tree is not rewritten either.
+    // A new process does not know what the file holds: its first share writes.
     Manager::resetForTesting();
     Manager::syncLocalDataStorageNow(root);
-    EXPECT_EQ(writes(), 1);
+    scheduler.runPending();
+    EXPECT_EQ(writes(), 2);
+}
+
+// The status record says "load" once before the copy goes to the writer and once after it landed;
+// the reload follows a second later.
+TEST_F(ShareTest, TheStatusIsMarkedAroundTheWriteAndTheReloadComesAfterIt) {
+    auto root = rootWithTask("Write");
+    std::vector<bool> fileHeldTheTree;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        Manager::kDataWasChangedNotification, nullptr, [&](const Notification&) {
+            fileHeldTheTree.push_back(
+                std::filesystem::exists(groupFile()) &&
+                fileBytes(groupFile()) ==
+                    PropertyList::encodeBinary(Value(ZKTreeItemDictionary::toDictionary(*root))).bytes);
+        });
+    Manager::syncLocalDataStorageNow(root);
+    EXPECT_EQ(fileHeldTheTree, std::vector<bool>{false}) << "the second mark waits for the write";
+    scheduler.runPending();
+    NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(fileHeldTheTree, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(center.reloads.empty());
+    scheduler.advance(1.0);
+    EXPECT_EQ(center.reloads.size(), 1u);
+}
+
+// The share copies the tree when it is asked for: a change made after that is not in that write,
+// and the change's own request writes it.
+TEST_F(ShareTest, AChangeAfterTheShareWasAskedForGoesWithTheNextWrite) {
+    auto root = rootWithTask("Write");
+    const auto asked = titles(*root);
+    Manager::syncLocalDataStorageNow(root);
+    root->tasksList()->addTaskWithTitle("Later");
+    Manager::syncLocalDataStorage(root);
+    Manager::waitForWrites();
+    EXPECT_EQ(sharedTitles(), asked);
+
+    scheduler.advance(Manager::kDebounce);
+    EXPECT_EQ(writes(), 2);
+    EXPECT_EQ(sharedTitles(), titles(*root));
+}
+
+// The quit: a request still in its debounce is written, and so is what the writer still holds; the
+// main loop that would run their completions has ended.
+TEST_F(ShareTest, TheQuitWritesTheWaitingRequestAndLetsTheWriteLand) {
+    auto root = rootWithTask("Write");
+    Manager::syncLocalDataStorageNow(root);
+    scheduler.runPending();
+    root->tasksList()->addTaskWithTitle("Before the quit");
+    Manager::syncLocalDataStorage(root);
+
+    Manager::finishWrites();
+    EXPECT_EQ(sharedTitles(), titles(*root));
 }
 
 TEST_F(ShareTest, AFinishingShareTakesOverTheWaitingRequest) {
     auto root = rootWithTask("Write");
     Manager::syncLocalDataStorage(root);
     Manager::syncLocalDataStorageNow(root);
-    // The direct share and the request it ran at once each ask for a reload; the debounce is gone.
+    // The direct share and the request its completion ran each ask for a reload; the debounce is
+    // gone, and the request, finding the tree as written, writes nothing.
     scheduler.advance(5);
     EXPECT_EQ(center.reloads.size(), 2u);
     EXPECT_EQ(writes(), 1);
@@ -72,17 +127,16 @@ TEST_F(ShareTest, AShareAskedForDuringAShareComesBackAfterIt) {
         Manager::kDataWasChangedNotification, nullptr, [&](const Notification&) {
             if (nested++ == 0) {
                 root->tasksList()->addTaskWithTitle("Later");
+                Manager::syncLocalDataStorage(root);    // the change, as the model announces it
                 Manager::syncLocalDataStorageNow(root); // busy: becomes a debounced request
             }
         });
     Manager::syncLocalDataStorageNow(root);
+    scheduler.runPending();
     NotificationCenter::defaultCenter().removeObserver(token);
     // The first share's completion took the request over and wrote the later task too.
     EXPECT_EQ(writes(), 2);
-    PropertyList::ReadResult read =
-        PlistFile::dictionaryWithPLISTFile("groupStorage", home.path() + "/group");
-    ASSERT_TRUE(read.value);
-    EXPECT_EQ(titles(*KTLocalDataTreeItem::itemWithDictionary(*read.value)), titles(*root));
+    EXPECT_EQ(sharedTitles(), titles(*root));
     scheduler.advance(5);
     EXPECT_EQ(writes(), 2);
 }
@@ -90,6 +144,7 @@ TEST_F(ShareTest, AShareAskedForDuringAShareComesBackAfterIt) {
 TEST_F(ShareTest, AWriteMarksTheOtherRolesAndPostsTwice) {
     auto root = rootWithTask("Write");
     Manager::syncLocalDataStorageNow(root);
+    scheduler.runPending();
     EXPECT_EQ(changedPosts, 2);
     auto status = Manager::syncStatusItem();
     EXPECT_FALSE(status->needUpdateDevice());
@@ -97,9 +152,11 @@ TEST_F(ShareTest, AWriteMarksTheOtherRolesAndPostsTwice) {
     EXPECT_TRUE(status->needUpdateWidget());
 }
 
-TEST_F(ShareTest, ALoadFromTheServerMarksTheStatusAndReloadsWhetherOrNotItWrites) {
+// A load fills the tree without announcing a change, so it counts as one: it is written.
+TEST_F(ShareTest, ALoadFromTheServerMarksTheStatusWritesAndReloads) {
     auto root = rootWithTask("Write");
     Manager::syncLocalDataStorageNow(root);
+    scheduler.runPending();
     Manager::updateSyncStatusWithBlock([](KTSyncStatusItem& status) {
         status.setNeedUpdateDevice(true);
         status.setNeedUpdateWidget(false);
@@ -107,24 +164,24 @@ TEST_F(ShareTest, ALoadFromTheServerMarksTheStatusAndReloadsWhetherOrNotItWrites
     scheduler.advance(2);
     center.reloads.clear();
 
+    root->tasksList()->addTaskWithTitle("Read");
     Manager::dataLoadedFromServer(root);
-    EXPECT_EQ(writes(), 1) << "the tree did not change";
+    scheduler.runPending();
+    EXPECT_EQ(writes(), 2);
+    EXPECT_EQ(sharedTitles(), titles(*root));
     auto status = Manager::syncStatusItem();
     EXPECT_FALSE(status->needUpdateDevice());
     EXPECT_TRUE(status->needUpdateWatchApp());
     EXPECT_TRUE(status->needUpdateWidget());
     scheduler.advance(1);
     EXPECT_EQ(center.reloads.size(), 1u);
-
-    root->tasksList()->addTaskWithTitle("Read");
-    Manager::dataLoadedFromServer(root);
-    EXPECT_EQ(writes(), 2);
 }
 
 TEST_F(ShareTest, TheForbiddenFlagNeverStopsTheApp) {
     Manager::updateSyncStatusWithBlock(
         [](KTSyncStatusItem& status) { status.setDoesSyncFromExtentionsForbuded(true); });
     Manager::syncLocalDataStorageNow(rootWithTask("Write"));
+    scheduler.runPending();
     EXPECT_EQ(writes(), 1);
 }
 
@@ -133,21 +190,22 @@ TEST_F(ShareTest, TheForbiddenFlagNeverStopsTheApp) {
 TEST_F(ShareTest, AFailedWriteIsLoggedAndRetriedByTheNextShare) {
     auto root = rootWithTask("Write");
     Manager::syncLocalDataStorageNow(root);
+    scheduler.runPending();
     root->tasksList()->addTaskWithTitle("Read");
+    Manager::syncLocalDataStorage(root);
     LogCapture log;
     AtomicFile::failStepForTesting(AtomicFile::Step::Rename);
-    Manager::syncLocalDataStorageNow(root);
+    scheduler.advance(Manager::kDebounce);
     AtomicFile::failStepForTesting(std::nullopt);
     bool logged = false;
     for (const auto& line : log.lines)
         logged |= line.find("not written") != std::string::npos;
     EXPECT_TRUE(logged);
 
+    // No change since: the tree is still to write.
     Manager::syncLocalDataStorageNow(root);
-    PropertyList::ReadResult read =
-        PlistFile::dictionaryWithPLISTFile("groupStorage", home.path() + "/group");
-    ASSERT_TRUE(read.value);
-    EXPECT_EQ(titles(*KTLocalDataTreeItem::itemWithDictionary(*read.value)), titles(*root));
+    scheduler.runPending();
+    EXPECT_EQ(sharedTitles(), titles(*root));
 }
 
 // ---- Damaged and foreign group files ----------------------------------------------------------------
@@ -188,6 +246,7 @@ TEST_F(ShareTest, TheAppRewritesAGroupFileItCannotUse) {
         // Even a tree equal to a new root's is written: the unusable file is no base.
         auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
         Manager::syncLocalDataStorageNow(root);
+        scheduler.runPending();
         PropertyList::ReadResult read =
             PlistFile::dictionaryWithPLISTFile("groupStorage", home.path() + "/group");
         ASSERT_TRUE(read.value);
@@ -197,10 +256,8 @@ TEST_F(ShareTest, TheAppRewritesAGroupFileItCannotUse) {
 
 TEST_F(ShareTest, TheWidgetKeepsItsTreeWhenTheGroupFileCannotBeUsed) {
     Manager::syncLocalDataStorageNow(rootWithTask("Write"));
-    const std::string good = [&] {
-        std::ifstream in(groupFile(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
+    scheduler.runPending();
+    const std::string good = fileBytes(groupFile());
     ProcessRole::set(ProcessRole::Kind::Widget);
     Manager::resetForTesting();
     auto widgetRoot = ZKTreeItem::create<KTLocalDataTreeItem>();
@@ -257,6 +314,7 @@ TEST_F(ShareTest, TheWidgetLoadsOrFirstSavesByFileAndForbiddenFlag) {
         auto widgetRoot = rootWithTask("Widget's own");
         EXPECT_TRUE(Manager::doesAppNeedMakeFirstLoading());
         Manager::syncLocalDataStorageNow(widgetRoot);
+        scheduler.runPending();
         const auto seen = titles(*widgetRoot);
         const bool hasAppTask = std::find(seen.begin(), seen.end(), "From the app") != seen.end();
         EXPECT_EQ(hasAppTask, c.expectLoad);
@@ -275,6 +333,7 @@ TEST_F(ShareTest, TheWidgetLoadsOrFirstSavesByFileAndForbiddenFlag) {
 TEST_F(ShareTest, TheWidgetLoadsEvenATreeEqualToItsOwn) {
     auto appRoot = rootWithTask("Write");
     Manager::syncLocalDataStorageNow(appRoot);
+    scheduler.runPending();
     ProcessRole::set(ProcessRole::Kind::Widget);
     Manager::resetForTesting();
     auto widgetRoot = std::dynamic_pointer_cast<KTLocalDataTreeItem>(appRoot->copy());
@@ -336,6 +395,7 @@ TEST_F(ShareTest, StartUpDeletesAnUnknownLayoutOncePerDomain) {
 
 TEST_F(ShareTest, StartUpKeepsAGoodGroupFileAndStillSpendsTheCheck) {
     Manager::syncLocalDataStorageNow(rootWithTask("Write"));
+    Manager::waitForWrites();
     Manager::load();
     EXPECT_TRUE(std::filesystem::exists(groupFile()));
     EXPECT_TRUE(UserDefaults::standard().boolForKey(Manager::kFixMigrationKey));

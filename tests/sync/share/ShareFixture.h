@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/PlistFile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProcessRole.h"
 #include "platform/foundation/WidgetCenter.h"
@@ -11,7 +12,9 @@
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,8 +26,9 @@ struct RecordingWidgetCenter : WidgetCenter {
     std::vector<double> reloads;
 };
 
-// A temporary home, virtual time, the app's role, a fresh share state and a recording widget centre;
-// counts the share's "was changed" notifications (two per write) and its loads.
+// A temporary home, virtual time (which waits for the share's writer, so a write takes none), the
+// app's role, a fresh share state and a recording widget centre; counts the share's "was changed"
+// notifications (two per write) and its loads.
 class ShareTest : public ::testing::Test {
   protected:
     ShareTest() {
@@ -58,11 +62,25 @@ class ShareTest : public ::testing::Test {
         return result;
     }
     std::string groupFile() const { return home.path() + "/group/groupStorage.plist"; }
+    // The task titles the group file holds; none when it cannot be read.
+    std::vector<std::string> sharedTitles() const {
+        PropertyList::ReadResult read =
+            PlistFile::dictionaryWithPLISTFile("groupStorage", home.path() + "/group");
+        EXPECT_TRUE(read.value);
+        return read.value ? titles(*KTLocalDataTreeItem::itemWithDictionary(*read.value))
+                          : std::vector<std::string>{};
+    }
+    static std::string fileBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     std::string statusFile() const { return home.path() + "/group/syncStatus.plist"; }
     int writes() const { return changedPosts / 2; }
 
     TemporaryHome home;
     FakeScheduler scheduler;
+    std::shared_ptr<void> drain =
+        scheduler.waitForBackground([] { KTExtentionsSyncManager::waitForWrites(); });
     RecordingWidgetCenter center{scheduler};
     std::vector<NotificationCenter::Token> tokens;
     int changedPosts = 0;

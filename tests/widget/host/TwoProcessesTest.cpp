@@ -56,6 +56,9 @@ class TwoProcessesTest : public ::testing::Test {
     TemporaryHome home;
     // The other process keeps the real time, so this one starts from it.
     FakeScheduler scheduler{Clock::now()};
+    // The share's writes take no virtual time.
+    std::shared_ptr<void> drain =
+        scheduler.waitForBackground([] { KTExtentionsSyncManager::waitForWrites(); });
     std::shared_ptr<KTLocalDataTreeItem> root = ZKTreeItem::create<KTLocalDataTreeItem>();
 };
 
@@ -63,6 +66,7 @@ TEST_F(TwoProcessesTest, TheHostPrintsTheTimelineTheWidgetBuildsInProcess) {
     root->tasksList()->timer()->start();
     root->settings()->setAppAppearance(2);
     ASSERT_TRUE(KTExtentionsSyncManager::syncLocalDataStorageNow(root));
+    scheduler.runPending();
 
     const HostRun run = printTimeline();
     ASSERT_EQ(run.status, 0) << run.output;
@@ -98,6 +102,7 @@ TEST_F(TwoProcessesTest, TheHostPrintsTheTimelineTheWidgetBuildsInProcess) {
 
 TEST_F(TwoProcessesTest, EveryLoadSucceedsWhileTheAppKeepsRewriting) {
     ASSERT_TRUE(KTExtentionsSyncManager::syncLocalDataStorageNow(root));
+    scheduler.runPending();
     std::atomic<bool> writing{true};
     std::vector<HostRun> runs;
     std::thread reader([&] {
@@ -107,7 +112,9 @@ TEST_F(TwoProcessesTest, EveryLoadSucceedsWhileTheAppKeepsRewriting) {
     });
     for (int i = 0; i < 200; ++i) {
         root->tasksList()->addTaskWithTitle("Task " + std::to_string(i));
+        KTExtentionsSyncManager::syncLocalDataStorage(root);
         KTExtentionsSyncManager::syncLocalDataStorageNow(root);
+        scheduler.runPending();
     }
     writing = false;
     reader.join();

@@ -48,6 +48,7 @@ TEST(WidgetPlugin, KeepsItsOwnGlobalsAndShowsTheSharedTree) {
     auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
     root->tasksList()->setSelectedTaskId(root->tasksList()->addTaskWithTitle("Write")->ID());
     ASSERT_TRUE(KTExtentionsSyncManager::syncLocalDataStorageNow(root));
+    KTExtentionsSyncManager::waitForWrites();
 
     QPluginLoader loader(QStringLiteral(TRELLUNE_WIDGET_PLUGIN));
     auto* plugin = qobject_cast<WidgetPlugin*>(loader.instance());

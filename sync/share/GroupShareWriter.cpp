@@ -1,0 +1,56 @@
+#include "sync/share/GroupShareWriter.h"
+
+#include "platform/foundation/Scheduler.h"
+#include "platform/foundation/SerialQueue.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+// The newest snapshot not yet taken by the queue, and the completions waiting for its write.
+struct GroupShareWriter::Pending {
+    std::mutex mutex;
+    ZKTreeItemPtr snapshot;
+    Write write;
+    std::vector<Done> dones;
+};
+
+GroupShareWriter::GroupShareWriter(std::shared_ptr<SerialQueue> queue)
+    : pending_(std::make_shared<Pending>()), queue_(std::move(queue)) {}
+
+GroupShareWriter::~GroupShareWriter() = default;
+
+void GroupShareWriter::write(ZKTreeItemPtr snapshot, Write write, Done done) {
+    {
+        std::lock_guard lock(pending_->mutex);
+        const bool waiting = pending_->snapshot != nullptr;
+        pending_->snapshot = std::move(snapshot);
+        pending_->write = std::move(write);
+        pending_->dones.push_back(std::move(done));
+        // The queued write not started yet takes the newer snapshot.
+        if (waiting) return;
+    }
+    queue_->async([pending = pending_] {
+        ZKTreeItemPtr snapshot;
+        Write write;
+        std::vector<Done> dones;
+        {
+            std::lock_guard lock(pending->mutex);
+            snapshot = std::move(pending->snapshot);
+            write = std::move(pending->write);
+            dones.swap(pending->dones);
+        }
+        std::optional<ZKError> error = write(*snapshot);
+        // Freed here: a whole tree's destruction is work the main thread is spared, and a snapshot
+        // links to nothing outside itself.
+        snapshot.reset();
+        Scheduler::main().post([error = std::move(error), dones = std::move(dones)] {
+            for (const Done& done : dones)
+                done(error);
+        });
+    });
+}
+
+void GroupShareWriter::waitForWrites() {
+    queue_->sync([] {});
+}
