@@ -84,10 +84,11 @@ class PersistedModelTest : public ::testing::Test, public ShellNeighbourFakes {
         return *static_cast<KTLocalDataTreeItem&>(*controller->mainItem()->item()).tasksList();
     }
     static std::string working() { return Paths::documents() + "/SANDBOX_ITEM_v_6.plist"; }
-    // A change the user makes, saved at once.
+    // A change the user makes, saved at once (on disk when this returns, before any next start reads it).
     void saveAChange() {
         controller->settings()->setPomodoroLenght(controller->settings()->pomodoroLenght() + 1);
         controller->storage()->synchronizeNow();
+        controller->storage()->waitForWrites();
         scheduler.runPending();
     }
     // A task with a recorded interval, saved.
@@ -317,6 +318,7 @@ TEST_F(PersistedModelTest, ALinkWaitingForASyncActsBeforeTheQuitsSave) {
     controller->handleWidgetActionAfterSync("start-work");
     ASSERT_NE(controller->currentTimer()->completionState(), ZKTimerState::Running);
     controller->synchronizeForQuit();
+    controller->storage()->finishWrites(); // as the quit ends, before the next start reads the file
     EXPECT_EQ(start()->currentTimer()->completionState(), ZKTimerState::Running);
 }
 
