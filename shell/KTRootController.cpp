@@ -55,15 +55,15 @@ void KTRootController::after(double seconds, std::function<void()> task) {
 // ---- Model ------------------------------------------------------------------------------------
 
 KTTasksListModel* KTRootController::tasksList() const {
-    return mainItem_ ? mainItem_->tasksList() : nullptr;
+    return mainItem_ && !isModelLoading_ ? mainItem_->tasksList() : nullptr;
 }
 
 KTAppSettings* KTRootController::settings() const {
-    return mainItem_ ? mainItem_->settings() : nullptr;
+    return mainItem_ && !isModelLoading_ ? mainItem_->settings() : nullptr;
 }
 
 HVAppSettings* KTRootController::hvSettings() const {
-    return mainItem_ ? mainItem_->hvSettings() : nullptr;
+    return mainItem_ && !isModelLoading_ ? mainItem_->hvSettings() : nullptr;
 }
 
 std::shared_ptr<KTPomodoroTimer> KTRootController::currentTimer() const {
@@ -151,9 +151,9 @@ std::shared_ptr<ZKTreeItem> KTRootController::itemForUpdate() {
 }
 
 void KTRootController::treeItemNetworkStorageDidUpdate() {
+    isModelLoading_ = false;
     updateCurrentController();
     applySettings();
-    isModelLoading_ = false;
     after(kBlockerDelayAfterUpdate, [this] { updateAppWebsiteBlockerState(); });
     auto item = itemForUpdate();
     if (!firstDataUpdateDone_) {
@@ -190,6 +190,8 @@ void KTRootController::treeItemFailedSync() {
 // ---- Tree events ------------------------------------------------------------------------------
 
 void KTRootController::share() {
+    // The tree made before the first update is no one's data; that update shares at once.
+    if (isModelLoading_) return;
     if (auto item = itemForUpdate()) services_.groupShare.syncLocalDataStorage(item);
 }
 

@@ -40,7 +40,9 @@ class KTRootControllerEventsNotifier {
 //
 // Loading: from construction until the storage's first update the model counts as loading; work
 // handed to completeOperationWithBlockAfterModelLoading meanwhile is held and runs once, in order,
-// at that first update.
+// at that first update. The tree made before it is no one's data (the loaded copy takes its place),
+// so meanwhile the task list and the settings answer null, the screens show the timer idle, and the
+// timer screen's actions are held.
 //
 // Sync slot: one pending block runs when the next sync ends (finished or failed); a newer block
 // replaces a pending one.

@@ -69,30 +69,43 @@ KTRootController::timerViewControllerTaskTitlesAndIDs() const {
 }
 
 void KTRootController::timerViewControllerSetSelectedTaskID(const std::string& id) {
-    if (auto* list = tasksList()) list->setSelectedTaskId(id);
+    completeOperationWithBlockAfterModelLoading([this, id] {
+        if (auto* list = tasksList()) list->setSelectedTaskId(id);
+    });
 }
 
 void KTRootController::timerViewControllerCompleteSelectedTask() {
-    auto* list = tasksList();
-    if (!list) return;
-    auto task = list->taskByID(list->selectedTaskId());
-    if (task && !task->isDefaultTask) list->completeTaskAndUpdateSelected(task->id);
+    completeOperationWithBlockAfterModelLoading([this] {
+        auto* list = tasksList();
+        if (!list) return;
+        auto task = list->taskByID(list->selectedTaskId());
+        if (task && !task->isDefaultTask) list->completeTaskAndUpdateSelected(task->id);
+    });
 }
 
 void KTRootController::timerViewControllerStartStopTimerButtonPressed() {
-    auto timer = currentTimer();
-    if (!timer) return;
-    timer->timerButtonSelector();
-    if (timer->isRest() && timer->completionState() == ZKTimerState::Running)
-        after(kRateOfferDelay, [this] { services_.makerServices.offerToRateAtPoint(0); });
+    completeOperationWithBlockAfterModelLoading([this] {
+        auto timer = currentTimer();
+        if (!timer) return;
+        timer->timerButtonSelector();
+        if (timer->isRest() && timer->completionState() == ZKTimerState::Running)
+            after(kRateOfferDelay, [this] { services_.makerServices.offerToRateAtPoint(0); });
+    });
 }
 
 void KTRootController::startTimer() {
-    if (auto timer = currentTimer()) timer->timerButtonSelector();
+    completeOperationWithBlockAfterModelLoading([this] {
+        if (auto timer = currentTimer()) timer->timerButtonSelector();
+    });
 }
 
 void KTRootController::timerViewControllerAddTaskWithTitle(const std::string& title,
                                                            std::function<void(bool)> completion) {
+    if (isModelLoading()) {
+        completeOperationWithBlockAfterModelLoading(
+            [this, title, completion] { timerViewControllerAddTaskWithTitle(title, completion); });
+        return;
+    }
     auto* list = tasksList();
     if (!list) {
         if (completion) completion(false);
@@ -113,11 +126,13 @@ void KTRootController::timerViewControllerAddTaskWithTitle(const std::string& ti
 // ---- Starting and skipping --------------------------------------------------------------------
 
 void KTRootController::taskViewStartPomodoroForTask(const std::string& taskId) {
-    auto* list = tasksList();
-    if (!list) return;
-    list->setSelectedTaskId(taskId);
-    updateTimers();
-    startNewPomodoroForTask();
+    completeOperationWithBlockAfterModelLoading([this, taskId] {
+        auto* list = tasksList();
+        if (!list) return;
+        list->setSelectedTaskId(taskId);
+        updateTimers();
+        startNewPomodoroForTask();
+    });
 }
 
 void KTRootController::startNewPomodoroForTask() {

@@ -125,12 +125,12 @@ bool ZKSyncDataCache::lastQueuedWriteFailed() const {
     return pending_->lastFailed;
 }
 
-ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFile(const std::string& name, const std::string& folder,
-                                                    std::optional<ZKError>* broken, Reading* reading) {
+ZKTreeItemPtr ZKSyncDataCache::readTreeItemFromFile(const std::string& name, const std::string& folder,
+                                                    std::size_t limit, std::optional<ZKError>* broken,
+                                                    Reading* reading) const {
     ZKTreeItemPtr item;
     try {
-        PropertyList::ReadResult read;
-        onQueue([&] { read = PlistFile::dictionaryWithPLISTFile(name, folder, dataSource_.largestFileBytes()); });
+        PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(name, folder, limit);
         *broken = read.error;
         if (!read.value) return nullptr;
         item = ZKTreeItemDictionary::itemWithDictionary(
@@ -156,23 +156,19 @@ ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFile(const std::string& name, con
     return item;
 }
 
-ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFileWithGetNameBlock(const std::function<std::string()>& name,
-                                                                    const std::string& folder, Reading* reading) {
-    // The name depends on which files exist, which the writes still queued may change.
-    waitForWrites();
+ZKTreeItemPtr ZKSyncDataCache::readTreeItemFromFileWithGetNameBlock(const std::function<std::string()>& name,
+                                                                    const std::string& folder, std::size_t limit,
+                                                                    Reading* reading) const {
     for (;;) {
         const std::string fileName = name();
         std::optional<ZKError> broken;
-        ZKTreeItemPtr item = loadTreeItemFromFile(fileName, folder, &broken, reading);
+        ZKTreeItemPtr item = readTreeItemFromFile(fileName, folder, limit, &broken, reading);
         if (!broken) return item;
         // The name block then answers the next older file that exists.
         const std::string path = PlistFile::plistFullPathWithPath(folder, fileName);
-        std::string aside;
+        const std::string aside = asideName(path);
         std::error_code error;
-        onQueue([&] {
-            aside = asideName(path);
-            fs::rename(path, aside, error);
-        });
+        fs::rename(path, aside, error);
         ZKLog::log("WARNING::Unreadable %s kept as %s: %s", path.c_str(), aside.c_str(),
                    broken->message.c_str());
         if (error) {
@@ -180,6 +176,17 @@ ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFileWithGetNameBlock(const std::f
             return nullptr;
         }
     }
+}
+
+ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFileWithGetNameBlock(const std::function<std::string()>& name,
+                                                                    const std::string& folder, Reading* reading) {
+    // On the queue, behind the writes handed over before: the name depends on which files exist.
+    // This thread waits meanwhile, so the name block may touch what it likes.
+    ZKTreeItemPtr item;
+    onQueue([&, limit = dataSource_.largestFileBytes()] {
+        item = readTreeItemFromFileWithGetNameBlock(name, folder, limit, reading);
+    });
+    return item;
 }
 
 std::optional<ZKError> ZKSyncDataCache::write(const ZKTreeItem& item, const std::string& name) {
@@ -227,6 +234,33 @@ ZKTreeItemPtr ZKSyncDataCache::loadSandboxItem() {
     Reading reading;
     ZKTreeItemPtr item = loadTreeItemFromFileWithGetNameBlock(
         [this] { return dataSource_.sandboxItemFileNameForSave(false); }, dataSource_.savePath(), &reading);
+    return sandboxItemRead(std::move(item), reading, hadCurrent);
+}
+
+void ZKSyncDataCache::loadSandboxItem(LoadCompletion completion) {
+    checkLastVersion();
+    const bool hadCurrent = dataSource_.hasSandboxStorageVersion(StorageNames::kCurrentVersion);
+    queue_->async([this, hadCurrent, completion = std::move(completion), folder = dataSource_.savePath(),
+                   limit = dataSource_.largestFileBytes()] {
+        auto reading = std::make_shared<Reading>();
+        ZKTreeItemPtr item;
+        std::exception_ptr failure;
+        try {
+            item = readTreeItemFromFileWithGetNameBlock(
+                [this] { return dataSource_.sandboxItemFileNameForSave(false); }, folder, limit, reading.get());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        answer([this, item = std::move(item), reading, hadCurrent, failure, completion]() mutable {
+            // What the read threw (no memory for a huge file) ends the start as a read here would.
+            if (failure) std::rethrow_exception(failure);
+            const bool fromFile = item != nullptr;
+            completion(sandboxItemRead(std::move(item), *reading, hadCurrent), fromFile);
+        });
+    });
+}
+
+ZKTreeItemPtr ZKSyncDataCache::sandboxItemRead(ZKTreeItemPtr item, const Reading& reading, bool hadCurrent) {
     const bool readCurrent = dataSource_.hasSandboxStorageVersion(StorageNames::kCurrentVersion);
     if (hadCurrent && !readCurrent) delegate_.syncDataCacheDidFailLoadingHadOlderStorage(item != nullptr);
     // An older version's file stays under its own name; only the current one is written over.

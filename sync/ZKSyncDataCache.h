@@ -18,7 +18,8 @@ class ZKSyncDataCacheDataSource {
     virtual ~ZKSyncDataCacheDataSource() = default;
     // New copies are made of this class; loaded roots are always of it or a subclass.
     virtual const ZKTreeItemClass& mainTreeElementClass() const = 0;
-    // File names without ".plist"; for reading, the first of the older names that exists.
+    // File names without ".plist"; for reading, the first of the older names that exists. The
+    // working copy's reading name is also asked on the cache's queue while this thread goes on.
     virtual std::string sandboxItemFileNameForSave(bool forSave) const = 0;
     virtual std::string lastLoadedItemFileNameForSave(bool forSave) const = 0;
     virtual std::string savePath() const = 0;
@@ -43,8 +44,8 @@ class ZKSyncDataCacheDelegate {
 // the merge base before its last replacement), on disk; the merge base also in memory once read or
 // written, as every sync compares with it. Called on the main thread;
 // every file is read and written on the cache's own serial queue, so a read sees every write
-// handed over before it. The other operations wait for the queue; `saveSandboxItem` and
-// `setLastLoadedItem` do not.
+// handed over before it. The other operations wait for the queue; `saveSandboxItem`,
+// `setLastLoadedItem` and the working copy's load with a completion do not.
 //
 // The merge base in memory follows the disk: after a failed store it is read again. A file that cannot be read (not a
 // property list, or a root of no storage version) is renamed aside under a time-stamped name and
@@ -62,6 +63,12 @@ class ZKSyncDataCache {
     // The working copy, read from disk (and written first when only an older version or nothing
     // exists). The cache keeps no copy of it: the live tree is the only one in memory.
     ZKTreeItemPtr loadSandboxItem();
+    // The same read and built on the queue while this thread goes on; the tree comes on the main
+    // thread (unless the cache is gone by then), after every write handed over before, and the
+    // delegate hears of a broken or newer file just before it. Without `fromFile` no file could be
+    // read and the tree is a new one, as its class makes it.
+    using LoadCompletion = std::function<void(ZKTreeItemPtr item, bool fromFile)>;
+    void loadSandboxItem(LoadCompletion completion);
     // Stores a new working copy and waits for it. Null does nothing.
     std::optional<ZKError> setSandboxItem(const ZKTreeItemPtr& item);
     // The same without waiting: the cache takes the snapshot over (nothing may change it any more,
@@ -95,12 +102,10 @@ class ZKSyncDataCache {
         bool whole = true;
         bool newer = false;
     };
-    // Reads "<folder>/<name>.plist", asking the name again after putting a broken file aside.
+    // Reads "<folder>/<name>.plist", asking the name again after putting a broken file aside. The
+    // name block runs on the queue while this thread waits.
     ZKTreeItemPtr loadTreeItemFromFileWithGetNameBlock(const std::function<std::string()>& name,
                                                        const std::string& folder, Reading* reading = nullptr);
-    // One file: null when it is missing, none in `broken` when it could be read.
-    ZKTreeItemPtr loadTreeItemFromFile(const std::string& name, const std::string& folder,
-                                       std::optional<ZKError>* broken, Reading* reading = nullptr);
 
     // The working copy as read from disk, kept beside it by the first store after the load:
     // "<file>.previous" when it loaded whole (replacing the one before), else a time-stamped
@@ -114,6 +119,16 @@ class ZKSyncDataCache {
   private:
     struct PendingSave;
 
+    // On the queue: the loop of loadTreeItemFromFileWithGetNameBlock, and one file of it (null when
+    // it is missing, none in `broken` when it could be read).
+    ZKTreeItemPtr readTreeItemFromFileWithGetNameBlock(const std::function<std::string()>& name,
+                                                       const std::string& folder, std::size_t limit,
+                                                       Reading* reading) const;
+    ZKTreeItemPtr readTreeItemFromFile(const std::string& name, const std::string& folder, std::size_t limit,
+                                       std::optional<ZKError>* broken, Reading* reading) const;
+    // Back on this thread: tells the delegate what the read found and carries an older or missing
+    // working copy over to the current name.
+    ZKTreeItemPtr sandboxItemRead(ZKTreeItemPtr item, const Reading& reading, bool hadCurrent);
     std::string lastLoadedPath(const char* extra = "") const;
     std::optional<ZKError> write(const ZKTreeItem& item, const std::string& name);
     // Runs the file work on the queue and waits for it.

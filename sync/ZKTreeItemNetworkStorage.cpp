@@ -4,9 +4,13 @@
 #include "model/StorageNames.h"
 #include "model/ZKTreeItemConfigurationFailed.h"
 #include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemTakeOver.h"
 #include "platform/foundation/AlertPort.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ZKLog.h"
+
+#include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -110,7 +114,11 @@ void ZKTreeItemNetworkStorage::setDidSyncAfterLastLogin(bool value) {
 // ---- Starting and ending a sync ---------------------------------------------------------------------
 
 void ZKTreeItemNetworkStorage::synchronizeNow() {
-    if (lockAccessToServer_ || !dataSource_) return;
+    if (!dataSource_) return;
+    if (lockAccessToServer_) {
+        syncAfterLoad_ = true;
+        return;
+    }
     // A newer version's copy would go up without what this version cannot read.
     if (!isLogin() || cache_.isReadOnly()) return syncFailedBeforeSyncWasStarted();
     if (state_ == 2) return;
@@ -361,6 +369,13 @@ void ZKTreeItemNetworkStorage::storeWorkingCopy(std::function<void(const std::op
         if (done) done(std::nullopt);
         return;
     }
+    // Until the working copy is read the live tree is not the user's data: written, it would
+    // replace the file with an empty tree. Its changes stay counted for the first save after.
+    if (!didLoadFromLocalStorage_) {
+        ZKLog::log("SAVE::Not saved to sandbox before it was read");
+        if (done) done(ZKError{"ZKTreeItemNetworkStorage", EAGAIN, "The working copy is not read yet"});
+        return;
+    }
     // Counted as stored at once, so that no second save starts while this one is written.
     storedChangeCount_ = changeCount_;
     cache_.saveSandboxItem(
@@ -391,7 +406,7 @@ void ZKTreeItemNetworkStorage::saveToSandboxWithCompletionBlock(const std::funct
 void ZKTreeItemNetworkStorage::saveAndWait() {
     cache_.waitForWrites();
     ZKTreeItemPtr live = item();
-    if (!live || (!cache_.lastQueuedWriteFailed() && !hasUserActionsAfterSandBoxItem())) return;
+    if (!live || !didLoadFromLocalStorage_ || (!cache_.lastQueuedWriteFailed() && !hasUserActionsAfterSandBoxItem())) return;
     const std::uint64_t count = changeCount_;
     ++stores_;
     if (auto error = cache_.setSandboxItem(live)) {
@@ -446,24 +461,39 @@ void ZKTreeItemNetworkStorage::loadFromSandbox() {
             // Not in the working copy yet: the next sync's end or the quit writes it.
             itemDidChange();
             if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
-            didLoadFromLocalStorage_ = true;
-            lockAccessToServer_ = false;
             cache_.setLastLoadedItem(std::move(server), true);
+            localLoadEnded();
         },
         fallBack, [fallBack](const ZKError&) { fallBack(); });
 }
 
 void ZKTreeItemNetworkStorage::loadDataFromSandBox() {
-    ZKTreeItemPtr stored = cache_.loadSandboxItem();
-    ZKTreeItemPtr live = item();
-    // The first load of a run always counts as changed, and compares nothing.
-    const bool changed = !didLoadFromLocalStorage_ || !live || !live->isEqual(*stored);
-    if (live && changed) configureRootItemConfigurationWithBlock([&] { live->configureWithItem(*stored); });
-    // The live tree now holds what the working copy holds.
-    storedChangeCount_ = changeCount_;
-    if (changed && delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
+    // No sync until the live tree holds the working copy: it would go up as this device's data.
+    lockAccessToServer_ = true;
+    cache_.loadSandboxItem([this](ZKTreeItemPtr stored, bool fromFile) {
+        ZKTreeItemPtr live = item();
+        const bool first = !didLoadFromLocalStorage_;
+        // The first load of a run always counts as changed, and compares nothing.
+        const bool changed = first || !live || !live->isEqual(*stored);
+        if (live && changed)
+            configureRootItemConfigurationWithBlock([&] {
+                // Nothing holds the items of the tree made before the first load, so a tree read
+                // is taken rather than copied (a new one's items never ran their configuration
+                // hooks, which the copy runs); later loads keep the items others hold.
+                first && fromFile ? ZKTreeItemTakeOver::takeOverTree(*live, *stored)
+                                  : live->configureWithItem(*stored);
+            });
+        // The live tree now holds what the working copy holds.
+        storedChangeCount_ = changeCount_;
+        localLoadEnded();
+        if (changed && delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
+    });
+}
+
+void ZKTreeItemNetworkStorage::localLoadEnded() {
     didLoadFromLocalStorage_ = true;
     lockAccessToServer_ = false;
+    if (std::exchange(syncAfterLoad_, false)) synchronize();
 }
 
 void ZKTreeItemNetworkStorage::filesDidUpdate() {

@@ -106,7 +106,9 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
 
     // ---- Local copies ---------------------------------------------------------------------------
     // Fills the live tree from the working copy (or, on the first start after the storage version
-    // changed, from the server copy).
+    // changed, from the server copy), read on the cache's queue: the tree arrives on the main
+    // thread later, with the delegate's update. Until the first arrives nothing is stored and a
+    // sync waits for it.
     void loadFromSandbox();
     // Hands a copy of the live tree to the cache's background writer and returns; the completion
     // comes on the main thread once the file is written or the write failed.
@@ -205,6 +207,8 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void syncFinishedWithSucceeded(bool ok, bool needSaveToLocalStorage, bool wasSyncExactlyStarted);
     void syncFailedBeforeSyncWasStarted();
     void loadDataFromSandBox();
+    // The live tree holds a loaded copy: stores and syncs may run.
+    void localLoadEnded();
     void configureRootItemConfigurationWithBlock(const std::function<void()>& block);
     bool fileExists(const std::string& name) const;
     void userDidSignInValid();
@@ -224,6 +228,7 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     std::shared_ptr<char> alive_ = std::make_shared<char>();
     bool lockAccessToServer_ = false;
     bool didLoadFromLocalStorage_ = false;
+    bool syncAfterLoad_ = false; // a sync was asked for while a load held them back
     bool isItemConfiguring_ = false;
     int state_ = 0;
     // Changes of the live tree, and the count its working copy holds (or is being written with).

@@ -17,7 +17,8 @@ class KTApplicationContext {
     // The global tag list of the shown task list.
     virtual std::shared_ptr<HVTagsContainer> tagsContainer() const { return nullptr; }
 
-    // The context of this process; null until set.
+    // The context of this process on the thread that set it (the main thread); null until set and
+    // on every other thread.
     static KTApplicationContext* shared();
     static void setShared(KTApplicationContext* context);
 };

@@ -7,7 +7,8 @@
 
 std::shared_ptr<KTLocalDataTreeItem> KTAppModel::root() const {
     auto controller = controller_.lock();
-    auto* model = controller ? controller->mainItem() : nullptr;
+    // The tree made before the first load is no one's data: the loaded copy takes its place.
+    auto* model = controller && !controller->isModelLoading() ? controller->mainItem() : nullptr;
     return model ? std::dynamic_pointer_cast<KTLocalDataTreeItem>(model->item()) : nullptr;
 }
 

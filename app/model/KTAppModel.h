@@ -13,8 +13,8 @@ class KTTasksList;
 // The persisted model as the running application's real screens reach it: the root controller's
 // root item and what hangs from it. Everything is looked up afresh on every call, since a load
 // replaces the root's children: callers keep nothing they get here beyond the call. Every answer is
-// null before a controller is set, while it has not made its model, once it is gone, and for a root
-// of another kind (a test's fake).
+// null before a controller is set, until its model has loaded, once it is gone, and for a root of
+// another kind (a test's fake).
 //
 // It is also the task model's application context (KTApplicationContext): the application makes
 // it the shared one. Main thread only.

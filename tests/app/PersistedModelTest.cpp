@@ -1,4 +1,5 @@
 #include "app/model/ModelFactories.h"
+#include "app/model/NetworkSyncStorage.h"
 #include "model/ZKTreeItemPlistFile.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Paths.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +57,8 @@ class PersistedModelTest : public ::testing::Test, public ShellNeighbourFakes {
             makeModelFactories(Paths::documents(), defaults),
             KTRootController::Services{audio, blocker, share, maker, application});
         made->firstConfigure();
+        // The working copy is read on the storage's queue; its tree comes through the main loop.
+        made->storage()->waitForWrites();
         scheduler.runPending();
         return made;
     }
@@ -80,10 +84,11 @@ class PersistedModelTest : public ::testing::Test, public ShellNeighbourFakes {
         return *static_cast<KTLocalDataTreeItem&>(*controller->mainItem()->item()).tasksList();
     }
     static std::string working() { return Paths::documents() + "/SANDBOX_ITEM_v_6.plist"; }
-    // A change the user makes, saved at once.
+    // A change the user makes, saved at once (on disk when this returns, before any next start reads it).
     void saveAChange() {
         controller->settings()->setPomodoroLenght(controller->settings()->pomodoroLenght() + 1);
         controller->storage()->synchronizeNow();
+        controller->storage()->waitForWrites();
         scheduler.runPending();
     }
     // A task with a recorded interval, saved.
@@ -104,6 +109,52 @@ class PersistedModelTest : public ::testing::Test, public ShellNeighbourFakes {
     UserDefaults defaults{home.path() + "/defaults.plist"};
     std::shared_ptr<CountingRootController> controller;
 };
+
+// The working copy is read on the storage's queue while the window is up. Until its tree arrived,
+// a save wrote the tree made at start over the file, and what the user did on the timer screen went
+// into that tree, which the loaded one then replaced.
+TEST_F(PersistedModelTest, TimerScreenActionsBeforeTheDataArrivesAreHeldAndSavedWithIt) {
+    controller = start();
+    controller->settings()->setIsAutorepeatEnabled(false);
+    const std::string stored = storeATaskWithAnInterval();
+    controller.reset();
+    const std::string bytes = readBytes(working());
+
+    controller = std::make_shared<CountingRootController>(
+        makeModelFactories(Paths::documents(), defaults),
+        KTRootController::Services{audio, blocker, share, maker, application});
+    controller->firstConfigure();
+    ASSERT_TRUE(controller->isModelLoading());
+    // The timer screen shows its idle state: no list, no timer, nothing to skip.
+    EXPECT_FALSE(controller->tasksList());
+    EXPECT_FALSE(controller->currentTimer());
+    EXPECT_TRUE(controller->timerViewControllerShouldHideSkipButton());
+    std::optional<bool> added;
+    controller->timerViewControllerAddTaskWithTitle("Call the bank", [&](bool ok) { added = ok; });
+    controller->timerViewControllerStartStopTimerButtonPressed();
+    // A quit now writes nothing: the file still holds only what it held.
+    controller->storage()->finishWrites();
+    EXPECT_EQ(readBytes(working()), bytes);
+    EXPECT_FALSE(added);
+
+    scheduler.runPending(); // the tree arrives (the read ended within finishWrites)
+    ASSERT_FALSE(controller->isModelLoading());
+    EXPECT_EQ(added, true);
+    ASSERT_TRUE(controller->currentTimer());
+    EXPECT_EQ(controller->currentTimer()->completionState(), ZKTimerState::Running);
+    const std::string selected = controller->timerViewControllerSelectedTaskID();
+    EXPECT_EQ(controller->tasksList()->taskByID(selected)->localizedTitle, "Call the bank");
+
+    scheduler.advance(NetworkSyncStorage::kSaveDelay); // the debounced save
+    controller->storage()->waitForWrites();
+    auto file = ZKTreeItemPlistFile::itemWithFileName<KTLocalDataTreeItem>("SANDBOX_ITEM_v_6", Paths::documents());
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->tasksList()->taskByID(stored));
+    ASSERT_TRUE(file->tasksList()->taskByID(selected));
+    EXPECT_EQ(file->tasksList()->taskByID(selected)->title(), "Call the bank");
+    EXPECT_EQ(file->tasksList()->timer()->completionState(), ZKTimerState::Running);
+    EXPECT_GE(storedRecords(), 1u);
+}
 
 TEST_F(PersistedModelTest, RecordedWorkAndTaskSurviveANewStartFromTheWorkingCopy) {
     controller = start();
@@ -267,6 +318,7 @@ TEST_F(PersistedModelTest, ALinkWaitingForASyncActsBeforeTheQuitsSave) {
     controller->handleWidgetActionAfterSync("start-work");
     ASSERT_NE(controller->currentTimer()->completionState(), ZKTimerState::Running);
     controller->synchronizeForQuit();
+    controller->storage()->finishWrites(); // as the quit ends, before the next start reads the file
     EXPECT_EQ(start()->currentTimer()->completionState(), ZKTimerState::Running);
 }
 

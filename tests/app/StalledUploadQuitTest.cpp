@@ -109,6 +109,7 @@ TEST_F(StalledUploadQuit, TheQuitGivesAStalledUploadFiveSecondsAndKeepsEveryChan
     auto reloaded = ZKTreeItem::create<KTLocalDataTreeItem>();
     auto again = makeSyncStorage(reloaded);
     again->loadFromSandbox();
+    again->waitForWrites(); // the read, answered through the loop
     loop.runPending();
     EXPECT_THAT(titles(*reloaded), testing::IsSupersetOf({"Typed during the upload", "Uploading"}));
 }

@@ -87,9 +87,14 @@ TEST_F(AppDelegateTest, LinksGivenAtLaunchAreActedOnAfterTheSync) {
     EXPECT_FALSE(delegate.handleOpenURL("https://example.com/"));
 }
 
-TEST_F(AppDelegateTest, TheSecondSettingsAreNilUntilTheModelExists) {
+// The settings of the tree made at start are no one's: the loaded copy takes its place.
+TEST_F(AppDelegateTest, TheSettingsAreNilUntilTheModelExistsAndHasLoaded) {
     EXPECT_EQ(delegate.hvSettings(), nullptr);
     EXPECT_FALSE(controller);
+    EXPECT_EQ(delegate.settings(), nullptr); // makes the model, which starts loading
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(delegate.hvSettings(), nullptr);
+    storage->reportUpdate();
     EXPECT_NE(delegate.settings(), nullptr);
     EXPECT_NE(delegate.hvSettings(), nullptr);
 }

@@ -246,6 +246,18 @@ TEST_F(KTRootControllerTest, WorkHeldWhileLoadingRunsOnceInOrderAtTheFirstDataUp
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }
 
+// The tree made at start is no one's data until the first update (the loaded copy takes its
+// place): the screens see none, and what the timer screen is asked meanwhile waits for the loaded one.
+TEST_F(KTRootControllerTest, TheTimerScreenActsOnlyOnTheLoadedTree) {
+    makeController(false);
+    EXPECT_FALSE(controller->tasksList());
+    EXPECT_FALSE(controller->settings());
+    EXPECT_FALSE(controller->currentTimer());
+    controller->timerViewControllerStartStopTimerButtonPressed();
+    storage->reportUpdate();
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Running);
+}
+
 TEST_F(KTRootControllerTest, TheDefaultTaskVisibilityMovesTheSelection) {
     makeController();
     settings().setIsDefaultTaskVisible(!settings().isDefaultTaskVisible());

@@ -102,4 +102,6 @@ bool Device::has(const std::string& file) const {
 void Device::start() {
     engine->setDataSource(&delegate);
     engine->loadFromSandbox();
+    // Read on the engine's queue; the tree arrives through the main loop, here at once.
+    if (auto* scheduler = dynamic_cast<FakeScheduler*>(&Scheduler::main())) scheduler->runPending();
 }

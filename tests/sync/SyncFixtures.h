@@ -81,7 +81,7 @@ struct Device {
 
     std::string path(const std::string& file) const { return folder.path() + "/" + file; }
     bool has(const std::string& file) const;
-    // Attaches the live tree (which requests a sync) and loads the working copy.
+    // Attaches the live tree (which requests a sync) and loads the working copy, its tree arrived.
     void start();
 };
 

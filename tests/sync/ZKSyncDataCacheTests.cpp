@@ -50,17 +50,34 @@ struct CacheCase {
     bool loggedOut = false;          // the broken-storage alert signs out
 };
 
-class CacheFiles : public testing::TestWithParam<CacheCase> {};
+// The working copy as the application reads it at start: on the queue, the tree answered through
+// the main thread.
+ZKTreeItemPtr loadOnTheQueue(SyncWorld& world, ZKSyncDataCache& cache) {
+    ZKTreeItemPtr loaded;
+    bool answered = false;
+    cache.loadSandboxItem([&](ZKTreeItemPtr item, bool) {
+        loaded = std::move(item);
+        answered = true;
+    });
+    EXPECT_FALSE(answered);
+    world.scheduler.advance(0); // waits for the queue, then runs the answer
+    EXPECT_TRUE(answered);
+    return loaded;
+}
+
+class CacheFiles : public testing::TestWithParam<std::tuple<CacheCase, bool>> {};
 
 TEST_P(CacheFiles, LoadingTheWorkingCopy) {
-    const CacheCase& c = GetParam();
+    const auto& [c, onTheQueue] = GetParam();
     SyncWorld world;
     Device device(world.server);
     device.serverSide->setLoggedIn("a@b.cd");
     for (const File& file : c.files)
         store(device, file);
+    ZKSyncDataCache& cache = device.engine->syncDataCache();
+    auto load = [&] { return onTheQueue ? loadOnTheQueue(world, cache) : cache.loadSandboxItem(); };
 
-    ZKTreeItemPtr loaded = device.engine->syncDataCache().loadSandboxItem();
+    ZKTreeItemPtr loaded = load();
 
     EXPECT_EQ(contents(*loaded), c.yielded);
     EXPECT_EQ(listing(device), c.after);
@@ -70,7 +87,7 @@ TEST_P(CacheFiles, LoadingTheWorkingCopy) {
     EXPECT_EQ(messages, c.alerts);
     EXPECT_EQ(device.engine->isLogin(), !c.loggedOut);
     // Once per cache: a second load tells nothing more.
-    device.engine->syncDataCache().loadSandboxItem();
+    load();
     EXPECT_EQ(world.alerts.shown().size(), c.alerts.size());
 }
 
@@ -79,7 +96,7 @@ const char* const kBroken = "Local data storage is broken";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CacheFiles,
-    testing::Values(
+    testing::Combine(testing::Values(
         CacheCase{"FirstStart", {}, "", {"SANDBOX_ITEM_v_6.plist"}, {}},
         CacheCase{"OnlyVersion4",
                   {{"SANDBOX_ITEM_v_4", Stored::Tree, {"a"}}},
@@ -108,8 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {"SANDBOX_ITEM_v_6.plist", "SANDBOX_ITEM_v_6.plist.broken"},
                   {kBroken},
-                  true}),
-    [](const auto& info) { return std::string(info.param.name); });
+                  true}), testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "OnTheQueue" : "");
+    });
 
 TEST(SyncDataCache, ABrokenFileIsKeptByteForByte) {
     SyncWorld world;
@@ -315,6 +334,11 @@ TEST_F(QueuedSaves, AQueuedSaveHoldsTheTreeAsHandedOverAndAReadAfterItSeesIt) {
     EXPECT_EQ(contents(*cache.loadSandboxItem()), "a,b");
     world.scheduler.runPending();
     EXPECT_EQ(results, (std::vector<std::string>{"ok", "ok", "ok"}));
+
+    // So does a read on the queue: its answer comes after the save's.
+    cache.saveSandboxItem(syncRoot({"c"}), completion());
+    EXPECT_EQ(contents(*loadOnTheQueue(world, cache)), "c");
+    EXPECT_EQ(results.size(), 4u);
 }
 
 TEST_F(QueuedSaves, AFailedQueuedSaveReportsItsErrorAndKeepsTheFile) {

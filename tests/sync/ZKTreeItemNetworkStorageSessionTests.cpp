@@ -136,6 +136,7 @@ TEST_F(Session, ABrokenWorkingCopyWithNothingOlderSignsOutWhileLoggedIn) {
     device.serverSide->setLoggedIn("a@b.cd");
     writeBytes(device.path("SANDBOX_ITEM_v_6.plist"), "broken");
     device.engine->loadFromSandbox();
+    world.scheduler.runPending(); // the read's answer
     ASSERT_EQ(world.alerts.shown().size(), 1u);
     EXPECT_EQ(world.alerts.shown()[0].message, "Local data storage is broken");
     EXPECT_FALSE(device.engine->isLogin());

@@ -338,6 +338,7 @@ TEST_F(LoggedOutDevice, TheDisplayNotificationRequestsASyncAndTheFilesNotificati
 
     ZKTreeItemPlistFile::saveToFile(*syncRoot({"x"}), "SANDBOX_ITEM_v_6", device.folder.path());
     NotificationCenter::defaultCenter().post(ZKTreeItemNetworkStorage::kFilesDidUpdateNotification);
+    world.scheduler.advance(0); // the read's answer
     EXPECT_EQ(contents(*device.delegate.root), "x");
     EXPECT_EQ(device.delegate.take(), "update,update");
 }
@@ -354,7 +355,7 @@ TEST(LoadFromSandbox, FirstStartAfterTheVersionChangeTakesTheServerCopy) {
     ZKTreeItemPlistFile::saveToFile(*syncRoot({"old"}, 5), "SANDBOX_ITEM_v_5", device.folder.path());
     device.engine->setDataSource(&device.delegate);
     device.engine->loadFromSandbox();
-    world.scheduler.advance(0.1); // the sync request is dropped while the copy loads
+    world.scheduler.advance(0.1); // the sync request waits while the copy loads
     EXPECT_TRUE(device.delegate.heard.empty());
     world.scheduler.advance(0.4);
     EXPECT_EQ(world.server.loadCount, 1);
@@ -364,6 +365,32 @@ TEST(LoadFromSandbox, FirstStartAfterTheVersionChangeTakesTheServerCopy) {
     EXPECT_EQ(
         contents(*ZKTreeItemPlistFile::itemWithFileName("LAST_LOADED_ITEM_v_6.aws", device.folder.path())),
         "s");
+}
+
+// The start's read runs on the cache's queue. Before its tree arrived, a save would have written
+// the empty live tree over the file, and a sync would have sent it up as this device's data.
+TEST(LoadFromSandbox, UntilTheWorkingCopyArrivesNothingIsStoredAndASyncWaits) {
+    SyncWorld world;
+    Device device(world.server);
+    ZKTreeItemPlistFile::saveToFile(*syncRoot({"a"}), "SANDBOX_ITEM_v_6", device.folder.path());
+    const std::string bytes = readBytes(device.path("SANDBOX_ITEM_v_6.plist"));
+    device.engine->setDataSource(&device.delegate);
+    device.engine->loadFromSandbox();
+    device.engine->saveNow();
+    device.engine->saveAndWait();
+    device.engine->synchronizeNow();
+    device.engine->waitForWrites();
+    EXPECT_EQ(readBytes(device.path("SANDBOX_ITEM_v_6.plist")), bytes);
+    EXPECT_FALSE(device.engine->didLoadFromLocalStorage());
+    EXPECT_EQ(contents(*device.delegate.root), "");
+
+    world.scheduler.advance(0); // the read's answer
+    EXPECT_TRUE(device.engine->didLoadFromLocalStorage());
+    EXPECT_EQ(contents(*device.delegate.root), "a");
+    EXPECT_EQ(device.delegate.take(), "update");
+    world.scheduler.advance(0.1); // then the sync asked for meanwhile, which fails logged out
+    EXPECT_EQ(device.delegate.take(), "fail");
+    EXPECT_EQ(readBytes(device.path("SANDBOX_ITEM_v_6.plist")), bytes);
 }
 
 TEST(LoadFromSandbox, ACopyOfAnotherVersionFallsBackToTheLocalCopy) {

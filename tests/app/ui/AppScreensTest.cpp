@@ -56,6 +56,7 @@ class AppScreensTest : public ::testing::Test, public ShellNeighbourFakes {
             KTRootController::Services{audio, blocker, share, maker, application});
         model.setController(navigation);
         navigation->firstConfigure();
+        navigation->storage()->waitForWrites(); // the working copy's read, answered through the loop
         scheduler.runPending();
         addTask(*model.tasksList(), "Plan", "Home");
         addTask(*model.tasksList(), "Call", "Work");

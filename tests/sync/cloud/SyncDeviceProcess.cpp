@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
         engine.setDelegate(&device);
         engine.setDataSource(&device);
         engine.loadFromSandbox();
+        // Read on the engine's queue; nothing is stored before its tree arrived.
+        if (!loop.runUntil([&] { return engine.didLoadFromLocalStorage(); })) return fail("no local load");
         std::optional<int> answer;
         for (int i = 5; i < argc; ++i) {
             const std::string step = argv[i];
