@@ -81,6 +81,7 @@ Value newsObject(const json& object) {
     if (const json* buttons = member(object, "Buttons"); buttons && buttons->is_array()) {
         Value::Array actions;
         for (const json& button : *buttons) {
+            if (actions.size() == kMaxButtons) break;
             if (!button.is_object()) continue;
             Value::Dictionary action;
             copyText(button, "title", action);

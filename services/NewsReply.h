@@ -14,11 +14,13 @@
 //
 // What is kept: "ts" with its "NOW()" text, the text elements of "newsIDs", and the object elements
 // of "news" with only their known fields of the right type ("message" and "image" null become
-// empty text; other elements and wrongly typed fields are left out).
+// empty text; other elements and wrongly typed fields are left out). An item keeps its first
+// kMaxButtons buttons: each is a widget in the news window, and 2 MiB hold hundreds of thousands.
 namespace NewsReply {
 
 inline constexpr std::size_t kMaxBytes = std::size_t(2) << 20;
 inline constexpr int kMaxDepth = 32;
+inline constexpr std::size_t kMaxButtons = 8;
 inline constexpr const char* kErrorDomain = "NewsReply";
 
 struct Result {

@@ -89,3 +89,17 @@ TEST(NewsReplyTest, SkipsElementsThatAreNotObjectsAndLeavesWronglyTypedFieldsOut
     EXPECT_FALSE(c->badgeDueDate());
     EXPECT_EQ(c->exceptions(), std::vector<std::string>{"com.other"});
 }
+
+// A feed item of a few hundred thousand empty buttons would make as many widgets in its cell.
+TEST(NewsReplyTest, AnItemKeepsOnlyItsFirstButtons) {
+    nlohmann::json buttons = nlohmann::json::array();
+    for (int index = 0; index < 200000; ++index)
+        buttons.push_back(index == 0 ? nlohmann::json{{"title", "Go"}, {"url", "https://x.example"}}
+                                     : nlohmann::json::object());
+    const nlohmann::json reply = {{"news", {{{"newsId", "a"}, {"Buttons", buttons}}}}};
+    NewsReply::Result result = NewsReply::parse(reply.dump());
+    ASSERT_TRUE(result.reply);
+    auto item = ZKBaseNewsItem::initWithDictionary((*result.reply)["news"].array()[0]);
+    ASSERT_EQ(item->actions().size(), 8u);
+    EXPECT_EQ(item->actions()[0].urlString, "https://x.example");
+}
