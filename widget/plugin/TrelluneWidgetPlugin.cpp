@@ -23,6 +23,8 @@ TrelluneWidgetPlugin::TrelluneWidgetPlugin() : provider_(widgetRoot()) {
 }
 
 TrelluneWidgetPlugin::~TrelluneWidgetPlugin() {
+    // A first save still on the share's writer answers through this scheduler.
+    KTExtentionsSyncManager::waitForWrites();
     Scheduler::setMain(nullptr);
 }
 

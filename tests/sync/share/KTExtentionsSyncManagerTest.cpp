@@ -99,11 +99,7 @@ TEST_F(ShareTest, AChangeAfterTheShareWasAskedForGoesWithTheNextWrite) {
 // The quit: a request still in its debounce is written, and so is what the writer still holds; the
 // main loop that would run their completions has ended.
 TEST_F(ShareTest, TheQuitWritesTheWaitingRequestAndLetsTheWriteLand) {
-    auto root = rootWithTask("Write");
-    Manager::syncLocalDataStorageNow(root);
-    scheduler.runPending();
-    root->tasksList()->addTaskWithTitle("Before the quit");
-    Manager::syncLocalDataStorage(root);
+    auto root = sharedThenChanged("Before the quit");
 
     Manager::finishWrites();
     EXPECT_EQ(sharedTitles(), titles(*root));
@@ -188,11 +184,7 @@ TEST_F(ShareTest, TheForbiddenFlagNeverStopsTheApp) {
 // A failed write once left the base at the new tree, so the next share found nothing to write and
 // the widget kept the old tree until the user changed something else.
 TEST_F(ShareTest, AFailedWriteIsLoggedAndRetriedByTheNextShare) {
-    auto root = rootWithTask("Write");
-    Manager::syncLocalDataStorageNow(root);
-    scheduler.runPending();
-    root->tasksList()->addTaskWithTitle("Read");
-    Manager::syncLocalDataStorage(root);
+    auto root = sharedThenChanged("Read");
     LogCapture log;
     AtomicFile::failStepForTesting(AtomicFile::Step::Rename);
     scheduler.advance(Manager::kDebounce);

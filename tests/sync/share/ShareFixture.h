@@ -55,6 +55,15 @@ class ShareTest : public ::testing::Test {
         root->tasksList()->addTaskWithTitle(title);
         return root;
     }
+    // A root shared and its write answered, then a task added and the change announced.
+    std::shared_ptr<KTLocalDataTreeItem> sharedThenChanged(const std::string& added) {
+        auto root = rootWithTask("Write");
+        KTExtentionsSyncManager::syncLocalDataStorageNow(root);
+        scheduler.runPending();
+        root->tasksList()->addTaskWithTitle(added);
+        KTExtentionsSyncManager::syncLocalDataStorage(root);
+        return root;
+    }
     static std::vector<std::string> titles(const KTLocalDataTreeItem& root) {
         std::vector<std::string> result;
         for (const auto& task : root.tasksList()->tasksContainer()->allTasksArray())
