@@ -320,6 +320,10 @@ std::string KTReportData::titleTaskAtIndex(std::size_t index) const {
 void KTReportData::selectTimeIntervalAtIndex(std::size_t index) {
     const KTBarObject* bar = barObjectAtIndex(index);
     selectTimeInterval_ = bar ? bar->timeInterval : nullptr;
+    refreshSelectedTimeInterval();
+}
+
+void KTReportData::refreshSelectedTimeInterval() {
     taskArrayForSelectDay_ = selectTimeInterval_
                                  ? filteredTaskContainer_.tasksArrayInTimeInterval(*selectTimeInterval_)
                                  : KTFilteredTaskContainer::TasksArray{};
