@@ -366,7 +366,8 @@ QKeySequence storedShortcut(const std::string& key) {
 // function key) would be taken from every program.
 bool isGlobalShortcut(QKeyCombination combination) {
     const bool functionKey = combination.key() >= Qt::Key_F1 && combination.key() <= Qt::Key_F35;
-    return functionKey || (combination.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    return functionKey ||
+           (combination.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 // The two global shortcuts, stored in the binder's form under their user-defaults keys. A key the
@@ -393,9 +394,10 @@ QWidget* shortcutCell(QWidget* parent) {
                 const QKeyCombination combination = sequence[0];
                 if (!isGlobalShortcut(combination) || storedShortcut(other) == QKeySequence(combination)) {
                     recorder->setKeySequence(storedShortcut(key));
-                    return showAlert(localized("Choose a shortcut with Ctrl, Alt or Super, or a function key, "
-                                               "that the other shortcut does not use")
-                                         .toStdString());
+                    return showAlert(
+                        localized("Choose a shortcut with Ctrl, Alt or Super, or a function key, "
+                                  "that the other shortcut does not use")
+                            .toStdString());
                 }
                 Value::Dictionary shortcut;
                 shortcut["keyCode"] = Value(std::int64_t(combination.key()));

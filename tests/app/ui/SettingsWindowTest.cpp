@@ -33,8 +33,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
