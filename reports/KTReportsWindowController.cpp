@@ -290,7 +290,10 @@ void KTReportsWindowController::showChanges(bool keepPan) {
             legendView_->setPieObjects(model_.pieChardObjects(), model_.reportInIntervals());
         }
     });
-    if (pomodoroList_) pomodoroList_->refresh();
+    if (pomodoroList_) {
+        model_.refreshSelectedTimeInterval();
+        pomodoroList_->refresh();
+    }
 
     tasksPopUpView_->updateContent();
     popUpView_->updateContent();

@@ -5,6 +5,7 @@
 #include "platform/desktop/Localized.h"
 #include "platform/desktop/PlainToolTip.h"
 #include "platform/desktop/ZKColors.h"
+#include "platform/foundation/AlertPort.h"
 #include "platform/foundation/DesktopEntries.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/UserDefaults.h"
@@ -124,7 +125,8 @@ class WebsiteField : public QLineEdit {
     }
     void focusOutEvent(QFocusEvent* event) override {
         QLineEdit::focusOutEvent(event);
-        endEditing();
+        // The field's own menu (Paste) takes the focus for a moment and gives it back.
+        if (event->reason() != Qt::PopupFocusReason) endEditing();
     }
 
   public:
@@ -352,7 +354,24 @@ QWidget* timeIntervalCell(const KTSettingsCellContent& c, const Reporter& report
     return cell;
 }
 
-// The two global shortcuts, stored in the binder's form under their user-defaults keys.
+QKeySequence storedShortcut(const std::string& key) {
+    const Value stored = UserDefaults::standard().objectForKey(key);
+    const int keyCode = int(stored["keyCode"].toInt64());
+    const int modifiers = int(stored["modifierFlags"].toInt64());
+    if (!keyCode) return {};
+    return QKeySequence(QKeyCombination(Qt::KeyboardModifiers(modifiers), Qt::Key(keyCode)));
+}
+
+// Global shortcuts are grabbed on the whole desktop: a key without Ctrl, Alt or Super (other than a
+// function key) would be taken from every program.
+bool isGlobalShortcut(QKeyCombination combination) {
+    const bool functionKey = combination.key() >= Qt::Key_F1 && combination.key() <= Qt::Key_F35;
+    return functionKey ||
+           (combination.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// The two global shortcuts, stored in the binder's form under their user-defaults keys. A key the
+// desktop cannot spare, or the other shortcut's, is refused with an alert and the stored one stays.
 QWidget* shortcutCell(QWidget* parent) {
     auto* cell = new QWidget(parent);
     auto* layout = new QGridLayout(cell);
@@ -365,18 +384,21 @@ QWidget* shortcutCell(QWidget* parent) {
         setPaletteColor(title, QPalette::WindowText, textColor(true));
         auto* recorder = new QKeySequenceEdit(cell);
         recorder->setObjectName(key);
-        const Value stored = UserDefaults::standard().objectForKey(key);
-        const int keyCode = int(stored["keyCode"].toInt64());
-        const int modifiers = int(stored["modifierFlags"].toInt64());
-        if (keyCode)
-            recorder->setKeySequence(
-                QKeySequence(QKeyCombination(Qt::KeyboardModifiers(modifiers), Qt::Key(keyCode))));
+        recorder->setKeySequence(storedShortcut(key));
         recorder->setEnabled(UserDefaults::standard().boolForKey("customShortcutEnabled"));
+        const std::string other = rows[line == 0 ? 1 : 0].second;
         QObject::connect(
-            recorder, &QKeySequenceEdit::editingFinished, cell, [recorder, key = std::string(key)] {
+            recorder, &QKeySequenceEdit::editingFinished, cell, [recorder, key = std::string(key), other] {
                 const QKeySequence sequence = recorder->keySequence();
                 if (sequence.isEmpty()) return UserDefaults::standard().removeObjectForKey(key);
                 const QKeyCombination combination = sequence[0];
+                if (!isGlobalShortcut(combination) || storedShortcut(other) == QKeySequence(combination)) {
+                    recorder->setKeySequence(storedShortcut(key));
+                    return showAlert(
+                        localized("Choose a shortcut with Ctrl, Alt or Super, or a function key, "
+                                  "that the other shortcut does not use")
+                            .toStdString());
+                }
                 Value::Dictionary shortcut;
                 shortcut["keyCode"] = Value(std::int64_t(combination.key()));
                 shortcut["modifierFlags"] = Value(std::int64_t(combination.keyboardModifiers().toInt()));

@@ -72,8 +72,17 @@ QWidget* KTSettingsViewController::loadView() {
     scrollArea_->setWidgetResizable(true);
     scrollArea_->setFrameShape(QFrame::Box);
     layout->addWidget(scrollArea_, 1);
-    QObject::connect(segments_, &QTabBar::tabBarClicked, screen, [this](int index) {
-        if (index >= 0) logic_.didSelectSegment(index);
+    // A tab takes no focus: the value being typed ends first, while its row still reports.
+    const auto choose = [this](int index) {
+        if (QWidget* focused = view_->focusWidget()) focused->clearFocus();
+        logic_.didSelectSegment(index);
+    };
+    QObject::connect(segments_, &QTabBar::tabBarClicked, screen, [choose](int index) {
+        if (index >= 0) choose(index);
+    });
+    // The arrow keys and the wheel choose a tab without a click.
+    QObject::connect(segments_, &QTabBar::currentChanged, screen, [this, choose](int index) {
+        if (index >= 0 && index != logic_.section()) choose(index);
     });
     // The rows take their named colours when made: a new look rebuilds them.
     QObject::connect(&Appearance::instance(), &Appearance::changed, screen, [this] {

@@ -246,15 +246,17 @@ double KTReportData::totalDuration() const {
 }
 
 std::int64_t KTReportData::estimationAccuracyForSelectedPeriod() const {
-    std::int64_t estimated = 0, done = 0;
+    // Stored estimates come unchecked: their sum and the percentage must not overflow.
+    double estimated = 0;
+    std::int64_t done = 0;
     for (const auto& task : filteredTaskContainer_.tasksArrayCompletedInTimeInterval(*period())) {
         if (task->expectedIntervals() <= 0) continue;
-        estimated += task->expectedIntervals();
+        estimated += double(task->expectedIntervals());
         done += std::int64_t(task->completedPomodorosCount());
     }
     if (done == 0) return 0;
-    const float share = float(done - estimated) / float(done);
-    return std::int64_t(std::floor(share * 100.0f + 0.5f));
+    const float share = float(double(done) - estimated) / float(done);
+    return std::int64_t(std::clamp(std::floor(share * 100.0f + 0.5f), -9.0e18f, 9.0e18f));
 }
 
 // ---- Task menu -------------------------------------------------------------------------------------
@@ -318,6 +320,10 @@ std::string KTReportData::titleTaskAtIndex(std::size_t index) const {
 void KTReportData::selectTimeIntervalAtIndex(std::size_t index) {
     const KTBarObject* bar = barObjectAtIndex(index);
     selectTimeInterval_ = bar ? bar->timeInterval : nullptr;
+    refreshSelectedTimeInterval();
+}
+
+void KTReportData::refreshSelectedTimeInterval() {
     taskArrayForSelectDay_ = selectTimeInterval_
                                  ? filteredTaskContainer_.tasksArrayInTimeInterval(*selectTimeInterval_)
                                  : KTFilteredTaskContainer::TasksArray{};

@@ -101,6 +101,8 @@ class KTReportData : public KTFilteredTaskContainerDataSource {
     // Only a bar with a span is taken; the bars past the period (and a bad index) select nothing,
     // which leaves an empty list.
     void selectTimeIntervalAtIndex(std::size_t index);
+    // Takes the tasks working in the selected bar again, after the records or tasks changed.
+    void refreshSelectedTimeInterval();
     const ZKTimeIntervalPtr& selectTimeInterval() const { return selectTimeInterval_; }
     std::uint64_t countPomodorosInSelectedTimeInterval() const;
     std::int64_t pomodorosDurationInSelectedTimeInterval() const;

@@ -24,8 +24,13 @@ class DesktopEntryAppsTest : public testing::Test {
         fs::create_symlink(real / "env", bin / "env");
         fs::create_symlink(real / "flatpak", bin / "flatpak");
     }
+    // A compiled program, as a running one shows in /proc/<pid>/exe.
     static void makeProgram(const fs::path& path) {
-        std::ofstream(path) << "#!/bin/sh\n";
+        fs::copy_file("/bin/true", path);
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    static void makeScript(const fs::path& path) {
+        std::ofstream(path) << "#!/bin/sh\nexec true\n";
         fs::permissions(path, fs::perms::owner_all);
     }
     std::string entry(const std::string& name, const std::string& body) {
@@ -57,6 +62,17 @@ TEST_F(DesktopEntryAppsTest, EntriesResolveToTheRealPathOfTheirProgram) {
                                                       canonicalReal + "/editor", canonicalReal + "/editor"}));
     EXPECT_EQ(choice.unresolved,
               (std::vector<std::string>{"env.desktop", "flatpak.desktop", "missing.desktop", "not-there"}));
+}
+
+// A running script shows as its interpreter in /proc/<pid>/exe: listed under its own path, the
+// application was never blocked, though the list said it was.
+TEST_F(DesktopEntryAppsTest, AProgramThatIsAScriptIsNamedAsNotAdded) {
+    makeScript(bin / "wrapper");
+    const std::vector<std::string> chosen{entry("wrapped", "[Desktop Entry]\nExec=wrapper %U\n"),
+                                          (bin / "wrapper").string()};
+    const DesktopEntryChoice choice = resolveChosenApplications(chosen, bin.string());
+    EXPECT_EQ(choice.paths, std::vector<std::string>{});
+    EXPECT_EQ(choice.unresolved, (std::vector<std::string>{"wrapped.desktop", "wrapper"}));
 }
 
 TEST_F(DesktopEntryAppsTest, OurOwnExecutableResolvesLikeAnyOther) {

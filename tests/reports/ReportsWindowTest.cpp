@@ -273,6 +273,33 @@ TEST_F(ReportsWindowTest, UpdateKeepsThePeriodThePanAndTheOpenPopover) {
     EXPECT_EQ(window->pomodoroList()->counLabel()->text(), QStringLiteral("3"));
 }
 
+// The open list kept the tasks of the bar as they were when it was clicked: a task that started
+// working in the bar was missing, a deleted one stayed, and the rows no longer added up to the total.
+TEST_F(ReportsWindowTest, AnOpenBarListFollowsTheTasksWorkingInTheBar) {
+    auto window = open();
+    clickBar(*window, 1); // Tuesday
+    ASSERT_EQ(window->pomodoroList()->tasksTable()->rowCount(), 2);
+
+    const auto plan = addTask("Plan");
+    record(*plan, at("2023-11-14 21:00:00"));
+    window->updateFromModel();
+    const auto rows = [&] {
+        QStringList shown;
+        const QTableWidget* table = window->pomodoroList()->tasksTable();
+        for (int row = 0; row < table->rowCount(); ++row)
+            shown << table->item(row, 0)->text() + "=" + table->item(row, 1)->text();
+        return shown.join(" ").toStdString();
+    };
+    EXPECT_EQ(rows(), "Write=1 <b>Read</b>=1 Plan=1");
+    EXPECT_EQ(window->pomodoroList()->counLabel()->text(), QStringLiteral("3"));
+
+    // A deleted task's work goes to the default task.
+    list->tasksContainer()->deleteChild(read.get());
+    window->updateFromModel();
+    EXPECT_EQ(rows(), "Write=1 Plan=1 Other=1");
+    EXPECT_EQ(window->pomodoroList()->counLabel()->text(), QStringLiteral("3"));
+}
+
 // The window could be made narrower (760 px) than its statistics need, and their captions overlapped.
 TEST_F(ReportsWindowTest, AtItsSmallestTheWindowStillShowsEveryStatisticWhole) {
     KTReportsWindowController window(*this, scheduler);

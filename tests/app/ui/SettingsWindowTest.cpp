@@ -5,6 +5,7 @@
 #include "platform/desktop/Appearance.h"
 #include "platform/desktop/ZKColors.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "settings/KTAppSettings.h"
 #include "sync/ZKTreeItemNetworkStorage.h"
 #include "tests/support/BlockerOnFakes.h"
@@ -15,19 +16,25 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QIcon>
 #include <QImage>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +105,15 @@ class SettingsWindowTest : public ::testing::Test,
         QWidget* shown = screen().cellForKey(key);
         EXPECT_NE(shown, nullptr) << key;
         return shown;
+    }
+    // Presses the websites' add button and waits out the logic's delays: the new row's field.
+    QLineEdit* addWebsiteRow() {
+        showSection(3);
+        cell("addWebsiteToBlock")->findChild<QToolButton*>("addButton")->click();
+        settle();
+        settle();
+        QWidget* editing = screen().editingCellView();
+        return editing ? editing->findChild<QLineEdit*>("websiteField") : nullptr;
     }
     bool enabled(const std::string& key) {
         for (QWidget* child : cell(key)->findChildren<QWidget*>())
@@ -247,12 +263,8 @@ TEST_F(SettingsWindowTest, AnApplicationRowShowsTheIconItsDesktopEntryNames) {
 
 TEST_F(SettingsWindowTest, AWebsiteBeingTypedSurvivesARebuildAndIsStoredWhenTheWindowCloses) {
     open();
-    showSection(3);
-    cell("addWebsiteToBlock")->findChild<QToolButton*>("addButton")->click();
-    settle();
-    settle();
-    ASSERT_NE(screen().editingCellView(), nullptr);
-    auto* field = screen().editingCellView()->findChild<QLineEdit*>("websiteField");
+    auto* field = addWebsiteRow();
+    ASSERT_NE(field, nullptr);
     EXPECT_FALSE(field->isReadOnly());
     EXPECT_EQ(field->placeholderText(), "website.com");
     field->setText("exa");
@@ -267,6 +279,31 @@ TEST_F(SettingsWindowTest, AWebsiteBeingTypedSurvivesARebuildAndIsStoredWhenTheW
     window->window()->close();
     settle();
     EXPECT_EQ(blockerObject.websites(), std::vector<std::string>{"exa"});
+}
+
+// The field's own menu (Paste) took the focus, which ended the typing: the empty row went, and the
+// menu with it, before anything could be pasted.
+TEST_F(SettingsWindowTest, TheMenuOfAWebsiteBeingTypedKeepsItsRowForThePaste) {
+    open();
+    QPointer<QLineEdit> field = addWebsiteRow();
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(eventually([&] { return field->hasFocus(); }));
+
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, field->rect().center(),
+                                field->mapToGlobal(field->rect().center()));
+    QApplication::sendEvent(field, &menuEvent);
+    ASSERT_TRUE(eventually([] { return QApplication::activePopupWidget() != nullptr; }));
+    settle();
+    ASSERT_TRUE(field);
+    EXPECT_FALSE(field->isReadOnly());
+    EXPECT_EQ(blockerObject.websites(), std::vector<std::string>{""});
+    QApplication::activePopupWidget()->close();
+    ASSERT_TRUE(eventually([&] { return !QApplication::activePopupWidget() && field->hasFocus(); }));
+
+    field->insert("example.com");
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(blockerObject.websites(), std::vector<std::string>{"example.com"});
 }
 
 TEST_F(SettingsWindowTest, ANewWorkTypeIsGoneWhenItsEditorIsEscaped) {
@@ -474,6 +511,104 @@ TEST_F(SettingsWindowTest, ListRowsDrawTheirOuterLinesInEitherLook) {
             EXPECT_EQ(at, types.size());
         }
     }
+}
+
+// The rows followed only a click on a tab: the arrow keys or the wheel over the tabs moved the
+// chosen tab and left the rows of the one before under it.
+TEST_F(SettingsWindowTest, EveryWayOfChoosingATabShowsItsRows) {
+    const std::function<void(QTabBar&)> routes[] = {
+        [](QTabBar& tabs) { QTest::keyClick(&tabs, Qt::Key_Right); },
+        [](QTabBar& tabs) {
+            const QPointF at = tabs.rect().center();
+            QWheelEvent wheel(at, tabs.mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&tabs, &wheel);
+        }};
+    open();
+    for (const auto& route : routes) {
+        showSection(0);
+        auto* tabs = window->window()->findChild<QTabBar*>();
+        ASSERT_EQ(tabs->currentIndex(), 0);
+        route(*tabs);
+        ASSERT_EQ(tabs->currentIndex(), 1);
+        settle();
+        EXPECT_EQ(screen().settingsLogic().section(), 1);
+        EXPECT_NE(screen().cellForKey("pomodoroLenght"), nullptr);
+    }
+}
+
+// A tab takes no focus when clicked: the rows went under a value still being typed, and its end of
+// editing came from rows already silenced, so the value was lost.
+TEST_F(SettingsWindowTest, AValueBeingTypedIsStoredWhenAnotherTabIsClicked) {
+    settingsObject->setChronometrSoundEnabled(true);
+    open();
+    auto* tabs = window->window()->findChild<QTabBar*>();
+    const auto typeThenClickTab = [&](int section, const std::string& key, const char* objectName) {
+        showSection(section);
+        auto* field = cell(key)->findChild<QLineEdit*>(objectName);
+        if (!field) field = cell(key)->findChild<KTComboBox*>(objectName)->lineEdit();
+        field->setFocus();
+        ASSERT_TRUE(eventually([&] { return field->hasFocus(); }));
+        field->setText("12");
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(section == 0 ? 3 : 0).center());
+        settle();
+    };
+    typeThenClickTab(1, "pomodoroLenght", "comboBox");
+    EXPECT_EQ(settingsObject->valueForKey("pomodoroLenght").toInt64(), 12);
+    typeThenClickTab(2, "frequency", "numberField");
+    EXPECT_EQ(settingsObject->frequency(), 12);
+}
+
+// A recorded key without Ctrl, Alt or Super was grabbed on the whole desktop, so the letter could no
+// longer be typed anywhere; the other recorder's shortcut made one of the two never fire.
+TEST_F(SettingsWindowTest, TheShortcutRecordersTakeOnlyKeysThatCanBeGrabbedForTheWholeDesktop) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool taken;
+    };
+    const Case cases[] = {{Qt::Key_P, Qt::NoModifier, false},
+                          {Qt::Key_P, Qt::ShiftModifier, false},
+                          {Qt::Key_Space, Qt::NoModifier, false},
+                          {Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, false}, // the stop shortcut
+                          {Qt::Key_F7, Qt::NoModifier, true},
+                          {Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, true},
+                          {Qt::Key_P, Qt::MetaModifier, true}};
+    UserDefaults& defaults = UserDefaults::standard();
+    const auto shortcut = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        Value::Dictionary stored;
+        stored["keyCode"] = Value(std::int64_t(key));
+        stored["modifierFlags"] = Value(std::int64_t(modifiers.toInt()));
+        return Value(std::move(stored));
+    };
+    defaults.setBoolForKey(true, "customShortcutEnabled");
+    defaults.setObjectForKey(shortcut(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier), "stopShortcut");
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(QKeyCombination(c.modifiers, c.key)).toString().toStdString());
+        const Value before = shortcut(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        defaults.setObjectForKey(before, "startShortcut");
+        screen().update();
+        settle();
+        auto* recorder = cell("shortcut")->findChild<QKeySequenceEdit*>("startShortcut");
+        const QKeySequence shown = recorder->keySequence();
+        bool finished = false;
+        QObject::connect(recorder, &QKeySequenceEdit::editingFinished, [&finished] { finished = true; });
+        const std::size_t alertsBefore = alerts.shown().size();
+        QTest::keyClick(recorder, c.key, c.modifiers);
+        ASSERT_TRUE(eventually([&] { return finished; }));
+        const Value stored = defaults.objectForKey("startShortcut");
+        if (c.taken) {
+            EXPECT_EQ(stored, shortcut(c.key, c.modifiers));
+            EXPECT_EQ(alerts.shown().size(), alertsBefore);
+        } else {
+            EXPECT_EQ(stored, before);
+            EXPECT_EQ(recorder->keySequence(), shown);
+            EXPECT_EQ(alerts.shown().size(), alertsBefore + 1);
+        }
+    }
+    for (const char* key : {"startShortcut", "stopShortcut", "customShortcutEnabled"})
+        defaults.removeObjectForKey(key);
 }
 
 TEST_F(SettingsWindowTest, TheAccountRowFollowsTheSessionNotification) {

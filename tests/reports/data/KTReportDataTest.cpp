@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <limits>
 
 namespace {
 
@@ -147,6 +148,20 @@ TEST_F(ReportDataTest, EstimationErrorAndCompletedTasks) {
     period("2020-01-01 00:00:00", "2020-01-01 23:59:58");
     report.showPreportForTaskAtIndex(report.menuIndexForTaskWithID(done->ID()));
     EXPECT_EQ(report.countComplitionTasks(), 1);
+}
+
+// Estimates come from the stored tree (another device, an old file) unchecked: their sum and the
+// percentage overflowed.
+TEST_F(ReportDataTest, EstimationErrorOfAbsurdEstimatesIsAVeryLargeMiss) {
+    FakeScheduler clock{ReportFixture::at("2026-03-10 12:00:00")};
+    period("2026-03-09 00:00:00", "2026-03-11 23:59:58");
+    for (const char* title : {"Huge", "Huger"}) {
+        auto task = addTask(title);
+        task->setExpectedIntervals(std::numeric_limits<std::int64_t>::max());
+        record(*task, at("2026-03-10 08:00:00"));
+        task->setCompletionState(3);
+    }
+    EXPECT_LT(report.estimationAccuracyForSelectedPeriod(), -1000000);
 }
 
 TEST_F(ReportDataTest, TaskMenuSkipsTheHiddenDefaultTaskAndChoosingATaskForcesBars) {
