@@ -371,7 +371,7 @@ void ZKTreeItemNetworkStorage::storeWorkingCopy(std::function<void(const std::op
     }
     // Until the working copy is read the live tree is not the user's data: written, it would
     // replace the file with an empty tree. Its changes stay counted for the first save after.
-    if (!didLoadFromLocalStorage_) {
+    if (loadUnderWay()) {
         ZKLog::log("SAVE::Not saved to sandbox before it was read");
         if (done) done(ZKError{"ZKTreeItemNetworkStorage", EAGAIN, "The working copy is not read yet"});
         return;
@@ -406,7 +406,7 @@ void ZKTreeItemNetworkStorage::saveToSandboxWithCompletionBlock(const std::funct
 void ZKTreeItemNetworkStorage::saveAndWait() {
     cache_.waitForWrites();
     ZKTreeItemPtr live = item();
-    if (!live || !didLoadFromLocalStorage_ || (!cache_.lastQueuedWriteFailed() && !hasUserActionsAfterSandBoxItem())) return;
+    if (!live || loadUnderWay() || (!cache_.lastQueuedWriteFailed() && !hasUserActionsAfterSandBoxItem())) return;
     const std::uint64_t count = changeCount_;
     ++stores_;
     if (auto error = cache_.setSandboxItem(live)) {

@@ -107,8 +107,8 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     // ---- Local copies ---------------------------------------------------------------------------
     // Fills the live tree from the working copy (or, on the first start after the storage version
     // changed, from the server copy), read on the cache's queue: the tree arrives on the main
-    // thread later, with the delegate's update. Until the first arrives nothing is stored and a
-    // sync waits for it.
+    // thread later, with the delegate's update. Until it arrives nothing is stored and a sync
+    // waits for it.
     void loadFromSandbox();
     // Hands a copy of the live tree to the cache's background writer and returns; the completion
     // comes on the main thread once the file is written or the write failed.
@@ -207,6 +207,8 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void syncFinishedWithSucceeded(bool ok, bool needSaveToLocalStorage, bool wasSyncExactlyStarted);
     void syncFailedBeforeSyncWasStarted();
     void loadDataFromSandBox();
+    // While the live tree waits for a copy to fill it, syncs and stores of the working copy wait.
+    bool loadUnderWay() const { return lockAccessToServer_; }
     // The live tree holds a loaded copy: stores and syncs may run.
     void localLoadEnded();
     void configureRootItemConfigurationWithBlock(const std::function<void()>& block);

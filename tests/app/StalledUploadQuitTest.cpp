@@ -80,6 +80,9 @@ class StalledUploadQuit : public AccountTest, public KTSyncStorageDataSource, pu
 TEST_F(StalledUploadQuit, TheQuitGivesAStalledUploadFiveSecondsAndKeepsEveryChange) {
     auto tree = ZKTreeItem::create<KTLocalDataTreeItem>();
     auto sync = makeSyncStorage(tree);
+    // As the application starts it: nothing is stored before the working copy was read.
+    sync->loadFromSandbox();
+    ASSERT_TRUE(poll([&] { return sync->didLoadFromLocalStorage(); }));
     std::optional<std::optional<ZKError>> loggedIn;
     static_cast<NetworkSyncStorage&>(*sync).engine().loginWithEmail(
         kEmail, kPassword, [&](bool, const std::optional<ZKError>& error) { loggedIn = error; });
