@@ -235,6 +235,14 @@ void KTTasksViewController::resizeEvent(QResizeEvent*) {
     logic_.columnDidResize();
 }
 
+// A turn still running from before the screen left is cut; a sync still shown turns afresh.
+void KTTasksViewController::zkViewControllerWillAppear() {
+    syncControl_->updateCellView();
+    const bool syncing = syncControl_->synking();
+    syncControl_->stopSyncingAtTheMoment();
+    syncControl_->setSynking(syncing);
+}
+
 void KTTasksViewController::zkViewControllerWillDesappear() {
     closeCountPopover();
     logic_.viewWillDisappear();

@@ -54,6 +54,7 @@ class KTTasksViewController : public QWidget,
 
     // ---- What the shell calls -------------------------------------------------------------------
     void update() { logic_.update(); }
+    void zkViewControllerWillAppear();
     void zkViewControllerDidAppear() { logic_.viewDidAppear(); }
     void zkViewControllerWillDesappear();
     void setFocusToTable();

@@ -84,6 +84,7 @@ class TasksScreen : public KTTasksScreen,
         if (!dataSource()) return letGo();
         screen().update();
     }
+    void zkViewControllerWillAppear() override { screen().zkViewControllerWillAppear(); }
     void zkViewControllerDidAppear() override { screen().zkViewControllerDidAppear(); }
     void zkViewControllerWillDesappear() override { screen().zkViewControllerWillDesappear(); }
     void setAnimateLoader(bool animate) override { screen().logic().setAnimateLoader(animate); }

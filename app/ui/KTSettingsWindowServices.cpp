@@ -2,6 +2,7 @@
 
 #include "app/model/NetworkSyncStorage.h"
 #include "blocker/ZKAppWebsiteBlocker.h"
+#include "services/ZKOmbrelyn.h"
 #include "shell/KTRootController.h"
 #include "shell/KTShellServices.h"
 #include "timer/KTAudioPlayer.h"
@@ -27,8 +28,8 @@ ZKNetworkUserSessionProtocol* KTSettingsWindowServices::session() const {
 }
 
 ZKAccountLinks KTSettingsWindowServices::accountLinks() const {
-    return {"support@trellune.invalid", "https://trellune.invalid/terms-of-use.html",
-            "https://trellune.invalid/privacy-policy.html"};
+    return {ZKOmbrelyn::supportEmail(), ZKOmbrelyn::termOfUseURL().value_or(std::string()),
+            ZKOmbrelyn::privacyPolicyURL().value_or(std::string())};
 }
 
 bool KTSettingsWindowServices::isLogin() const {

@@ -51,7 +51,8 @@ void GURegisterViewController::setLinkedText(QTextBrowser* view, const QString& 
     plain.setFont(namedFont(QStringLiteral("Helvetica"), fontSize));
     plain.setForeground(color);
     cursor.insertText(sentence, plain);
-    const int at = phrase.isEmpty() ? -1 : int(sentence.indexOf(phrase));
+    // Without an address (none configured) the phrase stays plain text.
+    const int at = phrase.isEmpty() || url.isEmpty() ? -1 : int(sentence.indexOf(phrase));
     if (at < 0) return;
     cursor.setPosition(at);
     cursor.setPosition(at + int(phrase.size()), QTextCursor::KeepAnchor);

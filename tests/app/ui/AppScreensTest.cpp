@@ -1,5 +1,6 @@
 #include "app/model/KTAppModel.h"
 #include "app/model/ModelFactories.h"
+#include "app/ui/KTAccountScreens.h"
 #include "app/ui/KTAppScreens.h"
 #include "app/ui/KTNavigationController.h"
 #include "app/ui/KTSettingsViewController.h"
@@ -21,6 +22,8 @@
 #include "screens/KTTasksTableView.h"
 #include "screens/KTTasksViewController.h"
 #include "screens/KTTimerViewController.h"
+#include "services/ZKOmbrelyn.h"
+#include "sync/screens/GURegisterViewController.h"
 #include "tasks/HVFilterObject.h"
 #include "tasks/KTLocalDataTreeItem.h"
 #include "tasks/KTTasksList.h"
@@ -35,8 +38,12 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace {
@@ -371,6 +378,73 @@ TEST_F(AppScreensTest, ASyncThatEndsAfterTheListWasLeftLetsTheNextSyncTurnItsCon
     EXPECT_EQ(&taskList(), &list);
     navigation->treeItemStartSync();
     EXPECT_TRUE(list.syncControl()->synking());
+}
+
+// Coming back, the list cuts a turn left over from a sync that ended while it was away, and a sync
+// still shown turns afresh from upright.
+TEST_F(AppScreensTest, TheTaskListAboutToAppearRestartsItsSyncControl) {
+    auto& list = taskList();
+    ZKSyncControl* control = list.syncControl();
+    navigation->treeItemStartSync();
+    list.filtersButton()->click();
+    navigation->treeItemFinishSync();
+    control->animation()->setCurrentTime(600);
+    ASSERT_TRUE(control->isAnimating()) << "the turn runs on while the list is away";
+    taskList();
+    EXPECT_FALSE(control->isAnimating());
+    EXPECT_EQ(control->syncControlCellView()->rotation(), 0);
+
+    navigation->treeItemStartSync();
+    control->animation()->setCurrentTime(600);
+    list.zkViewControllerWillAppear();
+    EXPECT_TRUE(control->synking());
+    EXPECT_TRUE(control->isAnimating());
+    EXPECT_EQ(control->animation()->currentTime(), 0);
+    navigation->treeItemFinishSync();
+}
+
+// The address a phrase of the text links to; "no link" when it is plain text.
+QString linkOf(QTextBrowser* view, const QString& phrase) {
+    const QTextCursor found = view->document()->find(phrase);
+    if (found.isNull()) return QStringLiteral("no phrase");
+    QTextCursor inside(view->document());
+    inside.setPosition(found.selectionStart() + 1);
+    return inside.charFormat().isAnchor() ? inside.charFormat().anchorHref() : QStringLiteral("no link");
+}
+
+// The sign-up screen links the pages of the configured web site and the account screens get the
+// configured support address; with nothing configured no phrase links anywhere.
+TEST_F(AppScreensTest, TheAccountScreensUseTheMakersConfiguredAddressesAndLinkNothingWithoutThem) {
+    KTSettingsWindowServices services([this]() -> KTRootController& { return *navigation; }, audio);
+    screens.setSettingsServices(&services);
+    struct Restore {
+        ~Restore() { ZKOmbrelyn::setSettings({}); }
+    } restore;
+    struct Case {
+        std::string site, support;
+        QString terms, privacy;
+    };
+    for (const Case& expected :
+         {Case{"https://maker.example", "help@maker.example", "https://maker.example/terms-of-use.html",
+               "https://maker.example/privacy-policy.html"},
+          Case{"", "", "no link", "no link"}}) {
+        SCOPED_TRACE(expected.site);
+        ZKServicesSettings settings;
+        settings.webSite = expected.site;
+        settings.supportEmail = expected.support;
+        ZKOmbrelyn::setSettings(settings);
+        EXPECT_EQ(services.accountLinks().supportEmail, expected.support);
+
+        screens.openSettingsWithLaunchAction(KTSettingsWindowOpener::Registration);
+        auto* top = dynamic_cast<KTAccountScreen*>(
+            screens.settingsWindowController()->navigationController().currentController());
+        auto* signUp = top ? dynamic_cast<GURegisterViewController*>(&top->screen()) : nullptr;
+        ASSERT_TRUE(signUp && signUp->termOfUseTextView() && signUp->privacyPolicyTextView());
+        EXPECT_EQ(linkOf(signUp->termOfUseTextView(), "Terms of Use"), expected.terms);
+        EXPECT_EQ(linkOf(signUp->privacyPolicyTextView(), "Privacy Policy"), expected.privacy);
+        screens.closeSettingsWindow();
+    }
+    screens.setSettingsServices(nullptr);
 }
 
 TEST_F(AppScreensTest, TheReportsWindowShowsTheModelsWorkAndFollowsItOnTheTimerScreensTick) {
