@@ -16,8 +16,6 @@
 namespace {
 
 constexpr double kDragThreshold = 3;
-// Room between the date axis and the start of a turned label.
-constexpr double kLabelGap = 4;
 
 double finiteOrZero(double value) {
     return std::isfinite(value) ? value : 0;
@@ -72,6 +70,9 @@ void KTBarChartView::readDataSource() {
         data_.values.push_back(std::max(0.0, finiteOrZero(dataSource_->numberForPlotRecordIndex(index))));
         data_.labels.append(dataSource_->dateStringForRecord(index));
     }
+    const QFontMetricsF metrics(font_);
+    for (const QString& label : data_.labels)
+        data_.longestLabelWidth = std::max(data_.longestLabelWidth, metrics.horizontalAdvance(label));
     data_.realBars = std::size_t(std::clamp(dataSource_->countDay(), 0L, records));
     data_.maxValue = std::max(0.0, finiteOrZero(dataSource_->maxValueForAxe(0)));
     data_.goal = finiteOrZero(dataSource_->goalValue());
@@ -89,6 +90,8 @@ ChartGeometry::BarChart KTBarChartView::geometry() const {
     input.firstLabelWidth = data_.labels.isEmpty() ? 0 : metrics.horizontalAdvance(data_.labels.first());
     input.maxValueLabelWidth = metrics.horizontalAdvance(QString::number(std::trunc(data_.maxValue), 'f', 0));
     input.maxValue = data_.maxValue;
+    input.longestLabelWidth = data_.longestLabelWidth;
+    input.textHeight = metrics.height();
     ChartGeometry::BarChart chart(input);
     chart.setLocation(location_);
     return chart;
@@ -147,7 +150,8 @@ void KTBarChartView::paintBars(QPainter& painter, const ChartGeometry::BarChart&
 void KTBarChartView::paintGoal(QPainter& painter, const ChartGeometry::BarChart& chart) const {
     if (data_.values.empty()) return;
     const QRectF plot = toQt(chart.plotArea());
-    const double y = chart.yForValue(data_.goal);
+    // On one whole row of pixels, so that it is as sharp wherever the plot puts it.
+    const double y = std::floor(chart.yForValue(data_.goal)) + 0.5;
     if (y < plot.top() || y > plot.bottom()) return;
     QPen pen(colorNamed("reports_target_line_color", colorWithHEX(0xFF6D63)), 1);
     pen.setDashPattern({10, 6});
@@ -174,7 +178,7 @@ void KTBarChartView::paintDateAxis(QPainter& painter, const ChartGeometry::BarCh
         if (label.isEmpty() || anchor.x < plot.left() || anchor.x > plot.right()) continue;
         const double labelWidth = metrics.horizontalAdvance(label);
         painter.save();
-        painter.translate(anchor.x, anchor.y + kLabelGap);
+        painter.translate(anchor.x, anchor.y + ChartGeometry::BarChart::kLabelGap);
         // Turned by 45 degrees so that the text ends under its bar.
         painter.rotate(-45);
         painter.drawText(QRectF(-labelWidth, -metrics.height() / 2, labelWidth, metrics.height()),
@@ -182,8 +186,7 @@ void KTBarChartView::paintDateAxis(QPainter& painter, const ChartGeometry::BarCh
         painter.restore();
     }
     painter.setPen(colorNamed("reports_axis_title_color", whiteColor(170.0 / 255)));
-    painter.drawText(QRectF(plot.left(), height() - metrics.height(), plot.width(), metrics.height()),
-                     Qt::AlignCenter, data_.dateTitle);
+    painter.drawText(toQt(chart.dateTitleArea()), Qt::AlignCenter, data_.dateTitle);
 }
 
 void KTBarChartView::mousePressEvent(QMouseEvent* event) {

@@ -43,6 +43,7 @@ class KTBarChartView : public QWidget {
     struct Snapshot {
         std::vector<double> values;
         QStringList labels;
+        double longestLabelWidth = 0;
         std::size_t realBars = 0;
         double maxValue = 0;
         double goal = 0;

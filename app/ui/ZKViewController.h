@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 
 class KTAppSettings;
 class KTTasksListModel;
-class QWidget;
 class ZKNavigationController;
 
 // The base of every screen shown in a ZKNavigationController. The view is made on first use by

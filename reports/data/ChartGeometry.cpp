@@ -17,14 +17,26 @@ constexpr double kValueHeadroom = 1.01;
 
 BarChart::BarChart(const Input& input) : input_(input) {
     const double left = kPadLeft + input.maxValueLabelWidth + kAxisLeft;
+    // Labels too long for the axis's room push the plot up, so that they end above the title; by
+    // whole pixels, so that the axis and the lines along it stay sharp.
+    const double bottom = std::max(kAxisBottom, std::ceil(labelsDepth() + input.textHeight));
     plot_ = {left, kPadTop, std::max(0.0, input.width - kPadRight - left),
-             std::max(0.0, input.height - kPadBottom - kAxisBottom - kPadTop)};
+             std::max(0.0, input.height - kPadBottom - bottom - kPadTop)};
     const double wanted = input.firstLabelWidth * 1.5;
     for (std::size_t k = input.realBars; k > 0; --k)
         if (input.width / double(k) >= wanted) {
             visible_ = k;
             break;
         }
+}
+
+double BarChart::labelsDepth() const {
+    // A label's box ends at its anchor; turned, its far lower corner is the lowest point.
+    return kLabelGap + (input_.longestLabelWidth + input_.textHeight / 2) * std::sqrt(0.5);
+}
+
+Rect BarChart::dateTitleArea() const {
+    return {plot_.x, input_.height - input_.textHeight, plot_.width, input_.textHeight};
 }
 
 void BarChart::setLocation(double bars) {

@@ -25,6 +25,8 @@ class BarChart {
     static constexpr double kBarOffset = 0.255;
     static constexpr double kLabelOffset = 0.25;
     static constexpr double kCornerRadius = 4;
+    // Between the date axis and the top of its turned labels.
+    static constexpr double kLabelGap = 4;
 
     struct Input {
         double width = 0, height = 0;
@@ -33,11 +35,18 @@ class BarChart {
         double firstLabelWidth = 0;    // the label under bar 0
         double maxValueLabelWidth = 0; // the axis maximum written as a whole number
         double maxValue = 0;           // the value axis maximum
+        double longestLabelWidth = 0;  // the widest date label
+        double textHeight = 0;         // a line of the labels and of the axis titles
     };
     explicit BarChart(const Input& input);
 
-    // The plot area inside the paddings (left: the maximum's label + 30, bottom 30; outer 3, 0, 20, 8).
+    // The plot area inside the paddings (left: the maximum's label + 30; bottom 30, or the depth
+    // of the turned date labels and a title line when they need more; outer 3, 0, 20, 8).
     const Rect& plotArea() const { return plot_; }
+    // How far the date labels, turned by π/4 about their ends, reach below the date axis.
+    double labelsDepth() const;
+    // The date axis title's line, at the bottom of the view under the plot.
+    Rect dateTitleArea() const;
     // Bars shown across the plot area: the most whose share of the view's width is at least 1.5
     // first-label widths; 2 when none fits (or there are no real bars).
     std::size_t visibleBars() const { return visible_; }

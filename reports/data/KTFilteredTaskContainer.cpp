@@ -4,18 +4,30 @@
 #include "tasks/HVFilterObject.h"
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksList.h"
+#include "timer/ZKTimerProtocol.h"
 
 namespace {
 
-// A task's sums over the span, summed over the tasks.
+// The tasks' sums of their work in that state over the span, out of one pass over its records,
+// added up in the tasks' order.
 template <class Value, class Pick>
-Value sumOver(const KTTasksList& list, const KTFilteredTaskContainer::TasksArray& tasks,
-              const ZKTimeInterval& range, Pick pick) {
+Value sumFromOnePass(KTTasksList& list, const KTFilteredTaskContainer::TasksArray& tasks,
+                     const ZKTimeInterval& range, std::int64_t state, Pick pick) {
+    const auto byTask = ReportRecords::workByTaskIn(list, range.startTimeStamp(), range.endTimeStamp(), state);
     Value total{};
+    if (byTask.empty()) return total;
     for (const auto& task : tasks)
-        total += Value(pick(ReportRecords::completedIn(ReportRecords::ofTask(list, *task), range.startTimeStamp(),
-                                                       range.endTimeStamp())));
+        if (const auto found = byTask.find(task.get()); found != byTask.end()) total += Value(pick(found->second));
     return total;
+}
+
+// The tasks' completed work over the span: one task's from its own records by binary search.
+template <class Value, class Pick>
+Value sumOver(KTTasksList& list, const KTFilteredTaskContainer::TasksArray& tasks, const ZKTimeInterval& range,
+              Pick pick) {
+    if (tasks.size() != 1) return sumFromOnePass<Value>(list, tasks, range, ZKTimerState::Completed, pick);
+    return Value(pick(ReportRecords::completedIn(ReportRecords::ofTask(list, *tasks.front()),
+                                                 range.startTimeStamp(), range.endTimeStamp())));
 }
 
 // A completed task's time counts from here; earlier ones are unset or damaged.
@@ -62,19 +74,35 @@ std::optional<KTFilteredTaskContainer::TasksArray> KTFilteredTaskContainer::summ
 
 KTFilteredTaskContainer::TasksArray
 KTFilteredTaskContainer::tasksArrayInTimeInterval(const ZKTimeInterval& range) const {
-    if (auto task = selectTask()) return {task};
+    TasksArray tasks;
+    for (auto& work : tasksWithWorkInTimeInterval(range)) tasks.push_back(std::move(work.task));
+    return tasks;
+}
+
+std::vector<KTFilteredTaskContainer::TaskWork>
+KTFilteredTaskContainer::tasksWithWorkInTimeInterval(const ZKTimeInterval& range) const {
     KTTasksList* tasks = list();
-    if (!tasks) return {};
-    // The list's rule (counted tasks with work in the span), by binary search per task.
-    TasksArray withWork;
-    for (const auto& child : tasks->tasksContainer()->fastEnumerator()) {
-        auto task = std::dynamic_pointer_cast<KTTask>(child);
-        if (!task || !task->isSyncingWithPomodoro()) continue;
-        const auto at = ReportRecords::startedIn(ReportRecords::ofTask(*tasks, *task), range.startTimeStamp(),
-                                                 range.endTimeStamp());
-        if (at.last > at.first) withWork.push_back(std::move(task));
+    if (auto task = selectTask()) {
+        if (!tasks) return {{task, {}}};
+        return {{task, ReportRecords::completedIn(ReportRecords::ofTask(*tasks, *task), range.startTimeStamp(),
+                                                  range.endTimeStamp())}};
     }
-    return filterTasksArray(withWork);
+    if (!tasks) return {};
+    // The list's rule (counted tasks with work in the span), from one pass over the span's records.
+    const auto byTask = ReportRecords::workByTaskIn(*tasks, range.startTimeStamp(), range.endTimeStamp(),
+                                                     ZKTimerState::Completed);
+    std::vector<TaskWork> withWork;
+    if (byTask.empty()) return withWork;
+    const HVFilterObject* object = isFilterEnabled() ? filter() : nullptr;
+    for (const auto& child : tasks->tasksContainer()->fastEnumerator()) {
+        const auto* task = dynamic_cast<const KTTask*>(child.get());
+        if (!task || !task->isSyncingWithPomodoro()) continue;
+        const auto found = byTask.find(task);
+        if (found == byTask.end()) continue;
+        if (object && !task->isMatchingFilter(*object)) continue;
+        withWork.push_back({std::static_pointer_cast<KTTask>(child), found->second});
+    }
+    return withWork;
 }
 
 KTFilteredTaskContainer::TasksArray
@@ -95,11 +123,10 @@ std::uint64_t KTFilteredTaskContainer::completedPomodorosCountInTimeInterval(con
 std::int64_t KTFilteredTaskContainer::skipedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const {
     KTTasksList* tasks = list();
     if (!tasks) return 0;
-    if (auto summed = summedTasks()) {
-        std::int64_t total = 0;
-        for (const auto& task : *summed) total += task->skipedPomodorosCountInTimeInterval(range);
-        return total;
-    }
+    // Skipped work is in no task's own records: it is taken from the span's records.
+    if (auto summed = summedTasks())
+        return sumFromOnePass<std::int64_t>(*tasks, *summed, range, ZKTimerState::Skipped,
+                                            [](const auto& sums) { return sums.count; });
     return tasks->skipedPomodorosCountInTimeInterval(range);
 }
 
@@ -117,11 +144,15 @@ double KTFilteredTaskContainer::workTimeIntervalInTimeInterval(const ZKTimeInter
     if (!tasks) return 0;
     if (auto summed = summedTasks())
         return sumOver<double>(*tasks, *summed, range, [](const auto& sums) { return sums.work; });
-    // The list's rule (every task of the container), by binary search per task.
-    TasksArray all;
+    // The list's rule (the sum over every task of the container, in order).
+    const auto byTask = ReportRecords::workByTaskIn(*tasks, range.startTimeStamp(), range.endTimeStamp(),
+                                                     ZKTimerState::Completed);
+    double work = 0;
+    if (byTask.empty()) return work;
     for (const auto& child : tasks->tasksContainer()->fastEnumerator())
-        if (auto task = std::dynamic_pointer_cast<KTTask>(child)) all.push_back(std::move(task));
-    return sumOver<double>(*tasks, all, range, [](const auto& sums) { return sums.work; });
+        if (const auto found = byTask.find(dynamic_cast<const KTTask*>(child.get())); found != byTask.end())
+            work += found->second.work;
+    return work;
 }
 
 ZKTimeIntervalPtr KTFilteredTaskContainer::totalTimeInterval() const {

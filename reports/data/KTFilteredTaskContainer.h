@@ -2,6 +2,7 @@
 
 #include "model/ZKTimeInterval.h"
 #include "reports/data/KTFilteredTaskContainerDataSource.h"
+#include "reports/data/ReportRecords.h"
 #include "tasks/KTTasksContainer.h"
 
 #include <cstdint>
@@ -15,8 +16,9 @@ class KTTasksList;
 
 // The reports' view of the task list: the chosen task alone, else the tasks passing the report's
 // tag filter, else the whole list. It holds nothing; every question asks the data source anew.
-// A task's sums come from its records by binary search (ReportRecords), so a question about a
-// span costs the records in it, not all records.
+// A question about a span costs the records started in it, not all records: one task's sums come
+// from its own records by binary search, several tasks' from one pass over the span's records
+// (ReportRecords).
 class KTFilteredTaskContainer {
   public:
     using TasksArray = KTTasksContainer::TasksArray;
@@ -38,6 +40,12 @@ class KTFilteredTaskContainer {
     TasksArray allTasksArray() const;
     // Counted tasks with completed work started in the span, in list order; the chosen task alone.
     TasksArray tasksArrayInTimeInterval(const ZKTimeInterval& range) const;
+    // The same tasks, each with its sums over the span.
+    struct TaskWork {
+        std::shared_ptr<KTTask> task;
+        ReportRecords::Sums sums;
+    };
+    std::vector<TaskWork> tasksWithWorkInTimeInterval(const ZKTimeInterval& range) const;
     // Counted tasks completed strictly inside the span; the chosen task alone when it is done
     // (whenever), none when it is not.
     TasksArray tasksArrayCompletedInTimeInterval(const ZKTimeInterval& range) const;

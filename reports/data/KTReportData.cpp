@@ -187,9 +187,7 @@ void KTReportData::generatePieChartDataWithCompletion(const std::function<void(b
     std::vector<KTPieObject> slices;
     std::optional<KTPieObject> defaultSlice;
     if (list_) {
-        for (const auto& task : filteredTaskContainer_.tasksArrayInTimeInterval(range)) {
-            const auto sums = ReportRecords::completedIn(ReportRecords::ofTask(*list_, *task),
-                                                         range.startTimeStamp(), range.endTimeStamp());
+        for (const auto& [task, sums] : filteredTaskContainer_.tasksWithWorkInTimeInterval(range)) {
             const auto amount = std::int64_t(reportInIntervals_ ? sums.count : sums.seconds);
             if (amount < 1) continue;
             KTPieObject slice{double(amount) / total, task->localizedTitle(), amount};
@@ -249,10 +247,12 @@ std::int64_t KTReportData::estimationAccuracyForSelectedPeriod() const {
     // Stored estimates come unchecked: their sum and the percentage must not overflow.
     double estimated = 0;
     std::int64_t done = 0;
+    if (!list_) return 0;
     for (const auto& task : filteredTaskContainer_.tasksArrayCompletedInTimeInterval(*period())) {
         if (task->expectedIntervals() <= 0) continue;
         estimated += double(task->expectedIntervals());
-        done += std::int64_t(task->completedPomodorosCount());
+        // A task's records are its completed work: their number, without counting them.
+        done += std::int64_t(ReportRecords::ofTask(*list_, *task).size());
     }
     if (done == 0) return 0;
     const float share = float(double(done) - estimated) / float(done);

@@ -34,18 +34,13 @@ std::optional<std::size_t> barHolding(const std::vector<Span>& bars, double time
 
 // Every record of the user, summed as the interval container does.
 void sumAllRecords(const KTPomodorosContainer& records, const std::vector<Span>& bars, Sums& sums) {
-    for (std::size_t i = records.indexOfFirstPomodoroStartingAt(bars.front().start); i < records.totalChildsCount();
-         ++i) {
-        const KTPomodoro* record = records.countedPomodoroAt(i);
-        if (!record) continue;
-        if (record->startTimeStamp() >= bars.back().end) break;
-        if (record->completionState() != ZKTimerState::Completed || record->isRest()) continue;
-        const auto bar = barHolding(bars, record->startTimeStamp());
-        if (!bar) continue;
+    ReportRecords::forEachStartedIn(records, bars.front().start, bars.back().end, [&](const KTPomodoro& record) {
+        if (record.completionState() != ZKTimerState::Completed || record.isRest()) return;
+        const auto bar = barHolding(bars, record.startTimeStamp());
+        if (!bar) return;
         ++sums.counts[*bar];
-        sums.seconds[*bar] =
-            std::int64_t(std::trunc(double(sums.seconds[*bar]) + record->commonTimeInterval()));
-    }
+        sums.seconds[*bar] = std::int64_t(std::trunc(double(sums.seconds[*bar]) + record.commonTimeInterval()));
+    });
 }
 
 // Each task's records, summed per task as the task does, then added up per bar.

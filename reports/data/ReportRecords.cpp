@@ -2,8 +2,11 @@
 
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksList.h"
+#include "timer/KTPomodorosContainer.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace ReportRecords {
 
@@ -39,6 +42,43 @@ Sums completedIn(const Records& records, double start, double end) {
         sums.seconds = addWholeSeconds(sums.seconds, length);
         sums.work += length;
     }
+    return sums;
+}
+
+void forEachStartedIn(const KTPomodorosContainer& records, double start, double end,
+                      const std::function<void(const KTPomodoro&)>& visit) {
+    for (std::size_t i = records.indexOfFirstPomodoroStartingAt(start); i < records.totalChildsCount(); ++i) {
+        const KTPomodoro* record = records.countedPomodoroAt(i);
+        if (!record) continue;
+        if (record->startTimeStamp() >= end) break;
+        visit(*record);
+    }
+}
+
+SumsByTask workByTaskIn(KTTasksList& list, double start, double end, std::int64_t state) {
+    const KTPomodorosContainer& records = *list.pomodorosContainer();
+    const KTTask* const defaultTask = list.taskByID(KTTask::defaultTaskID()).get();
+    SumsByTask sums;
+    // The sums each task id of a record adds to (none for a task that counts nowhere), keyed by the
+    // records' own ids, which outlive the pass; a map's entries stay where they are.
+    std::unordered_map<std::string_view, Sums*> sumsOfId;
+    forEachStartedIn(records, start, end, [&](const KTPomodoro& record) {
+        if (record.completionState() != state || record.isRest() || !record.parentTaskID()) return;
+        const std::string& id = *record.parentTaskID();
+        auto [entry, isNew] = sumsOfId.try_emplace(id, nullptr);
+        if (isNew) {
+            const KTTask* owner = list.pomodorsContainerDoesTaskWithIDVisibleInPomodoro(records, id)
+                                      ? list.taskByID(id).get()
+                                      : defaultTask;
+            if (owner) entry->second = &sums[owner];
+        }
+        if (!entry->second) return;
+        Sums& task = *entry->second;
+        const double length = record.commonTimeInterval();
+        ++task.count;
+        task.seconds = addWholeSeconds(task.seconds, length);
+        task.work += length;
+    });
     return sums;
 }
 

@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+class KTPomodorosContainer;
 class KTTask;
 class KTTasksList;
 
@@ -35,5 +38,17 @@ struct Sums {
     double work = 0;
 };
 Sums completedIn(const Records& records, double start, double end);
+
+// Calls the visitor with each record of the interval container, in start order, that started at
+// or after start and before end and has possible times; the first one is found by binary search.
+void forEachStartedIn(const KTPomodorosContainer& records, double start, double end,
+                      const std::function<void(const KTPomodoro&)>& visit);
+
+// Each task's sums of its work records in that state (completed, or skipped: a task's own records
+// are only its completed ones) started in the span, from the container's records taken once. A
+// record goes to its task as the by-task index files it (to the default task when its own does not
+// count); one without a task goes to none. Tasks without such records in the span are absent.
+using SumsByTask = std::unordered_map<const KTTask*, Sums>;
+SumsByTask workByTaskIn(KTTasksList& list, double start, double end, std::int64_t state);
 
 } // namespace ReportRecords

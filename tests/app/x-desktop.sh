@@ -3,13 +3,26 @@
 working_copy="$TRELLUNE_HOME/Documents/SANDBOX_ITEM_v_6.plist"
 export QT_QPA_PLATFORM=xcb
 
+# A window manager that never comes up fails the test here, not later as a window without a frame.
 start_desktop() {
   openbox &
-  pids+=($!)
-  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+  local openbox=$!
+  pids+=("$openbox")
+  # Read whole, not piped into grep -q (under pipefail, xprop cut off by its early exit fails), and
+  # matched on the id: "no such atom on any window" is what xprop says before a manager is up.
+  wm_up() { [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" == *"window id #"* ]]; }
+  for _ in $(seq 300); do
+    wm_up && break
+    kill -0 "$openbox" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! wm_up; then
+    echo "FAIL: no window manager came up on $DISPLAY (openbox ended, or 30 s went by)" >&2
+    return 1
+  fi
   trayer --edge top --align right --widthtype request &
   pids+=($!)
-  for _ in $(seq 50); do xwininfo -root -tree | grep -q '"panel"' && break; sleep 0.1; done
+  for _ in $(seq 50); do [[ "$(xwininfo -root -tree)" == *'"panel"'* ]] && break; sleep 0.1; done
 }
 
 # Prints the tray icon's window: the application's window embedded below the tray's own, titled

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 using ChartGeometry::BarChart;
 
 namespace {
@@ -36,6 +40,38 @@ TEST(BarChartGeometry, PaddingsLeaveRoomForTheAxes) {
     EXPECT_DOUBLE_EQ(bars.plotArea().height, 300 - 8 - 30);
     EXPECT_DOUBLE_EQ(bars.yForValue(0), 262);
     EXPECT_NEAR(bars.yForValue(11 * 1.01), 0, 1e-9);
+}
+
+TEST(BarChartGeometry, TurnedDateLabelsEndAboveTheDateTitle) {
+    struct Case {
+        double longestLabel, textHeight;
+        double plotHeight;
+    };
+    const Case cases[] = {
+        {0, 0, 300 - 8 - 30},    // nothing to show: the axis's own room
+        {10, 10, 300 - 8 - 30},  // short labels fit in it
+        {45, 14, 300 - 8 - 55},  // "13 Nov": their depth and a title line (54.77), in whole pixels
+        {500, 14, 0},            // deeper than the view: no plot, never a negative one
+    };
+    for (const Case& c : cases) {
+        BarChart::Input input = chart(700, 40, 45);
+        input.longestLabelWidth = c.longestLabel;
+        input.textHeight = c.textHeight;
+        const BarChart bars(input);
+        EXPECT_NEAR(bars.plotArea().height, c.plotHeight, 1e-9) << c.longestLabel;
+        // The lowest corner of the label's box (right end at the anchor) once turned by 45 degrees.
+        const double turn = -std::numbers::pi / 4;
+        double lowest = 0;
+        for (double x : {-c.longestLabel, 0.0})
+            for (double y : {-c.textHeight / 2, c.textHeight / 2})
+                lowest = std::max(lowest, x * std::sin(turn) + y * std::cos(turn));
+        const double labelsEnd = bars.labelAnchor(0).y + BarChart::kLabelGap + lowest;
+        const ChartGeometry::Rect title = bars.dateTitleArea();
+        EXPECT_NEAR(title.y + title.height, 300, 1e-9);
+        if (c.plotHeight > 0) {
+            EXPECT_LE(labelsEnd, title.y + 1e-9) << c.longestLabel;
+        }
+    }
 }
 
 TEST(BarChartGeometry, PanningStopsAtTheFirstBar) {

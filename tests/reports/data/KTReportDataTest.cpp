@@ -5,6 +5,7 @@
 #include "tasks/HVFilterObject.h"
 #include "tests/reports/data/ReportFixture.h"
 #include "tests/support/PinnedCalendar.h"
+#include "timer/ZKTimerProtocol.h"
 #include "util/ZKNotFound.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,43 @@ TEST_F(ReportDataTest, EstimationErrorOfAbsurdEstimatesIsAVeryLargeMiss) {
         task->setCompletionState(3);
     }
     EXPECT_LT(report.estimationAccuracyForSelectedPeriod(), -1000000);
+}
+
+TEST_F(ReportDataTest, SkippedWorkCountsForAChosenTaskAndUnderATagFilter) {
+    auto home = addTask("Home");
+    auto work = addTask("Work");
+    auto uncounted = addTask("Uncounted");
+    home->addTag("home");
+    uncounted->setIsSyncingWithPomodoro(false);
+    period("2026-03-09 00:00:00", "2026-03-09 23:59:58");
+    auto skipped = [&](const KTTask& task, const std::string& start, bool isRest = false) {
+        auto record = KTPomodorosContainer::pomodoroWith(1500, task.ID(), at(start));
+        record->setCompletionState(ZKTimerState::Skipped);
+        record->setIsRest(isRest);
+        list->pomodorosContainer()->addChild(record, list->pomodorosContainer()->totalChildsCount());
+        list->pomodorosContainer()->sortPomodoros();
+    };
+    skipped(*home, "2026-03-09 08:00:00");
+    skipped(*work, "2026-03-09 09:00:00");
+    skipped(*work, "2026-03-09 10:00:00");
+    skipped(*uncounted, "2026-03-09 11:00:00"); // the default task's, as its task does not count
+    skipped(*work, "2026-03-10 09:00:00");      // after the period
+    skipped(*work, "2026-03-09 12:00:00", true); // a break
+    record(*work, at("2026-03-09 13:00:00"));
+    struct Case {
+        const char* excludedTag;
+        std::shared_ptr<KTTask> chosen;
+        std::int64_t skipped;
+    };
+    for (const Case& c : {Case{nullptr, nullptr, 4}, Case{"home", nullptr, 3}, Case{nullptr, home, 1},
+                          Case{nullptr, work, 2}}) {
+        report.filterObject()->removeAllTags();
+        if (c.excludedTag) report.filterObject()->addTag(c.excludedTag);
+        report.showPreportForTaskAtIndex(c.chosen ? report.menuIndexForTaskWithID(c.chosen->ID()) : 0);
+        EXPECT_EQ(report.totalPomodoroCountWithCompletionState(4), c.skipped)
+            << (c.excludedTag ? c.excludedTag : "") << (c.chosen ? c.chosen->title() : "");
+        EXPECT_EQ(report.totalPomodoroCountWithCompletionState(3), c.chosen == home ? 0 : 1);
+    }
 }
 
 TEST_F(ReportDataTest, TaskMenuSkipsTheHiddenDefaultTaskAndChoosingATaskForcesBars) {

@@ -1,0 +1,112 @@
+#include "reports/data/KTReportData.h"
+
+#include "tests/reports/data/RandomReport.h"
+#include "tests/support/PinnedCalendar.h"
+
+#include <rapidcheck/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <tuple>
+
+namespace {
+
+using Tasks = KTFilteredTaskContainer::TasksArray;
+
+// Skipped work of the tasks, from every record: a record belongs to its task if the timer counts
+// that task, else to the default task.
+std::int64_t skippedOf(KTTasksList& list, const Tasks& tasks, const ZKTimeInterval& range) {
+    std::set<std::string> ids;
+    for (const auto& task : tasks) ids.insert(task->ID());
+    const KTPomodorosContainer& records = *list.pomodorosContainer();
+    std::int64_t skipped = 0;
+    for (std::size_t i = 0; i < records.totalChildsCount(); ++i) {
+        const KTPomodoro* record = records.countedPomodoroAt(i);
+        if (!record || record->completionState() != ZKTimerState::Skipped || record->isRest() ||
+            !record->wasStartedInTimeInterval(range) || !record->parentTaskID())
+            continue;
+        const std::string& id = *record->parentTaskID();
+        skipped += ids.count(list.pomodorsContainerDoesTaskWithIDVisibleInPomodoro(records, id) ? id
+                                                                                             : KTTask::defaultTaskID());
+    }
+    return skipped;
+}
+
+// The period's answers asked of each task (or of the whole list), as the rule of the filtered
+// container puts them: what the report computed from one pass over the period's records must equal.
+struct Answers {
+    std::uint64_t count = 0;
+    std::int64_t seconds = 0;
+    double work = 0;
+    std::int64_t skipped = 0;
+    std::int64_t accuracy = 0;
+    std::vector<std::tuple<KTTask*, std::uint64_t, std::uint64_t>> tasksWithWork;
+    bool operator==(const Answers&) const = default;
+};
+
+Answers askedOfEachTask(const KTReportData& report, const ZKTimeInterval& range) {
+    const KTFilteredTaskContainer& container = report.filteredTaskContainer();
+    KTTasksList& list = *container.list();
+    Answers answers;
+    if (const auto summed = container.summedTasks()) {
+        for (const auto& task : *summed) {
+            answers.count += task->completedPomodorosCountInTimeInterval(range);
+            answers.seconds += std::int64_t(task->completedPomodorosDurationInTimeInterval(range));
+            answers.work += task->workTimeIntervalInTimeInterval(range);
+        }
+        answers.skipped = skippedOf(list, *summed, range);
+    } else {
+        answers.count = list.completedPomodorosCountInTimeInterval(range);
+        answers.seconds = list.completedPomodorosDurationInTimeInterval(range);
+        answers.work = list.workTimeIntervalInTimeInterval(range);
+        answers.skipped = list.skipedPomodorosCountInTimeInterval(range);
+    }
+    const Tasks withWork = container.selectTask() ? Tasks{container.selectTask()}
+                                                  : container.filterTasksArray(list.tasksArrayInTimeInterval(range));
+    for (const auto& task : withWork)
+        answers.tasksWithWork.emplace_back(task.get(), task->completedPomodorosCountInTimeInterval(range),
+                                           task->completedPomodorosDurationInTimeInterval(range));
+    std::int64_t estimated = 0, done = 0;
+    for (const auto& task : container.tasksArrayCompletedInTimeInterval(range)) {
+        if (task->expectedIntervals() <= 0) continue;
+        estimated += task->expectedIntervals();
+        done += std::int64_t(task->completedPomodorosCount());
+    }
+    if (done != 0) answers.accuracy = std::int64_t(std::floor(float(done - estimated) / float(done) * 100.0f + 0.5f));
+    return answers;
+}
+
+Answers reported(const KTReportData& report, const ZKTimeInterval& range) {
+    Answers answers;
+    answers.count = std::uint64_t(report.totalPomodoroCountWithCompletionState(3));
+    answers.seconds = report.filteredTaskContainer().completedPomodorosDurationInTimeInterval(range);
+    answers.work = report.totalDuration();
+    answers.skipped = report.totalPomodoroCountWithCompletionState(4);
+    answers.accuracy = report.estimationAccuracyForSelectedPeriod();
+    for (const auto& [task, sums] : report.filteredTaskContainer().tasksWithWorkInTimeInterval(range))
+        answers.tasksWithWork.emplace_back(task.get(), sums.count, sums.seconds);
+    return answers;
+}
+
+} // namespace
+
+RC_GTEST_PROP(ReportStatisticsProperty, OnePassEqualsAskingEachTask, ()) {
+    PinnedCalendar pinned(*rc::gen::element<std::string>("Europe/Berlin", "America/New_York"), 2);
+    RandomReport random;
+    // Some tasks done in the first months, with estimates.
+    for (const auto& task : random.tasks) {
+        task->setExpectedIntervals(*rc::gen::inRange(0, 6));
+        if (*rc::gen::inRange(0, 2) == 0) continue;
+        // Done at a moment of the first months, which becomes its completion time.
+        FakeScheduler clock{random.origin + *rc::gen::inRange(0, 120) * 86400.0};
+        task->setCompletionState(3);
+    }
+    const auto [start, end] = random.period();
+    auto range = ZKTimeInterval::create<ZKTimeInterval>();
+    range->setStartTimeStamp(start);
+    range->setEndTimeStamp(end);
+    random.fixture.report.setTimeInterval(range);
+    const Answers expected = askedOfEachTask(random.fixture.report, *range);
+    const Answers actual = reported(random.fixture.report, *range);
+    RC_ASSERT(actual == expected);
+}
