@@ -2,11 +2,11 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
+#include "services/ZKAppStoreLinksManager.h"
 #include "services/ZKOmbrelyn.h"
 #include "services/ui/ZKAboutWindowController.h"
 
 #include <cstring>
-#include <random>
 
 namespace {
 
@@ -32,7 +32,10 @@ ZKNewsCenter::Dependencies newsDependencies(ZKServicesSettings settings, UserDef
 } // namespace
 
 MakerServices::MakerServices(ZKServicesSettings settings, const QImage& appIcon)
-    : suite_(Paths::suiteDefaultsFile(ZKNewsCenter::kSuiteName)),
+    : random_(std::random_device{}()),
+      rate_(ZKRate::Environment{&UserDefaults::standard(), Bundle::main().appName(), Bundle::main().versionString(),
+                                [this] { return std::uint32_t(random_()); }, &ratePrompt_}),
+      suite_(Paths::suiteDefaultsFile(ZKNewsCenter::kSuiteName)),
       newsWindow_(ZKNewsWindowController::Options{appIcon, {}}),
       notifier_([this](const std::string& identifier) { newsCenter_.tryOpenNewsCenterWithNotification(identifier); }),
       newsCenter_(newsDependencies(settings, suite_, newsWindow_, notifier_)) {
@@ -50,6 +53,20 @@ MakerServices::~MakerServices() {
 ZKServicesSettings MakerServices::readSettings() {
     const auto path = Bundle::main().pathForResource("account.plist");
     return path ? ZKServicesSettings::read(*path) : ZKServicesSettings{};
+}
+
+void MakerServices::offerToRateAtPoint(int point) {
+    rate_.offerToRateAtPoint(std::uint64_t(point));
+}
+
+void MakerServices::configureRatePrompt() {
+    rate_.setAskForNewVersions(true);
+    rate_.setDaysUntilPrompt(1);
+    rate_.setRemindPeriod(18);
+    rate_.setPointsCount(1);
+    rate_.setAppName("Trellune");
+    rate_.setForceAquaAppearance(false);
+    rate_.setAppStoreID(ZKAppStoreLinksManager::currentAppAppStoreID().value_or(""));
 }
 
 void MakerServices::configureNewsCenter() {
@@ -73,6 +90,7 @@ QWidget* MakerServices::makeAboutWindow() {
     options.appName = QString::fromStdString(bundle.appName());
     options.version = QString::fromStdString(bundle.versionString());
     options.copyright = QStringLiteral("\u00A9 %1 Ombrelyn").arg(buildYear());
+    options.rate = &rate_;
     options.newsCenter = &newsCenter_;
     options.apps = &apps().list();
     options.bannersFolder = apps().bannersFolder();
@@ -87,9 +105,7 @@ const ZKAdvertisingAppsLoader& MakerServices::apps() {
         apps_ = std::make_unique<ZKAdvertisingAppsLoader>(ZKAdvertisingAppsLoader::Environment{
             Paths::caches(), bundle.pathForResource("AdvertisingPackage.zip").value_or(""), ZKOmbrelyn::settings(),
             &UserDefaults::standard(), bundle.bundleIdentifier(),
-            [generator = std::make_shared<std::mt19937>(std::random_device{}())](std::size_t count) {
-                return std::uniform_int_distribution<std::size_t>(0, count - 1)(*generator);
-            }});
+            [this](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random_); }});
     }
     return *apps_;
 }
