@@ -1,5 +1,5 @@
 #include "app/InstanceChannel.h"
-#include "app/InterimModel.h"
+#include "app/MakerServices.h"
 #include "app/model/KTAppModel.h"
 #include "app/model/KTGroupShareAdapter.h"
 #include "app/model/ModelFactories.h"
@@ -161,7 +161,9 @@ int main(int argc, char** argv) {
     QtStatusItem status(screens, UserDefaults::standard());
     XdgAutostart autostart(QCoreApplication::applicationFilePath().toStdString());
     NullKeyValueStore keyValueStore;
-    InterimNeighbours neighbours;
+    // The news centre and the about window, at the addresses the installation names.
+    MakerServices neighbours(MakerServices::readSettings(), applicationIcon().pixmap(64).toImage());
+    screens.setAboutWindowFactory([&neighbours] { return neighbours.makeAboutWindow(); });
     QtAudioOutput audioOutput;
     const std::string soundsFolder = Bundle::mainSoundsFolder();
     reportMissingResources(soundsFolder);

@@ -17,6 +17,7 @@
 #include "screens/KTTasksViewController.h"
 #include "screens/KTTimerViewController.h"
 #include "screens/logic/HVFilterControllerDataSource.h"
+#include "services/ZKNewsCenter.h"
 #include "tasks/HVFilterObject.h"
 #include "tasks/KTTasksList.h"
 
@@ -159,9 +160,12 @@ class TasksScreen : public KTTasksScreen,
 
 // The timer screen in the stack: the screen widget is its view, made on first use, answered and
 // driven by the navigation controller.
-class TimerScreen : public KTTimerScreen {
+class TimerScreen : public KTTimerScreen, private ZKNewsCenterDelegate {
   public:
     explicit TimerScreen(KTNavigationController& owner) : owner_(owner) {}
+    ~TimerScreen() override {
+        if (ZKNewsCenter* center = ZKNewsCenter::instance()) center->removeDelegate(this);
+    }
 
     void update() override {
         // The owner clears the data source before it goes: the widget lets go of it too.
@@ -185,10 +189,13 @@ class TimerScreen : public KTTimerScreen {
         auto* screen = new KTTimerViewController;
         screen->setDelegate(&owner_);
         screen->setDataSource(&owner_);
+        // The news badge follows the news centre.
+        if (ZKNewsCenter* center = ZKNewsCenter::instance()) center->addDelegate(this);
         return screen;
     }
 
   private:
+    void newsCenterDidChangeNeedShowBadgeState(ZKNewsCenter&, bool) override { screen().updateNewsBtnState(); }
     KTTimerViewController& screen() { return static_cast<KTTimerViewController&>(*view()); }
 
     KTNavigationController& owner_;
@@ -305,6 +312,8 @@ void KTAppScreens::showWindow(Window window) {
         shown = new KTReportsWindowController(*this, Scheduler::main());
         // A closed report goes; the next one starts again from the stored choices.
         shown->setAttribute(Qt::WA_DeleteOnClose);
+    } else if (!shown && window == Window::About && aboutWindowFactory_) {
+        shown = aboutWindowFactory_();
     } else if (!shown) {
         const QString title = localized(titles.at(window));
         auto* placeholder = new QLabel(title);

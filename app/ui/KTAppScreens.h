@@ -6,6 +6,7 @@
 #include "screens/logic/KTTasksViewPorts.h"
 
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,8 @@ class KTAppScreens : public KTScreenFactory, public KTSettingsWindowOpener, priv
     // an open settings window, so clear them before they go.
     void setSettingsServices(KTSettingsWindowServices* services);
     KTSettingsWindowController* settingsWindowController() const { return settingsWindow_.get(); }
+    // Makes the about window; without it a stand-in shows.
+    void setAboutWindowFactory(std::function<QWidget*()> factory) { aboutWindowFactory_ = std::move(factory); }
 
   private:
     // A new settings window, replacing one opened before.
@@ -57,4 +60,5 @@ class KTAppScreens : public KTScreenFactory, public KTSettingsWindowOpener, priv
     std::optional<int> settingsLaunchAction_;
     KTSettingsWindowServices* settingsServices_ = nullptr;
     std::unique_ptr<KTSettingsWindowController> settingsWindow_;
+    std::function<QWidget*()> aboutWindowFactory_;
 };

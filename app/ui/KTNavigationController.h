@@ -3,6 +3,7 @@
 #include "app/ui/KTScreens.h"
 #include "app/ui/ZKNavigationController.h"
 #include "platform/desktop/UserNotificationCenter.h"
+#include "services/ZKNewsCenter.h"
 #include "screens/KTTimerViewControllerDelegate.h"
 #include "shell/KTRootController.h"
 
@@ -123,9 +124,12 @@ class KTNavigationController : public ZKNavigationController,
     void timerViewControllerQuit() override {
         if (quit_) quit_();
     }
-    // No news yet.
-    bool timerViewControllerNeedShowNewsBadge() const override { return false; }
-    void timerViewControllerOpenNews() override {}
+    bool timerViewControllerNeedShowNewsBadge() const override {
+        return ZKNewsCenter::instance() && ZKNewsCenter::instance()->needShowBadge();
+    }
+    void timerViewControllerOpenNews() override {
+        if (ZKNewsCenter* center = ZKNewsCenter::instance()) center->openNewsWindowFrom("Badge");
+    }
 
     // ---- Commands -----------------------------------------------------------------------------
     // The one-button action; while the main window is hidden the notifications are planned again.

@@ -52,6 +52,10 @@ Bundle::Bundle(std::string resourcesPath) : resources_(std::move(resourcesPath))
 std::optional<std::string> Bundle::pathForResource(const std::string& name) const {
     std::string path = resources_ + "/" + name;
     std::error_code error;
+    // An installed tree holds the resources made at build time among the others; a build tree
+    // keeps them in its own folder.
+    if (!name.empty() && !fs::exists(path, error) && resources_ == TRELLUNE_RESOURCES_DIR)
+        path = TRELLUNE_GENERATED_DIR "/" + name;
     if (name.empty() || !fs::exists(path, error)) return std::nullopt;
     return path;
 }

@@ -1,10 +1,12 @@
 #include "services/ZKAdvertisingAppsLoader.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/services/AdvertisingPackages.h"
 #include "tests/support/FakeScheduler.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -20,8 +22,11 @@ class AdvertisingAppsLoaderTest : public ::testing::Test {
     // A loader over the caches folder with that resource package and no package server; its
     // background work done and its results delivered.
     std::unique_ptr<ZKAdvertisingAppsLoader> load(const std::string& resource) {
+        return loadFrom(resource.empty() ? "" : p.archive(resource));
+    }
+    std::unique_ptr<ZKAdvertisingAppsLoader> loadFrom(const std::string& resourcePath) {
         auto loader = std::make_unique<ZKAdvertisingAppsLoader>(ZKAdvertisingAppsLoader::Environment{
-            p.caches, resource.empty() ? "" : p.archive(resource), {}, &defaults, "com.ombrelyn.kettledesk",
+            p.caches, resourcePath, {}, &defaults, "com.ombrelyn.kettledesk",
             [](std::size_t) { return std::size_t(0); }});
         appsAtStart = loader->list().appsCount();
         loader->waitForBackgroundWork();
@@ -52,6 +57,17 @@ TEST_F(AdvertisingAppsLoaderTest, AFirstRunInstallsTheResourcePackageInTheBackgr
     EXPECT_EQ(appsAtStart, 2u);
     EXPECT_EQ(updates, 1);
     EXPECT_TRUE(defaults.objectForKey("LAST_ADV_UPDATE").isNone());
+}
+
+// The package the build makes from resources/advertising, found as the application finds it.
+TEST_F(AdvertisingAppsLoaderTest, TheBuiltResourcePackageInstallsThroughTheGuardedUnpack) {
+    const std::optional<std::string> shipped = Bundle::main().pathForResource("AdvertisingPackage.zip");
+    ASSERT_TRUE(shipped);
+    auto loader = loadFrom(*shipped);
+    EXPECT_EQ(loader->list().version(), 1u);
+    EXPECT_EQ(loader->list().appsCount(), 0u);
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(p.caches + "/AdvertisingPackage/AdvertisingAppsList.plist"));
 }
 
 TEST_F(AdvertisingAppsLoaderTest, AHostileResourcePackageIsRefusedAndLeavesNothingBehind) {
