@@ -4,6 +4,7 @@
 #include "model/ZKTreeItemConfigurationFailed.h"
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemTakeOver.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/ProcessRole.h"
@@ -240,27 +241,6 @@ Root KTExtentionsSyncManager::readGroupFile() {
     }
 }
 
-namespace {
-
-// The read root's children become the item's, and its values the item's; the read root is left
-// empty. Nothing of the item's former subtree survives, so this is only for a root that no one
-// else holds items of.
-void takeOverTree(KTLocalDataTreeItem& item, KTLocalDataTreeItem& read) {
-    const ZKTreeItemArray children = read.childItems();
-    const auto childIds = read.childIdsArray();
-    read.beginLoading();
-    read.setChildItems({});
-    read.endLoading();
-    item.configureWithItem(read);
-    item.beginLoading();
-    item.setChildItems(children);
-    item.setChildIdsArray(childIds);
-    item.endLoading();
-    item.treeItemDidConfigure();
-}
-
-} // namespace
-
 bool KTExtentionsSyncManager::configureFromGroupFile(KTLocalDataTreeItem& item) {
     // Read into a new root first: the item changes only when the whole file is good.
     const Root read = readGroupFile();
@@ -270,7 +250,7 @@ bool KTExtentionsSyncManager::configureFromGroupFile(KTLocalDataTreeItem& item) 
     if (isMainDevice())
         item.configureWithItem(*read);
     else
-        takeOverTree(item, *read);
+        ZKTreeItemTakeOver::takeOverTree(item, *read);
     return true;
 }
 
