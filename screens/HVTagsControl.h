@@ -2,6 +2,7 @@
 
 #include "screens/logic/details/HVTagsControlLogic.h"
 
+#include <QListWidget>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -12,7 +13,6 @@
 class HVTagsControlDelegate;
 class HVTextField;
 class QKeyEvent;
-class QListWidget;
 
 // The tags of one task as "#name" tokens under an entry field. Typing opens a list of tags to
 // add, a raised child of the window's top widget; Return, a click on a row or the end of editing

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 #include <memory>
 #include <vector>
 
 class QParallelAnimationGroup;
 class QAbstractAnimation;
-class QWidget;
 class ZKViewController;
 
 // Told when a screen has been presented on top of a stack.
