@@ -199,6 +199,7 @@ class ComboBoxRow : public QWidget, private KTComboBoxDelegate {
         if (box_->currentText() != qs(c.text)) box_->setCurrentText(qs(c.text));
         box_->setMinimumWidth(150);
         box_->setDelegate(this);
+        box_->installEventFilter(this);
         layout->addWidget(box_);
         QObject::connect(box_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
             if (index < 0) return;
@@ -234,7 +235,17 @@ class ComboBoxRow : public QWidget, private KTComboBoxDelegate {
         box_->setCurrentText(QString::number(*value) + qs(content_.valueSuffix));
         report_([&](auto& logic) { logic.settingsComoBoxRowDidEnteredValue(id, *value); });
     }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == box_ && event->type() == QEvent::FocusIn)
+            focusReason_ = static_cast<QFocusEvent*>(event)->reason();
+        return QWidget::eventFilter(watched, event);
+    }
+    // Only a box the user moved to opens its list: focus that comes back when its list closes
+    // (so Escape would open it again) or when the window comes back leaves it closed.
     void comboBoxBecomeFirstResponder(KTComboBox* box) override {
+        if (focusReason_ != Qt::MouseFocusReason && focusReason_ != Qt::TabFocusReason &&
+            focusReason_ != Qt::BacktabFocusReason)
+            return;
         QPointer<KTComboBox> shown(box);
         QTimer::singleShot(300, box, [shown] {
             if (shown && !shown->isPopUpOpen()) shown->showPopup();
@@ -245,6 +256,7 @@ class ComboBoxRow : public QWidget, private KTComboBoxDelegate {
     Reporter report_;
     KTComboBox* box_ = nullptr;
     bool selectDefaultValue_ = false;
+    Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
 };
 
 // Volume: a drag reports once it pauses for 0.1 s; the end buttons report at once.

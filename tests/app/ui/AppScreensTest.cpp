@@ -11,6 +11,7 @@
 #include "controls/ZKPopUpView.h"
 #include "controls/ZKSyncControl.h"
 #include "platform/desktop/UserNotificationCenter.h"
+#include "platform/desktop/XdgAutostart.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
@@ -23,6 +24,8 @@
 #include "screens/KTTasksViewController.h"
 #include "screens/KTTimerViewController.h"
 #include "services/ZKOmbrelyn.h"
+#include "settings/KTAppSettings.h"
+#include "shell/AppDelegate.h"
 #include "sync/screens/GURegisterViewController.h"
 #include "tasks/HVFilterObject.h"
 #include "tasks/KTLocalDataTreeItem.h"
@@ -44,7 +47,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -58,10 +64,7 @@ class AppScreensTest : public ::testing::Test, public ShellNeighbourFakes {
         Calendar::setTimeZoneOverride("UTC");
         ZKNavigationController::setTransitionDuration(0);
         KTApplicationContext::setShared(&model);
-        navigation = std::make_shared<KTNavigationController>(
-            screens, notifications, makeModelFactories(Paths::documents(), defaults),
-            KTRootController::Services{audio, blocker, share, maker, application});
-        model.setController(navigation);
+        navigation = makeNavigation();
         navigation->firstConfigure();
         navigation->storage()->waitForWrites(); // the working copy's read, answered through the loop
         scheduler.runPending();
@@ -77,6 +80,14 @@ class AppScreensTest : public ::testing::Test, public ShellNeighbourFakes {
         Calendar::setTimeZoneOverride(std::nullopt);
     }
 
+    // A navigation controller over the persisted model, not configured yet.
+    std::shared_ptr<KTNavigationController> makeNavigation() {
+        auto made = std::make_shared<KTNavigationController>(
+            screens, notifications, makeModelFactories(Paths::documents(), defaults),
+            KTRootController::Services{audio, blocker, share, maker, application});
+        model.setController(made);
+        return made;
+    }
     static void addTask(KTTasksList& list, const std::string& title, const std::string& tag) {
         auto task = ZKTreeItem::create<KTTask>();
         task->setTitle(title);
@@ -365,6 +376,41 @@ TEST_F(AppScreensTest, TheSettingsEntryOpensTheSettingsWindowOverTheModelAndItAn
     EXPECT_FALSE(reportsShown()) << "opening Settings closes Reports";
     screens.setSettingsServices(nullptr);
     EXPECT_EQ(screens.settingsWindowController(), nullptr);
+}
+
+// A file where the autostart folder goes: no permission is needed to make the entry fail, so this
+// holds when the tests run as root.
+TEST_F(AppScreensTest, LaunchAtStartupThatCannotWriteItsEntryAlertsAndEndsUnticked) {
+    const std::string folder = home.path() + "/config/autostart";
+    std::filesystem::create_directories(home.path() + "/config");
+    std::ofstream(folder) << "not a folder";
+    XdgAutostart autostart("/usr/bin/trellune-pro");
+    RecordingStatusPresenter status{journal};
+    FakeDeepLinkEntry links;
+    FakeKeyValueStore keyValueStore{journal};
+    FakeWidgetReload widgets{journal};
+    ShellJournal bindings;
+    FakeShortcutBinder shortcuts{bindings};
+    AppDelegate delegate({status, links, autostart, keyValueStore, application, widgets, maker, shortcuts},
+                         [this] { return navigation = makeNavigation(); }, defaults);
+    delegate.navigationController();
+    scheduler.runPending();
+    KTSettingsWindowServices services([this]() -> KTRootController& { return *navigation; }, audio);
+    screens.setSettingsServices(&services);
+    navigation->showPreferences();
+    auto& screen = screens.settingsWindowController()->setingsController();
+
+    screen.cellForKey("runOnStart")->findChild<QCheckBox*>("checkBox")->click();
+    scheduler.runPending();
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(screen.cellForKey("runOnStart")->findChild<QCheckBox*>("checkBox")->isChecked());
+    EXPECT_FALSE(navigation->settings()->runOnStart());
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown()[0].message, "Unable to enable launch at startup");
+    std::ifstream kept(folder);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not a folder");
+    screens.setSettingsServices(nullptr);
 }
 
 TEST_F(AppScreensTest, ASyncThatEndsAfterTheListWasLeftLetsTheNextSyncTurnItsControl) {

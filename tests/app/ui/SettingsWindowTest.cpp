@@ -361,16 +361,30 @@ TEST_F(SettingsWindowTest, ATypedDurationIsStoredOnReturnOrRefusedBelowItsMinimu
     }
 }
 
-TEST_F(SettingsWindowTest, ADurationListOpensShortlyAfterTheBoxGainsFocus) {
+TEST_F(SettingsWindowTest, ADurationListOpensShortlyAfterTheUserFocusesTheBox) {
     open();
     showSection(1);
-    auto* box = cell("pomodoroLenght")->findChild<KTComboBox*>("comboBox");
-    box->setFocus();
-    EXPECT_FALSE(box->isPopUpOpen());
-    EXPECT_TRUE(eventually([&] { return box->isPopUpOpen(); }));
+    const auto box = [&](const char* key) { return cell(key)->findChild<KTComboBox*>("comboBox"); };
+    // Each list checked below would have opened before the one focused after it by the user.
+    auto* other = box("restTime");
+    other->setFocus(Qt::OtherFocusReason);
+    other->clearFocus();
+    other->setFocus(Qt::ActiveWindowFocusReason);
+    auto* duration = box("pomodoroLenght");
+    duration->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(duration->isPopUpOpen());
+    EXPECT_TRUE(eventually([&] { return duration->isPopUpOpen(); }));
+    EXPECT_FALSE(other->isPopUpOpen());
     // Opening the list is no pick: the rows stay as they are.
-    EXPECT_EQ(cell("pomodoroLenght")->findChild<KTComboBox*>("comboBox"), box);
-    box->hidePopup();
+    EXPECT_EQ(box("pomodoroLenght"), duration);
+    // Closing it (Escape) gives the box its focus back, which opens nothing again.
+    duration->hidePopup();
+    EXPECT_TRUE(eventually([] { return !QApplication::activePopupWidget(); }));
+    auto* next = box("bigRestTime");
+    next->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(eventually([&] { return next->isPopUpOpen(); }));
+    EXPECT_FALSE(duration->isPopUpOpen());
+    next->hidePopup();
     // An open list keeps the next window from becoming active.
     EXPECT_TRUE(eventually([] { return !QApplication::activePopupWidget(); }));
 }
