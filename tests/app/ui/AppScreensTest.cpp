@@ -394,6 +394,7 @@ TEST_F(AppScreensTest, LaunchAtStartupThatCannotWriteItsEntryAlertsAndEndsUntick
     AppDelegate delegate({status, links, autostart, keyValueStore, application, widgets, maker, shortcuts},
                          [this] { return navigation = makeNavigation(); }, defaults);
     delegate.navigationController();
+    navigation->storage()->waitForWrites(); // the working copy's read, answered through the loop
     scheduler.runPending();
     KTSettingsWindowServices services([this]() -> KTRootController& { return *navigation; }, audio);
     screens.setSettingsServices(&services);
@@ -406,8 +407,8 @@ TEST_F(AppScreensTest, LaunchAtStartupThatCannotWriteItsEntryAlertsAndEndsUntick
 
     EXPECT_FALSE(screen.cellForKey("runOnStart")->findChild<QCheckBox*>("checkBox")->isChecked());
     EXPECT_FALSE(navigation->settings()->runOnStart());
-    ASSERT_EQ(alerts.shown().size(), 1u);
-    EXPECT_EQ(alerts.shown()[0].message, "Unable to enable launch at startup");
+    EXPECT_EQ(alerts.shown().size(), 1u);
+    if (!alerts.shown().empty()) EXPECT_EQ(alerts.shown()[0].message, "Unable to enable launch at startup");
     std::ifstream kept(folder);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not a folder");
     screens.setSettingsServices(nullptr);
