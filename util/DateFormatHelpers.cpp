@@ -13,7 +13,7 @@ void removeAll(std::string& text, std::string_view part) {
 }
 
 bool isSeparator(char c) {
-    return c == ' ' || c == ',' || c == '/' || c == '.';
+    return c == ' ' || c == ',' || c == '/' || c == '.' || c == '-';
 }
 
 } // namespace

@@ -20,10 +20,11 @@ TEST_F(DateFormatHelpersTest, DayMonthPatternDropsYearEraAndEdgeSeparators) {
         const char* locale;
         const char* expected;
     };
-    // The short patterns: "M/d/yy", "dd.MM.yy", "y/MM/dd", "dd/MM/y", "d/M/y G" (Buddhist era).
+    // The short patterns: "M/d/yy", "dd.MM.yy", "y/MM/dd", "y-MM-dd", "dd/MM/y", "d/M/y G" (Buddhist era).
     const Case cases[] = {{"en_US", "M/d"},
                           {"de_DE", "dd.MM"},
                           {"ja_JP", "MM/dd"},
+                          {"sv_SE", "MM-dd"},
                           {"en_GB", "dd/MM"},
                           {"th_TH@calendar=buddhist", "d/M"}};
     for (const Case& c : cases) {
