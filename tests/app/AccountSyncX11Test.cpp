@@ -12,7 +12,6 @@
 #include "sync/ZKAWSUserInfo.h"
 #include "sync/screens/GURegisterViewController.h"
 #include "tasks/KTLocalDataTreeItem.h"
-#include "tasks/StoredClasses.h"
 #include "tests/controls/x11/XServer.h"
 #include "tests/platform/cloud/S3ServerEnvironment.h"
 #include "tests/support/FakeAlertPort.h"
@@ -42,8 +41,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool serverRunning = false;
 
 const std::string kEmail = "ann@maker.example";
 const std::string kPassword = "Tr3llune-pw-9x";
@@ -330,22 +327,3 @@ TEST_F(AccountSyncOnX11, SignUpTurnsTheSyncButtonAndLeavesThePasswordNowhere) {
 }
 
 } // namespace
-
-bool haveXServer() {
-    return serverRunning;
-}
-
-// A private X server for the program; the shared Qt test environment makes its QApplication on it.
-int main(int argc, char** argv) {
-    registerStoredClasses();
-    ::testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-    XServer server;
-    serverRunning = server.running();
-    if (serverRunning) {
-        setenv("DISPLAY", server.display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    }
-    return RUN_ALL_TESTS();
-}
