@@ -77,6 +77,7 @@ click_for_list() {
   eventually more_windows_than "$before" || fail "no list opened at $1,$2"
 }
 more_windows_than() { [ "$(windows_shown)" -gt "$1" ]; }
+no_more_windows_than() { [ "$(windows_shown)" -le "$1" ]; }
 
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 defaults_value() { query "$defaults" value "$1"; }
@@ -105,8 +106,12 @@ eventually value_is defaults_value startShortcut "{'keyCode': 75, 'modifierFlags
 
 show_section 1
 # The duration's list opens shortly after the box takes the focus; Escape closes it for typing.
+shown_before_list="$(windows_shown)"
 click_for_list "$combo_x" "$(row_y 1 "${intervals[@]}")"
-xdotool key Escape ctrl+a
+xdotool key Escape
+# Keys typed while the list is still closing can go to it.
+eventually no_more_windows_than "$shown_before_list" || fail "the duration's list did not close"
+xdotool key ctrl+a
 xdotool type --delay 20 "45"
 xdotool key Return
 eventually value_is working_value pomodoroLenght 45 ||

@@ -5,16 +5,22 @@ export QT_QPA_PLATFORM=xcb
 
 # A window manager that never comes up fails the test here, not later as a window without a frame.
 start_desktop() {
-  openbox &
-  local openbox=$!
-  pids+=("$openbox")
   # Read whole, not piped into grep -q (under pipefail, xprop cut off by its early exit fails), and
   # matched on the id: "no such atom on any window" is what xprop says before a manager is up.
   wm_up() { [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" == *"window id #"* ]]; }
-  for _ in $(seq 300); do
+  # On a loaded machine openbox now and then fails to open a display that other clients reach; a
+  # new openbox then comes up.
+  local openbox
+  for _ in 1 2 3; do
+    openbox &
+    openbox=$!
+    pids+=("$openbox")
+    for _ in $(seq 300); do
+      wm_up && break
+      kill -0 "$openbox" 2>/dev/null || break
+      sleep 0.1
+    done
     wm_up && break
-    kill -0 "$openbox" 2>/dev/null || break
-    sleep 0.1
   done
   if ! wm_up; then
     echo "FAIL: no window manager came up on $DISPLAY (openbox ended, or 30 s went by)" >&2
