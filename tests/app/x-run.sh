@@ -12,7 +12,7 @@ xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$dir"' EXIT
 
 for _ in $(seq 300); do
-  grep -q '^[0-9][0-9]*$' "$dir/display" && break
+  grep -qs '^[0-9][0-9]*$' "$dir/display" && break
   kill -0 "$xvfb" 2>/dev/null || { cat "$dir/log" >&2; echo "Xvfb did not start" >&2; exit 1; }
   sleep 0.1
 done
