@@ -5,6 +5,7 @@
 #include "services/ZKAppStoreLinksManager.h"
 #include "services/ZKOmbrelyn.h"
 #include "services/ui/ZKAboutWindowController.h"
+#include "sync/ZKUserTracker.h"
 
 #include <cstring>
 
@@ -31,12 +32,16 @@ ZKNewsCenter::Dependencies newsDependencies(ZKServicesSettings settings, UserDef
 
 } // namespace
 
-MakerServices::MakerServices(ZKServicesSettings settings, const QImage& appIcon)
-    : random_(std::random_device{}()),
+MakerServices::MakerServices(ZKServicesSettings settings, const QImage& appIcon, ZKUserTracker& tracker)
+    : tracker_(tracker), random_(std::random_device{}()),
       rate_(ZKRate::Environment{&UserDefaults::standard(), Bundle::main().appName(), Bundle::main().versionString(),
                                 [this] { return std::uint32_t(random_()); }, &ratePrompt_}),
+      subscription_(ZKSubscription::Environment{&UserDefaults::standard(), &subscriptionWindow_,
+                                                [this](const std::string& name, const std::string& email) {
+                                                    tracker_.subscribeUserWithNameAndEmail(name, email);
+                                                }}),
       suite_(Paths::suiteDefaultsFile(ZKNewsCenter::kSuiteName)),
-      newsWindow_(ZKNewsWindowController::Options{appIcon, {}}),
+      newsWindow_(ZKNewsWindowController::Options{appIcon, [this] { subscribe(); }}),
       notifier_([this](const std::string& identifier) { newsCenter_.tryOpenNewsCenterWithNotification(identifier); }),
       newsCenter_(newsDependencies(settings, suite_, newsWindow_, notifier_)) {
     ZKOmbrelyn::setSettings(std::move(settings));
@@ -69,6 +74,10 @@ void MakerServices::configureRatePrompt() {
     rate_.setAppStoreID(ZKAppStoreLinksManager::currentAppAppStoreID().value_or(""));
 }
 
+void MakerServices::trackPublicInfo() {
+    tracker_.trackPublicInfo();
+}
+
 void MakerServices::configureNewsCenter() {
     newsCenter_.setForceAquaAppearance(false);
     newsCenter_.setNumberTimesForStartLoadingNews(3);
@@ -97,6 +106,11 @@ QWidget* MakerServices::makeAboutWindow() {
     auto* window = new ZKAboutWindowController(std::move(options));
     window->setAttribute(Qt::WA_DeleteOnClose);
     return window;
+}
+
+void MakerServices::subscribe() {
+    // A sign-up that reaches no service would still be recorded as done.
+    if (tracker_.hasServer()) subscription_.askWithCheck(false);
 }
 
 const ZKAdvertisingAppsLoader& MakerServices::apps() {

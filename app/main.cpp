@@ -37,6 +37,7 @@
 #include "sync/share/KTExtentionsSyncManager.h"
 #include "sync/ZKAWSConfiguration.h"
 #include "sync/ZKAWSStorage.h"
+#include "sync/ZKUserTracker.h"
 #include "tasks/StoredClasses.h"
 #include "util/HeapTopPad.h"
 
@@ -161,8 +162,10 @@ int main(int argc, char** argv) {
     QtStatusItem status(screens, UserDefaults::standard());
     XdgAutostart autostart(QCoreApplication::applicationFilePath().toStdString());
     NullKeyValueStore keyValueStore;
-    // The news centre and the about window, at the addresses the installation names.
-    MakerServices neighbours(MakerServices::readSettings(), applicationIcon().pixmap(64).toImage());
+    // The news centre, the about window and the newsletter sign-up, at the addresses the installation
+    // names; the tracker reports to the account service once that is configured below.
+    MakerServices neighbours(MakerServices::readSettings(), applicationIcon().pixmap(64).toImage(),
+                             ZKUserTracker::instance());
     screens.setAboutWindowFactory([&neighbours] { return neighbours.makeAboutWindow(); });
     QtAudioOutput audioOutput;
     const std::string soundsFolder = Bundle::mainSoundsFolder();

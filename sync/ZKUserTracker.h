@@ -29,6 +29,8 @@ class ZKUserTracker {
     ZKUserTracker& operator=(const ZKUserTracker&) = delete;
 
     void setServer(Server server);
+    // Whether reports have an account service to go to.
+    bool hasServer() const { return !server_.host.empty(); }
 
     // The launch report: the public information when it changed, else "last used" once in three days.
     void trackPublicInfo();

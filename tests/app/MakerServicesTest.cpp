@@ -4,13 +4,21 @@
 #include "platform/foundation/UserDefaults.h"
 #include "services/ZKAboutRows.h"
 #include "services/ZKOmbrelyn.h"
+#include "services/ui/SubscriptionWindowController.h"
 #include "services/ui/ZKAboutWindowController.h"
+#include "services/ui/ZKNewsWindowController.h"
+#include "services/ui/ZKSubscribeButton.h"
+#include "sync/ZKUserTracker.h"
+#include "tests/peers/FakeAccountService.h"
 #include "tests/services/ui/WhileModal.h"
-#include "tests/support/FakeScheduler.h"
 #include "tests/support/FakeWorkspace.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/sync/account/AccountFixture.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -25,17 +33,31 @@ constexpr double kDay = 86400;
 UserDefaults& freshStandardDefaults() {
     static TemporaryHome home;
     UserDefaults& defaults = UserDefaults::standard();
-    for (const char* key : {"FSD", "WR", "WA", "AppVer", "rate point", "rate points"})
+    for (const char* key : {"FSD", "WR", "WA", "AppVer", "rate point", "rate points", "WAS", "SS",
+                            "sendqueue", "urlhistory", "luRequestDate"})
         defaults.removeObjectForKey(key);
     return defaults;
 }
 
+// Runs Qt's events until `done` holds; false when it did not within ten seconds.
+bool processEventsUntil(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(10000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
 class MakerServicesTest : public ::testing::Test {
   protected:
+    ~MakerServicesTest() override {
+        EXPECT_TRUE(scheduler.runUntil([&] { return !tracker.performingRequest(); }));
+    }
 
     // The services as the application makes them at launch, with the rate prompt configured.
     std::unique_ptr<MakerServices> launch(ZKServicesSettings settings = {}) {
-        auto services = std::make_unique<MakerServices>(std::move(settings), QImage());
+        auto services = std::make_unique<MakerServices>(std::move(settings), QImage(), tracker);
         static_cast<KTMakerServicesPort&>(*services).configureRatePrompt();
         return services;
     }
@@ -56,11 +78,97 @@ class MakerServicesTest : public ::testing::Test {
         return shown;
     }
 
+    // Reports go to the account service on loopback, as once the account client is configured.
+    void connectTracker() {
+        authority.writePem(authorityFile);
+        tracker.setServer({service.host(), service.tokens().account, authorityFile, 5});
+    }
+    // Waits until the service has answered `count` reports.
+    std::vector<FakeAccountService::Line> reports(std::size_t count) {
+        EXPECT_TRUE(scheduler.runUntil(
+            [&] { return service.lines().size() >= count && !tracker.performingRequest(); }));
+        return service.lines();
+    }
+
     UserDefaults& defaults = freshStandardDefaults();
-    FakeScheduler scheduler;
+    MainLoop scheduler;
     FakeUrlOpener opener;
     FakeReachabilityMonitor reachability;
+    TemporaryFolder folder;
+    TestCertificateAuthority authority;
+    std::string authorityFile = folder.path() + "/authority.pem";
+    FakeAccountService service{authority};
+    ZKUserTracker tracker{defaults};
 };
+
+TEST_F(MakerServicesTest, TheLaunchReportTellsTheAccountServiceThePublicInformation) {
+    connectTracker();
+    auto services = launch();
+    static_cast<KTMakerServicesPort&>(*services).trackPublicInfo();
+    const auto lines = reports(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].path, "/aws/account/trackm.php");
+    std::vector<std::string> names;
+    for (const auto& [name, value] : lines[0].fields)
+        if (name != "cntr") names.push_back(name); // none in a locale without a country
+    EXPECT_EQ(names, (std::vector<std::string>{"st", "tzn", "tzt", "bid", "did", "dvc", "osv", "appv"}));
+    EXPECT_EQ(lines[0].field("bid"), Bundle::main().bundleIdentifier());
+    EXPECT_EQ(lines[0].field("appv"), Bundle::main().versionString());
+    EXPECT_TRUE(defaults.arrayForKey("sendqueue").value_or(Value::Array{}).empty());
+}
+
+// The news window's subscribe bar opens the sign-up form; what the user typed reaches the account
+// service as typed, "&", "+" and "=" included.
+TEST_F(MakerServicesTest, TheNewsWindowsSubscribeBarSignsUpThroughTheTracker) {
+    connectTracker();
+    auto services = launch();
+    ASSERT_TRUE(ZKNewsCenter::instance()->openNewsWindowFrom("Badge"));
+    ZKNewsWindowController* news = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<ZKNewsWindowController*>(widget)) news = window;
+    ASSERT_NE(news, nullptr);
+
+    bool formShown = false;
+    const bool signedUp = actWhileModal<SubscriptionWindowController>(
+        [&](SubscriptionWindowController& form) {
+            formShown = !form.isSubscribedWindow();
+            form.nameField()->setText("Ann & Bob+=x");
+            form.emailField()->setText("ann+news@mail.example.org");
+            QTest::mouseClick(form.subscribeButton(), Qt::LeftButton);
+            if (form.isVisible()) form.reject(); // refused: the test fails rather than waits
+        },
+        [&] {
+            QTest::mouseClick(news->subscribeButton(), Qt::LeftButton);
+            return processEventsUntil([&] { return defaults.boolForKey("SS"); });
+        });
+    EXPECT_TRUE(formShown);
+    ASSERT_TRUE(signedUp);
+    const auto lines = reports(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text(), "/aws/account/trackm.php st=" + service.tokens().account + " bid=" +
+                                   Bundle::main().bundleIdentifier() + " did=" + lines[0].field("did") +
+                                   " name=Ann & Bob+=x email=ann+news@mail.example.org sbsc=yes");
+    EXPECT_TRUE(defaults.boolForKey("WAS"));
+}
+
+TEST_F(MakerServicesTest, WithoutAnAccountServiceNothingIsReportedAndNoSignUpOpens) {
+    auto services = launch();
+    static_cast<KTMakerServicesPort&>(*services).trackPublicInfo();
+    bool opened = false;
+    actWhileModal<SubscriptionWindowController>(
+        [&](SubscriptionWindowController& form) {
+            opened = true;
+            form.reject();
+        },
+        [&] {
+            services->subscribe();
+            return true;
+        });
+    EXPECT_FALSE(opened);
+    for (const char* key : {"sendqueue", "luRequestDate", "WAS", "SS"})
+        EXPECT_TRUE(defaults.objectForKey(key).isNone()) << key;
+    EXPECT_TRUE(service.lines().empty());
+}
 
 TEST_F(MakerServicesTest, TheRatePromptComesADayAfterTheFirstStartThenEveryEighteenDays) {
     auto services = launch();
