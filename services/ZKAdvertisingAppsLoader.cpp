@@ -17,6 +17,7 @@ constexpr const char* kPackageFolder = "/AdvertisingPackage";
 ZKAdvertisingAppsLoader::ZKAdvertisingAppsLoader(Environment environment)
     : environment_(std::move(environment)), list_(environment_.bundleID, environment_.randomBelow),
       queue_(SerialQueue::create("ZKAdvertisingAppsLoader")) {
+    ZKAdvertisingPackage::recoverInterruptedInstall(environment_.cachesFolder);
     const std::string listFile = environment_.cachesFolder + kPackageFolder + "/AdvertisingAppsList.plist";
     std::error_code error;
     const bool firstRun = !std::filesystem::exists(listFile, error);

@@ -3,6 +3,7 @@
 #include "platform/foundation/ZipArchive.h"
 
 #include <filesystem>
+#include <string_view>
 #include <stdlib.h>
 
 namespace fs = std::filesystem;
@@ -12,6 +13,8 @@ namespace ZKAdvertisingPackage {
 namespace {
 
 constexpr const char* kFolder = "AdvertisingPackage";
+constexpr std::string_view kStagingPrefix = "AdvertisingPackage.new-";
+constexpr const char* kOldFolder = "old";
 // A package is a list and a few dozen icons.
 constexpr ZipArchive::Limits kLimits{400, std::uint64_t(32) << 20, 200, true};
 
@@ -41,7 +44,7 @@ bool holdsLayoutOnly(const fs::path& package) {
 } // namespace
 
 Result install(const std::string& archivePath, const std::string& cachesFolder) {
-    std::string staging = cachesFolder + "/" + kFolder + ".new-XXXXXX";
+    std::string staging = cachesFolder + "/" + std::string(kStagingPrefix) + "XXXXXX";
     if (!mkdtemp(staging.data())) return {std::nullopt, failure("No folder to unpack the package into.")};
     std::error_code ignored;
     const auto fail = [&](const std::string& message) {
@@ -63,7 +66,7 @@ Result install(const std::string& archivePath, const std::string& cachesFolder) 
 
     // The old package moves aside only for the moment of the swap, and comes back if it fails.
     const fs::path installed = fs::path(cachesFolder) / kFolder;
-    const fs::path old = fs::path(staging) / "old";
+    const fs::path old = fs::path(staging) / kOldFolder;
     std::error_code error;
     const bool hadOld = fs::exists(installed, ignored);
     if (hadOld) fs::rename(installed, old, error);
@@ -74,6 +77,23 @@ Result install(const std::string& archivePath, const std::string& cachesFolder) 
     }
     fs::remove_all(staging, ignored);
     return {std::move(read.list), std::nullopt};
+}
+
+void recoverInterruptedInstall(const std::string& cachesFolder) {
+    std::error_code ignored;
+    std::vector<fs::path> stagings;
+    for (const auto& entry : fs::directory_iterator(cachesFolder, ignored))
+        if (entry.path().filename().string().starts_with(kStagingPrefix) && entry.is_directory(ignored) &&
+            !entry.is_symlink(ignored))
+            stagings.push_back(entry.path());
+    const fs::path installed = fs::path(cachesFolder) / kFolder;
+    for (const fs::path& staging : stagings) {
+        // Killed between its two renames: the old package waits in the staging folder.
+        const fs::path old = staging / kOldFolder;
+        if (!fs::exists(installed, ignored) && fs::is_directory(fs::symlink_status(old, ignored)))
+            fs::rename(old, installed, ignored);
+        fs::remove_all(staging, ignored);
+    }
 }
 
 } // namespace ZKAdvertisingPackage

@@ -18,5 +18,8 @@ struct Result {
 };
 // `cachesFolder` holds (or will hold) "AdvertisingPackage".
 Result install(const std::string& archivePath, const std::string& cachesFolder);
+// Mends what an install that was killed midway left: puts its old package back when none is
+// installed, and removes the staging folders. For one process at a time, before its first install.
+void recoverInterruptedInstall(const std::string& cachesFolder);
 
 } // namespace ZKAdvertisingPackage

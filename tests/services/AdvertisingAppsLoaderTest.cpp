@@ -59,6 +59,27 @@ TEST_F(AdvertisingAppsLoaderTest, AFirstRunInstallsTheResourcePackageInTheBackgr
     EXPECT_TRUE(defaults.objectForKey("LAST_ADV_UPDATE").isNone());
 }
 
+// A process killed between the swap's two renames left no installed package, its old one in the
+// staging folder, and staging folders that stayed for good; one killed while unpacking left another.
+TEST_F(AdvertisingAppsLoaderTest, ANewLoaderRecoversThePackageOfAnInstallThatWasKilled) {
+    load("good").reset();
+    namespace fs = std::filesystem;
+    const fs::path caches = p.caches;
+    fs::create_directories(caches / "AdvertisingPackage.new-a1b2c3");
+    fs::rename(caches / "AdvertisingPackage", caches / "AdvertisingPackage.new-a1b2c3/old");
+    fs::create_directories(caches / "AdvertisingPackage.new-a1b2c3/AdvertisingPackage/Banners");
+    fs::create_directories(caches / "AdvertisingPackage.new-d4e5f6/AdvertisingPackage/Banners/half");
+
+    auto loader = load("");
+    EXPECT_EQ(appsAtStart, 2u);
+    EXPECT_EQ(loader->list().version(), 9u);
+    EXPECT_EQ(updates, 1); // the first run's only
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(caches))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"AdvertisingPackage"});
+}
+
 // The package the build makes from resources/advertising, found as the application finds it.
 TEST_F(AdvertisingAppsLoaderTest, TheBuiltResourcePackageInstallsThroughTheGuardedUnpack) {
     const std::optional<std::string> shipped = Bundle::main().pathForResource("AdvertisingPackage.zip");

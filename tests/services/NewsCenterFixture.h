@@ -78,7 +78,8 @@ struct NewsCenterFixture : NewsWorld {
         center->setNumberTimesForStartLoadingNews(skips);
         center->addDelegate(&ports);
         const std::optional<double> last = center->lastUpdateMoment();
-        const bool asks = skips == 0 && (!last || scheduler.now() - *last >= ZKNewsCenter::kUpdateInterval);
+        const bool asks = skips == 0 && (!last || *last > scheduler.now() ||
+                                         scheduler.now() - *last >= ZKNewsCenter::kUpdateInterval);
         if (asks) peer.script(std::move(first));
         const int before = ports.replies;
         center->configurate(true);

@@ -38,6 +38,19 @@ TEST(NewsCenterTest, StartUpSkipsAndTheTwelveHourGateDecideWhenTheServiceIsAsked
     EXPECT_EQ(f.peer.targets().size(), 2u);
 }
 
+// A last update after now (the clock was set back) stopped every fetch until the clock passed it.
+TEST(NewsCenterTest, ALastUpdateAfterNowCountsAsExpired) {
+    NewsCenterFixture f;
+    f.start({200, "{}"});
+    f.standard.setObjectForKey(Value::date(f.scheduler.now() + 5 * kHour), "LAST_UPDATE_KEY");
+    f.peer.script({200, "{}"});
+    const int before = f.ports.replies;
+    f.center->checkNewsUpdates();
+    f.waitForReply(before);
+    EXPECT_EQ(f.peer.targets().size(), 2u);
+    EXPECT_EQ(f.center->lastUpdateMoment(), f.scheduler.now());
+}
+
 TEST(NewsCenterTest, TheBadgeShowsNewDueItemsUntilTheWindowHasBeenOpen) {
     NewsCenterFixture f;
     f.start({200, json{{"newsIDs", json::array()}, {"news", {newsObject(f, "a", -kHour)}}}.dump()});
