@@ -109,8 +109,16 @@ QWidget* MakerServices::makeAboutWindow() {
 }
 
 void MakerServices::subscribe() {
+    askForSubscription(false);
+}
+
+void MakerServices::offerSubscription() {
+    askForSubscription(true);
+}
+
+void MakerServices::askForSubscription(bool check) {
     // A sign-up that reaches no service would still be recorded as done.
-    if (tracker_.hasServer()) subscription_.askWithCheck(false);
+    if (tracker_.hasServer()) subscription_.askWithCheck(check);
 }
 
 const ZKAdvertisingAppsLoader& MakerServices::apps() {

@@ -47,9 +47,12 @@ class MakerServices : public KTMakerServicesPort {
     // The sign-up form (or the already-subscribed note), asked for by the user; nothing opens while
     // the tracker has no account service to report to.
     void subscribe();
+    // The same form, offered once per installation (when the main window is first built).
+    void offerSubscription();
 
   private:
     const ZKAdvertisingAppsLoader& apps();
+    void askForSubscription(bool check);
 
     ZKUserTracker& tracker_;
     std::mt19937 random_;

@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
     MakerServices neighbours(MakerServices::readSettings(), applicationIcon().pixmap(64).toImage(),
                              ZKUserTracker::instance());
     screens.setAboutWindowFactory([&neighbours] { return neighbours.makeAboutWindow(); });
+    status.setFirstOpening([&neighbours] { neighbours.offerSubscription(); });
     QtAudioOutput audioOutput;
     const std::string soundsFolder = Bundle::mainSoundsFolder();
     reportMissingResources(soundsFolder);

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -294,6 +295,11 @@ void QtStatusItem::createAttachedWindow(QPointF point, TetherpaneSide side) {
     attachedWindow_->setCornerRadius(9);
     applyAppearanceSettings();
     applyColours();
+    if (auto firstOpening = std::exchange(firstOpening_, nullptr)) {
+        const std::weak_ptr<char> alive = alive_;
+        firstOpening();
+        if (alive.expired()) return;
+    }
     attachedWindow_->show();
     attachedWindow_->raise();
     attachedWindow_->activateWindow();

@@ -59,6 +59,10 @@ class QtStatusItem : public QObject,
     // it is shown.
     void endEditing() override;
 
+    // Runs once, when the main window is first built and before it shows (the newsletter offer,
+    // which may run a modal window).
+    void setFirstOpening(std::function<void()> firstOpening) { firstOpening_ = std::move(firstOpening); }
+
     // Where the tray icon is, in place of asking the tray (tests).
     void setIconGeometrySource(std::function<QRect()> source) { iconGeometrySource_ = std::move(source); }
 
@@ -118,6 +122,7 @@ class QtStatusItem : public QObject,
     std::uint64_t terminateObserver_ = 0;
     QPointer<QSystemTrayIcon> tray_;
     std::function<QRect()> iconGeometrySource_;
+    std::function<void()> firstOpening_;
     std::unique_ptr<StatusItemView> fallback_;
     StatusItemState state_;
     bool iconShown_ = false;

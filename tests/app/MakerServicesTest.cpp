@@ -78,6 +78,20 @@ class MakerServicesTest : public ::testing::Test {
         return shown;
     }
 
+    // Whether the sign-up form came up while `ask` ran; it is declined at once.
+    bool offerShowsSignUp(const std::function<void()>& ask) {
+        bool shown = false;
+        actWhileModal<SubscriptionWindowController>(
+            [&](SubscriptionWindowController& form) {
+                shown = true;
+                QTest::mouseClick(form.cancelButton(), Qt::LeftButton);
+            },
+            [&] {
+                ask();
+                return true;
+            });
+        return shown;
+    }
     // Reports go to the account service on loopback, as once the account client is configured.
     void connectTracker() {
         authority.writePem(authorityFile);
@@ -151,20 +165,22 @@ TEST_F(MakerServicesTest, TheNewsWindowsSubscribeBarSignsUpThroughTheTracker) {
     EXPECT_TRUE(defaults.boolForKey("WAS"));
 }
 
+// Offered once per installation; "No, Thanks" sends nothing.
+TEST_F(MakerServicesTest, TheSignUpIsOfferedOnceAndDecliningSendsNothing) {
+    connectTracker();
+    auto services = launch();
+    EXPECT_TRUE(offerShowsSignUp([&] { services->offerSubscription(); }));
+    EXPECT_TRUE(defaults.boolForKey("WAS"));
+    EXPECT_FALSE(defaults.boolForKey("SS"));
+    EXPECT_FALSE(offerShowsSignUp([&] { services->offerSubscription(); }));
+    EXPECT_TRUE(service.lines().empty());
+}
+
 TEST_F(MakerServicesTest, WithoutAnAccountServiceNothingIsReportedAndNoSignUpOpens) {
     auto services = launch();
     static_cast<KTMakerServicesPort&>(*services).trackPublicInfo();
-    bool opened = false;
-    actWhileModal<SubscriptionWindowController>(
-        [&](SubscriptionWindowController& form) {
-            opened = true;
-            form.reject();
-        },
-        [&] {
-            services->subscribe();
-            return true;
-        });
-    EXPECT_FALSE(opened);
+    EXPECT_FALSE(offerShowsSignUp([&] { services->offerSubscription(); }));
+    EXPECT_FALSE(offerShowsSignUp([&] { services->subscribe(); }));
     for (const char* key : {"sendqueue", "luRequestDate", "WAS", "SS"})
         EXPECT_TRUE(defaults.objectForKey(key).isNone()) << key;
     EXPECT_TRUE(service.lines().empty());

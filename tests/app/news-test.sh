@@ -35,8 +35,11 @@ settings.update({"NewsHost": host, "NewsToken": "peer-token", "CAFile": ca})
 with open(path, "wb") as f:
     plistlib.dump(settings, f)
 # The first three unforced checks of an installation are skipped: this one has had them.
+with open(defaults, "rb") as f:
+    seeded = plistlib.load(f)
+seeded["IGNORE_LOADING_DATA_KEY"] = 3
 with open(defaults, "wb") as f:
-    plistlib.dump({"IGNORE_LOADING_DATA_KEY": 3}, f)
+    plistlib.dump(seeded, f)
 EOF
 
 start_desktop

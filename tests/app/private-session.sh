@@ -3,6 +3,8 @@
 work="$(mktemp -d)"
 export TRELLUNE_HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$TRELLUNE_HOME" "$XDG_RUNTIME_DIR"
+# The newsletter was offered already: its modal form would stop the first opening of the window.
+python3 -c 'import plistlib, sys; plistlib.dump({"WAS": True}, open(sys.argv[1], "wb"))' "$TRELLUNE_HOME/defaults.plist"
 chmod 700 "$XDG_RUNTIME_DIR"
 pids=()
 cleanup() {

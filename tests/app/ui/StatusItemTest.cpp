@@ -147,6 +147,21 @@ TEST_F(StatusItemTest, LeftClickTogglesTheWindowAndRightClickOnlyRunsTheTimer) {
     EXPECT_TRUE(status->appIsActive());
 }
 
+// The newsletter offer runs as the window is first built, before it shows, and never again.
+TEST_F(StatusItemTest, TheFirstOpeningRunsItsStepOnceBeforeTheWindowShows) {
+    int runs = 0;
+    bool shownDuringStep = true;
+    status->setFirstOpening([&] {
+        ++runs;
+        shownDuringStep = status->attachmentWindow()->isVisible();
+    });
+    for (int click = 0; click < 3; ++click)
+        status->leftClick();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(shownDuringStep);
+    EXPECT_TRUE(status->attachmentWindow()->isVisible());
+}
+
 TEST_F(StatusItemTest, TheFallbackItemMapsButtonsAndDrags) {
     struct Case {
         Qt::MouseButton button;
