@@ -52,7 +52,7 @@ ZKAdvertisingPackageList::ReadResult ZKAdvertisingPackageList::read(const std::s
     for (const Value& child : root["children"].array()) {
         if (child["className"] != Value("ZKAdvertisingApp"))
             return {std::nullopt, refused("The package lists an entry of another class.")};
-        list.apps.push_back(appFrom(child));
+        if (list.apps.size() < kMaxApps) list.apps.push_back(appFrom(child));
     }
     return {std::move(list), std::nullopt};
 }

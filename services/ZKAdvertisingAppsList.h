@@ -35,6 +35,10 @@ struct ZKAdvertisingApp {
 // is "ZKAdvertisingAppsList" and whose children are all "ZKAdvertisingApp" (see
 // advertising-package.md). Any other class, or a file that cannot be read, refuses the whole list.
 struct ZKAdvertisingPackageList {
+    // The about window makes a row, with its icon, for each: only the first are kept, so a list of
+    // thousands (a 4 MiB file holds tens of thousands) cannot stall it or fill memory.
+    static constexpr std::size_t kMaxApps = 50;
+
     std::uint64_t version = 0;
     std::vector<ZKAdvertisingApp> apps;
 

@@ -39,14 +39,15 @@ ZKAdvertisingAppsLoader::ZKAdvertisingAppsLoader(Environment environment)
         return;
     }
     queue_->async([settings = environment_.settings, caches = environment_.cachesFolder, version = list_.version(),
-                   defaults = environment_.defaults, post] {
-        auto result = ZKAdvertisingPackageUpdate::loadFromServer(settings, caches, version, *defaults);
+                   defaults = environment_.defaults, cancelled = cancelled_, post] {
+        auto result = ZKAdvertisingPackageUpdate::loadFromServer(settings, caches, version, *defaults, cancelled.get());
         if (result.list) post(std::move(*result.list));
     });
 }
 
 ZKAdvertisingAppsLoader::~ZKAdvertisingAppsLoader() {
     alive_.reset();
+    cancelled_->store(true);
     waitForBackgroundWork();
 }
 

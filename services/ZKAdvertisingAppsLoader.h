@@ -3,6 +3,7 @@
 #include "services/ZKAdvertisingAppsList.h"
 #include "services/ZKServicesSettings.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -28,7 +29,7 @@ class ZKAdvertisingAppsLoader {
     };
 
     explicit ZKAdvertisingAppsLoader(Environment environment);
-    // Waits for the background work; its results are dropped.
+    // Cuts a server check short and waits for the background work; its results are dropped.
     ~ZKAdvertisingAppsLoader();
     ZKAdvertisingAppsLoader(const ZKAdvertisingAppsLoader&) = delete;
     ZKAdvertisingAppsLoader& operator=(const ZKAdvertisingAppsLoader&) = delete;
@@ -44,6 +45,7 @@ class ZKAdvertisingAppsLoader {
 
     Environment environment_;
     ZKAdvertisingAppsList list_;
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<SerialQueue> queue_;
     // Results that arrive after the loader went are dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -26,9 +26,11 @@ ClientConfiguration configuration(const ZKServicesSettings& settings, std::size_
 }
 
 // The reply's leading decimal number; 0 without an answer or a number.
-std::uint64_t serverVersion(const ZKServicesSettings& settings) {
+std::uint64_t serverVersion(const ZKServicesSettings& settings, const std::atomic<bool>* cancelled) {
     HttpClient client(configuration(settings, 64));
-    const HttpResponse response = client.send({"GET", "https://" + settings.packageHost + "/ads/mac/version", {}, {}, {}});
+    HttpRequest request{"GET", "https://" + settings.packageHost + "/ads/mac/version", {}, {}, {}};
+    request.cancelled = cancelled;
+    const HttpResponse response = client.send(request);
     if (!response.isSuccess()) return 0;
     std::uint64_t version = 0;
     std::from_chars(response.body.data(), response.body.data() + response.body.size(), version);
@@ -43,9 +45,12 @@ void recordUpdate(UserDefaults& defaults) {
 } // namespace
 
 Result loadFromServer(const ZKServicesSettings& settings, const std::string& cachesFolder,
-                      std::uint64_t installedVersion, UserDefaults& defaults) {
+                      std::uint64_t installedVersion, UserDefaults& defaults, const std::atomic<bool>* cancelled) {
     if (!ZKServicesSettings::isPlainHost(settings.packageHost) || !internetAvailable()) return {};
-    if (installedVersion >= serverVersion(settings)) {
+    const std::uint64_t available = serverVersion(settings, cancelled);
+    if (cancelled && cancelled->load())
+        return {Outcome::Failed, std::nullopt, ZKError{"AdvertisingPackage", 5, "The check was cancelled."}};
+    if (installedVersion >= available) {
         if (defaults.objectForKey(kLastUpdateKey).isNone()) recordUpdate(defaults);
         return {Outcome::UpToDate, std::nullopt, std::nullopt};
     }
@@ -58,9 +63,11 @@ Result loadFromServer(const ZKServicesSettings& settings, const std::string& cac
     std::optional<ZKError> error = file.open();
     std::size_t received = 0;
     HttpClient client(configuration(settings, 0));
+    HttpRequest request{"GET", "https://" + settings.packageHost + "/ads/mac/package", {}, {}, {}};
+    request.cancelled = cancelled;
     const HttpResponse response =
         error ? HttpResponse{}
-              : client.send({"GET", "https://" + settings.packageHost + "/ads/mac/package", {}, {}, {}},
+              : client.send(request,
                             [&](std::string_view chunk) {
                                 received += chunk.size();
                                 if (received > kMaxPackageBytes) return false;

@@ -3,6 +3,7 @@
 #include "services/ZKAdvertisingPackage.h"
 #include "services/ZKServicesSettings.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -25,8 +26,10 @@ struct Result {
     std::optional<ZKError> error;                 // Failed
 };
 
-// Off without a plain package host or without the internet; nothing is written then.
+// Off without a plain package host or without the internet; nothing is written then. Setting
+// `cancelled` (from any thread) ends the check within about a second: Failed, nothing written.
 Result loadFromServer(const ZKServicesSettings& settings, const std::string& cachesFolder,
-                      std::uint64_t installedVersion, UserDefaults& defaults);
+                      std::uint64_t installedVersion, UserDefaults& defaults,
+                      const std::atomic<bool>* cancelled = nullptr);
 
 } // namespace ZKAdvertisingPackageUpdate

@@ -33,7 +33,9 @@ ZKNewsCenterNetwokManager::ZKNewsCenterNetwokManager(ZKServicesSettings settings
       client_(std::make_shared<HttpClient>(clientConfiguration(settings_))),
       queue_(SerialQueue::create("news-requests")) {}
 
-ZKNewsCenterNetwokManager::~ZKNewsCenterNetwokManager() = default;
+ZKNewsCenterNetwokManager::~ZKNewsCenterNetwokManager() {
+    cancelled_->store(true);
+}
 
 std::string ZKNewsCenterNetwokManager::requestAddress(const ZKServicesSettings& settings,
                                                       const std::optional<std::string>& lastDate,
@@ -59,9 +61,11 @@ void ZKNewsCenterNetwokManager::checkUpdatesWithlastDate(const std::optional<std
                        "No internet connection. Please check your internet connection and try again."});
         return;
     }
-    queue_->async([client = client_, address = requestAddress(settings_, lastDate, bundleID, isPro),
+    HttpRequest request{"GET", requestAddress(settings_, lastDate, bundleID, isPro), {}, {}, {}};
+    request.cancelled = cancelled_.get();
+    queue_->async([client = client_, cancelled = cancelled_, request = std::move(request),
                    completion = std::move(completion)] {
-        HttpResponse response = client->send({"GET", address, {}, {}, {}});
+        HttpResponse response = client->send(request);
         if (!response.transportError.empty()) {
             finish(completion, std::nullopt, ZKError{"NewsRequest", 1, response.transportError});
             return;

@@ -4,6 +4,7 @@
 #include "platform/foundation/ZKError.h"
 #include "services/ZKServicesSettings.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,7 +25,8 @@ class ZKNewsCenterNetwokManager {
     inline static const char* const kNotConfiguredDomain = "NewsServiceNotConfigured";
 
     explicit ZKNewsCenterNetwokManager(ZKServicesSettings settings);
-    // Finishes the request under way.
+    // Ends the request under way at once (its completion gets an error), so a quit does not wait
+    // for a slow service's time-outs.
     ~ZKNewsCenterNetwokManager();
     ZKNewsCenterNetwokManager(const ZKNewsCenterNetwokManager&) = delete;
     ZKNewsCenterNetwokManager& operator=(const ZKNewsCenterNetwokManager&) = delete;
@@ -42,5 +44,6 @@ class ZKNewsCenterNetwokManager {
   private:
     ZKServicesSettings settings_;
     std::shared_ptr<HttpClient> client_;
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<SerialQueue> queue_;
 };

@@ -82,7 +82,8 @@ bool ZKRate::offerToRateAtPoint(std::uint64_t point) {
 
     const double now = Clock::now();
     const double start = defaults_.doubleForKey(kStartKey);
-    if (start == 0 || newVersion) {
+    // A start after now was taken while the clock ran ahead: waiting for it could take years.
+    if (start == 0 || newVersion || start > now) {
         startWaitingPeriod(now);
         return false;
     }

@@ -29,6 +29,7 @@ struct Transfer {
     bool headOnly = false;
     bool sinkStopped = false;
     std::size_t refusedOver = 0; // the cap the body passed; 0 while none did
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 long statusOf(const Transfer& transfer) {
@@ -111,6 +112,12 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user) {
     return read;
 }
 
+// Called while connecting and waiting too, about once a second at least.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* transfer = static_cast<const Transfer*>(user);
+    return transfer->cancelled && transfer->cancelled->load() ? 1 : 0;
+}
+
 // Whether the answer could not be read at all on a connection kept from an earlier request: a
 // server that sent bytes past that answer's end garbles this one with them ("HTTP/0.9"). Nothing of
 // the answer was taken, so the request is asked again on a new connection.
@@ -154,6 +161,7 @@ HttpResponse HttpClient::send(const HttpRequest& request, const BodySink& sink) 
     transfer.maxBodyBytes = configuration_.maxBodyBytes;
     if (request.maxSinkBytes) transfer.maxSinkBytes = request.maxSinkBytes;
     transfer.headOnly = request.method == "HEAD";
+    transfer.cancelled = request.cancelled;
     std::unique_ptr<std::FILE, decltype(&std::fclose)> source(nullptr, &std::fclose);
     if (!request.bodyFile.empty()) {
         RegularFile file(request.bodyFile);
@@ -184,6 +192,9 @@ HttpResponse HttpClient::send(const HttpRequest& request, const BodySink& sink) 
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
     if (request.method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
@@ -221,6 +232,7 @@ HttpResponse HttpClient::send(const HttpRequest& request, const BodySink& sink) 
     if (result != CURLE_OK) {
         transfer.response.transportError =
             transfer.sinkStopped ? "The body could not be stored."
+            : result == CURLE_ABORTED_BY_CALLBACK ? "The request was cancelled."
             : transfer.refusedOver
                 ? "The answer was larger than " + std::to_string(transfer.refusedOver) + " bytes."
             : errorText[0] ? std::string(errorText)

@@ -2,6 +2,7 @@
 
 #include "platform/cloud/ClientConfiguration.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -19,6 +20,9 @@ struct HttpRequest {
     // The most a body for the sink may hold, announced or received (0: no cap): more stops the
     // transfer before the first byte past it, or before any byte when its length says so.
     std::size_t maxSinkBytes = 0;
+    // Once set (from any thread), the transfer ends within about a second as failed: its owner is
+    // going and will not wait for the server's time-outs.
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 struct HttpResponse {

@@ -44,4 +44,9 @@ QImage decodeData(const QByteArray& bytes) {
     return image;
 }
 
+QImage fitted(const QImage& image, int side) {
+    if (image.width() <= side && image.height() <= side) return image;
+    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace NewsImage

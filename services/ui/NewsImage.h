@@ -16,5 +16,8 @@ inline constexpr int kAllocationLimitMB = 64;
 QImage decode(const std::optional<std::string>& base64);
 // The same checks on a picture's bytes.
 QImage decodeData(const QByteArray& data);
+// The picture scaled down, keeping its shape, to fit `side` pixels square; a smaller one as it is.
+// A view keeps this, not a picture of up to 64 MB for an icon.
+QImage fitted(const QImage& image, int side);
 
 } // namespace NewsImage

@@ -4,6 +4,7 @@
 #include "platform/desktop/ZKFonts.h"
 #include "platform/foundation/Workspace.h"
 #include "services/ZKOmbrelyn.h"
+#include "services/ui/NewsImage.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -207,7 +208,8 @@ ZKAboutAppView::ZKAboutAppView(int row, const QImage& icon, const QString& title
       appTitle_(label(title, 13, titleColor())),
       appDescription_(label(description, 11, colorNamed("about_subtitle_color", colorWithHEX(0x7B7B7B)))) {
     appIcon_->setScaledContents(true);
-    if (!icon.isNull()) appIcon_->setPixmap(QPixmap::fromImage(icon));
+    const int side = int(std::ceil(kAppIconSide * devicePixelRatioF()));
+    if (!icon.isNull()) appIcon_->setPixmap(QPixmap::fromImage(NewsImage::fitted(icon, side)));
     appIcon_->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

@@ -70,7 +70,7 @@ ZKNewsCellView::ZKNewsCellView(QWidget* parent)
 void ZKNewsCellView::configurateWithNews(std::shared_ptr<ZKBaseNewsItem> item, const QImage& fallback) {
     item_ = std::move(item);
     const QImage image = NewsImage::decode(item_->imageBase64());
-    icon_ = image.isNull() ? fallback : image;
+    icon_ = image.isNull() ? fallback : NewsImage::fitted(image, int(std::ceil(kIconSide * devicePixelRatioF())));
     titleField_->setText(QString::fromStdString(item_->title()));
     dateField_->setText(dateText(item_->date()));
     messageField_->setText(QString::fromStdString(item_->message()));

@@ -77,6 +77,19 @@ TEST(AdvertisingAppsListTest, AListNamingAnyOtherClassOrUnreadableIsRefusedWhole
     EXPECT_TRUE(ZKAdvertisingPackageList::read(writeList(folder, {})).list);
 }
 
+TEST(AdvertisingAppsListTest, OnlyTheFirstEntriesOfALongListAreKept) {
+    TemporaryFolder folder;
+    Value::Array children;
+    for (int index = 0; index < 1000; ++index) children.push_back(entry("a" + std::to_string(index)));
+    auto read = ZKAdvertisingPackageList::read(writeList(folder, children));
+    ASSERT_TRUE(read.list);
+    ASSERT_EQ(read.list->apps.size(), ZKAdvertisingPackageList::kMaxApps);
+    EXPECT_EQ(read.list->apps.back().title, "a" + std::to_string(ZKAdvertisingPackageList::kMaxApps - 1));
+    // An entry of another class past the kept ones still refuses the list.
+    children.push_back(entry("z", "", "", "KTTask"));
+    EXPECT_FALSE(ZKAdvertisingPackageList::read(writeList(folder, children)).list);
+}
+
 TEST(AdvertisingAppsListTest, IconsAndStoreLinksUseOnlyPlainNames) {
     const struct {
         std::string name;

@@ -4,10 +4,14 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/services/AdvertisingPackages.h"
+#include "tests/peers/SilentListener.h"
 #include "tests/support/FakeScheduler.h"
+#include "tests/support/FakeWorkspace.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -108,6 +112,25 @@ TEST_F(AdvertisingAppsLoaderTest, ResultsArrivingAfterTheLoaderWentAreDropped) {
     loader.reset();
     scheduler.runPending();
     EXPECT_EQ(updates, 0);
+}
+
+// The loader's end (the application's quit) waited out a silent package server's time-outs.
+TEST_F(AdvertisingAppsLoaderTest, ItsEndCutsShortACheckASilentServerHolds) {
+    load("good").reset();
+    FakeReachabilityMonitor reachability;
+    SilentListener server;
+    ZKServicesSettings settings;
+    settings.packageHost = server.host();
+    auto loader = std::make_unique<ZKAdvertisingAppsLoader>(ZKAdvertisingAppsLoader::Environment{
+        p.caches, "", settings, &defaults, "", [](std::size_t) { return std::size_t(0); }});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server.accepted() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(server.accepted(), 1u);
+    loader.reset();
+    // A check cut short records nothing; one that ran into its time-out would count as the first.
+    EXPECT_TRUE(defaults.objectForKey("LAST_ADV_UPDATE").isNone());
+    EXPECT_EQ(updates, 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "tests/support/FileBytes.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "tests/peers/SilentListener.h"
 
 #include <filesystem>
 
@@ -93,6 +94,29 @@ TEST(NewsFetchTest, WithoutSettingsOrInternetNothingIsSentAndTheGateStillHolds) 
     f.start(f.peer.host());
     EXPECT_EQ(f.center->lastUpdateMoment(), f.scheduler.now());
     EXPECT_TRUE(f.peer.targets().empty());
+}
+
+// The manager's end (the application's quit) waited for a silent service's time-outs, so the
+// quitting process held its single-instance channel and a new start could not hand over.
+TEST(NewsFetchTest, ClosingTheManagerEndsTheRequestASilentServiceHolds) {
+    NewsWorld world;
+    FakeReachabilityMonitor reachability;
+    SilentListener service;
+    ZKServicesSettings settings;
+    settings.newsHost = service.host();
+    settings.newsToken = "t";
+    auto manager = std::make_unique<ZKNewsCenterNetwokManager>(settings);
+    std::optional<ZKError> error;
+    manager->checkUpdatesWithlastDate(std::nullopt, "b", true,
+                                      [&error](std::optional<Value>, std::optional<ZKError> e) { error = e; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (service.accepted() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(service.accepted(), 1u);
+    manager.reset();
+    world.scheduler.runPending();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, "The request was cancelled.");
 }
 
 TEST(NewsFetchTest, TheCacheSurvivesFailedWritesUnreadableFilesAndRestarts) {

@@ -94,6 +94,20 @@ TEST(RateTest, PromptsAfterADayThenEveryRemindPeriodUntilRatedAndAgainForANewVer
     EXPECT_TRUE(w.rate->offerToRateAtPoint(0));
 }
 
+// A prompt shown while the clock ran a year ahead left its start in the future: once the clock was
+// put right, no prompt came for a year and more.
+TEST(RateTest, AStartInTheFutureAfterTheClockWasSetBackBeginsTheWaitingAgain) {
+    RateWorld w;
+    w.launch("2.5");
+    w.defaults.setDoubleForKey(w.scheduler.now() + 365 * kDay, "FSD");
+    w.defaults.setBoolForKey(true, "WA");
+    w.scheduler.advance(60);
+    EXPECT_FALSE(w.rate->offerToRateAtPoint(0));
+    EXPECT_EQ(w.state(), "asked - 2.5 0");
+    w.scheduler.advance(18 * kDay + 1);
+    EXPECT_TRUE(w.rate->offerToRateAtPoint(0));
+}
+
 TEST(RateTest, OffersThatCannotPromptWriteOnlyWhatTheyMust) {
     RateWorld w;
     w.launch("2.5", "");

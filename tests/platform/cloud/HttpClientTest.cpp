@@ -1,11 +1,13 @@
 #include "platform/cloud/HttpClient.h"
 
+#include "tests/peers/SilentListener.h"
 #include "tests/platform/cloud/FakeAwsServer.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -51,17 +53,7 @@ void misbehave(const httplib::Request& request, httplib::Response& response, con
 // its Content-Length; every later answer is sound.
 class OverlongFirstAnswer {
   public:
-    OverlongFirstAnswer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(listener_, 8) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            std::abort();
-        port_ = ntohs(address.sin_port);
+    OverlongFirstAnswer() : listener_(listenOnLoopback(port_)) {
         acceptor_ = std::thread([this] {
             for (int connection; (connection = ::accept(listener_, nullptr, nullptr)) >= 0;) {
                 std::lock_guard lock(mutex_);
@@ -107,8 +99,8 @@ class OverlongFirstAnswer {
         ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
 
+    int port_ = 0; // before the listener, which sets it
     int listener_ = -1;
-    int port_ = 0;
     std::atomic<bool> answered_ = false;
     std::thread acceptor_;
     std::mutex mutex_;
@@ -129,6 +121,33 @@ TEST(HttpClient, BytesPastAnAnswersEndDoNotSpoilTheNextRequest) {
     HttpResponse next = client.send({"GET", server.url(), {}, {}, {}});
     EXPECT_TRUE(next.isSuccess()) << next.transportError;
     EXPECT_EQ(next.body, "next");
+}
+
+// Its owner going (the application's quit) had to wait for the server's time-outs.
+TEST(HttpClient, ACancelledRequestEndsWhileTheServerStillHoldsIt) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> arrived = 0;
+    FakeAwsServer server; // goes before what its handler uses
+    server.setS3Handler([&](const httplib::Request&, httplib::Response& response) {
+        ++arrived;
+        released.wait();
+        response.set_content("late", "text/plain");
+    });
+    const std::shared_ptr<void> letGo(nullptr, [&](void*) { release.set_value(); });
+    HttpClient client{ClientConfiguration{}};
+    std::atomic<bool> cancelled = false;
+    HttpRequest request{"GET", server.url() + "/held", {}, {}, {}};
+    request.cancelled = &cancelled;
+    auto sent = std::async(std::launch::async, [&] { return client.send(request); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (arrived == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(arrived, 1);
+    cancelled = true;
+    const HttpResponse response = sent.get();
+    EXPECT_FALSE(response.isSuccess());
+    EXPECT_EQ(response.transportError, "The request was cancelled.");
 }
 
 TEST(HttpClient, MisbehavingServersFailPromptlyWithBoundedMemoryAndTheNextRequestWorks) {

@@ -8,6 +8,7 @@
 #include "tests/services/ui/NewsWindowFixture.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -182,6 +183,19 @@ TEST_F(AboutWindowTest, LooksWithoutAndWithTwoApps) {
     listApps(2);
     auto two = openAbout();
     EXPECT_TRUE(matchesGolden(two->grab().toImage(), "about-two-apps"));
+}
+
+// Every application's row kept its icon whole, up to 64 MB each, from the downloaded package.
+TEST_F(AboutWindowTest, AnApplicationsRowKeepsItsIconAtTheIconsSize) {
+    listApps(1);
+    QImage large(4096, 4096, QImage::Format_ARGB32);
+    large.fill(QColor(0x3F, 0x9F, 0x6F));
+    ASSERT_TRUE(large.save(QString::fromStdString(banners() + "/Quillo/Quillo.png")));
+    auto window = openAbout();
+    const QList<QLabel*> labels = window->viewForRow(window->numberOfRows() - 1)->findChildren<QLabel*>();
+    const auto icon = std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return !l->pixmap().isNull(); });
+    ASSERT_NE(icon, labels.end());
+    EXPECT_EQ((*icon)->pixmap().size(), QSize(40, 40));
 }
 
 } // namespace

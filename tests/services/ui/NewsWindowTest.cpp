@@ -7,6 +7,7 @@
 #include "tests/controls/GoldenImage.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
@@ -119,6 +120,23 @@ TEST_F(NewsWindowTest, OnlyRowsInViewHoldACell) {
     EXPECT_EQ(window->cellForRow(0), nullptr);
     ASSERT_NE(window->cellForRow(19), nullptr);
     EXPECT_EQ(window->cellForRow(19)->titleField()->text(), "Tn19");
+}
+
+// Each row in view kept its item's picture whole, up to 64 MB: a feed of large pictures took
+// gigabytes as the user scrolled.
+TEST_F(NewsWindowTest, ARowKeepsItsPictureAtTheIconsSize) {
+    QImage large(4096, 2048, QImage::Format_ARGB32);
+    large.fill(QColor(0x20, 0x80, 0xC0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(large.save(&buffer, "PNG"));
+    start(nlohmann::json::array({newsObject(*this, "a", -3600, {{"image", png.toBase64().toStdString()}})}));
+    auto window = open();
+    ASSERT_NE(window->cellForRow(0), nullptr);
+    const QImage& icon = window->cellForRow(0)->icon();
+    EXPECT_EQ(icon.size(), QSize(40, 20));
+    EXPECT_EQ(icon.pixelColor(20, 10), QColor(0x20, 0x80, 0xC0));
 }
 
 TEST_F(NewsWindowTest, SubscribeRunsAfterTheClickAndShowsThePressedLook) {
