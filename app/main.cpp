@@ -138,8 +138,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QtScheduler scheduler;
+    // Never destroyed: a worker thread still waiting on the network when main returns posts its
+    // answer into it, and it drops that answer once closed, before the application is gone.
+    static QtScheduler& scheduler = *new QtScheduler;
     Scheduler::setMain(&scheduler);
+    struct CloseAtReturn {
+        QtScheduler& scheduler;
+        ~CloseAtReturn() { scheduler.close(); }
+    } closeAtReturn{scheduler};
     QtAlertPort alerts;
     AlertPort::setShared(&alerts);
     QtUrlOpener urlOpener;

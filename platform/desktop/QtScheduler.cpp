@@ -12,9 +12,17 @@ int toMilliseconds(double seconds) {
 QtScheduler::QtScheduler(QObject* parent) : QObject(parent) {}
 
 void QtScheduler::post(Task task) {
+    // Held while posting, so that once close() returns no post is still reaching Qt.
+    std::lock_guard lock(closing_);
+    if (closed_) return;
     // A queued call runs on this object's (the main) thread whichever thread posts it.
     QMetaObject::invokeMethod(
         this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+}
+
+void QtScheduler::close() {
+    std::lock_guard lock(closing_);
+    closed_ = true;
 }
 
 CancelHandle QtScheduler::postDelayed(double seconds, Task task) {

@@ -35,6 +35,19 @@ TEST(QtScheduler, PostFromAnotherThreadRunsOnTheMainThreadInOrder) {
     EXPECT_EQ(onMainThread, (std::vector<bool>{true, true, true}));
 }
 
+TEST(QtScheduler, AfterCloseWorkPostedFromAnotherThreadIsDropped) {
+    QtScheduler scheduler;
+    bool ran = false;
+    bool marker = false;
+    scheduler.close();
+    std::thread worker([&] { scheduler.post([&] { ran = true; }); });
+    worker.join();
+    // Anything the post had queued would run before this later event.
+    QMetaObject::invokeMethod(&scheduler, [&] { marker = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(processEventsUntil([&] { return marker; }));
+    EXPECT_FALSE(ran);
+}
+
 TEST(QtScheduler, CancelledDelayedWorkNeverRuns) {
     QtScheduler scheduler;
     bool cancelledRan = false;
