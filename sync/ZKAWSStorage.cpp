@@ -404,7 +404,13 @@ void ZKAWSStorage::changePasswordForUserToPassword(ZKAWSUserInfo info, const std
              }
              self.logout();
              info.setPassword(newPassword);
-             self.loginWithUserInfo(info, completion);
+             // The change is made whatever the login answers: a failed one must not read as a
+             // password left as it was.
+             self.loginWithUserInfo(info, [completion](const std::optional<ZKError>& loginError) {
+                 if (completion)
+                     completion(loginError ? std::optional(accountError(kZKAWSPasswordChangedLoginFailed))
+                                           : std::nullopt);
+             });
          });
 }
 

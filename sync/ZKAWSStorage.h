@@ -58,7 +58,8 @@ class ZKAWSStorage : public AWSS3CPPTransferUtilityDelegate,
     // Logs in afterwards (when asked) only after "Registered" or "Already registered".
     void registerWithUserInfoAndLogin(const ZKAWSUserInfo& info, bool andLogin, Completion completion);
     void restorePasswordToEmail(const std::string& email, Completion completion);
-    // `info` holds the e-mail and the hash of the current password; logs in again afterwards.
+    // `info` holds the e-mail and the hash of the current password; logs in again afterwards. A
+    // change whose login then fails answers error 20 and leaves the client logged out.
     void changePasswordForUserToPassword(ZKAWSUserInfo info, const std::string& newPassword,
                                          Completion completion);
     // Deletes every object of the account, then its registration.

@@ -35,6 +35,7 @@ inline ZKError accountError(long code) {
         "Unable to configure S3 client",
         "Failed to open file for writing.",
         "Failed to write data to file.",
+        "Your password has been changed. Please log in with the new password.",
     };
     return makeZKAWSError(code, texts[code]);
 }

@@ -73,10 +73,17 @@ void ZKTreeItemNetworkStorage::resetPasswordWithEmail(const std::string& email, 
 
 void ZKTreeItemNetworkStorage::changePasswordFrom(const std::string& oldPassword,
                                                   const std::string& newPassword, Completion completion) {
-    serverSide_->changePasswordFrom(oldPassword, newPassword,
-                                    [completion](bool success, const std::optional<ZKError>& error) {
-                                        completion(success, success ? std::nullopt : error);
-                                    });
+    // A change that ends logged out (its login with the new password failed) logs out wholly, so
+    // the account row and the next sync see it.
+    auto ended = [this, alive = std::weak_ptr(alive_), wasLoggedIn = isLogin(),
+                  completion](bool success, const std::optional<ZKError>& error) {
+        if (alive.lock() && wasLoggedIn && !isLogin()) {
+            logIntoFile("Logout after a password change");
+            logOut();
+        }
+        completion(success, success ? std::nullopt : error);
+    };
+    serverSide_->changePasswordFrom(oldPassword, newPassword, std::move(ended));
 }
 
 // The password is not kept: nothing reads it, and the account service holds the session.

@@ -2,6 +2,7 @@
 
 #include "app/ui/ZKViewController.h"
 
+#include <QApplication>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QWidget>
@@ -129,6 +130,11 @@ void ZKNavigationController::showView(ZKViewController& from, ZKViewController& 
     incoming->move(0, 0);
     incoming->show();
     incoming->raise();
+    // Hiding a view that holds the focus hands it on as a Tab would, to a widget the user never
+    // chose (a list box opens its list on Tab focus): the screen coming in takes it instead.
+    if (QWidget* focused = QApplication::focusWidget();
+        focused == outgoing || outgoing->isAncestorOf(focused))
+        incoming->setFocus(Qt::OtherFocusReason);
     if (!animated || transitionDuration <= 0) {
         outgoing->hide();
         return;

@@ -1,4 +1,4 @@
-// A user signs up on the settings window, with real keys and clicks on
+// A user signs up, logs out and logs in again on the settings window, with real keys and clicks on
 // a private X server, against the account service, the identity service and the object store on
 // 127.0.0.1; the real sync engine keeps its files in the test's TRELLUNE_HOME.
 #include "app/ui/KTAccountScreens.h"
@@ -10,6 +10,7 @@
 #include "settings/KTAppSettings.h"
 #include "sync/KTTreeItemNetworkStorage.h"
 #include "sync/ZKAWSUserInfo.h"
+#include "sync/screens/GULoginViewController.h"
 #include "sync/screens/GURegisterViewController.h"
 #include "tasks/KTLocalDataTreeItem.h"
 #include "tests/controls/x11/XServer.h"
@@ -31,8 +32,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
@@ -102,7 +103,8 @@ class StandardErrorCapture {
 };
 
 void type(const std::string& text) {
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QString::fromStdString(text)});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+             QString::fromStdString(text)});
 }
 
 void press(const char* key) {
@@ -151,7 +153,8 @@ class AccountSyncOnX11 : public ::testing::Test,
         settings.cloud.s3Endpoint = S3ServerEnvironment::url();
         settings.cloud.identityEndpoint = S3ServerEnvironment::url();
         client = ZKAWSStorage::create(settings, secrets);
-        engine = std::make_unique<KTTreeItemNetworkStorage>(home(), UserDefaults::standard(), client, keyValues);
+        engine =
+            std::make_unique<KTTreeItemNetworkStorage>(home(), UserDefaults::standard(), client, keyValues);
         engine->setDelegate(this);
         engine->setDataSource(this);
         control.resize(20, 20);
@@ -220,6 +223,11 @@ class AccountSyncOnX11 : public ::testing::Test,
         auto* shown = dynamic_cast<KTAccountScreen*>(window->navigationController().currentController());
         return shown ? dynamic_cast<Screen*>(&shown->screen()) : nullptr;
     }
+    QPushButton* accountRowButton() const {
+        for (auto* button : window->window()->findChildren<QPushButton*>(QStringLiteral("loginButton")))
+            if (button->isVisible()) return button;
+        return nullptr;
+    }
     bool atSettingsRoot() const {
         return window->navigationController().currentController() == &window->setingsController();
     }
@@ -263,7 +271,7 @@ class AccountSyncOnX11 : public ::testing::Test,
     std::unique_ptr<KTSettingsWindowController> window;
 };
 
-TEST_F(AccountSyncOnX11, SignUpTurnsTheSyncButtonAndLeavesThePasswordNowhere) {
+TEST_F(AccountSyncOnX11, SignUpLogOutAndLogInWithReturnTurnTheSyncButtonAndLeaveThePasswordNowhere) {
     StandardErrorCapture standardError(outside.path() + "/stderr.txt");
     LogCapture log;
     window = std::make_unique<KTSettingsWindowController>(*this, *this);
@@ -283,7 +291,8 @@ TEST_F(AccountSyncOnX11, SignUpTurnsTheSyncButtonAndLeavesThePasswordNowhere) {
     type(kPassword);
     press("Tab");
     type(kPassword);
-    ASSERT_TRUE(eventually([&] { return signUp->field(GUField::Confirm)->text().size() == int(kPassword.size()); }));
+    ASSERT_TRUE(
+        eventually([&] { return signUp->field(GUField::Confirm)->text().size() == int(kPassword.size()); }));
     EXPECT_EQ(signUp->field(GUField::Email)->text().toStdString(), kEmail);
     clickOn(signUp->termsOfUseCheckBox());
     ASSERT_TRUE(eventually([&] { return signUp->termsOfUseCheckBox()->isChecked(); }));
@@ -294,17 +303,50 @@ TEST_F(AccountSyncOnX11, SignUpTurnsTheSyncButtonAndLeavesThePasswordNowhere) {
     EXPECT_EQ(engine->loginEmail(), kEmail);
     expectASyncTurningTheButton(beforeSignUp);
 
-    // The account service saw the sign-up, with the password's hash only.
+    // Log out from the account row.
+    QPushButton* row = nullptr;
+    ASSERT_TRUE(eventually([&] { return (row = accountRowButton()) && row->text().startsWith("Logout"); }));
+    clickOn(row);
+    ASSERT_TRUE(eventually([&] { return !engine->isLogin(); }));
+
+    // Log in again: the row opens the login screen; Tab, then Return in the password field.
+    ASSERT_TRUE(eventually([&] { return (row = accountRowButton()) && row->text() == "Login"; }));
+    clickOn(row);
+    GULoginViewController* login = nullptr;
+    ASSERT_TRUE(eventually([&] { return (login = top<GULoginViewController>()) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return login->field(GUField::Email)->hasFocus(); }));
+    type(kEmail);
+    press("Tab");
+    type(kPassword);
+    // A copy or a selection of the typed password reaches neither the clipboard nor the selection.
+    press("ctrl+a");
+    press("ctrl+c");
+    press("ctrl+Insert");
+    ASSERT_TRUE(
+        eventually([&] { return login->field(GUField::Password)->text().size() == int(kPassword.size()); }));
+    const std::size_t beforeLogin = syncs.size();
+    const std::size_t requestsBeforeLogin = service.lines().size();
+    press("Return");
+    ASSERT_TRUE(eventually([&] { return engine->isLogin() && atSettingsRoot(); }))
+        << (alerts.shown().empty() ? "" : alerts.shown().back().message);
+    expectASyncTurningTheButton(beforeLogin);
+    EXPECT_TRUE(alerts.shown().empty());
+
+    // The account service saw the sign-up and then the login, with the password's hash only.
     const std::string hash = MD5Digest(kPassword);
-    std::set<std::string> paths;
-    for (const auto& line : service.lines()) {
-        paths.insert(std::filesystem::path(line.path).filename().string());
+    std::set<std::string> paths, pathsOfTheLogin;
+    const auto lines = service.lines();
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const auto& line = lines[index];
+        const std::string name = std::filesystem::path(line.path).filename().string();
+        (index < requestsBeforeLogin ? paths : pathsOfTheLogin).insert(name);
         EXPECT_EQ(line.text().find(kPassword), std::string::npos) << line.text();
         if (!line.field("hash").empty()) {
             EXPECT_EQ(line.field("hash"), hash) << line.text();
         }
     }
     EXPECT_TRUE(paths.count("rgr.php")) << "no sign-up";
+    EXPECT_TRUE(pathsOfTheLogin.count("identity.php")) << "no login";
 
     // Nowhere in the home, the log, the output, the clipboard or the selection.
     window.reset();

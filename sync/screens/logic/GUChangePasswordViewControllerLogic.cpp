@@ -1,5 +1,6 @@
 #include "sync/screens/logic/GUChangePasswordViewControllerLogic.h"
 
+#include "platform/cloud/ZKAWSErrorDomain.h"
 #include "platform/foundation/AlertPort.h"
 #include "platform/foundation/UserDefaults.h"
 #include "sync/ZKTreeItemNetworkStorage.h"
@@ -40,13 +41,19 @@ void GUChangePasswordViewControllerLogic::changePasswordAction() {
     session->changePasswordFrom(
         oldPassword, confirmation,
         beginRequest(true, false, [this](bool success, const std::optional<ZKError>& error) {
-            if (success) return screen().popViewController();
-            if (error && !error->domain.empty()) showAlert(localized(describe(*error)));
+            const bool changed = success || (error && error->domain == ZKAWSErrorDomain &&
+                                             error->code == kZKAWSPasswordChangedLoginFailed);
+            if (!success && error && !error->domain.empty()) showAlert(localized(describe(*error)));
+            if (changed) screen().popViewController();
         }));
 }
 
 void GUChangePasswordViewControllerLogic::deleteAccountPressed() {
     if (isBusy() || asking_) return;
+    ZKNetworkUserSessionProtocol* session = userSession();
+    // Logged out under the open screen, even the right password would count as a wrong one.
+    if (!session || !session->isLogin())
+        return showAlert(localized("You are not logged in. Please log in to delete your account."));
     defaults_.synchronize();
     const std::int64_t count = defaults_.integerForKey(kWrongPasswordCountKey);
     if (count > 2) return showAlert(withSupport("Please contact us at %@ to delete your account."));
@@ -55,9 +62,8 @@ void GUChangePasswordViewControllerLogic::deleteAccountPressed() {
         showAlert(localized("Please enter the account password"));
         return screen().focusField(GUField::DeletionPassword);
     }
-    ZKNetworkUserSessionProtocol* session = userSession();
     AlertPort* port = AlertPort::shared();
-    if (!session || !port) return;
+    if (!port) return;
     if (!session->isPasswordValid(password)) {
         const std::int64_t wrong = count >= 1 ? count + 1 : 1;
         defaults_.setIntegerForKey(wrong, kWrongPasswordCountKey);

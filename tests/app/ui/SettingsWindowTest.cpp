@@ -1,6 +1,7 @@
 #include "app/ui/KTSettingsViewController.h"
 #include "app/ui/KTSettingsWindowController.h"
 #include "app/ui/KTWorkTypeSettingsWindowController.h"
+#include "app/ui/ZKViewController.h"
 #include "controls/KTComboBox.h"
 #include "platform/desktop/Appearance.h"
 #include "platform/desktop/ZKColors.h"
@@ -13,6 +14,7 @@
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -160,6 +162,39 @@ TEST_F(SettingsWindowTest, TheAccountScreensLeaveNoPasswordBehindOnAPopOrAClose)
             window->navigationController().popViewController();
         settle();
         EXPECT_FALSE(anyFieldHolds(password));
+    }
+}
+
+// Hiding a focused screen handed its focus on as a Tab would, and a list box focused by Tab opens
+// its list: after a sign-up the first click only closed a list nobody asked for.
+TEST_F(SettingsWindowTest, LeavingAnAccountScreenLeavesTheFocusOnTheSettingsScreen) {
+    open();
+    ZKNavigationController& stack = window->navigationController();
+    for (int index = 0;; ++index) {
+        window->doLaunchAction(0);
+        settle();
+        ZKViewController* signUp = stack.currentController();
+        ASSERT_NE(signUp, stack.controllersArray().front().get());
+        QList<QWidget*> focusable;
+        for (QWidget* child : signUp->view()->findChildren<QWidget*>())
+            if (child->isVisible() && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus))
+                focusable.push_back(child);
+        if (index >= focusable.size()) {
+            stack.popViewController();
+            break;
+        }
+        SCOPED_TRACE(index);
+        focusable[index]->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), focusable[index]);
+        stack.popViewController();
+        ASSERT_TRUE(eventually([&] {
+            return !stack.transition() || stack.transition()->state() != QAbstractAnimation::Running;
+        }));
+        QWidget* root = stack.currentController()->view();
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_TRUE(focused == root || root->isAncestorOf(focused));
+        EXPECT_FALSE(qobject_cast<KTComboBox*>(focused));
+        settle();
     }
 }
 

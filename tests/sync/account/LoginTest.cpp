@@ -1,4 +1,5 @@
 #include "platform/cloud/AWSS3CPPTransferUtility.h"
+#include "platform/cloud/ZKAWSErrorDomain.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/support/LogCapture.h"
 #include "tests/sync/account/AccountFixture.h"
@@ -156,8 +157,8 @@ TEST_F(LoginTest, ARenewalAnsweredAfterAnotherLoginLeavesThatLoginAlone) {
         for (int tries = 0; identityRequests() == 0 && tries < 3000; ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_EQ(identityRequests(), 1);
-        const ZKAWSCredentials other{"other@x.org", MD5Digest("other"), "us-east-1:other", "token",
-                                     loop.now() + 3600, "acc"};
+        const ZKAWSCredentials other{"other@x.org", MD5Digest("other"), "us-east-1:other",
+                                     "token",       loop.now() + 3600,  "acc"};
         ASSERT_TRUE(storage->setCurrnetCredentials(other));
         EXPECT_NE(renewal.get().first, "us-east-1:old");
         loop.runPending();
@@ -248,6 +249,21 @@ TEST_F(LoginTest, ChangedPasswordLogsInAgainWithTheNewHashBeforeAnswering) {
     EXPECT_TRUE(storage->isLoggedIn());
     EXPECT_EQ(storage->accountHash(), MD5Digest("new pass"));
     EXPECT_TRUE(storage->isPasswordValid("new pass"));
+}
+
+TEST_F(LoginTest, AChangeWhoseLoginFailsIsReportedAsMadeAndLeavesTheClientLoggedOut) {
+    ASSERT_EQ(codeOf(login()), -1);
+    ZKAWSUserInfo current = ZKAWSUserInfo::uiWithEmailPwd(*storage->accountEmail(), kPassword);
+    service.script(kIdentity, Answer::brokenBody());
+    const auto error =
+        await([&](auto done) { storage->changePasswordForUserToPassword(current, "new pass", done); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, ZKAWSErrorDomain);
+    EXPECT_EQ(error->code, kZKAWSPasswordChangedLoginFailed);
+    EXPECT_EQ(error->message, "Your password has been changed. Please log in with the new password.");
+    EXPECT_EQ(service.accountHash(kEmail), MD5Digest("new pass"));
+    EXPECT_FALSE(storage->isLoggedIn());
+    EXPECT_EQ(codeOf(login(kEmail, "new pass")), -1);
 }
 
 TEST_F(LoginTest, DeletionAnsweredNoSuchAccountLogsOutAndReportsIt) {

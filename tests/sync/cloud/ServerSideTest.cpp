@@ -1,6 +1,7 @@
 #include "model/ZKTreeItemDictionary.h"
 #include "platform/cloud/AWSDates.h"
 #include "platform/cloud/AWSS3CPPTransferUtility.h"
+#include "platform/cloud/ZKAWSErrorDomain.h"
 #include "platform/foundation/Paths.h"
 #include "services/ZKAppStoreLinksManager.h"
 #include "sync/CloudBlob.h"
@@ -472,4 +473,28 @@ TEST_F(ServerSideTest, UploadsOneAfterAnotherWriteOverTheirOwnCopy) {
         ASSERT_TRUE(loop.runUntil([&] { return result.has_value(); }));
         EXPECT_EQ(*result, "done");
     }
+}
+
+// The service changed the password but the login with it failed: the engine logs out wholly, so the
+// account row and the next sync see a logged-out user, and the caller hears the change was made.
+TEST_F(ServerSideTest, AChangedPasswordWhoseLoginFailsLogsTheEngineOut) {
+    auto device = makeDevice();
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    int statusPosts = 0;
+    const auto observer = NotificationCenter::defaultCenter().addObserver(
+        ZKTreeItemNetworkStorage::kUserSessionStatusDidUpdateNotification, nullptr,
+        [&](const Notification&) { ++statusPosts; });
+    service.script(kIdentity, FakeAccountService::Answer::brokenBody());
+    std::optional<std::pair<bool, std::optional<ZKError>>> answer;
+    device->engine().changePasswordFrom(
+        kPassword, "new pass",
+        [&](bool success, const std::optional<ZKError>& error) { answer.emplace(success, error); });
+    ASSERT_TRUE(loop.runUntil([&] { return answer.has_value(); }));
+    NotificationCenter::defaultCenter().removeObserver(observer);
+    EXPECT_FALSE(answer->first);
+    EXPECT_EQ(codeOf(answer->second), kZKAWSPasswordChangedLoginFailed);
+    EXPECT_FALSE(device->engine().isLogin());
+    EXPECT_EQ(statusPosts, 1);
+    EXPECT_EQ(device->sync(), "fail");
+    EXPECT_EQ(codeOf(device->login(email, "new pass")), -1);
 }

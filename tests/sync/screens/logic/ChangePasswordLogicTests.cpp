@@ -91,6 +91,11 @@ TEST_F(ChangePasswordLogic, OutcomesOfAChange) {
         {"service error", false, makeZKAWSError(7, "Invalid Password."), "busy off", "Invalid Password."},
         {"literal text", false, ZKError{"D", 12, "50% of %1"}, "busy off", "50% of %1"},
         {"empty domain", false, ZKError{"", -1, {}}, "busy off", ""},
+        // Changed on the service, but the login with it failed: done, and a login is needed.
+        {"changed, not logged in", false,
+         makeZKAWSError(kZKAWSPasswordChangedLoginFailed,
+                        "Your password has been changed. Please log in with the new password."),
+         "busy off, pop", "Your password has been changed. Please log in with the new password."},
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,6 +138,18 @@ TEST_F(ChangePasswordLogic, ThreeWrongPasswordsLockTheDeletionWithoutAskingTheSe
     EXPECT_EQ(deleteWith("right"), "Please contact us at help@maker.example to delete your account.");
     EXPECT_EQ(session.take(), "");
     EXPECT_EQ(storedCount(), Value(std::int64_t(3)));
+}
+
+TEST_F(ChangePasswordLogic, DeletingWhileLoggedOutSaysSoAndCountsNothing) {
+    deleteWith("wrong");
+    session.take();
+    session.loggedIn = false;
+    for (const char* password : {"right", "wrong", "wrong", "wrong"})
+        EXPECT_EQ(deleteWith(password), "You are not logged in. Please log in to delete your account.");
+    EXPECT_EQ(session.take(), "");
+    EXPECT_EQ(storedCount(), Value(std::int64_t(1)));
+    session.loggedIn = true;
+    EXPECT_EQ(deleteWith("right"), "Are you sure you want to delete your account me@b.cd?");
 }
 
 TEST_F(ChangePasswordLogic, TheCountIsReadAfreshFromTheFile) {
