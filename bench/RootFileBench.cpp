@@ -12,6 +12,7 @@
 #include "platform/foundation/Paths.h"
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksList.h"
+#include "tests/model/merge/oracle/TreeMergeOracle.h"
 #include "timer/KTPomodorosContainer.h"
 
 #include <algorithm>
@@ -226,7 +227,7 @@ void changeOnePercent(const KTLocalDataTreeItem& root, std::mt19937& random, con
 }
 
 // The sync's three-way merge: two copies of the tree, each changed in 1%, merged into the local one.
-void BM_MergeRoot(benchmark::State& state) {
+template <class Merge> void runMergeRoot(benchmark::State& state, Merge merge) {
     const DesignScale scale = scaleOf(state);
     const auto& base = sharedRoot(scale);
     std::mt19937 random(42);
@@ -236,12 +237,25 @@ void BM_MergeRoot(benchmark::State& state) {
         changeOnePercent(static_cast<KTLocalDataTreeItem&>(*version), random, "version");
         changeOnePercent(static_cast<KTLocalDataTreeItem&>(*local), random, "local");
         state.ResumeTiming();
-        local->configureTreeItemWithVersionUsingBase(*version, base.get(), ZKTreeItem::mergeOption());
+        merge(*local, *version, *base);
         state.PauseTiming();
         version.reset(), local.reset(); // freeing the trees is not part of the merge
         state.ResumeTiming();
     }
     finish(state, scale);
+}
+
+void BM_MergeRoot(benchmark::State& state) {
+    runMergeRoot(state, [](ZKTreeItem& local, ZKTreeItem& version, ZKTreeItem& base) {
+        local.configureTreeItemWithVersionUsingBase(version, &base, ZKTreeItem::mergeOption());
+    });
+}
+
+// The same merge as it was before it skipped unchanged items, from the tests' oracle.
+void BM_MergeRootOracle(benchmark::State& state) {
+    runMergeRoot(state, [](ZKTreeItem& local, ZKTreeItem& version, ZKTreeItem& base) {
+        oracleTreeMerge(local, version, &base, ZKTreeItem::mergeOption());
+    });
 }
 
 void runPlistlib(benchmark::State& state, bool dump) {
@@ -284,3 +298,4 @@ BENCHMARK(BM_LoadRoot)->Apply(scales);
 BENCHMARK(BM_RootFromDictionary)->Apply(scales);
 BENCHMARK(BM_PlistlibLoad)->Apply(scales)->UseManualTime();
 BENCHMARK(BM_MergeRoot)->Apply(scales);
+BENCHMARK(BM_MergeRootOracle)->Apply(scales);

@@ -49,6 +49,16 @@ std::vector<Element> mergeKeyLists(const std::vector<std::uint32_t>& current,
 template <class T, class KeyOf = std::identity>
 std::vector<T> mergeCurrentArray(const std::vector<T>& current, const std::vector<T>& modified,
                                  const std::vector<T>& base, ZKTreeItemMergeOption option, KeyOf keyOf = {}) {
+    // When a side left the list as the base had it, the other side's list is the result: most
+    // lists of a merge (every leaf's empty child list) end here, with nothing indexed.
+    auto sameKeys = [&](const std::vector<T>& a, const std::vector<T>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const T& x, const T& y) {
+            return std::invoke(keyOf, x) == std::invoke(keyOf, y);
+        });
+    };
+    if (sameKeys(base, modified)) return current;
+    if (sameKeys(base, current)) return modified;
+    if (sameKeys(modified, current)) return current;
     using Key = std::remove_cvref_t<std::invoke_result_t<KeyOf&, const T&>>;
     // Text keys are looked up as views into the lists, which outlive the map, in a flat table.
     constexpr bool textKeys = std::is_same_v<Key, std::string>;

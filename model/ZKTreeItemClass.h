@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <concepts>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -49,6 +50,9 @@ class ZKTreeItemClass {
         // set(to, get(from)) without the Value in between, as ZKTreeItem::copy wants it: a held
         // item is copied, and a value that is none leaves `to` as it is.
         std::function<void(const ZKTreeItem& from, ZKTreeItem& to)> copy;
+        // Whether two items of the class store exactly the same value under the key, compared
+        // without boxing; a held item only ever counts as its own same.
+        std::function<bool(const ZKTreeItem&, const ZKTreeItem&)> same;
         // The declared class of a tree-item key; null for every other key.
         const ZKTreeItemClass& (*valueClass)() = nullptr;
         // Whether a stored value has this key's type; a stored value that has not is ignored.
@@ -218,6 +222,12 @@ template <class T> class ZKTreeItemClass::Builder {
                 const Value boxed = zkproperty::toValue<Result>(value);
                 if (!boxed.isNone()) std::invoke(setter, target, zkproperty::fromValue<Argument>(boxed));
             }
+        };
+        key.same = [getter](const ZKTreeItem& a, const ZKTreeItem& b) {
+            if constexpr (std::equality_comparable<Result>)
+                return std::invoke(getter, static_cast<const T&>(a)) == std::invoke(getter, static_cast<const T&>(b));
+            else
+                return false;
         };
         key.accepts = &zkproperty::accepts<Argument>;
         if constexpr (zkproperty::IsSharedPtr<Result>::value)

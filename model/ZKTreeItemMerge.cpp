@@ -71,6 +71,16 @@ const std::vector<std::string>& childIdsOf(const ZKTreeItem& item) {
     return item.childIdsArray() ? *item.childIdsArray() : none;
 }
 
+// Whether the three sides store the item exactly alike: one class, the same values and the same
+// child-id list. Such an item's merge would leave the local one as it is.
+bool storedAlike(const ZKTreeItem& base, const ZKTreeItem& version, const ZKTreeItem& local) {
+    const ZKTreeItemClass& cls = base.zkClass();
+    if (&version.zkClass() != &cls || &local.zkClass() != &cls) return false;
+    for (const auto& key : cls.keys())
+        if (!key.same(base, version) || !key.same(base, local)) return false;
+    return childIdsOf(base) == childIdsOf(version) && childIdsOf(base) == childIdsOf(local);
+}
+
 // Holds an item in a loading bracket for as long as it lives.
 class Loading {
   public:
@@ -493,7 +503,7 @@ bool ZKTreeItem::configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTr
         ItemsById::Entry& entry = items[n];
         const ZKTreeItemPtr &b = entry.base, &l = entry.local, &v = entry.version;
         if (b) {
-            b->mergeWithTo(v.get(), l.get(), option);
+            if (!v || !l || !storedAlike(*b, *v, *l)) b->mergeWithTo(v.get(), l.get(), option);
             entry.survivor = l;
         } else if (l && v) {
             // Added on both sides under one id (items of which the tree holds one): merged against

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sys/types.h>
 #include <unordered_set>
 #include <utility>
@@ -203,6 +204,7 @@ class KTPomodorosMerge::Removals {
     }
     // Whether the record is to be taken out (it counts as gone already).
     bool contains(const ZKTreeItem* record) const { return records_.contains(record); }
+    bool empty() const { return records_.empty(); }
     void apply() {
         for (auto& [container, records] : byContainer_)
             container->deleteChildsArray(records);
@@ -240,8 +242,9 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
                                                                version.lastRecordedPomodoroID())
                                            : std::vector<std::string>();
     KTPomodorosMerge merge(base, version, local);
-    merge.applyDeletionsOfTheOtherDevice(localBranches);
-    merge.mergeBranches(versionBranches);
+    std::optional<KTPomodorosBranches> afterDeletions;
+    if (merge.applyDeletionsOfTheOtherDevice(localBranches)) afterDeletions.emplace(local);
+    merge.mergeBranches(versionBranches, afterDeletions ? *afterDeletions : localBranches);
     if (!merge.timerDecided_) merge.mergeTimers();
     base.configureChildsIdsArray();
     version.configureChildsIdsArray();
@@ -255,7 +258,7 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
     return merged;
 }
 
-void KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches& localBranches) {
+bool KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches& localBranches) {
     Removals removals;
     // Both containers keep their records in start order: the version's records just after the last
     // one met mostly hold the base's next one, found there without a lookup.
@@ -285,11 +288,13 @@ void KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches&
         removals.add(base_, childrenWithIDsOf(base_, continued));
         removals.add(local_, ZKTreeItemArray(continued.begin(), continued.end()));
     }
+    const bool removed = !removals.empty();
     removals.apply();
+    return removed;
 }
 
-void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches) {
-    const KTPomodorosBranches localBranches(local_);
+void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches,
+                                     const KTPomodorosBranches& localBranches) {
     Removals removals;
     Branch detached;
     const BranchKeys keys = branchesIDSForMergeWithContainer(versionBranches, localBranches);

@@ -168,6 +168,8 @@ TEST_F(TreeMerge, VersionAndBaseGetTheirOwnIdsBackWhenTheMergeFails) {
     failing->setID("f");
     base->addChild(failing);
     version = base->copy(), local = base->copy();
+    // Items stored alike on all sides are not merged one by one: this one changed.
+    static_cast<MergeItem&>(*version->childWithId("f")).setValue(Value("edited"));
     version->setID("versionRoot");
     base->setID("baseRoot");
     EXPECT_THROW(merge(), std::runtime_error);

@@ -1,0 +1,387 @@
+#include "tests/model/merge/oracle/TreeMergeOracle.h"
+
+#include "model/ZKArrayMerge.h"
+#include "model/ZKIdMap.h"
+#include "model/ZKObjectWithIDsCollection.h"
+#include "model/ZKTreeItem.h"
+#include "platform/foundation/ZKFunctions.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// Kept as it was when the merge began to skip what did not change; do not improve it.
+
+namespace {
+
+const std::vector<std::string>& childIdsOf(const ZKTreeItem& item) {
+    static const std::vector<std::string> none;
+    return item.childIdsArray() ? *item.childIdsArray() : none;
+}
+
+// Holds an item in a loading bracket for as long as it lives.
+class Loading {
+  public:
+    explicit Loading(ZKTreeItem* item) : item_(item) {
+        if (item_) item_->beginLoading();
+    }
+    ~Loading() {
+        if (item_) item_->endLoading();
+    }
+    Loading(const Loading&) = delete;
+    Loading& operator=(const Loading&) = delete;
+
+  private:
+    ZKTreeItem* item_;
+};
+
+// Lends the local root's id to the version or base root, so that the three roots count as the
+// same item, and gives its own id back on every way out, an exception included.
+class LentRootId {
+  public:
+    LentRootId(ZKTreeItem* root, const std::string& id)
+        : root_(root), own_(root ? root->ID() : std::string()) {
+        if (root_) root_->setID(id);
+    }
+    ~LentRootId() {
+        if (root_) root_->setID(std::move(own_));
+    }
+    LentRootId(const LentRootId&) = delete;
+    LentRootId& operator=(const LentRootId&) = delete;
+
+  private:
+    ZKTreeItem* root_;
+    std::string own_;
+};
+
+// A base for an item both sides added under the same id: the item without children, its held
+// items without children too, so that only the item's own values count as agreed.
+ZKTreeItemPtr substituteBase(const ZKTreeItem& from) {
+    ZKTreeItemPtr base = from.copy();
+    std::vector<ZKTreeItem*> pending{base.get()};
+    while (!pending.empty()) {
+        ZKTreeItem* item = pending.back();
+        pending.pop_back();
+        item->setChildItems({});
+        for (const ZKTreeItemClass::Key* key : item->zkClass().treeItemKeys())
+            if (Value held = key->get(*item); held.isObject()) pending.push_back(held.object().get());
+    }
+    return base;
+}
+
+// The items below are numbered by id: of two local items of one id (an add can bring an id the tree
+// holds elsewhere), one would be lost. Each later one gets a fresh id, announced as validation does;
+// one item reached twice (added to a second parent and not yet taken out of the first) stays.
+void renewRepeatedIds(const ZKTreeItemArray& items) {
+    std::unordered_map<std::string, const ZKTreeItem*> holders;
+    holders.reserve(items.size());
+    for (const auto& item : items) {
+        if (item->ID().empty()) continue;
+        auto [held, added] = holders.try_emplace(item->ID(), item.get());
+        while (!added && held->second != item.get()) {
+            item->setID(generateUuid());
+            std::tie(held, added) = holders.try_emplace(item->ID(), item.get());
+        }
+    }
+}
+
+// The items of the three flattened subtrees under one dense number per id. Ids are viewed in
+// place: no id of these items changes while the index lives.
+class ItemsById {
+  public:
+    static constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
+
+    struct Entry {
+        ZKTreeItemPtr base, local, version;
+        ZKTreeItemPtr survivor; // the item the merged subtree holds under this id
+        // The parents within the subtrees before the merge changed anything (None for the roots).
+        std::uint32_t localParent = None, versionParent = None, baseParent = None;
+    };
+
+    // Indexes the items (depth-first pre-order) in the role; answers their numbers in list order.
+    std::vector<std::uint32_t> add(const ZKTreeItemArray& items, ZKTreeItemPtr Entry::*role,
+                                   std::uint32_t Entry::*parentRole) {
+        if (entries_.empty()) {
+            // Sized once for the first subtree: later ones are mostly the same ids.
+            numbers_.reserve(items.size() * 5 / 4);
+            entries_.reserve(items.size() * 5 / 4);
+        }
+        std::vector<std::uint32_t> numbers;
+        numbers.reserve(items.size());
+        // The numbers of this subtree's parents: pre-order meets a parent before its children.
+        std::unordered_map<const ZKTreeItem*, std::uint32_t> parents;
+        for (const auto& item : items) {
+            auto [number, added] = numbers_.tryEmplace(item->ID(), std::uint32_t(entries_.size()));
+            if (added) entries_.emplace_back();
+            Entry& entry = entries_[*number];
+            // An id repeated within one subtree: the item met first may be the one whose id the
+            // table views, and the merge may drop every other hold on it.
+            if (entry.*role) repeated_.push_back(std::move(entry.*role));
+            entry.*role = item;
+            if (auto parent = parents.find(item->parent()); parent != parents.end())
+                entry.*parentRole = parent->second;
+            if (item->totalChildsCount() > 0) parents.emplace(item.get(), *number);
+            numbers.push_back(*number);
+        }
+        return numbers;
+    }
+    std::size_t count() const { return entries_.size(); }
+    Entry& operator[](std::uint32_t number) { return entries_[number]; }
+    const Entry& operator[](std::uint32_t number) const { return entries_[number]; }
+    std::uint32_t numberOf(std::string_view id) const {
+        const std::uint32_t* found = numbers_.find(id);
+        return found ? *found : None;
+    }
+    const std::string& idOf(std::uint32_t number) const {
+        const Entry& entry = entries_[number];
+        return (entry.local ? entry.local : entry.version ? entry.version : entry.base)->ID();
+    }
+
+  private:
+    ZKIdMap<std::uint32_t> numbers_;
+    std::vector<Entry> entries_;
+    ZKTreeItemArray repeated_; // items an entry no longer holds, kept while the table lives
+};
+
+// Where each surviving item ends up. Its parent is decided first, for the whole subtree: the
+// version's parent when the local one is the base's (moved on the other side only), else the local
+// one (moved here, or on both sides); a parent that did not survive gives way to the local parent,
+// then the version's, then the root; moves that close a cycle lose the other side's move. Then every
+// side's child-id list is cut to the children that end up there, and a child that stays where the
+// base had it but that one side had moved away (into an item the other side deleted) is put back
+// on that side in its base place. So a child that left a list or was deleted does not count as a
+// change of that list's order, and the list merge that follows gives each item exactly its
+// children: merging the result again finds everything where it stands and changes nothing.
+class ChildPlaces {
+  public:
+    // `order`: the surviving numbers in merged order, the root first.
+    ChildPlaces(ItemsById& items, const std::vector<std::uint32_t>& order)
+        : items_(items), order_(order), alive_(items.count(), 0), parent_(items.count(), None),
+          children_(items.count()), placed_(items.count(), 0), mark_(items.count(), 0) {
+        for (std::uint32_t n : order_)
+            alive_[n] = 1;
+        if (order_.empty()) return;
+        decideParents();
+        breakCycles();
+        for (std::uint32_t n : order_)
+            setChildLists(n);
+    }
+
+    // After the item merges (whose class overrides may drop or add child ids): every surviving item
+    // at most once, in depth-first order from the root; items no list reaches stay out.
+    void keepOnePlaceEach() {
+        std::fill(placed_.begin(), placed_.end(), 0);
+        if (order_.empty()) return;
+        std::vector<std::uint32_t> pending{order_.front()};
+        placed_[order_.front()] = 1;
+        while (!pending.empty()) {
+            ZKTreeItem& item = *items_[pending.back()].survivor;
+            pending.pop_back();
+            const std::vector<std::string>& ids = childIdsOf(item);
+            std::vector<std::string> kept;
+            std::vector<std::uint32_t> children;
+            for (const auto& id : ids) {
+                const std::uint32_t child = items_.numberOf(id);
+                if (child == None || !alive_[child] || placed_[child]) continue;
+                placed_[child] = 1;
+                kept.push_back(id);
+                children.push_back(child);
+            }
+            pending.insert(pending.end(), children.rbegin(), children.rend());
+            if (kept.size() != ids.size()) item.setChildIdsArray(std::move(kept));
+        }
+    }
+
+  private:
+    static constexpr std::uint32_t None = ItemsById::None;
+
+    bool isAlive(std::uint32_t n) const { return n != None && alive_[n]; }
+
+    void decideParents() {
+        const std::uint32_t root = order_.front();
+        for (std::uint32_t n : order_) {
+            if (n == root) continue;
+            const ItemsById::Entry& entry = items_[n];
+            std::uint32_t parent = entry.local ? entry.localParent : entry.versionParent;
+            if (entry.local && entry.version && entry.base && entry.localParent == entry.baseParent)
+                parent = entry.versionParent;
+            if (!isAlive(parent))
+                parent = isAlive(entry.localParent)     ? entry.localParent
+                         : isAlive(entry.versionParent) ? entry.versionParent
+                                                        : root;
+            parent_[n] = parent;
+            children_[parent].push_back(n);
+        }
+    }
+
+    void setParent(std::uint32_t n, std::uint32_t parent) {
+        std::erase(children_[parent_[n]], n);
+        parent_[n] = parent;
+        children_[parent].push_back(n);
+    }
+
+    void place(std::uint32_t top) {
+        std::vector<std::uint32_t> pending{top};
+        placed_[top] = 1;
+        while (!pending.empty()) {
+            const std::uint32_t n = pending.back();
+            pending.pop_back();
+            for (std::uint32_t child : children_[n])
+                if (!placed_[child]) placed_[child] = 1, pending.push_back(child);
+        }
+    }
+
+    // What the root does not reach hangs in cycles of parents (each side moved an item into the
+    // other): each cycle is cut at an item that the version moved, which goes back to its local
+    // parent (the root when it has none). The local tree has no cycle, so every cycle has one.
+    void breakCycles() {
+        place(order_.front());
+        for (std::uint32_t start : order_) {
+            while (!placed_[start]) {
+                const std::uint32_t walk = ++stamp_;
+                std::uint32_t n = start;
+                for (; mark_[n] != walk; n = parent_[n])
+                    mark_[n] = walk;
+                std::uint32_t cut = n;
+                while (parent_[cut] == items_[cut].localParent && parent_[cut] != n)
+                    cut = parent_[cut];
+                // Local parents alone close a cycle only where stored data repeats an id inside its
+                // own subtree: that cycle hangs from the root.
+                const std::uint32_t localParent = items_[cut].localParent;
+                const bool localCycle = parent_[cut] == localParent;
+                setParent(cut, isAlive(localParent) && !localCycle ? localParent : order_.front());
+                if (placed_[parent_[cut]]) place(cut);
+            }
+        }
+    }
+
+    // The children of `n` in the order `ids` gives them, cut to those that end up under `n`.
+    std::vector<std::uint32_t> listed(std::uint32_t n, const ZKTreeItemPtr& item) {
+        std::vector<std::uint32_t> list;
+        if (!item) return list;
+        for (const auto& id : childIdsOf(*item))
+            if (const std::uint32_t child = items_.numberOf(id); isAlive(child) && parent_[child] == n)
+                list.push_back(child);
+        return list;
+    }
+
+    // The side's list with the base's children it lacks put back in their base place: right after
+    // the nearest base sibling before them that the side lists, first when there is none.
+    std::vector<std::uint32_t> withBasePlaces(const std::vector<std::uint32_t>& side,
+                                              const std::vector<std::uint32_t>& base) {
+        const std::uint32_t stamp = ++stamp_;
+        for (std::uint32_t n : side)
+            mark_[n] = stamp;
+        std::vector<std::uint32_t> missing;
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> after;
+        std::uint32_t previous = None;
+        for (std::uint32_t n : base) {
+            if (mark_[n] == stamp)
+                previous = n;
+            else
+                (previous == None ? missing : after[previous]).push_back(n);
+        }
+        if (missing.empty() && after.empty()) return side;
+        for (std::uint32_t n : side) {
+            missing.push_back(n);
+            if (auto found = after.find(n); found != after.end())
+                missing.insert(missing.end(), found->second.begin(), found->second.end());
+        }
+        return missing;
+    }
+
+    void setChildLists(std::uint32_t n) {
+        const ItemsById::Entry& entry = items_[n];
+        const std::vector<std::uint32_t> base = listed(n, entry.base);
+        std::vector<std::uint32_t> local = withBasePlaces(listed(n, entry.local), base);
+        std::vector<std::uint32_t> version = withBasePlaces(listed(n, entry.version), base);
+        // Children that neither side lists here (their parents on both sides are gone) go last.
+        const std::uint32_t stamp = ++stamp_;
+        for (const auto* list : {&local, &version})
+            for (std::uint32_t child : *list)
+                mark_[child] = stamp;
+        for (std::uint32_t child : children_[n])
+            if (mark_[child] != stamp) (entry.local ? local : version).push_back(child);
+        setIds(entry.base, base);
+        setIds(entry.local, local);
+        setIds(entry.version, version);
+    }
+    void setIds(const ZKTreeItemPtr& item, const std::vector<std::uint32_t>& numbers) {
+        if (!item) return;
+        const std::vector<std::string>& current = childIdsOf(*item);
+        if (current.size() == numbers.size() &&
+            std::equal(current.begin(), current.end(), numbers.begin(),
+                       [&](const std::string& id, std::uint32_t n) { return id == items_.idOf(n); }))
+            return; // mostly so: spares copying the ids of large lists
+        std::vector<std::string> ids;
+        ids.reserve(numbers.size());
+        for (std::uint32_t n : numbers)
+            ids.push_back(items_.idOf(n));
+        item->setChildIdsArray(std::move(ids));
+    }
+
+    ItemsById& items_;
+    const std::vector<std::uint32_t>& order_;
+    std::vector<std::uint8_t> alive_;
+    std::vector<std::uint32_t> parent_;
+    std::vector<std::vector<std::uint32_t>> children_;
+    std::vector<std::uint8_t> placed_;
+    std::vector<std::uint32_t> mark_; // walk and list stamps
+    std::uint32_t stamp_ = 0;
+};
+
+} // namespace
+
+bool oracleTreeMerge(ZKTreeItem& local, ZKTreeItem& version, ZKTreeItem* base, ZKTreeItemMergeOption option) {
+    const ZKTreeItemArray localItems = local.allElementsArrayWithRoot(true);
+    renewRepeatedIds(localItems);
+    Loading silent(&local), silentVersion(&version), silentBase(base);
+    version.configureChildsIdsArray();
+    if (base) base->configureChildsIdsArray();
+    local.configureChildsIdsArray();
+    LentRootId versionId(&version, local.ID()), baseId(base, local.ID());
+
+    ItemsById items;
+    const auto localNumbers = items.add(localItems, &ItemsById::Entry::local, &ItemsById::Entry::localParent);
+    const auto versionNumbers = items.add(version.allElementsArrayWithRoot(true), &ItemsById::Entry::version,
+                                          &ItemsById::Entry::versionParent);
+    const auto baseNumbers = items.add(base ? base->allElementsArrayWithRoot(true) : ZKTreeItemArray(),
+                                       &ItemsById::Entry::base, &ItemsById::Entry::baseParent);
+
+    // Ids deleted on either side drop out; ids added on either side come in.
+    std::vector<std::uint32_t> order;
+    for (const auto& [list, index] : ZKArrayMerge::mergeKeyLists(
+             localNumbers, versionNumbers, baseNumbers, items.count(), ZKTreeItemMergeOption::KeepLocal))
+        order.push_back((list == ZKArrayMerge::Source::Current    ? localNumbers
+                         : list == ZKArrayMerge::Source::Modified ? versionNumbers
+                                                                  : baseNumbers)[index]);
+    ChildPlaces places(items, order);
+
+    ZKTreeItemArray survivors;
+    survivors.reserve(order.size());
+    for (std::uint32_t n : order) {
+        ItemsById::Entry& entry = items[n];
+        const ZKTreeItemPtr &b = entry.base, &l = entry.local, &v = entry.version;
+        if (b) {
+            b->mergeWithTo(v.get(), l.get(), option);
+            entry.survivor = l;
+        } else if (l && v) {
+            // Added on both sides under one id (items of which the tree holds one): merged against
+            // a childless copy of one side, so that only the item's own values count as agreed.
+            const ZKTreeItemPtr agreed = substituteBase(option == ZKTreeItemMergeOption::KeepLocal ? *v : *l);
+            agreed->setChildIdsArray(std::vector<std::string>());
+            agreed->mergeWithTo(v.get(), l.get(), ZKTreeItemMergeOption::TakeVersion);
+            entry.survivor = l;
+        } else {
+            entry.survivor = v ? v->copy() : l;
+        }
+        survivors.push_back(entry.survivor);
+    }
+    places.keepOnePlaceEach();
+    local.configureWithItemsCollection(ZKObjectWithIDsCollection(std::move(survivors)));
+    return true;
+}
