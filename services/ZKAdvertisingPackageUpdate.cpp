@@ -25,12 +25,16 @@ ClientConfiguration configuration(const ZKServicesSettings& settings, std::size_
     return configuration;
 }
 
+HttpRequest packageRequest(const ZKServicesSettings& settings, const char* path, const std::atomic<bool>* cancelled) {
+    HttpRequest request{"GET", "https://" + settings.packageHost + path, {}, {}, {}};
+    request.cancelled = cancelled;
+    return request;
+}
+
 // The reply's leading decimal number; 0 without an answer or a number.
 std::uint64_t serverVersion(const ZKServicesSettings& settings, const std::atomic<bool>* cancelled) {
     HttpClient client(configuration(settings, 64));
-    HttpRequest request{"GET", "https://" + settings.packageHost + "/ads/mac/version", {}, {}, {}};
-    request.cancelled = cancelled;
-    const HttpResponse response = client.send(request);
+    const HttpResponse response = client.send(packageRequest(settings, "/ads/mac/version", cancelled));
     if (!response.isSuccess()) return 0;
     std::uint64_t version = 0;
     std::from_chars(response.body.data(), response.body.data() + response.body.size(), version);
@@ -63,11 +67,9 @@ Result loadFromServer(const ZKServicesSettings& settings, const std::string& cac
     std::optional<ZKError> error = file.open();
     std::size_t received = 0;
     HttpClient client(configuration(settings, 0));
-    HttpRequest request{"GET", "https://" + settings.packageHost + "/ads/mac/package", {}, {}, {}};
-    request.cancelled = cancelled;
     const HttpResponse response =
         error ? HttpResponse{}
-              : client.send(request,
+              : client.send(packageRequest(settings, "/ads/mac/package", cancelled),
                             [&](std::string_view chunk) {
                                 received += chunk.size();
                                 if (received > kMaxPackageBytes) return false;

@@ -63,6 +63,7 @@ void ZKNewsCenterNetwokManager::checkUpdatesWithlastDate(const std::optional<std
     }
     HttpRequest request{"GET", requestAddress(settings_, lastDate, bundleID, isPro), {}, {}, {}};
     request.cancelled = cancelled_.get();
+    // The flag is captured so that it outlives the manager while the request points at it.
     queue_->async([client = client_, cancelled = cancelled_, request = std::move(request),
                    completion = std::move(completion)] {
         HttpResponse response = client->send(request);

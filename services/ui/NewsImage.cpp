@@ -7,10 +7,13 @@
 namespace {
 
 // A cut-off JPEG decodes without an error, its missing part grey; a whole one ends after its
-// last scan.
-bool jpegIsWhole(const QByteArray& data) {
-    const qsizetype scan = data.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
-    return scan >= 0 && data.indexOf(QByteArrayView("\xFF\xD9", 2), scan) > scan;
+// last scan. Each scan of a progressive one is a pass over the whole picture, and a scan takes a
+// dozen bytes: a picture of thousands held the main thread for minutes. Encoders write about ten.
+bool jpegIsWholeWithFewScans(const QByteArray& data) {
+    const QByteArrayView scanStart("\xFF\xDA", 2);
+    const qsizetype scan = data.lastIndexOf(scanStart);
+    return scan >= 0 && data.indexOf(QByteArrayView("\xFF\xD9", 2), scan) > scan &&
+           data.count(scanStart) <= NewsImage::kMaxJpegScans;
 }
 
 } // namespace
@@ -35,7 +38,7 @@ QImage decodeData(const QByteArray& bytes) {
     reader.setAutoDetectImageFormat(true);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
-    if (format != "png" && !(format == "jpeg" && jpegIsWhole(data))) return {};
+    if (format != "png" && !(format == "jpeg" && jpegIsWholeWithFewScans(data))) return {};
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) return {};
     QImageReader::setAllocationLimit(kAllocationLimitMB);

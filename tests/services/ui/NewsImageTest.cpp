@@ -36,6 +36,28 @@ QByteArray hugePngHeader() {
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(length, 4) + chunk + QByteArray(crc, 4);
 }
 
+// A grey progressive JPEG, 1024 pixels a side, whose one refining scan comes `scans` times: each
+// costs a pass over every block, so a feed's 1.5 MB of them held the main thread for minutes.
+QByteArray progressiveJpeg(int scans) {
+    const auto segment = [](char marker, const QByteArray& payload) {
+        char length[2];
+        qToBigEndian<quint16>(quint16(payload.size() + 2), length);
+        return QByteArray("\xFF", 1) + marker + QByteArray(length, 2) + payload;
+    };
+    const QByteArray oneCode = QByteArray(1, '\x01') + QByteArray(15, '\0'); // one code of length 1: "0"
+    QByteArray jpeg("\xFF\xD8", 2);
+    jpeg += segment('\xDB', QByteArray(1, '\0') + QByteArray(64, '\x01'));
+    jpeg += segment('\xC2', QByteArray("\x08\x04\x00\x04\x00\x01\x01\x11\x00", 9));
+    jpeg += segment('\xC4', QByteArray(1, '\x00') + oneCode + QByteArray(1, '\x00'));   // DC: no difference
+    jpeg += segment('\xC4', QByteArray(1, '\x10') + oneCode + QByteArray(1, '\xE0'));   // AC: a run of ends
+    // DC scan: one "0" per block (16384 blocks).
+    jpeg += segment('\xDA', QByteArray("\x01\x01\x00\x00\x00\x00", 6)) + QByteArray(2048, '\0');
+    // AC scan: one run of 16384 block ends ("0" then 14 zero bits), padded with ones.
+    const QByteArray refine = segment('\xDA', QByteArray("\x01\x01\x00\x01\x3F\x00", 6)) + QByteArray("\x00\x01", 2);
+    for (int scan = 0; scan < scans; ++scan) jpeg += refine;
+    return jpeg + QByteArray("\xFF\xD9", 2);
+}
+
 std::string base64(const QByteArray& bytes) { return bytes.toBase64().toStdString(); }
 
 TEST(NewsImageTest, OnlyWholePngAndJpegWithinTheCapsDecode) {
@@ -45,26 +67,27 @@ TEST(NewsImageTest, OnlyWholePngAndJpegWithinTheCapsDecode) {
     const struct {
         const char* name;
         std::optional<std::string> text;
-        bool decodes;
+        QSize size; // none: no picture
     } cases[] = {
-        {"png", base64(png), true},
-        {"jpeg", base64(jpeg), true},
-        {"png with line breaks", base64(png.left(30)) + "\n" + base64(png.mid(30)), true},
-        {"no image", std::nullopt, false},
-        {"empty", "", false},
-        {"not base64", "this is not *base64*!", false},
-        {"garbage", base64(QByteArray(300, '\x5A')), false},
-        {"30000 x 30000 png header", base64(hugePngHeader()), false},
-        {"truncated jpeg", base64(jpeg.left(jpeg.size() * 2 / 3)), false},
-        {"truncated png", base64(png.left(png.size() / 2)), false},
-        {"svg", base64(svg), false},
-        {"bmp", base64(encoded(sample(), "BMP")), false},
+        {"png", base64(png), {24, 16}},
+        {"jpeg", base64(jpeg), {24, 16}},
+        {"png with line breaks", base64(png.left(30)) + "\n" + base64(png.mid(30)), {24, 16}},
+        {"no image", std::nullopt, {}},
+        {"empty", "", {}},
+        {"not base64", "this is not *base64*!", {}},
+        {"garbage", base64(QByteArray(300, '\x5A')), {}},
+        {"30000 x 30000 png header", base64(hugePngHeader()), {}},
+        {"truncated jpeg", base64(jpeg.left(jpeg.size() * 2 / 3)), {}},
+        {"truncated png", base64(png.left(png.size() / 2)), {}},
+        {"progressive jpeg, 3 scans", base64(progressiveJpeg(3)), {1024, 1024}},
+        {"progressive jpeg, 1000 scans", base64(progressiveJpeg(1000)), {}},
+        {"svg", base64(svg), {}},
+        {"bmp", base64(encoded(sample(), "BMP")), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QImage image = NewsImage::decode(c.text);
-        EXPECT_EQ(!image.isNull(), c.decodes);
-        if (c.decodes) EXPECT_EQ(image.size(), QSize(24, 16));
+        EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.size);
     }
 }
 
