@@ -213,6 +213,7 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void localLoadEnded();
     void configureRootItemConfigurationWithBlock(const std::function<void()>& block);
     bool fileExists(const std::string& name) const;
+    void signInBegan();
     void userDidSignInValid();
     void userDidSignOut();
     // Runs the server side's account call and, on success, prepares the first sync.

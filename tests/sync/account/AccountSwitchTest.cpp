@@ -32,7 +32,6 @@ class AccountSwitchTest : public AccountTest {
                                      "application/xml");
             }
         });
-        ClientConfiguration cloud;
         cloud.s3Endpoint = cloud.identityEndpoint = objectStore.url();
         service.addAccount(kEmail, MD5Digest(kPassword));
         service.addAccount(kSecondEmail, MD5Digest(kSecondPassword));
@@ -66,6 +65,7 @@ class AccountSwitchTest : public AccountTest {
     }
 
     FakeAwsServer objectStore;
+    ClientConfiguration cloud;
     UserDefaults defaults{folder.path() + "/defaults.plist"};
     NullKeyValueStore keyValues;
     std::unique_ptr<KTTreeItemNetworkStorage> engine;
@@ -131,6 +131,22 @@ TEST_F(AccountSwitchTest, AnAnswerForTheFirstAccountLeavesTheSecondLoggedInAndWh
         service.addAccount(kEmail, MD5Digest(kPassword));
         service.addAccount(kSecondEmail, MD5Digest(kSecondPassword));
     }
+}
+
+// A quit (or a kill) while the login's answer is on its way leaves the identity stored but the
+// engine never hears of the login: the next start is logged in, and its first sync must still ask
+// which data to keep rather than merge this device's tree into the account unasked.
+TEST_F(AccountSwitchTest, ALoginTheQuitCutShortStillMakesTheNextStartsFirstSyncAsk) {
+    engine->loginWithEmail(kEmail, kPassword, [](bool, const std::optional<ZKError>&) {
+        ADD_FAILURE() << "the quit came first";
+    });
+    drainTransferQueue(); // the identity is stored; its answer waits for a main loop that is gone
+    engine.reset();
+
+    makeStorage(cloud); // the next start
+    engine = std::make_unique<KTTreeItemNetworkStorage>(folder.path(), defaults, storage, keyValues);
+    ASSERT_TRUE(engine->isLogin());
+    EXPECT_FALSE(engine->didSyncAfterLastLogin());
 }
 
 } // namespace
