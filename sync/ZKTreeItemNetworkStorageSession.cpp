@@ -101,6 +101,10 @@ void ZKTreeItemNetworkStorage::userDidSignInValid() {
 
 void ZKTreeItemNetworkStorage::logOut() {
     serverSide_->logOut();
+    serverSideDidLogOut();
+}
+
+void ZKTreeItemNetworkStorage::serverSideDidLogOut() {
     cache_.cutLastLoadedVersions();
     userDidSignOut();
 }

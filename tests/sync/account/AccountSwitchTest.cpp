@@ -1,11 +1,14 @@
 // Account requests whose answer comes after the user logged out and into another account: the
 // answer belongs to the first account and must leave the second alone.
 #include "platform/foundation/KeyValueStore.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "sync/KTTreeItemNetworkStorage.h"
 #include "tests/platform/cloud/FakeAwsServer.h"
 #include "tests/sync/account/AccountFixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -147,6 +150,26 @@ TEST_F(AccountSwitchTest, ALoginTheQuitCutShortStillMakesTheNextStartsFirstSyncA
     engine = std::make_unique<KTTreeItemNetworkStorage>(folder.path(), defaults, storage, keyValues);
     ASSERT_TRUE(engine->isLogin());
     EXPECT_FALSE(engine->didSyncAfterLastLogin());
+}
+
+// The deletion's logout was the server side's alone: the merge base stayed, and the settings window,
+// told of no sign-out, still offered "Logout" for the deleted account.
+TEST_F(AccountSwitchTest, ADeletedAccountIsSignedOutAsALogOutIs) {
+    ASSERT_TRUE(awaitSession([&](auto done) { engine->loginWithEmail(kEmail, kPassword, done); }));
+    const std::string mergeBase =
+        folder.path() + "/" + engine->lastLoadedItemFileNameForSave(true) + ".plist";
+    std::ofstream(mergeBase) << "the account's copy";
+    int announced = 0;
+    auto observer = NotificationCenter::defaultCenter().addObserver(
+        ZKTreeItemNetworkStorage::kUserSessionStatusDidUpdateNotification, nullptr,
+        [&announced](const Notification&) { ++announced; });
+
+    EXPECT_TRUE(awaitSession([&](auto done) { engine->deleteAccountWithCompletion(done); }));
+    engine->waitForWrites();
+    NotificationCenter::defaultCenter().removeObserver(observer);
+    EXPECT_FALSE(engine->isLogin());
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(std::filesystem::exists(mergeBase));
 }
 
 } // namespace
