@@ -57,7 +57,12 @@ void KTTreeItemNetworkStorage::setSyncService(int service) {
 }
 
 void KTTreeItemNetworkStorage::deleteAccountWithCompletion(Completion completion) {
-    awsServerSide().deleteAccountWithCompletion(std::move(completion));
+    // The server side answers only while this engine, its owner, lives.
+    awsServerSide().deleteAccountWithCompletion(
+        [this, completion](bool success, const std::optional<ZKError>& error) {
+            if (success && !isLogin()) serverSideDidLogOut();
+            if (completion) completion(success, error);
+        });
 }
 
 void KTTreeItemNetworkStorage::configureItemWithServerVersion(ZKTreeItem& item, const ZKTreeItem& server) const {

@@ -23,7 +23,7 @@ class KTTreeItemNetworkStorage : public ZKTreeItemNetworkStorage {
     void setSyncService(int service);
 
     bool isPasswordValid(const std::string& password) override { return awsServerSide().isPasswordValid(password); }
-    // The server side deletes the account and, on success, logs out.
+    // The server side deletes the account and, on success, logs out as logOut does.
     void deleteAccountWithCompletion(Completion completion) override;
     void reLogin() { awsServerSide().reLogin(); }
 

@@ -274,15 +274,16 @@ void ZKAWSServerSide::resetPasswordWithEmail(const std::string& email, Completio
 }
 
 void ZKAWSServerSide::deleteAccountWithCompletion(Completion completion) {
-    storage_->deleteAccountWithCompletion(
-        [this, alive = alive(), completion](const std::optional<ZKError>& error) {
-            if (!alive.lock()) return;
-            if (!error) {
-                logIntoFile("Logout after account deletion");
-                logOut();
-            }
-            completion(!error, error);
-        });
+    storage_->deleteAccountWithCompletion([this, alive = alive(), generation = sessionGeneration(),
+                                           completion](const std::optional<ZKError>& error) {
+        if (!alive.lock()) return;
+        // A login made while the deletion ran is another account's.
+        if (!error && generation == sessionGeneration()) {
+            logIntoFile("Logout after account deletion");
+            logOut();
+        }
+        completion(!error, error);
+    });
 }
 
 void ZKAWSServerSide::logOut() {

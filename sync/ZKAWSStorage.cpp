@@ -25,10 +25,6 @@ bool tokenNeedsRenewal(const std::optional<double>& expiration) {
     return !expiration || !(*expiration > now && *expiration <= now + kTokenLifetime);
 }
 
-bool sameLogin(const std::optional<ZKAWSCredentials>& current, const ZKAWSCredentials& requested) {
-    return current && current->email == requested.email && current->pswdHash == requested.pswdHash;
-}
-
 bool isOneOf(const std::optional<ZKError>& error, std::initializer_list<long> codes) {
     return error && std::find(codes.begin(), codes.end(), error->code) != codes.end();
 }
@@ -364,14 +360,19 @@ void ZKAWSStorage::registerWithUserInfoAndLogin(const ZKAWSUserInfo& info, bool 
                                                 Completion completion) {
     if (!Reachability::checkReachabilityWithMessage(false)) return deliver(completion, accountError(1));
     send(*registerUrlWithUI(info), "AWS::Register URL: %s",
-         [info, andLogin, completion](ZKAWSStorage& self, const std::optional<std::string>& body) {
+         [info, andLogin, completion,
+          requested = currnetCredentials()](ZKAWSStorage& self, const std::optional<std::string>& body) {
              std::optional<ZKError> error = validateRegisterResponse(body);
-             if (andLogin && (!error || error->code == 2)) {
+             const std::optional<ZKAWSCredentials> now = self.currnetCredentials();
+             if (!andLogin || (error && error->code != 2)) {
+                 if (completion) completion(error);
+             } else if (now && !sameSession(now, requested)) {
+                 // The user logged into an account while the request ran: that login stays.
+                 if (completion) completion(accountError(4));
+             } else {
                  self.logout();
                  self.accountIsJustRegistered_ = true;
                  self.loginWithUserInfo(info, completion);
-             } else if (completion) {
-                 completion(error);
              }
          });
 }
@@ -396,9 +397,11 @@ void ZKAWSStorage::changePasswordForUserToPassword(ZKAWSUserInfo info, const std
         return;
     }
     send(*url, "AWS::Change password URL: %s",
-         [info, newPassword, completion](ZKAWSStorage& self, const std::optional<std::string>& body) mutable {
+         [info, newPassword, completion, requested = currnetCredentials()](
+             ZKAWSStorage& self, const std::optional<std::string>& body) mutable {
              std::optional<ZKError> error = processChangePasswordResponse(body);
-             if (error) {
+             // Changed, but the user has left that login since: whoever is logged in now stays.
+             if (error || !sameSession(self.currnetCredentials(), requested)) {
                  if (completion) completion(error);
                  return;
              }
@@ -422,9 +425,11 @@ void ZKAWSStorage::deleteAccountRegDataWithCompletion(Completion completion) {
         return;
     }
     send(*url, "AWS::Delete account URL: %s",
-         [completion](ZKAWSStorage& self, const std::optional<std::string>& body) {
+         [completion, requested = currnetCredentials()](ZKAWSStorage& self,
+                                                        const std::optional<std::string>& body) {
              std::optional<ZKError> error = processDeleteAccountResponse(body);
-             if (!error || error->code == 10) self.logout();
+             if ((!error || error->code == 10) && sameSession(self.currnetCredentials(), requested))
+                 self.logout();
              if (completion) completion(error);
          });
 }

@@ -163,6 +163,9 @@ class ZKAWSStorage : public AWSS3CPPTransferUtilityDelegate,
     std::string privateKey(const std::string& identityId, const std::string& name) const;
     std::optional<std::string> loggedInIdentity();
     std::optional<ZKError> verifyAccountOnQueue();
+    // Stops with error 5 once another login (or none) replaced `login`.
+    void deleteFilesOfLogin(const std::optional<ZKAWSCredentials>& login, std::vector<std::string> names,
+                            Completion completion);
 
     const ZKAWSConfiguration configuration_;
     const std::shared_ptr<SecretStore> secrets_;

@@ -207,20 +207,28 @@ void ZKAWSStorage::deleteFileWithCompletion(const std::string& name, Completion 
 }
 
 void ZKAWSStorage::deleteFilesWithCompletion(std::vector<std::string> names, Completion completion) {
+    deleteFilesOfLogin(currnetCredentials(), std::move(names), std::move(completion));
+}
+
+void ZKAWSStorage::deleteFilesOfLogin(const std::optional<ZKAWSCredentials>& login,
+                                      std::vector<std::string> names, Completion completion) {
     if (names.empty()) {
         ZKLog::log("AWS::Invalid delete files operation parameters.");
         return deliver(completion, Error(accountError(13)));
     }
+    // The names are the objects of the login the run began under, and another account may hold the
+    // same names.
+    if (!sameSession(currnetCredentials(), login)) return deliver(completion, Error(accountError(5)));
     std::string last = names.back();
     names.pop_back();
     // Each step's result arrives on the main thread, so the next one starts there.
-    deleteFileWithCompletion(last, [weak = weak_from_this(), names, completion](const Error& error) {
+    deleteFileWithCompletion(last, [weak = weak_from_this(), login, names, completion](const Error& error) {
         auto self = weak.lock();
         if (error || names.empty() || !self) {
             if (completion) completion(error);
             return;
         }
-        self->deleteFilesWithCompletion(names, completion);
+        self->deleteFilesOfLogin(login, names, completion);
     });
 }
 
@@ -312,20 +320,21 @@ void ZKAWSStorage::deleteAccountWithCompletion(Completion completion) {
         if (auto self = weak.lock()) self->accountIsDeleting_ = false;
         if (completion) completion(error);
     };
-    filesInFolderWithCompletion("",
-                                [weak = weak_from_this(), finish](const Error& error, const Value& listing) {
-                                    auto self = weak.lock();
-                                    if (error || !self) return finish(error ? error : Error(accountError(5)));
-                                    auto deleteRegistration = [weak, finish](const Error& deleted) {
-                                        auto self = weak.lock();
-                                        if (deleted || !self)
-                                            return finish(deleted ? deleted : Error(accountError(5)));
-                                        self->deleteAccountRegDataWithCompletion(finish);
-                                    };
-                                    std::vector<std::string> names;
-                                    for (const auto& [name, info] : listing.dictionary())
-                                        names.push_back(name);
-                                    if (names.empty()) return deleteRegistration(std::nullopt);
-                                    self->deleteFilesWithCompletion(names, deleteRegistration);
-                                });
+    filesInFolderWithCompletion("", [weak = weak_from_this(), finish,
+                                     login = currnetCredentials()](const Error& error, const Value& listing) {
+        auto self = weak.lock();
+        if (error || !self) return finish(error ? error : Error(accountError(5)));
+        auto deleteRegistration = [weak, finish, login](const Error& deleted) {
+            auto self = weak.lock();
+            if (deleted || !self) return finish(deleted ? deleted : Error(accountError(5)));
+            // Only the account whose deletion was asked for.
+            if (!sameSession(self->currnetCredentials(), login)) return finish(Error(accountError(5)));
+            self->deleteAccountRegDataWithCompletion(finish);
+        };
+        std::vector<std::string> names;
+        for (const auto& [name, info] : listing.dictionary())
+            names.push_back(name);
+        if (names.empty()) return deleteRegistration(std::nullopt);
+        self->deleteFilesOfLogin(login, names, deleteRegistration);
+    });
 }

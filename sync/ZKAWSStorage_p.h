@@ -2,6 +2,7 @@
 
 #include "platform/cloud/ZKAWSErrorDomain.h"
 #include "platform/foundation/Scheduler.h"
+#include "sync/ZKAWSCredentials.h"
 
 #include <functional>
 #include <optional>
@@ -51,6 +52,17 @@ inline std::string loggableError(const std::optional<ZKError>& error, const std:
          at = text.find(identityId, at + mask.size()))
         text.replace(at, identityId.size(), mask);
     return text;
+}
+
+inline bool sameLogin(const std::optional<ZKAWSCredentials>& current, const ZKAWSCredentials& requested) {
+    return current && current->email == requested.email && current->pswdHash == requested.pswdHash;
+}
+
+// Whether the login now is the one a request began under (none then: none now). An answer that
+// comes after the user logged out and into another account is not that account's to act on.
+inline bool sameSession(const std::optional<ZKAWSCredentials>& now,
+                        const std::optional<ZKAWSCredentials>& then) {
+    return then ? sameLogin(now, *then) : !now;
 }
 
 inline constexpr char kDeletingAccountText[] =

@@ -164,6 +164,8 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void syncDataCacheDidOpenNewerStorage(const std::string& message) override;
 
   protected:
+    // The sign-out's steps after the server side's: the merge base goes, and the sign-out is announced.
+    void serverSideDidLogOut();
     // Hooks of a subclass (the application keeps some settings per device across them).
     virtual ZKTreeItemPtr emptyMainItem() const { return mainTreeElementClass_.create(); }
     // The server copy's tree; null for data that holds none.
@@ -213,6 +215,7 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void localLoadEnded();
     void configureRootItemConfigurationWithBlock(const std::function<void()>& block);
     bool fileExists(const std::string& name) const;
+    void signInBegan();
     void userDidSignInValid();
     void userDidSignOut();
     // Runs the server side's account call and, on success, prepares the first sync.

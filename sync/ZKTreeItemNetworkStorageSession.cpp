@@ -54,6 +54,7 @@ void ZKTreeItemNetworkStorage::loginWithEmail(const std::string& email, const st
                                               Completion completion) {
     if (auto error = errorOfValidateEmail(email, password)) return completion(false, error);
     serverSide_->loginWithEmail(email, password, signInCompletion(completion));
+    signInBegan();
 }
 
 void ZKTreeItemNetworkStorage::signUpWithEmail(const std::string& email, const std::string& userName,
@@ -64,6 +65,7 @@ void ZKTreeItemNetworkStorage::signUpWithEmail(const std::string& email, const s
     if (StringHelpers::doesStringContainSpecialCharacters(userName))
         return completion(false, inputError("Name contains special characters."));
     serverSide_->signUpWithEmail(email, userName, password, subscription, signInCompletion(completion));
+    signInBegan();
 }
 
 void ZKTreeItemNetworkStorage::resetPasswordWithEmail(const std::string& email, Completion completion) {
@@ -86,6 +88,13 @@ void ZKTreeItemNetworkStorage::changePasswordFrom(const std::string& oldPassword
     serverSide_->changePasswordFrom(oldPassword, newPassword, std::move(ended));
 }
 
+// A login the quit cut short completes at the next start without this engine hearing of it; its
+// first sync must still choose between this device's tree and the account's. A session still
+// running (a sign-up begun while logged in) keeps its own.
+void ZKTreeItemNetworkStorage::signInBegan() {
+    if (!isLogin()) setDidSyncAfterLastLogin(false);
+}
+
 // The password is not kept: nothing reads it, and the account service holds the session.
 void ZKTreeItemNetworkStorage::userDidSignInValid() {
     saveLastSaveOrLoadUserActionDate();
@@ -99,6 +108,10 @@ void ZKTreeItemNetworkStorage::userDidSignInValid() {
 
 void ZKTreeItemNetworkStorage::logOut() {
     serverSide_->logOut();
+    serverSideDidLogOut();
+}
+
+void ZKTreeItemNetworkStorage::serverSideDidLogOut() {
     cache_.cutLastLoadedVersions();
     userDidSignOut();
 }

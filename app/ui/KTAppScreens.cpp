@@ -22,10 +22,19 @@
 #include "tasks/KTTasksList.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 namespace {
+
+// Whether a question is open on the window. A window that goes takes its question along, answered
+// as Escape would (the merge question's Escape logs out): it stays until the user answered.
+bool asks(const QWidget* window) {
+    for (const QMessageBox* box : window->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
+        if (box->isVisible()) return true;
+    return false;
+}
 
 // The filter panel as the stack's root. It edits the real task list's filter, looked up afresh on
 // every call, but only while the navigation controller is its data source: the panel is made while
@@ -268,10 +277,13 @@ void KTAppScreens::setSettingsServices(KTSettingsWindowServices* services) {
 }
 
 void KTAppScreens::openSettingsWindow(std::optional<int> launchAction) {
-    settingsWindow_.reset();
     closeWindowsOtherThan(Window::Settings);
-    settingsWindow_ = std::make_unique<KTSettingsWindowController>(*settingsServices_, *settingsServices_);
-    if (launchAction) settingsWindow_->doLaunchAction(*launchAction);
+    if (!settingsWindowAsks()) {
+        settingsWindow_.reset();
+        settingsWindow_ =
+            std::make_unique<KTSettingsWindowController>(*settingsServices_, *settingsServices_);
+        if (launchAction) settingsWindow_->doLaunchAction(*launchAction);
+    }
     QWidget* window = settingsWindow_->window();
     window->setMinimumSize(window->size());
     window->show();
@@ -295,9 +307,13 @@ std::optional<int> KTAppScreens::settingsLaunchAction() const {
 void KTAppScreens::closeSettingsWindow() {
     const bool openedHere = settingsLaunchAction().has_value();
     settingsLaunchAction_.reset();
-    if (!openedHere) return;
+    if (!openedHere || settingsWindowAsks()) return;
     if (settingsWindow_) settingsWindow_.reset();
     else windows_[Window::Settings]->close();
+}
+
+bool KTAppScreens::settingsWindowAsks() const {
+    return settingsWindow_ && asks(settingsWindow_->window());
 }
 
 void KTAppScreens::showWindow(Window window) {
@@ -333,7 +349,7 @@ void KTAppScreens::closeWindowsOtherThan(Window window) {
     // One of these windows at a time: opening one closes the other.
     for (auto& [kind, other] : windows_)
         if (kind != window && other) other->close();
-    if (window != Window::Settings) settingsWindow_.reset();
+    if (window != Window::Settings && !settingsWindowAsks()) settingsWindow_.reset();
 }
 
 void KTAppScreens::settingsDidChangeBehindTheWindow() {

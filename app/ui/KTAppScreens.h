@@ -47,9 +47,10 @@ class KTAppScreens : public KTScreenFactory, public KTSettingsWindowOpener, priv
     void setAboutWindowFactory(std::function<QWidget*()> factory) { aboutWindowFactory_ = std::move(factory); }
 
   private:
-    // A new settings window, replacing one opened before.
+    // A new settings window, replacing one opened before; one with a question open stays.
     void openSettingsWindow(std::optional<int> launchAction);
     void closeWindowsOtherThan(Window window);
+    bool settingsWindowAsks() const;
 
     // KTBaseWindowControllerDataSource
     std::shared_ptr<KTTasksList> tasksList() override;

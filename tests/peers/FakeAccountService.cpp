@@ -99,6 +99,14 @@ void FakeAccountService::setAnswer(const std::string& path, Answer answer) {
     fixed_[path] = std::move(answer);
 }
 
+void FakeAccountService::releaseHeld() {
+    {
+        std::lock_guard lock(mutex_);
+        ++releases_;
+    }
+    stopping_.notify_all();
+}
+
 std::vector<FakeAccountService::Line> FakeAccountService::lines() const {
     std::lock_guard lock(mutex_);
     return lines_;
@@ -149,6 +157,10 @@ void FakeAccountService::answer(const httplib::Request& request, httplib::Respon
         stopping_.wait_for(lock, std::chrono::duration<double>(chosen->delaySeconds),
                            [this] { return stopped_; });
         body = chosen->body;
+    } else if (chosen->kind == Answer::Kind::Held) {
+        const int ticket = releases_;
+        stopping_.wait(lock, [this, ticket] { return stopped_ || releases_ != ticket; });
+        body = serviceAnswer(line);
     } else if (chosen->kind == Answer::Kind::BrokenBody) {
         // Announces a body and ends the connection before sending it.
         response.set_content_provider(64, "text/plain",

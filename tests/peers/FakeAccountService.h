@@ -34,7 +34,7 @@ class FakeAccountService {
         std::string text() const;
     };
     struct Answer {
-        enum class Kind { Text, BrokenBody, Delay };
+        enum class Kind { Text, BrokenBody, Delay, Held };
         Kind kind = Kind::Text;
         std::string body;
         double delaySeconds = 0; // Delay: then answers `body`
@@ -44,6 +44,8 @@ class FakeAccountService {
         static Answer delayed(double seconds, std::string body) {
             return {Kind::Delay, std::move(body), seconds};
         }
+        // The service's own answer, once the test calls releaseHeld().
+        static Answer held() { return {Kind::Held, {}, 0}; }
     };
 
     // `subjectAltName` is what the server's certificate names: another host makes clients refuse it.
@@ -65,6 +67,8 @@ class FakeAccountService {
     void script(const std::string& path, Answer answer);
     // Every request to `path` gets this answer.
     void setAnswer(const std::string& path, Answer answer);
+    // Lets every held answer go.
+    void releaseHeld();
 
     std::vector<Line> lines() const;
     std::vector<std::string> paths() const;
@@ -92,4 +96,5 @@ class FakeAccountService {
     int inFlight_ = 0;
     int mostInFlight_ = 0;
     int issued_ = 0;
+    int releases_ = 0;
 };

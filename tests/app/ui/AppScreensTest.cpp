@@ -10,6 +10,7 @@
 #include "controls/HVPopUpButton.h"
 #include "controls/ZKPopUpView.h"
 #include "controls/ZKSyncControl.h"
+#include "platform/desktop/QtAlertPort.h"
 #include "platform/desktop/UserNotificationCenter.h"
 #include "platform/desktop/XdgAutostart.h"
 #include "platform/foundation/Calendar.h"
@@ -40,6 +41,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -376,6 +378,47 @@ TEST_F(AppScreensTest, TheSettingsEntryOpensTheSettingsWindowOverTheModelAndItAn
     EXPECT_FALSE(reportsShown()) << "opening Settings closes Reports";
     screens.setSettingsServices(nullptr);
     EXPECT_EQ(screens.settingsWindowController(), nullptr);
+}
+
+// The first sync after a login asks which data to keep, on the window then active: the settings
+// window the user logged in with. A window that goes takes its question along, answered as Escape
+// would: here "Logout", which the user never chose.
+TEST_F(AppScreensTest, AQuestionOnTheSettingsWindowKeepsTheWindowUntilItIsAnswered) {
+    KTSettingsWindowServices services([this]() -> KTRootController& { return *navigation; }, audio);
+    screens.setSettingsServices(&services);
+    QtAlertPort port;
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"Reports opened", [&] { navigation->showReports(); }},
+        {"Settings opened again", [&] { navigation->showPreferences(); }},
+        {"the task list left after the log-in question", [&] { screens.closeSettingsWindow(); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        screens.openSettingsWithLaunchAction(KTSettingsWindowOpener::Login);
+        QWidget* window = screens.settingsWindowController()->window();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        std::vector<int> answers;
+        port.show({"", "What data do you want to use?", "",
+                   {"Sync using Server Data", "Sync using Local Data", "Logout"},
+                   AlertPort::Style::Informational},
+                  [&answers](int index) { answers.push_back(index); });
+        QPointer<QMessageBox> box = window->findChild<QMessageBox*>();
+        ASSERT_TRUE(box);
+
+        leave();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(answers, std::vector<int>{}) << "2 is Logout";
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isVisible());
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == "Sync using Server Data") button->click();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answers, std::vector<int>{0});
+    }
+    screens.setSettingsServices(nullptr);
 }
 
 // A file where the autostart folder goes: no permission is needed to make the entry fail, so this
