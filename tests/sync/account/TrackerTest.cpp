@@ -105,6 +105,17 @@ TEST_F(TrackerTest, LastUsedIsReportedAtMostEveryThreeDays) {
     EXPECT_EQ(service.paths().size(), 2u);
 }
 
+// The clock was set back after the last report: its moment, now in the future, held "last used"
+// back until the clock passed it again.
+TEST_F(TrackerTest, ALastReportAfterNowCountsAsExpired) {
+    tracker->trackPublicInfo();
+    settle();
+    defaults->setObjectForKey(Value::date(loop.now() + 30 * kDay), "luRequestDate");
+    tracker->trackPublicInfo();
+    settle();
+    EXPECT_EQ(service.paths(), (std::vector<std::string>{kReport, "/aws/account/tracklu.php"}));
+}
+
 TEST_F(TrackerTest, TwoTriggersSendOneRequestAtATime) {
     service.script(kReport, Answer::delayed(0.3, "Processed"));
     tracker->subscribeUserWithNameAndEmail("", "a@x.org");
