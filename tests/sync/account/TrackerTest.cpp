@@ -76,6 +76,22 @@ TEST_F(TrackerTest, EntriesThatAreNoAddressLeaveTheQueue) {
     EXPECT_EQ(queued(), 0u);
 }
 
+// Reports queued for a host that never answered held every later one back once the installation
+// named another host, the user's sign-up too.
+TEST_F(TrackerTest, ReportsForAnotherHostLeaveTheQueue) {
+    tracker->setServer({"127.0.0.1:1", service.tokens().account, authorityFile, 5});
+    tracker->trackDeviceToken("\x01\x02");
+    settle();
+    EXPECT_EQ(queued(), 1u);
+
+    restart();
+    tracker->subscribeUserWithNameAndEmail("", "a@x.org");
+    settle();
+    ASSERT_EQ(service.lines().size(), 1u);
+    EXPECT_EQ(service.lines()[0].field("sbsc"), "yes");
+    EXPECT_EQ(queued(), 0u);
+}
+
 TEST_F(TrackerTest, AReportIsNotQueuedTwice) {
     tracker->trackDeviceToken("\x0a\x0b");
     settle();
