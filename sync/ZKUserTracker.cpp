@@ -122,8 +122,11 @@ void ZKUserTracker::trackPublicInfo() {
     if (!isUrlAlreadySent(*url)) {
         ZKLog::log("UT::Submit public user info to the server, with request: %s", logged(*url).c_str());
     } else {
-        Value last = defaults_.objectForKey(kLastReportKey);
-        if (last.isDate() && Clock::now() - last.dateValue() < kLastUsedInterval) {
+        // A moment after now (the clock was set back since) counts as expired, or "last used" would
+        // wait until the clock passed it again.
+        const Value last = defaults_.objectForKey(kLastReportKey);
+        const double now = Clock::now();
+        if (last.isDate() && last.dateValue() <= now && now - last.dateValue() < kLastUsedInterval) {
             ZKLog::log("UT::Skip sending public user info and last used date.");
             performRequestsFromQueue();
             return;
@@ -182,8 +185,15 @@ void ZKUserTracker::addUrlToQueue(const std::string& url) {
 std::optional<std::string> ZKUserTracker::nextUrlFromQueue() {
     std::optional<Value::Array> queue = defaults_.arrayForKey(kQueueKey);
     if (!queue) return std::nullopt;
-    // A damaged defaults file's entry that is no address would stay first and hold the queue for good.
-    if (std::erase_if(*queue, [](const Value& entry) { return !entry.isText() || entry.text().empty(); })) {
+    // A damaged defaults file's entry that is no address would stay first and hold the queue for good;
+    // so would an address for a host the installation no longer names (and its token is not this
+    // host's to see).
+    std::string ours = AccountRequestLine::start(server_.host, "/", "");
+    ours.resize(ours.find('?'));
+    const auto stale = [&](const Value& entry) {
+        return !entry.isText() || !entry.text().starts_with(ours);
+    };
+    if (std::erase_if(*queue, stale)) {
         defaults_.setObjectForKey(Value(*queue), kQueueKey);
         defaults_.synchronize();
     }

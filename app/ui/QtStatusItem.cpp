@@ -261,7 +261,9 @@ void QtStatusItem::hideWindow() {
 // ---- The main window --------------------------------------------------------------------------
 
 void QtStatusItem::toggleAttachedWindowAtPoint(QPointF point, TetherpaneSide side) {
-    if (!controller_) return;
+    // The tray and a second start still reach us while the first opening's modal form is up; the
+    // window shows once it is done.
+    if (!controller_ || inFirstOpening_) return;
     endEditing();
     NotificationCenter::defaultCenter().post(ZKTreeItemNetworkStorage::kDisplayingStateDidChangeNotification);
     if (attachedWindow_ && attachedWindow_->isVisible()) {
@@ -297,8 +299,10 @@ void QtStatusItem::createAttachedWindow(QPointF point, TetherpaneSide side) {
     applyColours();
     if (auto firstOpening = std::exchange(firstOpening_, nullptr)) {
         const std::weak_ptr<char> alive = alive_;
+        inFirstOpening_ = true;
         firstOpening();
         if (alive.expired()) return;
+        inFirstOpening_ = false;
     }
     attachedWindow_->show();
     attachedWindow_->raise();

@@ -123,6 +123,7 @@ class QtStatusItem : public QObject,
     QPointer<QSystemTrayIcon> tray_;
     std::function<QRect()> iconGeometrySource_;
     std::function<void()> firstOpening_;
+    bool inFirstOpening_ = false;
     std::unique_ptr<StatusItemView> fallback_;
     StatusItemState state_;
     bool iconShown_ = false;

@@ -162,6 +162,23 @@ TEST_F(StatusItemTest, TheFirstOpeningRunsItsStepOnceBeforeTheWindowShows) {
     EXPECT_TRUE(status->attachmentWindow()->isVisible());
 }
 
+// The sign-up form blocks the fallback item but not the tray icon nor a second start: a click
+// during the step showed the window beside the form (or hid it, and the end of the step showed it).
+TEST_F(StatusItemTest, ClicksDuringTheFirstOpeningLeaveTheWindowToIt) {
+    std::vector<bool> shownDuringStep;
+    status->setFirstOpening([&] {
+        status->leftClick();
+        shownDuringStep.push_back(status->attachmentWindow()->isVisible());
+        status->showWindow();
+        shownDuringStep.push_back(status->attachmentWindow()->isVisible());
+        status->leftClick();
+        shownDuringStep.push_back(status->attachmentWindow()->isVisible());
+    });
+    status->leftClick();
+    EXPECT_EQ(shownDuringStep, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(status->attachmentWindow()->isVisible());
+}
+
 TEST_F(StatusItemTest, TheFallbackItemMapsButtonsAndDrags) {
     struct Case {
         Qt::MouseButton button;

@@ -76,6 +76,22 @@ TEST_F(TrackerTest, EntriesThatAreNoAddressLeaveTheQueue) {
     EXPECT_EQ(queued(), 0u);
 }
 
+// Reports queued for a host that never answered held every later one back once the installation
+// named another host, the user's sign-up too.
+TEST_F(TrackerTest, ReportsForAnotherHostLeaveTheQueue) {
+    tracker->setServer({"127.0.0.1:1", service.tokens().account, authorityFile, 5});
+    tracker->trackDeviceToken("\x01\x02");
+    settle();
+    EXPECT_EQ(queued(), 1u);
+
+    restart();
+    tracker->subscribeUserWithNameAndEmail("", "a@x.org");
+    settle();
+    ASSERT_EQ(service.lines().size(), 1u);
+    EXPECT_EQ(service.lines()[0].field("sbsc"), "yes");
+    EXPECT_EQ(queued(), 0u);
+}
+
 TEST_F(TrackerTest, AReportIsNotQueuedTwice) {
     tracker->trackDeviceToken("\x0a\x0b");
     settle();
@@ -103,6 +119,17 @@ TEST_F(TrackerTest, LastUsedIsReportedAtMostEveryThreeDays) {
     tracker->trackPublicInfo();
     settle();
     EXPECT_EQ(service.paths().size(), 2u);
+}
+
+// The clock was set back after the last report: its moment, now in the future, held "last used"
+// back until the clock passed it again.
+TEST_F(TrackerTest, ALastReportAfterNowCountsAsExpired) {
+    tracker->trackPublicInfo();
+    settle();
+    defaults->setObjectForKey(Value::date(loop.now() + 30 * kDay), "luRequestDate");
+    tracker->trackPublicInfo();
+    settle();
+    EXPECT_EQ(service.paths(), (std::vector<std::string>{kReport, "/aws/account/tracklu.php"}));
 }
 
 TEST_F(TrackerTest, TwoTriggersSendOneRequestAtATime) {
