@@ -409,11 +409,15 @@ void ZKAWSStorage::changePasswordForUserToPassword(ZKAWSUserInfo info, const std
              info.setPassword(newPassword);
              // The change is made whatever the login answers: a failed one must not read as a
              // password left as it was.
-             self.loginWithUserInfo(info, [completion](const std::optional<ZKError>& loginError) {
-                 if (completion)
-                     completion(loginError ? std::optional(accountError(kZKAWSPasswordChangedLoginFailed))
-                                           : std::nullopt);
-             });
+             self.loginWithUserInfo(
+                 info, [weak = self.weak_from_this(), completion](const std::optional<ZKError>& loginError) {
+                     // Refused as too old an app: the update is still offered.
+                     if (auto owner = weak.lock(); owner && isOneOf(loginError, {16}))
+                         NotificationCenter::defaultCenter().post("ZKAWSNeedUpdate", owner.get());
+                     if (completion)
+                         completion(loginError ? std::optional(accountError(kZKAWSPasswordChangedLoginFailed))
+                                               : std::nullopt);
+                 });
          });
 }
 

@@ -18,6 +18,10 @@ std::string GUChangePasswordViewControllerLogic::withSupport(const char* format)
 
 void GUChangePasswordViewControllerLogic::changePasswordAction() {
     if (isBusy() || asking_) return;
+    ZKNetworkUserSessionProtocol* session = userSession();
+    // Logged out under the open screen: the change would go out without an account.
+    if (!session || !session->isLogin())
+        return showAlert(localized("You are not logged in. Please log in to change your password."));
     auto refuse = [this](const char* message, GUField focus) {
         showAlert(localized(message));
         screen().focusField(focus);
@@ -36,8 +40,6 @@ void GUChangePasswordViewControllerLogic::changePasswordAction() {
     // A password the login refuses would lock the account out after the change.
     if (ZKTreeItemNetworkStorage::isTooLongForAccount(newPassword))
         return refuse("Password is too long.", GUField::Password);
-    ZKNetworkUserSessionProtocol* session = userSession();
-    if (!session) return;
     session->changePasswordFrom(
         oldPassword, confirmation,
         beginRequest(true, false, [this](bool success, const std::optional<ZKError>& error) {

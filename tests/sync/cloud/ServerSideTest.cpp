@@ -498,3 +498,21 @@ TEST_F(ServerSideTest, AChangedPasswordWhoseLoginFailsLogsTheEngineOut) {
     EXPECT_EQ(device->sync(), "fail");
     EXPECT_EQ(codeOf(device->login(email, "new pass")), -1);
 }
+
+// The login after a change may be refused because the app is too old: the caller still hears the
+// change was made, and the update is still offered.
+TEST_F(ServerSideTest, AChangedPasswordWhoseLoginNeedsANewerAppStillOffersTheUpdate) {
+    auto device = makeDevice();
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    service.script(kIdentity, FakeAccountService::Answer::text("Need update"));
+    std::optional<std::pair<bool, std::optional<ZKError>>> answer;
+    device->engine().changePasswordFrom(
+        kPassword, "new pass",
+        [&](bool success, const std::optional<ZKError>& error) { answer.emplace(success, error); });
+    ASSERT_TRUE(loop.runUntil([&] { return answer.has_value(); }));
+    loop.runPending();
+    EXPECT_EQ(codeOf(answer->second), kZKAWSPasswordChangedLoginFailed);
+    EXPECT_FALSE(device->engine().isLogin());
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown()[0].message, "Update to the latest version");
+}

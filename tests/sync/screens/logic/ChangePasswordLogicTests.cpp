@@ -152,6 +152,21 @@ TEST_F(ChangePasswordLogic, DeletingWhileLoggedOutSaysSoAndCountsNothing) {
     EXPECT_EQ(deleteWith("right"), "Are you sure you want to delete your account me@b.cd?");
 }
 
+// Logged out under the open screen (a renewal refused, the password changed elsewhere): the
+// change went out without an account and came back as a message about missing parameters.
+TEST_F(ChangePasswordLogic, ChangingWhileLoggedOutSaysSoAndSendsNothing) {
+    session.loggedIn = false;
+    type("old", "new", "new");
+    logic->changePasswordAction();
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown().back().message, "You are not logged in. Please log in to change your password.");
+    EXPECT_EQ(session.take(), "");
+    EXPECT_EQ(screen.take(), "");
+    session.loggedIn = true;
+    logic->changePasswordAction();
+    EXPECT_EQ(session.take(), "change old new");
+}
+
 TEST_F(ChangePasswordLogic, TheCountIsReadAfreshFromTheFile) {
     UserDefaults other(defaults->path());
     other.setIntegerForKey(3, GUChangePasswordViewControllerLogic::kWrongPasswordCountKey);
