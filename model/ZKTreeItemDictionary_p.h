@@ -1,0 +1,22 @@
+#pragma once
+
+// Internals shared by the dictionary form's readers (ZKTreeItemDictionary, ZKTreeItemBinaryRead).
+
+#include "model/ZKTreeItem.h"
+#include "model/ZKTreeItemClass.h"
+#include "model/ZKTreeItemDictionary.h"
+
+namespace ZKTreeItemDictionary::detail {
+
+// The class a new item from this dictionary gets (itemWithDictionary).
+const ZKTreeItemClass& classForDictionary(const Value& dictionary, const ZKTreeItemClass& receiver);
+
+} // namespace ZKTreeItemDictionary::detail
+
+namespace ZKTreeItemBinaryRead::detail {
+
+// configureBase's children when `stored` holds the own values of an item being read from a binary
+// file: they come from the file. False for every other dictionary.
+bool configureStreamedChildren(ZKTreeItem& item, const Value& stored, const ZKTreeItemConvertationToNSDictionaryOption& options);
+
+} // namespace ZKTreeItemBinaryRead::detail
