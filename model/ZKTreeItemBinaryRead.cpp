@@ -4,6 +4,7 @@
 #include "platform/foundation/BinaryPropertyListDecoder.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace ZKTreeItemBinaryRead {
@@ -23,6 +24,13 @@ struct Level {
     std::vector<std::optional<Ref>> children;
     std::vector<bool> childrenRead;
     int depth = 0; // of the entries' dictionaries
+
+    void clear() {
+        values.clear();
+        refs.clear();
+        children.clear();
+        childrenRead.clear();
+    }
 };
 
 struct Stream {
@@ -112,15 +120,30 @@ bool configureStreamedChildren(ZKTreeItem& item, const Value& stored,
     try {
         const Entered entry(stream.decoder, level.refs[index]);
         const Entered list(stream.decoder, *level.children[index]);
+        const std::vector<Ref> elements = stream.decoder.arrayElements(*level.children[index]);
         Level next;
         next.depth = level.depth + 2;
-        for (Ref ref : stream.decoder.arrayElements(*level.children[index]))
-            addEntry(stream, next, ref);
-        {
-            const CurrentLevel scope(stream, next);
+        const CurrentLevel scope(stream, next);
+        if (std::as_const(item).childsCollection().count() == 0) {
+            // New children (every one of a load) are read one at a time: each entry's values are
+            // freed before the next are read, so a long list never stands in memory.
+            auto element = elements.begin();
+            ZKTreeItemDictionary::detail::addNewChildren(
+                item, elements.size(),
+                [&]() -> const Value* {
+                    readUnasked(stream, next);
+                    next.clear();
+                    if (element == elements.end()) return nullptr;
+                    addEntry(stream, next, *element++);
+                    return &next.values.front();
+                },
+                options);
+        } else {
+            for (Ref ref : elements)
+                addEntry(stream, next, ref);
             ZKTreeItemDictionary::configureChildItemsArrayWithArrayOfConfigurationItems(item, next.values, options);
+            readUnasked(stream, next);
         }
-        readUnasked(stream, next);
     } catch (...) {
         // A refused item: its children are read whole by the level above (readUnasked).
         stream.storedItems = countBefore;

@@ -287,6 +287,13 @@ void configureChildItemsArrayWithArrayOfConfigurationItems(ZKTreeItem& item, con
                                                            const Options& options) {
     // Read without making a group part: most items (every record) have no children.
     const ZKObjectWithIDsCollection& children = std::as_const(item).childsCollection();
+    if (children.count() == 0) {
+        auto entry = items.begin();
+        detail::addNewChildren(
+            item, items.size(), [&]() -> const Value* { return entry == items.end() ? nullptr : &*entry++; },
+            options);
+        return;
+    }
     const std::vector<const Value*> entries = configurationItems(item, items);
     if (entries.empty()) {
         // Children left out must not keep a link to their former parent.
@@ -307,10 +314,7 @@ void configureChildItemsArrayWithArrayOfConfigurationItems(ZKTreeItem& item, con
     result.reserve(entries.size());
     for (const Value* entry : entries) {
         ZKTreeItemPtr child;
-        // A new item (every one of a load) has nothing to look up.
-        if (children.count() > 0) {
-            if (auto id = configurationItemID(*entry)) child = children.objectByID(*id);
-        }
+        if (auto id = configurationItemID(*entry)) child = children.objectByID(*id);
         if (child && reused.insert(child.get()).second)
             configureWithConfiguratorItem(*child, *entry, options);
         else
@@ -407,6 +411,26 @@ std::size_t storedItemCount(const Value& value) {
 }
 
 namespace detail {
+
+void addNewChildren(ZKTreeItem& item, std::size_t expected, const std::function<const Value*()>& next,
+                    const Options& options) {
+    ZKTreeItemArray added;
+    added.reserve(expected);
+    bool usable = false;
+    while (const Value* entry = next()) {
+        if (!entry->isDictionary() && !entry->isObject()) {
+            logWrongType(item, kChildren, *entry);
+            continue;
+        }
+        usable = true;
+        if (ZKTreeItemPtr child = newItemUnlessRefused(item, [&] { return itemWithConfigurationItem(*entry, options); }))
+            added.push_back(std::move(child));
+    }
+    if (!usable) return;
+    for (const auto& child : added)
+        item.configureItemBeforeAdding(*child);
+    item.childsCollection().setItemsArrayStorage(std::move(added));
+}
 
 const ZKTreeItemClass& classForDictionary(const Value& dictionary, const ZKTreeItemClass& receiver) {
     const Value& name = dictionary[kClassName];

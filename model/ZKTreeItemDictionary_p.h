@@ -6,7 +6,16 @@
 #include "model/ZKTreeItemClass.h"
 #include "model/ZKTreeItemDictionary.h"
 
+#include <cstddef>
+#include <functional>
+
 namespace ZKTreeItemDictionary::detail {
+
+// The children of an item that has none yet, one new item for each configuration item that `next`
+// hands out (valid until the next call; null at the end), as configureChildItemsArrayWith-
+// ArrayOfConfigurationItems makes them; `expected` is how many there may be.
+void addNewChildren(ZKTreeItem& item, std::size_t expected, const std::function<const Value*()>& next,
+                    const ZKTreeItemConvertationToNSDictionaryOption& options);
 
 // The class a new item from this dictionary gets (itemWithDictionary).
 const ZKTreeItemClass& classForDictionary(const Value& dictionary, const ZKTreeItemClass& receiver);
