@@ -124,8 +124,27 @@ void BM_SaveRootThroughDictionary(benchmark::State& state) {
     finish(state, scale);
 }
 
-// As the local cache loads it: the file's dictionary, then a new root of the application's class.
+bool isWholeRoot(const ZKTreeItemPtr& root, const DesignScale& scale) {
+    auto loaded = std::dynamic_pointer_cast<KTLocalDataTreeItem>(root);
+    return loaded && loaded->tasksList()->pomodorosContainer()->totalChildsCount() == std::size_t(scale.records);
+}
+
+// As the local cache loads it: items read straight from the file into a new root of the
+// application's class.
 void BM_LoadRoot(benchmark::State& state) {
+    const DesignScale scale = scaleOf(state);
+    ensureFile(scale);
+    for (auto _ : state)
+        if (!isWholeRoot(
+                ZKTreeItemPlistFile::readItem(fileName(scale), folder(), KTLocalDataTreeItem::treeItemClass()).item,
+                scale))
+            state.SkipWithError("bad tree");
+    finish(state, scale);
+}
+
+// The load as it was before it streamed, for the before/after figures: the file's dictionary,
+// then the root built from it.
+void BM_LoadRootThroughDictionary(benchmark::State& state) {
     const DesignScale scale = scaleOf(state);
     ensureFile(scale);
     for (auto _ : state) {
@@ -134,12 +153,10 @@ void BM_LoadRoot(benchmark::State& state) {
             state.SkipWithError("read failed");
             break;
         }
-        auto root = ZKTreeItemDictionary::itemWithDictionary(
-            *read.value, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
-            KTLocalDataTreeItem::treeItemClass());
-        auto loaded = std::dynamic_pointer_cast<KTLocalDataTreeItem>(root);
-        if (!loaded ||
-            loaded->tasksList()->pomodorosContainer()->totalChildsCount() != std::size_t(scale.records))
+        if (!isWholeRoot(ZKTreeItemDictionary::itemWithDictionary(
+                             *read.value, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+                             KTLocalDataTreeItem::treeItemClass()),
+                         scale))
             state.SkipWithError("bad tree");
     }
     finish(state, scale);
@@ -295,6 +312,7 @@ BENCHMARK(BM_CopyRoot)->Apply(scales);
 BENCHMARK(BM_PlistlibSave)->Apply(scales)->UseManualTime();
 BENCHMARK(BM_CodecParse)->Apply(scales);
 BENCHMARK(BM_LoadRoot)->Apply(scales);
+BENCHMARK(BM_LoadRootThroughDictionary)->Apply(scales);
 BENCHMARK(BM_RootFromDictionary)->Apply(scales);
 BENCHMARK(BM_PlistlibLoad)->Apply(scales)->UseManualTime();
 BENCHMARK(BM_MergeRoot)->Apply(scales);

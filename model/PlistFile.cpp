@@ -15,13 +15,17 @@ namespace {
 PropertyList::ReadResult requireDictionary(PropertyList::ReadResult read, const std::string& path) {
     if (read.value && !read.value->isDictionary()) {
         read.value.reset();
-        read.error = ZKError{PropertyList::kErrorDomain, PropertyList::Malformed,
-                             path + ": the property list does not hold a dictionary"};
+        read.error = notADictionary(path);
     }
     return read;
 }
 
 } // namespace
+
+ZKError notADictionary(const std::string& path) {
+    return ZKError{PropertyList::kErrorDomain, PropertyList::Malformed,
+                   path + ": the property list does not hold a dictionary"};
+}
 
 std::string fileWithExtensionForName(const std::string& name) {
     return name + ".plist";

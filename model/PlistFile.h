@@ -36,6 +36,8 @@ PropertyList::ReadResult dictionaryWithPLISTFile(const std::string& name, const 
                                                  std::size_t limit = PropertyList::kMaxFileBytes);
 // From the Documents folder, with a logged warning that the folder should be named.
 PropertyList::ReadResult dictionaryWithPLISTFile(const std::string& name);
+// The error of a file whose property list holds something other than a dictionary.
+ZKError notADictionary(const std::string& path);
 
 // The dictionary of the bundle's resource "<name>.plist"; none when it is missing or no dictionary.
 std::optional<Value> dictionaryFromBundle(const std::string& name, const Bundle& bundle = Bundle::main());

@@ -78,6 +78,12 @@ class ZKTreeItemClass {
     const ZKTreeItemClass* valueClassForKey(std::string_view name) const;
     const std::optional<std::string>& defaultId() const { return defaultId_; }
     bool isAlwaysGroup() const { return alwaysGroup_; }
+    // Whether a stored item of this class must be read from its whole dictionary, given its own
+    // values (the dictionary without "children"): a class that reads the stored children of some
+    // older layouts itself says when. Asked of the class a file's read starts with.
+    bool readsStoredChildren(const Value& ownValues) const {
+        return readsStoredChildren_ && readsStoredChildren_(ownValues);
+    }
     // Whether this is `other` or one of its subclasses.
     bool isKindOf(const ZKTreeItemClass& other) const;
     const std::type_index& type() const { return type_; }
@@ -105,6 +111,7 @@ class ZKTreeItemClass {
     std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> keyIndex_;
     std::optional<std::string> defaultId_;
     bool alwaysGroup_ = false;
+    bool (*readsStoredChildren_)(const Value&) = nullptr;
     ZKTreeItemPtr (*factory_)() = nullptr;
 };
 
@@ -241,6 +248,10 @@ template <class T> class ZKTreeItemClass::Builder {
     }
     Builder& alwaysGroup() {
         cls_->alwaysGroup_ = true;
+        return *this;
+    }
+    Builder& readsStoredChildrenWhen(bool (*test)(const Value& ownValues)) {
+        cls_->readsStoredChildren_ = test;
         return *this;
     }
     // Registers the class under its name; the result lives for the rest of the process.

@@ -1,6 +1,7 @@
 #include "model/ZKTreeItemDictionary.h"
 
 #include "model/ZKTreeItemConfigurationFailed.h"
+#include "model/ZKTreeItemDictionary_p.h"
 #include "platform/foundation/BinaryPropertyListEncoder.h"
 #include "platform/foundation/ZKLog.h"
 
@@ -19,6 +20,8 @@ constexpr const char* kChildren = "children";
 constexpr const char* kID = "id";
 constexpr const char* kClassName = "className";
 
+using detail::classForDictionary;
+
 void logWrongType(const ZKTreeItem& item, std::string_view key, const Value& value) {
     ZKLog::log("WARNING::Stored value of the wrong type ignored: %s of %s (%s): %s", std::string(key).c_str(),
                item.zkClassName().c_str(), item.ID().c_str(), value.debugDescription().c_str());
@@ -27,12 +30,6 @@ void logWrongType(const ZKTreeItem& item, std::string_view key, const Value& val
 // A held item is stored as a dictionary that names its class.
 bool isItemDictionary(const Value& value) {
     return value.isDictionary() && value[kClassName].isText();
-}
-
-const ZKTreeItemClass& classForDictionary(const Value& dictionary, const ZKTreeItemClass& receiver) {
-    const Value& name = dictionary[kClassName];
-    const ZKTreeItemClass* named = name.isText() ? ZKTreeItemClass::named(name.text()) : nullptr;
-    return named && named->isKindOf(receiver) ? *named : receiver;
 }
 
 // A new item below the root that its class refuses (a task list without its containers, stored
@@ -274,9 +271,11 @@ void configureBase(ZKTreeItem& item, const Value& stored, const Options& options
             logWrongType(item, kID, id);
     }
     item.setNeedsReloading(false);
-    const Value& children = dictionary[kChildren];
-    if (!children.isNone() && !children.isArray()) logWrongType(item, kChildren, children);
-    configureChildItemsArrayWithArrayOfConfigurationItems(item, children.array(), options);
+    if (!ZKTreeItemBinaryRead::detail::configureStreamedChildren(item, stored, options)) {
+        const Value& children = dictionary[kChildren];
+        if (!children.isNone() && !children.isArray()) logWrongType(item, kChildren, children);
+        configureChildItemsArrayWithArrayOfConfigurationItems(item, children.array(), options);
+    }
     item.endLoading();
     // Stored data can repeat ids, and a merge numbers items by id: the whole loaded tree is repaired
     // here, once, so that adding a child only checks the subtree it adds.
@@ -288,6 +287,13 @@ void configureChildItemsArrayWithArrayOfConfigurationItems(ZKTreeItem& item, con
                                                            const Options& options) {
     // Read without making a group part: most items (every record) have no children.
     const ZKObjectWithIDsCollection& children = std::as_const(item).childsCollection();
+    if (children.count() == 0) {
+        auto entry = items.begin();
+        detail::addNewChildren(
+            item, items.size(), [&]() -> const Value* { return entry == items.end() ? nullptr : &*entry++; },
+            options);
+        return;
+    }
     const std::vector<const Value*> entries = configurationItems(item, items);
     if (entries.empty()) {
         // Children left out must not keep a link to their former parent.
@@ -308,10 +314,7 @@ void configureChildItemsArrayWithArrayOfConfigurationItems(ZKTreeItem& item, con
     result.reserve(entries.size());
     for (const Value* entry : entries) {
         ZKTreeItemPtr child;
-        // A new item (every one of a load) has nothing to look up.
-        if (children.count() > 0) {
-            if (auto id = configurationItemID(*entry)) child = children.objectByID(*id);
-        }
+        if (auto id = configurationItemID(*entry)) child = children.objectByID(*id);
         if (child && reused.insert(child.get()).second)
             configureWithConfiguratorItem(*child, *entry, options);
         else
@@ -393,6 +396,49 @@ std::int64_t dataVersionNumber(const Value::Data& data) {
         ZKLog::log("WARNING::Archive's versionNumber is no number: %s", version.debugDescription().c_str());
     return kNoVersion;
 }
+
+std::size_t storedItemCount(const Value& value) {
+    std::size_t count = 0;
+    if (value.isArray())
+        for (const Value& element : value.array())
+            count += storedItemCount(element);
+    if (value.isDictionary()) {
+        if (value[kClassName].isText()) ++count;
+        for (const auto& [key, element] : value.dictionary())
+            count += storedItemCount(element);
+    }
+    return count;
+}
+
+namespace detail {
+
+void addNewChildren(ZKTreeItem& item, std::size_t expected, const std::function<const Value*()>& next,
+                    const Options& options) {
+    ZKTreeItemArray added;
+    added.reserve(expected);
+    bool usable = false;
+    while (const Value* entry = next()) {
+        if (!entry->isDictionary() && !entry->isObject()) {
+            logWrongType(item, kChildren, *entry);
+            continue;
+        }
+        usable = true;
+        if (ZKTreeItemPtr child = newItemUnlessRefused(item, [&] { return itemWithConfigurationItem(*entry, options); }))
+            added.push_back(std::move(child));
+    }
+    if (!usable) return;
+    for (const auto& child : added)
+        item.configureItemBeforeAdding(*child);
+    item.childsCollection().setItemsArrayStorage(std::move(added));
+}
+
+const ZKTreeItemClass& classForDictionary(const Value& dictionary, const ZKTreeItemClass& receiver) {
+    const Value& name = dictionary[kClassName];
+    const ZKTreeItemClass* named = name.isText() ? ZKTreeItemClass::named(name.text()) : nullptr;
+    return named && named->isKindOf(receiver) ? *named : receiver;
+}
+
+} // namespace detail
 
 } // namespace ZKTreeItemDictionary
 

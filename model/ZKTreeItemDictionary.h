@@ -77,6 +77,8 @@ ZKTreeItemPtr itemWithConfigurationItem(const Value& configurationItem, const Op
 // The storage version in an archive's "versionNumber"; INT64_MAX for empty or damaged data and for
 // an archive without one.
 std::int64_t dataVersionNumber(const Value::Data& data);
+// The item dictionaries a stored value holds, at any depth (held items and children too).
+std::size_t storedItemCount(const Value& value);
 // The archive's dictionary; none (with the error when there is one) for empty or damaged data.
 std::optional<Value> dictionaryFromData(const Value::Data& data, std::optional<ZKError>* error = nullptr);
 

@@ -1,6 +1,8 @@
 #include "model/ZKTreeItemPlistFile.h"
 
+#include "model/ZKTreeItemBinaryRead.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ZKLog.h"
 
 namespace ZKTreeItemPlistFile {
 
@@ -19,6 +21,51 @@ std::optional<ZKError> configureWithFile(ZKTreeItem& item, const std::string& na
     PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(name, folder);
     ZKTreeItemDictionary::configureWithDictionary(item, read.value.value_or(Value()));
     return read.error;
+}
+
+namespace {
+
+ZKError inFile(const std::string& path, ZKError error) {
+    error.message = path + ": " + error.message;
+    return error;
+}
+
+} // namespace
+
+ItemRead readItem(const std::string& name, const std::string& folder, const ZKTreeItemClass& receiver,
+                  std::size_t limit) {
+    const std::string path = PlistFile::plistFullPathWithPath(folder, name);
+    ZKLog::log("LOAD::Load plist from file: %s", path.c_str());
+    const ZKTreeItemDictionary::Options options = ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions();
+    ItemRead result;
+    std::string bytes;
+    if (PropertyList::ReadResult unread = PropertyList::readFileBytes(path, bytes, limit); unread.error || unread.missing) {
+        result.error = std::move(unread.error);
+        result.missing = unread.missing;
+    } else if (bytes.starts_with("bplist")) {
+        ZKTreeItemBinaryRead::Result read = ZKTreeItemBinaryRead::itemWithBinaryPropertyList(bytes, options, receiver);
+        if (read.notADictionary) {
+            result.error = PlistFile::notADictionary(path);
+        } else if (read.error) {
+            result.error = inFile(path, std::move(*read.error));
+        } else {
+            result = {std::move(read.item), std::move(read.rootValues), read.storedItems, {}, false};
+        }
+    } else {
+        PropertyList::ParseResult parsed = PropertyList::parse(bytes);
+        if (parsed.error) {
+            result.error = inFile(path, std::move(*parsed.error));
+        } else if (!parsed.value->isDictionary()) {
+            result.error = PlistFile::notADictionary(path);
+        } else {
+            result.storedItems = ZKTreeItemDictionary::storedItemCount(*parsed.value);
+            result.item = ZKTreeItemDictionary::itemWithDictionary(*parsed.value, options, receiver);
+            result.rootValues = std::move(*parsed.value);
+        }
+    }
+    if (result.error)
+        ZKLog::log("ERROR::Load plist from file %s failed: %s", path.c_str(), result.error->message.c_str());
+    return result;
 }
 
 } // namespace ZKTreeItemPlistFile

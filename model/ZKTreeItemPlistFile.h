@@ -27,6 +27,20 @@ std::optional<ZKError> saveToFile(const ZKTreeItem& item, const std::string& nam
 std::optional<ZKError> configureWithFile(ZKTreeItem& item, const std::string& name,
                                          const std::string& folder = savePath());
 
+// A new item of the class the file's dictionary names when that is `receiver` or one of its
+// subclasses, else of `receiver` (ZKTreeItemDictionary::itemWithDictionary). A binary file is read
+// item by item (ZKTreeItemBinaryRead), without its whole dictionary. No item when there is no file
+// (`missing`) or it cannot be used (`error`); what configuring throws passes.
+struct ItemRead {
+    ZKTreeItemPtr item;
+    Value rootValues;            // the root's stored values; "children" may be left out
+    std::size_t storedItems = 0; // item dictionaries in the file (ZKTreeItemDictionary::storedItemCount)
+    std::optional<ZKError> error;
+    bool missing = false;
+};
+ItemRead readItem(const std::string& name, const std::string& folder, const ZKTreeItemClass& receiver,
+                  std::size_t limit = PropertyList::kMaxFileBytes);
+
 // A new item of the class the file's dictionary names (see ZKTreeItemDictionary::
 // itemOfClassWithDictionary for the receiver T); none when there is no file or it cannot be used,
 // and then `error` tells the second from the first.

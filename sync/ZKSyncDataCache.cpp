@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
-#include <malloc.h>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -58,19 +57,6 @@ void keepBackup(const std::string& current, const std::string& read, const std::
 }
 
 // The item dictionaries (those naming a class) in a stored tree, nested ones and held ones too.
-std::size_t itemCount(const Value& value) {
-    std::size_t count = 0;
-    if (value.isArray())
-        for (const Value& element : value.array())
-            count += itemCount(element);
-    if (value.isDictionary()) {
-        if (value["className"].isText()) ++count;
-        for (const auto& [key, element] : value.dictionary())
-            count += itemCount(element);
-    }
-    return count;
-}
-
 // The items of a tree, held ones too: as many as its stored form has item dictionaries.
 std::size_t itemCount(const ZKTreeItem& item) {
     std::size_t count = 1;
@@ -128,20 +114,17 @@ bool ZKSyncDataCache::lastQueuedWriteFailed() const {
 ZKTreeItemPtr ZKSyncDataCache::readTreeItemFromFile(const std::string& name, const std::string& folder,
                                                     std::size_t limit, std::optional<ZKError>* broken,
                                                     Reading* reading) const {
-    ZKTreeItemPtr item;
     try {
-        PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(name, folder, limit);
+        ZKTreeItemPlistFile::ItemRead read =
+            ZKTreeItemPlistFile::readItem(name, folder, dataSource_.mainTreeElementClass(), limit);
         *broken = read.error;
-        if (!read.value) return nullptr;
-        item = ZKTreeItemDictionary::itemWithDictionary(
-            *read.value, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
-            dataSource_.mainTreeElementClass());
-        if (reading && item) {
-            const Value& version = (*read.value)["versionNumber"];
+        if (reading && read.item) {
+            const Value& version = read.rootValues["versionNumber"];
             reading->newer = version.toInt64() > StorageNames::kCurrentVersion;
             // Loading may add defaults or mend values, but every stored item must have become one.
-            reading->whole = itemCount(*item) >= itemCount(*read.value);
+            reading->whole = itemCount(*read.item) >= read.storedItems;
         }
+        return read.item;
     } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
         *broken = ZKError{failure.name(), 0, failure.what()};
         return nullptr;
@@ -150,10 +133,6 @@ ZKTreeItemPtr ZKSyncDataCache::readTreeItemFromFile(const std::string& name, con
         *broken = ZKError{"File", ENOMEM, "Not enough memory to read " + PlistFile::plistFullPathWithPath(folder, name)};
         return nullptr;
     }
-    // The file's dictionary, freed above, was several times the tree in small blocks; the
-    // allocator would keep their pages resident for as long as the app runs.
-    malloc_trim(0);
-    return item;
 }
 
 ZKTreeItemPtr ZKSyncDataCache::readTreeItemFromFileWithGetNameBlock(const std::function<std::string()>& name,

@@ -48,11 +48,23 @@ void refuseUnreadableLayout(const Options& options) {
 }
 } // namespace
 
+namespace {
+
+// A root without a version tells its layout by its children, and the first layout's task list
+// reads its stored children itself.
+bool readsStoredChildren(const Value& ownValues) {
+    const Value& version = ownValues["versionNumber"];
+    return version.isNone() || layoutName(version.toInt64()) == kFirstLayout;
+}
+
+} // namespace
+
 const ZKTreeItemClass& KTLocalDataTreeItem::treeItemClass() {
     static const ZKTreeItemClass& c =
         ZKTreeItemClass::Builder<KTLocalDataTreeItem>("KTLocalDataTreeItem", ZKTreeItem::treeItemClass())
             .key("versionNumber", &KTLocalDataTreeItem::versionNumber, &KTLocalDataTreeItem::setVersionNumber)
             .defaultId("KTLocalDataTreeItem")
+            .readsStoredChildrenWhen(readsStoredChildren)
             .define();
     return c;
 }

@@ -1,6 +1,7 @@
 #include "platform/foundation/PropertyList.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BinaryPropertyListDecoder.h"
 #include "platform/foundation/PropertyList_p.h"
 #include "platform/foundation/RegularFile.h"
 
@@ -23,6 +24,15 @@ ZKError error(long code, std::string message) {
     return ZKError{kErrorDomain, code, std::move(message)};
 }
 
+ZKError malformed(const detail::Failure& failure) {
+    return error(failure.code, "Malformed property list: " + failure.message);
+}
+
+std::optional<ZKError> unsupportedBinaryVersion(std::string_view bytes) {
+    if (bytes.starts_with("bplist00")) return std::nullopt;
+    return error(Malformed, "Unsupported binary property-list version");
+}
+
 ZKError fileError(const std::string& path, int errnum) {
     return ZKError{"File", errnum, "Could not read " + path + ": " + std::strerror(errnum)};
 }
@@ -32,8 +42,7 @@ ZKError fileError(const std::string& path, int errnum) {
 ParseResult parse(std::string_view bytes) {
     try {
         if (bytes.starts_with("bplist")) {
-            if (!bytes.starts_with("bplist00"))
-                return {{}, error(Malformed, "Unsupported binary property-list version")};
+            if (auto unsupported = unsupportedBinaryVersion(bytes)) return {{}, std::move(unsupported)};
             return {detail::parseBinary(bytes), {}};
         }
         std::string_view text = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
@@ -42,12 +51,23 @@ ParseResult parse(std::string_view bytes) {
             return {{}, error(Malformed, bytes.empty() ? "Empty property list" : "Not a property list")};
         return {detail::parseXml(bytes), {}};
     } catch (const detail::Failure& failure) {
-        return {{}, error(failure.code, "Malformed property list: " + failure.message)};
+        return {{}, malformed(failure)};
     }
 }
 
-ReadResult readFile(const std::string& path, std::size_t limit) {
-    std::string bytes;
+std::optional<ZKError> decodeBinaryWith(std::string_view bytes, const std::function<void(BinaryDecoder&)>& read) {
+    if (auto unsupported = unsupportedBinaryVersion(bytes)) return unsupported;
+    try {
+        BinaryDecoder decoder(bytes);
+        read(decoder);
+        decoder.logLoneSurrogates();
+        return std::nullopt;
+    } catch (const detail::Failure& failure) {
+        return malformed(failure);
+    }
+}
+
+ReadResult readFileBytes(const std::string& path, std::string& bytes, std::size_t limit) {
     if (int errnum = RegularFile::readWhole(path, bytes, limit)) {
         if (errnum == ENOENT) return {{}, {}, true};
         if (errnum == RegularFile::kNotRegular)
@@ -58,6 +78,12 @@ ReadResult readFile(const std::string& path, std::size_t limit) {
                                          std::to_string(limit) + " bytes)")};
         return {{}, fileError(path, errnum)};
     }
+    return {};
+}
+
+ReadResult readFile(const std::string& path, std::size_t limit) {
+    std::string bytes;
+    if (ReadResult unread = readFileBytes(path, bytes, limit); unread.error || unread.missing) return unread;
     ParseResult parsed = parse(bytes);
     if (parsed.error) parsed.error->message = path + ": " + parsed.error->message;
     return {std::move(parsed.value), std::move(parsed.error)};

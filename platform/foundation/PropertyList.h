@@ -47,6 +47,9 @@ struct ReadResult {
     bool missing = false;
 };
 ReadResult readFile(const std::string& path, std::size_t limit = kMaxFileBytes);
+// The file's bytes alone, for readers of their own: an empty result when they were read, else the
+// missing or unreadable file as readFile reports it.
+ReadResult readFileBytes(const std::string& path, std::string& bytes, std::size_t limit = kMaxFileBytes);
 // Replaces the file atomically (AtomicFile); on failure the old file is left whole and the error
 // says why.
 std::optional<ZKError> writeBinaryFile(const std::string& path, const Value& value);

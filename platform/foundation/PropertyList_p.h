@@ -24,7 +24,6 @@ struct Failure {
 };
 [[noreturn]] void fail(std::string message);
 
-Value parseBinary(std::string_view bytes);
 Value parseXml(std::string_view bytes);
 
 // UTF-8 -> UTF-16; false for bad UTF-8.

@@ -1,5 +1,6 @@
 #include "model/ZKTreeItemPlistFile.h"
 #include "tests/model/dictionary/KindsItem.h"
+#include "tests/model/support/TestItems.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TemporaryFolder.h"
@@ -96,6 +97,12 @@ TEST(TreeFileFuzzTest, CorruptedTreeFilesNeverCrashTheReader) {
         std::optional<ZKError> error;
         ZKTreeItemPtr item = ZKTreeItemPlistFile::itemWithFileName("tree", folder.path(), &error);
         EXPECT_TRUE(item || error);
+        // The reader that goes item by item takes and refuses the same files, and reads the same tree.
+        const ZKTreeItemPlistFile::ItemRead streamed =
+            ZKTreeItemPlistFile::readItem("tree", folder.path(), ZKTreeItem::treeItemClass());
+        EXPECT_EQ(bool(streamed.item), bool(item)) << "file " << i;
+        if (item && streamed.item)
+            EXPECT_EQ(storedFormMaskingFreshIds(*streamed.item), storedFormMaskingFreshIds(*item)) << "file " << i;
         if (item) {
             ++read;
             // What was read is a consistent tree that can be written again.

@@ -1,5 +1,8 @@
 #include "tests/model/support/TestItems.h"
 
+#include "model/ZKTreeItemDictionary.h"
+
+#include <regex>
 #include <stdexcept>
 
 namespace {
@@ -91,6 +94,11 @@ std::string maskedFreshIds(const ZKTreeItem& item) {
     for (std::size_t i = 0; i < item.totalChildsCount(); ++i)
         text += (i ? "," : "") + maskedFreshIds(*item.totalChildAtIndex(i));
     return text + ")";
+}
+
+std::string storedFormMaskingFreshIds(const ZKTreeItem& item) {
+    static const std::regex fresh("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+    return std::regex_replace(ZKTreeItemDictionary::description(item), fresh, "*");
 }
 
 std::string ids(const ZKTreeItemArray& items) {

@@ -71,6 +71,9 @@ ZKTreeItemPtr tree(const std::string& shape);
 std::string render(const ZKTreeItem& item);
 // The same with every fresh (36-character) id shown as "*".
 std::string maskedFreshIds(const ZKTreeItem& item);
+// The stored form as text (ZKTreeItemDictionary::description), every fresh id shown as "*": two
+// reads of a file whose ids get repaired compare equal.
+std::string storedFormMaskingFreshIds(const ZKTreeItem& item);
 // The ids of the items, joined by ",".
 std::string ids(const ZKTreeItemArray& items);
 // The names of a class's persisted keys, in stored order.

@@ -4,6 +4,7 @@
 #include "model/ZKTreeItemPlistFile.h"
 #include "platform/foundation/PropertyList.h"
 #include "tasks/KTTasksList.h"
+#include "tests/model/support/TestItems.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/SeededRandom.h"
@@ -87,6 +88,35 @@ TEST_F(DesignScaleRoundTrip, StreamedSavesWriteTheDictionaryPathsBytes) {
         expectSameBytes(*root);
     }
     expectSameBytes(*makeDesignScaleRoot({60, 800, 3}));
+}
+
+// Files are read item by item, straight from the binary property list: every stored layout and
+// generated trees give the tree the dictionary gives, written back to the same bytes.
+TEST_F(DesignScaleRoundTrip, FilesReadItemByItemGiveTheDictionarysTree) {
+    auto expectSameTree = [&](const std::string& name) {
+        const ZKTreeItemPlistFile::ItemRead read =
+            ZKTreeItemPlistFile::readItem(name, home.path(), KTLocalDataTreeItem::treeItemClass());
+        ASSERT_FALSE(read.error);
+        const auto expected = load(name);
+        ASSERT_TRUE(read.item && expected);
+        // The first layout's records get fresh parent ids on every read.
+        EXPECT_EQ(storedFormMaskingFreshIds(*read.item), storedFormMaskingFreshIds(*expected));
+        const PropertyList::ReadResult stored = PlistFile::dictionaryWithPLISTFile(name, home.path());
+        EXPECT_EQ(read.storedItems, ZKTreeItemDictionary::storedItemCount(*stored.value));
+        EXPECT_TRUE(read.rootValues["versionNumber"] == (*stored.value)["versionNumber"]);
+    };
+    for (int version = 1; version <= 6; ++version) {
+        SCOPED_TRACE("layout " + std::to_string(version));
+        const std::string name = "layout" + std::to_string(version);
+        ASSERT_FALSE(PlistFile::saveToPLISTFile(StoredLayouts::layout(version), name, home.path()));
+        expectSameTree(name);
+    }
+    SeededRandom random("items read from the file");
+    for (int round = 0; round < 3; ++round) {
+        const DesignScale scale{int(5 + random.below(60)), int(random.below(500)), random.seed() + std::uint64_t(round)};
+        save(*makeDesignScaleRoot(scale), "generated");
+        expectSameTree("generated");
+    }
 }
 
 // The benches compare runs: one seed gives one tree, up to the ids the tags container draws.

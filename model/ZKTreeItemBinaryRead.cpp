@@ -1,0 +1,191 @@
+#include "model/ZKTreeItemBinaryRead.h"
+
+#include "model/ZKTreeItemDictionary_p.h"
+#include "platform/foundation/BinaryPropertyListDecoder.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace ZKTreeItemBinaryRead {
+
+namespace {
+
+using PropertyList::BinaryDecoder;
+using Ref = BinaryDecoder::Ref;
+
+constexpr const char* kChildren = "children";
+
+// One stored "children" list, read one level deep: each entry's own values (an item dictionary
+// without its children, anything else whole), and where its own children are in the file.
+struct Level {
+    Value::Array values;
+    std::vector<Ref> refs;
+    std::vector<std::optional<Ref>> children;
+    std::vector<bool> childrenRead;
+    int depth = 0; // of the entries' dictionaries
+
+    void clear() {
+        values.clear();
+        refs.clear();
+        children.clear();
+        childrenRead.clear();
+    }
+};
+
+struct Stream {
+    BinaryDecoder& decoder;
+    std::size_t storedItems = 0;
+    Level* level = nullptr;
+};
+
+thread_local Stream* current = nullptr;
+
+void addEntry(Stream& stream, Level& level, Ref ref) {
+    std::optional<Ref> children;
+    if (stream.decoder.isDictionary(ref))
+        level.values.emplace_back(stream.decoder.dictionaryWithoutArray(ref, kChildren, level.depth, children));
+    else
+        level.values.push_back(stream.decoder.value(ref, level.depth));
+    stream.storedItems += ZKTreeItemDictionary::storedItemCount(level.values.back());
+    level.refs.push_back(ref);
+    level.children.push_back(children);
+    level.childrenRead.push_back(false);
+}
+
+// The children no configuration asked for (an item its class refused) are still read: a damaged
+// file is damaged wherever the damage lies, and their items count as stored.
+void readUnasked(Stream& stream, const Level& level) {
+    for (std::size_t i = 0; i < level.values.size(); ++i)
+        if (level.children[i] && !level.childrenRead[i])
+            stream.storedItems += ZKTreeItemDictionary::storedItemCount(
+                stream.decoder.value(*level.children[i], level.depth + 1));
+}
+
+// Containers stay entered while their subtree is read; left again when a refused item unwinds.
+class Entered {
+  public:
+    Entered(BinaryDecoder& decoder, Ref ref) : decoder_(decoder), ref_(ref) { decoder_.enter(ref_); }
+    ~Entered() { decoder_.leave(ref_); }
+    Entered(const Entered&) = delete;
+    Entered& operator=(const Entered&) = delete;
+
+  private:
+    BinaryDecoder& decoder_;
+    Ref ref_;
+};
+
+class CurrentLevel {
+  public:
+    CurrentLevel(Stream& stream, Level& level) : stream_(stream), outer_(stream.level) { stream.level = &level; }
+    ~CurrentLevel() { stream_.level = outer_; }
+    CurrentLevel(const CurrentLevel&) = delete;
+    CurrentLevel& operator=(const CurrentLevel&) = delete;
+
+  private:
+    Stream& stream_;
+    Level* outer_;
+};
+
+class CurrentStream {
+  public:
+    explicit CurrentStream(Stream& stream) : outer_(current) { current = &stream; }
+    ~CurrentStream() { current = outer_; }
+    CurrentStream(const CurrentStream&) = delete;
+    CurrentStream& operator=(const CurrentStream&) = delete;
+
+  private:
+    Stream* outer_;
+};
+
+} // namespace
+
+namespace detail {
+
+bool configureStreamedChildren(ZKTreeItem& item, const Value& stored,
+                               const ZKTreeItemConvertationToNSDictionaryOption& options) {
+    if (!current || !current->level) return false;
+    Stream& stream = *current;
+    Level& level = *stream.level;
+    const std::less<const Value*> before;
+    const Value* first = level.values.data();
+    if (level.values.empty() || before(&stored, first) || !before(&stored, first + level.values.size()))
+        return false;
+    const std::size_t index = std::size_t(&stored - first);
+    if (!level.children[index]) return false;
+
+    const bool counted = level.childrenRead[index];
+    const std::size_t countBefore = stream.storedItems;
+    level.childrenRead[index] = true;
+    try {
+        const Entered entry(stream.decoder, level.refs[index]);
+        const Entered list(stream.decoder, *level.children[index]);
+        const std::vector<Ref> elements = stream.decoder.arrayElements(*level.children[index]);
+        Level next;
+        next.depth = level.depth + 2;
+        const CurrentLevel scope(stream, next);
+        if (std::as_const(item).childsCollection().count() == 0) {
+            // New children (every one of a load) are read one at a time: each entry's values are
+            // freed before the next are read, so a long list never stands in memory.
+            auto element = elements.begin();
+            ZKTreeItemDictionary::detail::addNewChildren(
+                item, elements.size(),
+                [&]() -> const Value* {
+                    readUnasked(stream, next);
+                    next.clear();
+                    if (element == elements.end()) return nullptr;
+                    addEntry(stream, next, *element++);
+                    return &next.values.front();
+                },
+                options);
+        } else {
+            for (Ref ref : elements)
+                addEntry(stream, next, ref);
+            ZKTreeItemDictionary::configureChildItemsArrayWithArrayOfConfigurationItems(item, next.values, options);
+            readUnasked(stream, next);
+        }
+    } catch (...) {
+        // A refused item: its children are read whole by the level above (readUnasked).
+        stream.storedItems = countBefore;
+        level.childrenRead[index] = counted;
+        throw;
+    }
+    // A configuration that reads its children twice counts them once.
+    if (counted) stream.storedItems = countBefore;
+    return true;
+}
+
+} // namespace detail
+
+Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictionary::Options& options,
+                                  const ZKTreeItemClass& receiver) {
+    Result result;
+    result.error = PropertyList::decodeBinaryWith(bytes, [&](BinaryDecoder& decoder) {
+        if (!decoder.isDictionary(decoder.top())) {
+            result.notADictionary = true;
+            return;
+        }
+        Stream stream{decoder};
+        Level root;
+        addEntry(stream, root, decoder.top());
+        result.rootValues = root.values.front();
+        if (ZKTreeItemDictionary::detail::classForDictionary(result.rootValues, receiver)
+                .readsStoredChildren(result.rootValues)) {
+            const Value whole = decoder.value(decoder.top(), 0);
+            result.storedItems = ZKTreeItemDictionary::storedItemCount(whole);
+            result.item = ZKTreeItemDictionary::itemWithDictionary(whole, options, receiver);
+            return;
+        }
+        {
+            const CurrentStream streaming(stream);
+            const CurrentLevel scope(stream, root);
+            result.item = ZKTreeItemDictionary::itemWithDictionary(root.values.front(), options, receiver);
+        }
+        readUnasked(stream, root);
+        result.storedItems = stream.storedItems;
+    });
+    if (result.error || result.notADictionary) result.item = nullptr;
+    return result;
+}
+
+} // namespace ZKTreeItemBinaryRead
