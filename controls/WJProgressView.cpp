@@ -30,14 +30,25 @@ double WJProgressView::shownProgress() const {
 
 void WJProgressView::setProgress(double value, bool animated) {
     if (!std::isfinite(value)) return;
-    progress_ = std::clamp(value, 0.0, 1.0);
+    const double target = std::clamp(value, 0.0, 1.0);
 
     const double margin = std::max(progressLineWidth_, backgroundLineWidth_) + 10;
     const double r = std::min(width(), height()) * 0.5 - margin;
     // The circle is drawn half a point up and right of centre, in y-up terms.
     const QRectF yUpCircle(width() * 0.5 - r + 0.5, height() * 0.5 - r + 0.5, 2 * r, 2 * r);
-    rings_ = {YUpGeometry::toQt(yUpCircle, height()), backgroundLineColor_, backgroundLineWidth_,
-              progressLineColor_, progressLineWidth_};
+    const Rings rings{YUpGeometry::toQt(yUpCircle, height()), backgroundLineColor_, backgroundLineWidth_,
+                      progressLineColor_, progressLineWidth_};
+    // Callers repeat the value on every tick: an unchanged one starts no animation, whose frames
+    // would wake the application dozens of times a second while nothing moves.
+    const bool running = animation_ && animation_->state() == QAbstractAnimation::Running;
+    if (hasRings_ && target == progress_ && (animated || !running)) {
+        if (rings == rings_) return;
+        rings_ = rings;
+        update();
+        return;
+    }
+    progress_ = target;
+    rings_ = rings;
     hasRings_ = true;
 
     // A new value moves on from what is on screen, even part-way through the last animation.

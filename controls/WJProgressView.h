@@ -51,6 +51,7 @@ class WJProgressView : public QWidget {
         double backgroundWidth = 0;
         QColor progressColor;
         double progressWidth = 0;
+        bool operator==(const Rings&) const = default;
     };
 
     double progress_ = 0;

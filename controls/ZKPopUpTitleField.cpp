@@ -37,8 +37,11 @@ ZKPopUpTitleField::ZKPopUpTitleField(QWidget* parent) : QLineEdit(parent) {
 }
 
 void ZKPopUpTitleField::setTitle(const Title& title) {
+    // The timer screen repeats its title on every tick; only a change is drawn.
+    const QString text = plainTitle(title.title, title.details);
+    if (title == title_ && text == this->text()) return;
     title_ = title;
-    setText(plainTitle(title.title, title.details));
+    setText(text);
     update();
 }
 

@@ -17,6 +17,7 @@ class ZKPopUpTitleField : public QLineEdit {
         QString title;
         QString details;
         double size = 0;
+        bool operator==(const Title&) const = default;
     };
     // Shows the title; text() becomes its plain form.
     void setTitle(const Title& title);

@@ -18,22 +18,24 @@ KTRoundedProgressView::KTRoundedProgressView(const QRectF& frame, QWidget* paren
 
 QPointF KTRoundedProgressView::pointAt(double fraction) const {
     const float angle = static_cast<float>(std::numbers::pi / 2 - 2 * std::numbers::pi * fraction);
-    return timerCenter_ + radius_ * QPointF(std::cos(angle), std::sin(angle));
+    return timerCenter_ + knob_->radius * QPointF(std::cos(angle), std::sin(angle));
 }
 
 void KTRoundedProgressView::setProgress(double value, bool animated) {
     WJProgressView::setProgress(value, animated);
     const double p = progress();
-    endAngle_ = std::numbers::pi / 2 - 2 * std::numbers::pi * p;
-    radius_ = std::min(width(), height()) * 0.5 - (std::max(progressLineWidth(), backgroundLineWidth()) + 10);
-    knobSize_ = height() / 24.0;
+    const Knob knob{std::numbers::pi / 2 - 2 * std::numbers::pi * p,
+                    std::min(width(), height()) * 0.5 - (std::max(progressLineWidth(), backgroundLineWidth()) + 10),
+                    height() / 24.0, p <= 0.01 || p > 0.99};
+    // Repeated values leave the knob where it is drawn.
+    if (knob == knob_) return;
+    knob_ = knob;
     handlePoint_ = pointAt(p);
-    knobJumps_ = p <= 0.01 || p > 0.99;
     update();
 }
 
 QPointF KTRoundedProgressView::shownHandlePoint() const {
-    return knobJumps_ ? handlePoint_ : pointAt(shownProgress());
+    return !knob_ || knob_->jumps ? handlePoint_ : pointAt(shownProgress());
 }
 
 void KTRoundedProgressView::updateColors() {
@@ -42,11 +44,11 @@ void KTRoundedProgressView::updateColors() {
 
 void KTRoundedProgressView::paintEvent(QPaintEvent* event) {
     WJProgressView::paintEvent(event);
-    if (radius_ <= 0) return;
+    if (!knob_ || knob_->radius <= 0) return;
     // The knob's box starts t left of and below its centre and is 20 x 20 with corner radii t, as
     // drawn: for a 240-point button (t = 10) a circle of 20 centred on the arc's end.
     const QPointF centre = shownHandlePoint();
-    const double t = knobSize_;
+    const double t = knob_->size;
     const QRectF box = YUpGeometry::toQt(QRectF(centre.x() - t, centre.y() - t, 20, 20), height());
     QPainterPath path;
     path.addRoundedRect(box, t, t);

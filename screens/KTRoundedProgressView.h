@@ -4,6 +4,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <optional>
 
 // The round button's ring: a WJProgressView with a knob at the end of the progress arc. The knob
 // rides the ring's animation, except at the ends of the range (progress at most 0.01 or above
@@ -23,8 +24,8 @@ class KTRoundedProgressView : public WJProgressView {
     // The knob's centre as drawn now, y up: part-way through the ring's animation, or at the end.
     QPointF shownHandlePoint() const;
     // Radius of the ring's centre line as of the last value.
-    double radius() const { return radius_; }
-    double endAngle() const { return endAngle_; }
+    double radius() const { return knob_ ? knob_->radius : 0; }
+    double endAngle() const { return knob_ ? knob_->endAngle : 0; }
     // Shows the current value again without animation, in the current appearance's colours.
     void updateColors();
 
@@ -35,10 +36,15 @@ class KTRoundedProgressView : public WJProgressView {
     // The knob's centre (y up) at a fraction of the ring.
     QPointF pointAt(double fraction) const;
 
-    double radius_ = 0;
-    double endAngle_ = 0;
+    struct Knob {
+        double endAngle = 0;
+        double radius = 0;
+        double size = 0;
+        bool jumps = true;
+        bool operator==(const Knob&) const = default;
+    };
+    // Unset until the first value, which is always drawn.
+    std::optional<Knob> knob_;
     QPointF timerCenter_;
     QPointF handlePoint_;
-    double knobSize_ = 0;
-    bool knobJumps_ = true;
 };

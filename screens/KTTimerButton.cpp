@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -55,7 +56,10 @@ KTTimerButton::KTTimerButton(const QRectF& frame, QWidget* parent)
     progressView_->setProgress(0.5, true);
 
     timer_ = Scheduler::main().repeat(0.5, alive_, [this] { updateContent(); });
-    connect(&Appearance::instance(), &Appearance::changed, this, &KTTimerButton::updateContent);
+    connect(&Appearance::instance(), &Appearance::changed, this, [this] {
+        imageName_ = ""; // drawn again in the new colours
+        updateContent();
+    });
 }
 
 KTTimerButton::~KTTimerButton() {
@@ -91,7 +95,9 @@ void KTTimerButton::updateContent() {
     setPaletteColor(label_, QPalette::Window, colorNamed("main_back_color", Qt::white));
     progressView_->setProgressLineColor(colour);
     progressView_->setBackgroundLineColor(backTimerColor());
-    setImage(KTTimerPresentation::imageName(currentStyle, state()));
+    // Redrawn only when it changes: the ticks repeat it twice a second.
+    const char* image = KTTimerPresentation::imageName(currentStyle, state());
+    if (std::string_view(image) != imageName_) setImage(image);
 
     const std::uint64_t length = dataSource_->timerMaxValue(this);
     progressView_->setProgress(KTTimerPresentation::progressFor(left, length), true);

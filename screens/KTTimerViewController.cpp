@@ -229,7 +229,6 @@ void KTTimerViewController::updateWithSchedule() {
     updateTaskProgressLabel();
     updateControls();
     updateDoneButton();
-    QWidget::update();
 }
 
 void KTTimerViewController::updateControls() {

@@ -324,6 +324,7 @@ ZKTreeItemPtr ZKSyncDataCache::loadLastLoadedItemBackup() {
 
 void ZKSyncDataCache::setLastLoadedItem(ZKTreeItemPtr item, bool replacingBackup, SaveCompletion completion) {
     const std::uint64_t store = ++lastLoadedStores_;
+    ++mergeBaseGeneration_;
     // Until the write lands, a read goes to the file, behind the write on the queue.
     lastLoadedItem_.reset();
     // The names are asked here: the data source is not the queue's to call.
@@ -350,6 +351,7 @@ std::string ZKSyncDataCache::lastLoadedPath(const char* extra) const {
 
 void ZKSyncDataCache::cutLastLoadedVersions() {
     lastLoadedItem_.reset();
+    ++mergeBaseGeneration_;
     onQueue([this] {
         auto remove = [](const std::string& path) {
             std::error_code error;

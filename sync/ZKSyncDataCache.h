@@ -93,6 +93,8 @@ class ZKSyncDataCache {
     void setLastLoadedItem(ZKTreeItemPtr item, bool replacingBackup, SaveCompletion completion = {});
     // Forgets and deletes the merge base and its backup.
     void cutLastLoadedVersions();
+    // Goes up whenever the merge base is replaced or cut: the same number, the same merge base.
+    std::uint64_t mergeBaseGeneration() const { return mergeBaseGeneration_; }
     // Tells the delegate when only an older working copy exists; once per cache.
     void checkLastVersion();
 
@@ -148,6 +150,7 @@ class ZKSyncDataCache {
     Keeping keeping_ = Keeping::Nothing;
     std::optional<ZKError> readOnly_; // why the working copy must not be written
     std::uint64_t lastLoadedStores_ = 0; // merge-base stores handed over
+    std::uint64_t mergeBaseGeneration_ = 0;
     std::shared_ptr<PendingSave> pending_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
     // Declared last: destroyed first, it finishes the queued writes while the rest still exists.

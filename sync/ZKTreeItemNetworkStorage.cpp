@@ -35,6 +35,9 @@ struct ZKTreeItemNetworkStorage::Run {
     ZKTreeItemPtr local;
     std::uint64_t generation = 0;
     ZKTreeItemPtr uploadedBase;
+    // The change count at which the merge base to store was copied from the live tree; none when
+    // it is another tree.
+    std::optional<std::uint64_t> baseCopiedAt;
     bool replacingBackup = false;
     bool ended = false;
 };
@@ -227,14 +230,14 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
         if (server->hasUserActionAfterBaseVersion(&local)) return askMergeOption(exchange);
         return take(exchange);
     }
-    ZKTreeItemPtr base = cache_.loadLastLoadedItem();
-    const bool localChanges = hasLocalChanges(exchange->run->local, base);
+    // The merge base is read only when a merge or a comparison needs it.
+    const bool localChanges = hasLocalChanges(exchange->run->local);
     switch (serverState) {
     case 0:
-        return localChanges ? merge(exchange, base.get(), true) : take(exchange);
+        return localChanges ? merge(exchange, cache_.loadLastLoadedItem().get(), true) : take(exchange);
     case 1: {
         ZKTreeItemPtr backup = cache_.loadLastLoadedItemBackup();
-        return merge(exchange, backup ? backup.get() : base.get(), false);
+        return merge(exchange, backup ? backup.get() : cache_.loadLastLoadedItem().get(), false);
     }
     case 2:
         if (localChanges || serverSide_->loadedPreviousVersion()) return upload(exchange, true, true);
@@ -253,13 +256,16 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
     exchange->noActions();
 }
 
-bool ZKTreeItemNetworkStorage::hasLocalChanges(const ZKTreeItemPtr& local, const ZKTreeItemPtr& base) {
+bool ZKTreeItemNetworkStorage::hasLocalChanges(const ZKTreeItemPtr& local) {
     // Merge bases are replaced, never changed in place, and the live tree's changes are counted:
     // the same three mean the same answer, without comparing the trees again.
     LocalChanges& last = lastLocalChanges_;
-    if (last.local.lock() == local && last.base.lock() == base && last.changeCount == changeCount_ && base)
+    if (last.known && last.local.lock() == local && last.base == cache_.mergeBaseGeneration() &&
+        last.changeCount == changeCount_)
         return last.changed;
-    last = {local, base, changeCount_, local->hasUserActionAfterBaseVersion(base.get())};
+    ZKTreeItemPtr base = cache_.loadLastLoadedItem();
+    last = {local, cache_.mergeBaseGeneration(), changeCount_, local->hasUserActionAfterBaseVersion(base.get()),
+            base != nullptr};
     return last.changed;
 }
 
@@ -269,6 +275,7 @@ void ZKTreeItemNetworkStorage::upload(const ExchangePtr& exchange, bool newVersi
     // stay local changes.
     Run& run = *exchange->run;
     Value::Data archive = archiveOfItem(*run.local);
+    if (!mergeBase) run.baseCopiedAt = changeCount_;
     run.uploadedBase = mergeBase ? std::move(mergeBase) : run.local->copy();
     run.replacingBackup = replacingBackup;
     exchange->save(archive, newVersion);
@@ -282,6 +289,7 @@ void ZKTreeItemNetworkStorage::take(const ExchangePtr& exchange) {
     // holds the copy are stored only once both copies are.
     // One copy is both stores' tree: nothing changes the live tree in between.
     ZKTreeItemPtr snapshot = run.local->copy();
+    run.baseCopiedAt = changeCount_;
     storeCopies(exchange->run, snapshot, snapshot, true, [this, exchange](bool stored) {
         if (stored) {
             exchange->loaded();
@@ -353,8 +361,14 @@ void ZKTreeItemNetworkStorage::storeCopies(const std::shared_ptr<Run>& run, ZKTr
          done = std::move(done)](const std::optional<ZKError>& error) mutable {
             guarded(run, [=, this] {
                 if (error) return done(false);
-                cache_.setLastLoadedItem(mergeBase, replacingBackup, [this, run, done](const std::optional<ZKError>& error) {
+                const std::optional<std::uint64_t> copiedAt = std::exchange(run->baseCopiedAt, std::nullopt);
+                cache_.setLastLoadedItem(mergeBase, replacingBackup, [this, run, done, copiedAt,
+                                                                     generation = cache_.mergeBaseGeneration() + 1](
+                                                                        const std::optional<ZKError>& error) {
                     if (error) ZKLog::log("SAVE::Merge base not saved: %s", error->message.c_str());
+                    // A stored copy of the live tree holds no changes against it while the count holds.
+                    if (!error && copiedAt && generation == cache_.mergeBaseGeneration())
+                        lastLocalChanges_ = {run->local, generation, *copiedAt, false, true};
                     guarded(run, [done, stored = !error] { done(stored); })();
                 });
             })();

@@ -182,7 +182,7 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     // One sync's decision, given the server's answer.
     void decide(const ExchangePtr& exchange, std::int64_t serverState);
     // Whether the live tree holds changes against the merge base.
-    bool hasLocalChanges(const ZKTreeItemPtr& local, const ZKTreeItemPtr& base);
+    bool hasLocalChanges(const ZKTreeItemPtr& local);
     ZKTreeItemPtr serverTree(Exchange& exchange) const;
     // Once the server has it, mergeBase (none: the local tree as uploaded) becomes the merge base.
     void upload(const ExchangePtr& exchange, bool newVersion, bool replacingBackup,
@@ -242,12 +242,14 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     std::uint64_t storedChangeCount_ = 0;
     std::uint64_t stores_ = 0; // stores of the working copy begun, so a late answer knows it was overtaken
     bool saveFailureShown_ = false;
-    // The last comparison of the live tree with the merge base, and what it was made on.
+    // The last comparison of the live tree with the merge base (or a merge base stored as a copy of
+    // it), and what it was made on.
     struct LocalChanges {
         std::weak_ptr<ZKTreeItem> local;
-        std::weak_ptr<ZKTreeItem> base;
+        std::uint64_t base = 0; // the cache's merge-base generation
         std::uint64_t changeCount = 0;
         bool changed = false;
+        bool known = false;
     } lastLocalChanges_;
     double autoSynchronizationDelay_ = 0;
     CancelHandle timer_;

@@ -2,6 +2,7 @@
 
 #include "tests/controls/GoldenImage.h"
 
+#include <QSignalSpy>
 #include <QVariantAnimation>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -80,6 +81,35 @@ TEST_F(WJProgressViewTest, WidthsAndColoursWaitForTheNextValue) {
     EXPECT_EQ(view.circleRect().width(), 48);
     view.setProgress(0);
     EXPECT_EQ(view.circleRect().width(), 80 - 2 * 30);
+}
+
+// The timer screen repeats its value twice a second; each repeat restarted the animation, so an
+// idle screen ran animation frames most of the time.
+TEST_F(WJProgressViewTest, ARepeatedValueStartsNoAnimation) {
+    view.setProgress(0.5, true);
+    QVariantAnimation* animation = view.fillAnimation();
+    animation->setCurrentTime(animation->duration());
+    ASSERT_EQ(animation->state(), QAbstractAnimation::Stopped);
+    QSignalSpy frames(animation, &QVariantAnimation::valueChanged);
+    for (const bool animated : {true, false}) {
+        view.setProgress(0.5, animated);
+        EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped);
+    }
+    // New widths still take, at the value on screen.
+    view.setBackgroundLineWidth(20);
+    view.setProgress(0.5, true);
+    EXPECT_EQ(view.circleRect().width(), 80 - 2 * 30);
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(frames.count(), 0);
+    EXPECT_EQ(view.shownProgress(), 0.5);
+
+    // Repeated mid-way, the animation runs on; unanimated, it lands at once.
+    view.setProgress(1, true);
+    animation->setCurrentTime(200);
+    view.setProgress(1, true);
+    EXPECT_EQ(animation->currentTime(), 200);
+    view.setProgress(1, false);
+    EXPECT_EQ(view.shownProgress(), 1);
 }
 
 TEST_F(WJProgressViewTest, GoldenRings) {

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -271,6 +272,52 @@ TEST_F(TimerViewControllerTest, RefreshesDoNotReadTheTaskListAgain) {
     NotificationCenter::defaultCenter().post("KTTasksListDidUpdateSearchResult");
     scheduler.advance(0.5);
     EXPECT_EQ(list().filteredReads, reads + 1) << "a new search result changes the list";
+}
+
+// Counts the paint events of a widget and everything inside it.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget& top) {
+        top.installEventFilter(this);
+        for (QWidget* child : top.findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// Every tick restarted the ring's animation and repainted the whole screen, so a shown idle
+// screen kept the application busy.
+TEST_F(TimerViewControllerTest, TicksOfAnIdleShownScreenPaintNothing) {
+    addTasks();
+    owner.today = 2;
+    select("t2");
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    // The first ticks take up the shown geometry; its animations end and what they left is
+    // painted now, before the count.
+    scheduler.advance(0.5);
+    QCoreApplication::processEvents();
+    scheduler.advance(0.5);
+    for (QAbstractAnimation* animation : screen->findChildren<QAbstractAnimation*>())
+        if (animation->state() == QAbstractAnimation::Running)
+            animation->setCurrentTime(animation->totalDuration());
+    screen->repaint();
+    PaintCounter counter(*screen);
+    for (int tick = 0; tick < 6; ++tick) {
+        scheduler.advance(0.5);
+        QCoreApplication::processEvents();
+    }
+    // Paints come a frame after the update that asked for them.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return counter.paints > 0; }, 300));
+
+    // A change still shows at the next tick.
+    owner.today = 3;
+    scheduler.advance(0.5);
+    EXPECT_EQ(todayText(), "Today 3/8");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
 }
 
 // A late tick after sleep: the running timer is past its end and not yet completed.

@@ -88,6 +88,7 @@ TEST_F(SyncedDevice, AfterAFailedMergeUploadNewerServerValuesOfMergedKeysWin) {
     join(other);
     auto retitle = [&](const std::string& text) {
         static_cast<RecordItem&>(*other.delegate.root->childWithId("a")).setText(text);
+        other.engine->itemDidChange(); // as the application announces every edit
         other.engine->synchronizeNow();
         world.scheduler.advance(1);
     };
@@ -244,14 +245,22 @@ TEST_F(SyncedDevice, ASyncWithNothingChangedComparesNoTrees) {
     sync();
     EXPECT_EQ(SyncRoot::comparisons, comparisons);
     EXPECT_EQ(device.delegate.take(), "start,finish,start,finish");
-    // A change, and a new merge base after its upload, are compared once.
+    // A change is compared once; the merge base its upload stores is the live tree's copy, so
+    // the syncs after it compare nothing.
     add(device, "b");
     sync();
     EXPECT_EQ(serverContents(world.server), "a,b");
     sync();
-    EXPECT_EQ(SyncRoot::comparisons, comparisons + 2);
-    sync();
-    EXPECT_EQ(SyncRoot::comparisons, comparisons + 2);
+    EXPECT_EQ(SyncRoot::comparisons, comparisons + 1);
+    // So does a device that took the server's tree, and its next change is seen.
+    Device other(world.server);
+    join(other);
+    const int joined = SyncRoot::comparisons;
+    sync(other);
+    EXPECT_EQ(SyncRoot::comparisons, joined);
+    add(other, "o");
+    sync(other);
+    EXPECT_EQ(serverContents(world.server), "a,b,o");
 }
 
 // ---- Requests and timers --------------------------------------------------------------------------
