@@ -4,6 +4,7 @@
 #include "model/ZKTreeItemClass.h"
 #include "model/ZKTreeItemEventsNotifier.h"
 #include "model/ZKTreeItemMergeOption.h"
+#include "model/ZKTreeItemSnapshot.h"
 #include "platform/foundation/Value.h"
 #include "util/IndexPath.h"
 
@@ -143,6 +144,11 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // Rebuilds this item in place from the source: present values, id, children reconciled by
     // id (existing children are rebuilt and keep their identity, others are copies), child-id list.
     virtual void configureWithItem(const ZKTreeItem& source);
+    // The item's stored state, frozen (ZKTreeItemSnapshot). Only the nodes of items whose stored
+    // state or subtree changed since the last call are built anew; the rest are shared. Every
+    // change of a stored value, an id or the children drops the item's node and its ancestors'.
+    // Defined with the rest of the dictionary form in ZKTreeItemDictionary.cpp.
+    ZKTreeItemSnapshot::Ptr snapshot() const;
     // Rebuilds the item in place from its stored dictionary (none: defaults and no children).
     // Classes that read older stored layouts override it and call this for the standard part.
     // Defined with the rest of the dictionary form in ZKTreeItemDictionary.cpp.
@@ -385,6 +391,9 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     bool moveItemsAtPathsToPath(const std::vector<IndexPath>& paths, const IndexPath& destination);
 
   protected:
+    // For a stored value written past storeProperty: the item's node and its ancestors' are stale.
+    void storedStateWillChange();
+
     // Hooks run for every change of the children collection, also while loading.
     virtual void itemChildsArrayWillBeModificatedWithType(ZKObjectWithIDsCollectionModificationType) {}
     virtual void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType) {}
@@ -470,6 +479,7 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     ZKTreeItem* parent_ = nullptr;
     std::unique_ptr<GroupPart> group_;
     mutable std::size_t visibleIndexInParent_ = ZKNotFound;
+    mutable ZKTreeItemSnapshot::Ptr snapshot_;
 };
 
 template <class T, class... Args> std::shared_ptr<T> ZKTreeItem::create(Args&&... args) {
@@ -481,6 +491,7 @@ template <class T, class... Args> std::shared_ptr<T> ZKTreeItem::create(Args&&..
 }
 
 template <class Store> void ZKTreeItem::changeProperty(std::string_view key, Store&& store) {
+    storedStateWillChange();
     const ZKTreeItemClass::Key* announced = announcedKey(key);
     if (!announced) {
         store();

@@ -147,42 +147,91 @@ const std::vector<StoredEntry>& storedEntries(const ZKTreeItemClass& cls) {
     return entries;
 }
 
-PropertyList::BinaryEncoder::Ref encodeItem(PropertyList::BinaryEncoder& encoder, const ZKTreeItem& item,
-                                            int depth) {
-    const std::vector<StoredEntry>& entries = storedEntries(item.zkClass());
+using Ref = PropertyList::BinaryEncoder::Ref;
+
+// What the encoder reads of a live item and of a snapshot node alike.
+const ZKTreeItemClass& classOf(const ZKTreeItem& item) { return item.zkClass(); }
+const ZKTreeItemClass& classOf(const ZKTreeItemSnapshot& node) { return *node.itemClass; }
+const std::string& idOf(const ZKTreeItem& item) { return item.ID(); }
+const std::string& idOf(const ZKTreeItemSnapshot& node) { return node.id; }
+std::size_t childCount(const ZKTreeItem& item) { return item.totalChildsCount(); }
+std::size_t childCount(const ZKTreeItemSnapshot& node) { return node.children.size(); }
+const ZKObjectWithIDsCollection& childrenOf(const ZKTreeItem& item) { return item.fastEnumerator(); }
+const std::vector<ZKTreeItemSnapshot::Ptr>& childrenOf(const ZKTreeItemSnapshot& node) { return node.children; }
+
+// Each stored entry's value (none when absent), held items as objects.
+std::vector<Value> valuesOf(const ZKTreeItem& item, const std::vector<StoredEntry>& entries) {
     std::vector<Value> values(entries.size());
-    std::size_t present = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].key) values[i] = entries[i].key->get(item);
-        present += !values[i].isNone() || entries[i].own != StoredEntry::Own::None;
-    }
+    return values;
+}
+const std::vector<Value>& valuesOf(const ZKTreeItemSnapshot& node, const std::vector<StoredEntry>&) {
+    return node.values;
+}
+
+const ZKTreeItem* heldAt(const ZKTreeItem&, const Value& value, std::size_t) {
+    return value.isObject() ? value.object().get() : nullptr;
+}
+const ZKTreeItemSnapshot* heldAt(const ZKTreeItemSnapshot& node, const Value&, std::size_t position) {
+    for (const auto& [at, held] : node.held)
+        if (at == position) return held.get();
+    return nullptr;
+}
+
+template <class Item> Ref encodeItem(PropertyList::BinaryEncoder& encoder, const Item& item, int depth) {
+    const std::vector<StoredEntry>& entries = storedEntries(classOf(item));
+    decltype(auto) values = valuesOf(item, entries);
+    const auto isPresent = [&](std::size_t i) {
+        return !values[i].isNone() || entries[i].own != StoredEntry::Own::None || heldAt(item, values[i], i);
+    };
+    std::size_t present = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        present += isPresent(i);
     const auto dictionary = encoder.dictionary(present, depth);
     std::size_t keySlot = dictionary.slot, valueSlot = dictionary.slot + present;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!values[i].isNone() || entries[i].own != StoredEntry::Own::None)
-            encoder.setRef(keySlot++, encoder.text(*entries[i].name));
+        if (isPresent(i)) encoder.setRef(keySlot++, encoder.text(*entries[i].name));
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        PropertyList::BinaryEncoder::Ref ref;
-        if (values[i].isObject())
-            ref = encodeItem(encoder, *values[i].object(), depth + 1);
+        Ref ref;
+        if (const Item* held = heldAt(item, values[i], i))
+            ref = encodeItem(encoder, *held, depth + 1);
         else if (!values[i].isNone())
             ref = encoder.value(values[i], depth + 1);
         else if (entries[i].own == StoredEntry::Own::Children) {
-            const ZKObjectWithIDsCollection& children = item.fastEnumerator();
-            const auto array = encoder.array(children.count(), depth + 1);
+            const auto array = encoder.array(childCount(item), depth + 1);
             std::size_t childSlot = array.slot;
-            for (const auto& child : children)
+            for (const auto& child : childrenOf(item))
                 encoder.setRef(childSlot++, encodeItem(encoder, *child, depth + 2));
             ref = array.ref;
         } else if (entries[i].own == StoredEntry::Own::ID)
-            ref = encoder.text(item.ID());
+            ref = encoder.text(idOf(item));
         else if (entries[i].own == StoredEntry::Own::ClassName)
-            ref = encoder.text(item.zkClassName());
+            ref = encoder.text(classOf(item).name());
         else
             continue;
         encoder.setRef(valueSlot++, ref);
     }
     return dictionary.ref;
+}
+
+thread_local std::size_t nodesBuilt = 0;
+
+// The item's own node over its held items' and children's (theirs reused where kept).
+ZKTreeItemSnapshot::Ptr buildSnapshot(const ZKTreeItem& item) {
+    ++nodesBuilt;
+    auto node = std::make_shared<ZKTreeItemSnapshot>();
+    node->itemClass = &item.zkClass();
+    node->id = item.ID();
+    const std::vector<StoredEntry>& entries = storedEntries(item.zkClass());
+    node->values = valuesOf(item, entries);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (node->values[i].isObject())
+            node->held.emplace_back(i, std::exchange(node->values[i], Value()).object()->snapshot());
+    node->children.reserve(item.totalChildsCount());
+    for (const auto& child : item.fastEnumerator())
+        node->children.push_back(child->snapshot());
+    return node;
 }
 
 class ConfigureNesting {
@@ -230,6 +279,15 @@ std::string description(const ZKTreeItem& item) {
 PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItem& item) {
     return PropertyList::encodeBinaryWith(
         [&](PropertyList::BinaryEncoder& encoder) { return encodeItem(encoder, item, 0); });
+}
+
+PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItemSnapshot& snapshot) {
+    return PropertyList::encodeBinaryWith(
+        [&](PropertyList::BinaryEncoder& encoder) { return encodeItem(encoder, snapshot, 0); });
+}
+
+std::size_t snapshotNodesBuilt() {
+    return nodesBuilt;
 }
 
 DataResult toNSData(const ZKTreeItem& item) {
@@ -395,6 +453,11 @@ std::int64_t dataVersionNumber(const Value::Data& data) {
 }
 
 } // namespace ZKTreeItemDictionary
+
+ZKTreeItemSnapshot::Ptr ZKTreeItem::snapshot() const {
+    if (!snapshot_) snapshot_ = ZKTreeItemDictionary::buildSnapshot(*this);
+    return snapshot_;
+}
 
 void ZKTreeItem::configureWithDictionary(const Value& dictionary,
                                          const ZKTreeItemConvertationToNSDictionaryOption& options) {

@@ -137,6 +137,7 @@ bool KTTask::moveToUrgentMomentHasPassed() const {
 }
 
 void KTTask::leaveInboxDirectly() {
+    storedStateWillChange();
     isInbox_ = false;
     if (moveToUrgentMomentHasPassed()) disableMoveToUrgentTimeInterval();
 }
