@@ -150,14 +150,30 @@ const std::vector<StoredEntry>& storedEntries(const ZKTreeItemClass& cls) {
 using Ref = PropertyList::BinaryEncoder::Ref;
 
 // What the encoder reads of a live item and of a snapshot node alike.
-const ZKTreeItemClass& classOf(const ZKTreeItem& item) { return item.zkClass(); }
-const ZKTreeItemClass& classOf(const ZKTreeItemSnapshot& node) { return *node.itemClass; }
-const std::string& idOf(const ZKTreeItem& item) { return item.ID(); }
-const std::string& idOf(const ZKTreeItemSnapshot& node) { return node.id; }
-std::size_t childCount(const ZKTreeItem& item) { return item.totalChildsCount(); }
-std::size_t childCount(const ZKTreeItemSnapshot& node) { return node.children.size(); }
-const ZKObjectWithIDsCollection& childrenOf(const ZKTreeItem& item) { return item.fastEnumerator(); }
-const std::vector<ZKTreeItemSnapshot::Ptr>& childrenOf(const ZKTreeItemSnapshot& node) { return node.children; }
+const ZKTreeItemClass& classOf(const ZKTreeItem& item) {
+    return item.zkClass();
+}
+const ZKTreeItemClass& classOf(const ZKTreeItemSnapshot& node) {
+    return *node.itemClass;
+}
+const std::string& idOf(const ZKTreeItem& item) {
+    return item.ID();
+}
+const std::string& idOf(const ZKTreeItemSnapshot& node) {
+    return node.id;
+}
+std::size_t childCount(const ZKTreeItem& item) {
+    return item.totalChildsCount();
+}
+std::size_t childCount(const ZKTreeItemSnapshot& node) {
+    return node.children.size();
+}
+const ZKObjectWithIDsCollection& childrenOf(const ZKTreeItem& item) {
+    return item.fastEnumerator();
+}
+const std::vector<ZKTreeItemSnapshot::Ptr>& childrenOf(const ZKTreeItemSnapshot& node) {
+    return node.children;
+}
 
 // Each stored entry's value (none when absent), held items as objects.
 std::vector<Value> valuesOf(const ZKTreeItem& item, const std::vector<StoredEntry>& entries) {

@@ -10,9 +10,8 @@
 #include "timer/KTPomodoro.h"
 #include "timer/KTPomodorosContainer.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -62,12 +61,30 @@ TEST_F(Snapshot, AfterEveryEditTheSnapshotEncodesLikeTheLiveTree) {
     const ZKEmptyFilter everything;
     const std::vector<std::pair<const char*, std::function<void()>>> edits = {
         {"add a task", [&] { list().addTaskWithTitle(word()); }},
-        {"retitle a task", [&] { if (auto t = pick(allTasks())) t->setTitle(word()); }},
-        {"note a task", [&] { if (auto t = pick(allTasks())) t->setNote(word()); }},
-        {"complete a task", [&] { if (auto t = pick(allTasks())) list().completeTaskAndUpdateSelected(t); }},
-        {"tag a task", [&] { if (auto t = pick(allTasks())) t->addTag(word()); }},
-        {"untag a task", [&] { if (auto t = pick(allTasks()); t && t->tagsCount()) t->removeTagAtIndex(0); }},
-        {"expand or collapse a task", [&] { if (auto t = pick(allTasks())) t->setIsExpanded(!t->isExpanded()); }},
+        {"retitle a task",
+         [&] {
+             if (auto t = pick(allTasks())) t->setTitle(word());
+         }},
+        {"note a task",
+         [&] {
+             if (auto t = pick(allTasks())) t->setNote(word());
+         }},
+        {"complete a task",
+         [&] {
+             if (auto t = pick(allTasks())) list().completeTaskAndUpdateSelected(t);
+         }},
+        {"tag a task",
+         [&] {
+             if (auto t = pick(allTasks())) t->addTag(word());
+         }},
+        {"untag a task",
+         [&] {
+             if (auto t = pick(allTasks()); t && t->tagsCount()) t->removeTagAtIndex(0);
+         }},
+        {"expand or collapse a task",
+         [&] {
+             if (auto t = pick(allTasks())) t->setIsExpanded(!t->isExpanded());
+         }},
         {"delete a task",
          [&] {
              auto t = pick(allTasks());
@@ -91,7 +108,7 @@ TEST_F(Snapshot, AfterEveryEditTheSnapshotEncodesLikeTheLiveTree) {
              auto t = pick(allTasks()), under = pick(allTasks());
              if (t && under)
                  list().moveTasksArrayToTypeUnderItemWithFilter({t->ID()}, std::int64_t(random.below(4)),
-                                                               under.get(), everything);
+                                                                under.get(), everything);
          }},
         {"record an interval",
          [&] {
@@ -99,17 +116,27 @@ TEST_F(Snapshot, AfterEveryEditTheSnapshotEncodesLikeTheLiveTree) {
              records().addPomodoro(records().pomodoroWith(1500, t ? std::optional(t->ID()) : std::nullopt,
                                                           1.9e9 + double(random.below(1'000'000))));
          }},
-        {"edit a record", [&] { if (auto r = pickRecord()) r->setCommonTimeInterval(double(random.below(3000))); }},
-        {"delete a record", [&] { if (auto r = pickRecord()) r->deleteFromParent(); }},
+        {"edit a record",
+         [&] {
+             if (auto r = pickRecord()) r->setCommonTimeInterval(double(random.below(3000)));
+         }},
+        {"delete a record",
+         [&] {
+             if (auto r = pickRecord()) r->deleteFromParent();
+         }},
         {"sort the records", [&] { records().sortPomodoros(); }},
         {"change a setting", [&] { root->settings()->setPomodoroLenght(60 * (1 + random.below(60))); }},
-        {"renew a task's id", [&] { if (auto t = pick(allTasks())) t->setID("renewed-" + word()); }},
+        {"renew a task's id",
+         [&] {
+             if (auto t = pick(allTasks())) t->setID("renewed-" + word());
+         }},
         {"load a changed copy in place",
          [&] {
              auto version = std::dynamic_pointer_cast<KTLocalDataTreeItem>(root->copy());
              auto versionTasks = version->tasksList()->tasksContainer()->childItems();
              if (!versionTasks.empty())
-                 if (auto t = std::dynamic_pointer_cast<KTTask>(versionTasks[random.below(versionTasks.size())]))
+                 if (auto t =
+                         std::dynamic_pointer_cast<KTTask>(versionTasks[random.below(versionTasks.size())]))
                      t->setTitle("from the server " + word());
              version->tasksList()->pomodorosContainer()->deleteAllChilds();
              root->configureWithItem(*version);
