@@ -10,11 +10,13 @@
 
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_set>
 #include <utility>
@@ -439,6 +441,9 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // already (with it); each parent's index is rebuilt once, after its whole subtree.
     void renewChildIDs(IDsSet* seen);
     template <class Store> void changeProperty(std::string_view key, Store&& store);
+    // Whether two values have one stored form: bit for bit for numbers (0.0 and -0.0 are stored
+    // apart); never for kinds whose equality is looser (Value compares numbers across kinds).
+    template <class T> static bool storesSame(const T& a, const T& b);
     // The key when a write of it must be announced now, else null.
     const ZKTreeItemClass::Key* announcedKey(std::string_view key) const;
     void propertyWillChange(const ZKTreeItemClass::Key& key, const Value& oldValue);
@@ -491,7 +496,6 @@ template <class T, class... Args> std::shared_ptr<T> ZKTreeItem::create(Args&&..
 }
 
 template <class Store> void ZKTreeItem::changeProperty(std::string_view key, Store&& store) {
-    storedStateWillChange();
     const ZKTreeItemClass::Key* announced = announcedKey(key);
     if (!announced) {
         store();
@@ -503,12 +507,24 @@ template <class Store> void ZKTreeItem::changeProperty(std::string_view key, Sto
     propertyDidChange(*announced, oldValue, announced->get(*this));
 }
 
+template <class T> bool ZKTreeItem::storesSame(const T& a, const T& b) {
+    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>)
+        return a == b;
+    else
+        return false;
+}
+
 template <class T> void ZKTreeItem::storeProperty(std::string_view key, T& field, T value) {
+    // Rewriting the same value keeps the snapshot: loads and updates do that to many items at once.
+    if (!storesSame(field, value)) storedStateWillChange();
     changeProperty(key, [&] { field = std::move(value); });
 }
 
 template <class T>
 void ZKTreeItem::storeHeldItem(std::string_view key, std::shared_ptr<T>& field, std::shared_ptr<T> item) {
+    if (field != item) storedStateWillChange();
     changeProperty(key, [&] {
         std::shared_ptr<T> old = std::exchange(field, std::move(item));
         if (old == field) return;

@@ -146,6 +146,7 @@ void KTTask::setIsInbox(bool isInbox) {
     const bool wasInbox = isInbox_;
     storeProperty("isInbox", isInbox_, isInbox);
     if (isInbox) {
+        storedStateWillChange();
         isUrgent_ = false;
         isImportant_ = false;
     } else if (wasInbox && moveToUrgentMomentHasPassed()) {

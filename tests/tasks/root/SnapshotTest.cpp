@@ -59,32 +59,30 @@ TEST_F(Snapshot, AfterEveryEditTheSnapshotEncodesLikeTheLiveTree) {
         std::vector<std::size_t> positions;
     } deleted;
     const ZKEmptyFilter everything;
+    const auto onTask = [&](std::function<void(KTTask&)> edit) {
+        return [this, edit] {
+            if (auto t = pick(allTasks())) edit(*t);
+        };
+    };
     const std::vector<std::pair<const char*, std::function<void()>>> edits = {
         {"add a task", [&] { list().addTaskWithTitle(word()); }},
-        {"retitle a task",
-         [&] {
-             if (auto t = pick(allTasks())) t->setTitle(word());
-         }},
-        {"note a task",
-         [&] {
-             if (auto t = pick(allTasks())) t->setNote(word());
-         }},
+        {"retitle a task", onTask([&](KTTask& t) { t.setTitle(word()); })},
+        {"note a task", onTask([&](KTTask& t) { t.setNote(word()); })},
         {"complete a task",
-         [&] {
-             if (auto t = pick(allTasks())) list().completeTaskAndUpdateSelected(t);
-         }},
-        {"tag a task",
-         [&] {
-             if (auto t = pick(allTasks())) t->addTag(word());
-         }},
-        {"untag a task",
-         [&] {
-             if (auto t = pick(allTasks()); t && t->tagsCount()) t->removeTagAtIndex(0);
-         }},
-        {"expand or collapse a task",
-         [&] {
-             if (auto t = pick(allTasks())) t->setIsExpanded(!t->isExpanded());
-         }},
+         onTask([&](KTTask& t) {
+             list().completeTaskAndUpdateSelected(std::static_pointer_cast<KTTask>(t.shared_from_this()));
+         })},
+        {"file a task", onTask([&](KTTask& t) {
+             t.setIsUrgent(random.chance(50));
+             t.setIsInbox(random.chance(50));
+         })},
+        {"time a task", onTask([&](KTTask& t) {
+             t.setRemindMeDate(double(random.below(86'400)));
+             t.setAllDayTask(random.chance(50));
+         })},
+        {"tag a task", onTask([&](KTTask& t) { t.addTag(word()); })},
+        {"untag a task", onTask([&](KTTask& t) { if (t.tagsCount()) t.removeTagAtIndex(0); })},
+        {"expand or collapse a task", onTask([&](KTTask& t) { t.setIsExpanded(!t.isExpanded()); })},
         {"delete a task",
          [&] {
              auto t = pick(allTasks());
