@@ -5,6 +5,7 @@
 #include "platform/foundation/ZKLog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <unordered_map>
@@ -182,8 +183,58 @@ std::vector<Value> valuesOf(const ZKTreeItem& item, const std::vector<StoredEntr
         if (entries[i].key) values[i] = entries[i].key->get(item);
     return values;
 }
-const std::vector<Value>& valuesOf(const ZKTreeItemSnapshot& node, const std::vector<StoredEntry>&) {
-    return node.values;
+// The packed form of a snapshot's values: per present value its entry, its kind, and the value
+// (numbers and dates as their bytes, text as a length and its bytes, others as a position in
+// otherValues).
+template <class T> void pack(std::string& to, const T& value) {
+    to.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+template <class T> T unpack(const std::string& from, std::size_t& at) {
+    T value;
+    std::memcpy(&value, from.data() + at, sizeof(T));
+    at += sizeof(T);
+    return value;
+}
+
+void packValue(ZKTreeItemSnapshot& node, std::uint16_t entry, const Value& value) {
+    pack(node.values, entry);
+    pack(node.values, std::uint8_t(value.kind()));
+    switch (value.kind()) {
+    case Value::Kind::Bool: return pack(node.values, std::uint8_t(value.toBool()));
+    case Value::Kind::Int: return pack(node.values, value.toInt64());
+    case Value::Kind::UInt: return pack(node.values, value.toUInt64());
+    case Value::Kind::Real: return pack(node.values, value.toDouble());
+    case Value::Kind::Date: return pack(node.values, value.dateValue());
+    case Value::Kind::Text:
+        pack(node.values, std::uint32_t(value.text().size()));
+        node.values += value.text();
+        return;
+    default:
+        pack(node.values, std::uint32_t(node.otherValues.size()));
+        node.otherValues.push_back(value);
+    }
+}
+
+std::vector<Value> valuesOf(const ZKTreeItemSnapshot& node, const std::vector<StoredEntry>& entries) {
+    std::vector<Value> values(entries.size());
+    for (std::size_t at = 0; at < node.values.size();) {
+        Value& value = values[unpack<std::uint16_t>(node.values, at)];
+        switch (Value::Kind(unpack<std::uint8_t>(node.values, at))) {
+        case Value::Kind::Bool: value = Value(unpack<std::uint8_t>(node.values, at) != 0); break;
+        case Value::Kind::Int: value = Value(unpack<std::int64_t>(node.values, at)); break;
+        case Value::Kind::UInt: value = Value(unpack<std::uint64_t>(node.values, at)); break;
+        case Value::Kind::Real: value = Value(unpack<double>(node.values, at)); break;
+        case Value::Kind::Date: value = Value(Value::Date{unpack<double>(node.values, at)}); break;
+        case Value::Kind::Text: {
+            const auto size = unpack<std::uint32_t>(node.values, at);
+            value = Value(std::string_view(node.values).substr(at, size));
+            at += size;
+            break;
+        }
+        default: value = node.otherValues[unpack<std::uint32_t>(node.values, at)];
+        }
+    }
+    return values;
 }
 
 const ZKTreeItem* heldAt(const ZKTreeItem&, const Value& value, std::size_t) {
@@ -197,7 +248,7 @@ const ZKTreeItemSnapshot* heldAt(const ZKTreeItemSnapshot& node, const Value&, s
 
 template <class Item> Ref encodeItem(PropertyList::BinaryEncoder& encoder, const Item& item, int depth) {
     const std::vector<StoredEntry>& entries = storedEntries(classOf(item));
-    decltype(auto) values = valuesOf(item, entries);
+    const std::vector<Value> values = valuesOf(item, entries);
     const auto isPresent = [&](std::size_t i) {
         return !values[i].isNone() || entries[i].own != StoredEntry::Own::None || heldAt(item, values[i], i);
     };
@@ -240,10 +291,14 @@ ZKTreeItemSnapshot::Ptr buildSnapshot(const ZKTreeItem& item) {
     node->itemClass = &item.zkClass();
     node->id = item.ID();
     const std::vector<StoredEntry>& entries = storedEntries(item.zkClass());
-    node->values = valuesOf(item, entries);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (node->values[i].isObject())
-            node->held.emplace_back(i, std::exchange(node->values[i], Value()).object()->snapshot());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].key) continue;
+        const Value value = entries[i].key->get(item);
+        if (value.isObject())
+            node->held.emplace_back(i, value.object()->snapshot());
+        else if (!value.isNone())
+            packValue(*node, std::uint16_t(i), value);
+    }
     node->children.reserve(item.totalChildsCount());
     for (const auto& child : item.fastEnumerator())
         node->children.push_back(child->snapshot());

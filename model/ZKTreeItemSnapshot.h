@@ -18,8 +18,11 @@ struct ZKTreeItemSnapshot {
 
     const ZKTreeItemClass* itemClass = nullptr;
     std::string id;
-    // One per entry of the stored dictionary in name order; none where absent or held.
-    std::vector<Value> values;
+    // The present plain values, packed by entry of the stored dictionary (name order): a node is
+    // kept per live item, so it holds a record in a few hundred bytes. Data, arrays and
+    // dictionaries stay Values in `otherValues`.
+    std::string values;
+    std::vector<Value> otherValues;
     // The held items by entry position.
     std::vector<std::pair<std::size_t, Ptr>> held;
     std::vector<Ptr> children;
