@@ -13,6 +13,7 @@
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksList.h"
 #include "tests/model/merge/oracle/TreeMergeOracle.h"
+#include "timer/KTPomodoro.h"
 #include "timer/KTPomodorosContainer.h"
 
 #include <algorithm>
@@ -206,6 +207,37 @@ void BM_CopyRoot(benchmark::State& state) {
     finish(state, scale);
 }
 
+// The first snapshot of a tree, as the cache builds it with the read.
+void BM_SnapshotRoot(benchmark::State& state) {
+    const DesignScale scale = scaleOf(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZKTreeItemPtr tree = sharedRoot(scale)->copy();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(tree->snapshot());
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    finish(state, scale);
+}
+
+// What a save or share after one change does on the main thread instead of BM_CopyRoot: one
+// record edited, then the snapshot that rebuilds the path to it. On a copy, so that the shared
+// tree keeps no snapshot for the other benches.
+void BM_SnapshotAfterOneChange(benchmark::State& state) {
+    const DesignScale scale = scaleOf(state);
+    const auto root = std::static_pointer_cast<KTLocalDataTreeItem>(sharedRoot(scale)->copy());
+    root->snapshot();
+    KTPomodorosContainer& records = *root->tasksList()->pomodorosContainer();
+    auto& record = static_cast<KTPomodoro&>(*records.totalChildAtIndex(records.totalChildsCount() / 2));
+    for (auto _ : state) {
+        record.setCommonTimeInterval(record.commonTimeInterval() + 1);
+        benchmark::DoNotOptimize(root->snapshot());
+    }
+    finish(state, scale);
+}
+
 void BM_RootFromDictionary(benchmark::State& state) {
     const DesignScale scale = scaleOf(state);
     const Value dictionary = readDictionary(scale);
@@ -309,6 +341,8 @@ BENCHMARK(BM_SaveRoot)->Apply(scales);
 BENCHMARK(BM_SaveRootThroughDictionary)->Apply(scales);
 BENCHMARK(BM_RootToDictionary)->Apply(scales);
 BENCHMARK(BM_CopyRoot)->Apply(scales);
+BENCHMARK(BM_SnapshotRoot)->Apply(scales);
+BENCHMARK(BM_SnapshotAfterOneChange)->Apply(scales);
 BENCHMARK(BM_PlistlibSave)->Apply(scales)->UseManualTime();
 BENCHMARK(BM_CodecParse)->Apply(scales);
 BENCHMARK(BM_LoadRoot)->Apply(scales);

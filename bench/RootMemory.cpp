@@ -2,7 +2,8 @@
 //   trellune_bench_root_memory --write <file>   writes the seeded design-scale tree there;
 //   trellune_bench_root_memory <file>           loads it and prints what the loaded tree holds
 // (resident size after the load with the parsed dictionary freed and its pages handed back, and
-// the bytes still allocated), per record, and the peak.
+// the bytes still allocated), per record, and the peak; then the same with the tree's snapshot,
+// which the first save keeps.
 
 #include "bench/support/DesignScaleRoot.h"
 #include "model/ZKTreeItemDictionary.h"
@@ -64,5 +65,10 @@ int main(int argc, char** argv) {
                 "record)  peak %.1f MB\n",
                 records, (held - before) / 1e6, (held - before) / records, inUse / 1e6, inUse / records,
                 peak / 1e6);
+    const auto snapshot = loaded->snapshot();
+    const double withSnapshot = residentBytes().first;
+    const double inUseWithSnapshot = double(mallinfo2().uordblks) - inUseBefore;
+    std::printf("with its snapshot: resident %.1f MB (%.0f bytes a record)  allocated %.1f MB\n",
+                (withSnapshot - before) / 1e6, (withSnapshot - before) / records, inUseWithSnapshot / 1e6);
     return 0;
 }

@@ -138,6 +138,12 @@ void ZKTreeItem::propertyDidChange(const ZKTreeItemClass::Key& key, const Value&
         notifier_->treeItemPropertyValueDidChangeForKeyOldValueNewValue(this, key.name, oldValue, newValue);
 }
 
+void ZKTreeItem::storedStateWillChange() {
+    // An item without a node has no ancestor with one: nodes are built whole subtrees at a time.
+    for (ZKTreeItem* item = this; item && item->snapshot_; item = item->parent_ ? item->parent_ : item->owner_)
+        item->snapshot_.reset();
+}
+
 void ZKTreeItem::holdItem(ZKTreeItem* item) {
     if (!item) return;
     item->owner_ = this;
@@ -166,6 +172,7 @@ void ZKTreeItem::setID(std::string id) {
 
 void ZKTreeItem::changeID(std::string id, bool rebuildParentIndex) {
     if (id == id_) return;
+    storedStateWillChange();
     // The events name the id the item had when asked, even if a handler renames it meanwhile;
     // a load, which sets every item's id and announces nothing, moves it out instead of copying.
     const bool announce = !isLoading() && notifier_;
@@ -567,6 +574,7 @@ void ZKTreeItem::setChildItems(const ZKTreeItemArray& items) {
 void ZKTreeItem::sortChildsUsingComparator(const Less& less) {
     if (!less) return;
     willEvent(ZKTreeItemEventType::ChildrenReordered);
+    storedStateWillChange(); // reordering tells the collection's delegate nothing
     groupPart().childs.sortUsingComparator(less);
     didEvent(ZKTreeItemEventType::ChildrenReordered);
 }
@@ -578,6 +586,7 @@ bool ZKTreeItem::moveChildToIndex(std::string_view id, std::size_t index) {
     if (from == ZKNotFound) return false;
     if (from == index) return true;
     willEvent(ZKTreeItemEventType::ChildrenReordered);
+    storedStateWillChange();
     const bool moved = groupPart().childs.moveObjectFromIndexToIndex(from, index);
     didEvent(ZKTreeItemEventType::ChildrenReordered);
     return moved;
@@ -956,6 +965,7 @@ void ZKTreeItem::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem
 
 void ZKTreeItem::objectWithIDsCollectionWillBeModifiedWithType(
     ZKObjectWithIDsCollection&, ZKObjectWithIDsCollectionModificationType type) {
+    storedStateWillChange();
     itemChildsArrayWillBeModificatedWithType(type);
 }
 
@@ -984,6 +994,7 @@ void ZKTreeItem::setIsExpanded(bool isExpanded) {
     if (isExpanded == isExpanded_) return;
     const auto type = isExpanded ? ZKTreeItemEventType::Expanded : ZKTreeItemEventType::Collapsed;
     willEvent(type);
+    storedStateWillChange();
     isExpanded_ = isExpanded;
     didEvent(type);
 }

@@ -4,16 +4,19 @@
 #include "model/ZKTreeItemClass.h"
 #include "model/ZKTreeItemEventsNotifier.h"
 #include "model/ZKTreeItemMergeOption.h"
+#include "model/ZKTreeItemSnapshot.h"
 #include "platform/foundation/Value.h"
 #include "util/IndexPath.h"
 
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_set>
 #include <utility>
@@ -143,6 +146,11 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // Rebuilds this item in place from the source: present values, id, children reconciled by
     // id (existing children are rebuilt and keep their identity, others are copies), child-id list.
     virtual void configureWithItem(const ZKTreeItem& source);
+    // The item's stored state, frozen (ZKTreeItemSnapshot). Only the nodes of items whose stored
+    // state or subtree changed since the last call are built anew; the rest are shared. Every
+    // change of a stored value, an id or the children drops the item's node and its ancestors'.
+    // Defined with the rest of the dictionary form in ZKTreeItemDictionary.cpp.
+    ZKTreeItemSnapshot::Ptr snapshot() const;
     // Rebuilds the item in place from its stored dictionary (none: defaults and no children).
     // Classes that read older stored layouts override it and call this for the standard part.
     // Defined with the rest of the dictionary form in ZKTreeItemDictionary.cpp.
@@ -385,6 +393,9 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     bool moveItemsAtPathsToPath(const std::vector<IndexPath>& paths, const IndexPath& destination);
 
   protected:
+    // For a stored value written past storeProperty: the item's node and its ancestors' are stale.
+    void storedStateWillChange();
+
     // Hooks run for every change of the children collection, also while loading.
     virtual void itemChildsArrayWillBeModificatedWithType(ZKObjectWithIDsCollectionModificationType) {}
     virtual void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType) {}
@@ -430,6 +441,9 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // already (with it); each parent's index is rebuilt once, after its whole subtree.
     void renewChildIDs(IDsSet* seen);
     template <class Store> void changeProperty(std::string_view key, Store&& store);
+    // Whether two values have one stored form: bit for bit for numbers (0.0 and -0.0 are stored
+    // apart); never for kinds whose equality is looser (Value compares numbers across kinds).
+    template <class T> static bool storesSame(const T& a, const T& b);
     // The key when a write of it must be announced now, else null.
     const ZKTreeItemClass::Key* announcedKey(std::string_view key) const;
     void propertyWillChange(const ZKTreeItemClass::Key& key, const Value& oldValue);
@@ -470,6 +484,7 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     ZKTreeItem* parent_ = nullptr;
     std::unique_ptr<GroupPart> group_;
     mutable std::size_t visibleIndexInParent_ = ZKNotFound;
+    mutable ZKTreeItemSnapshot::Ptr snapshot_;
 };
 
 template <class T, class... Args> std::shared_ptr<T> ZKTreeItem::create(Args&&... args) {
@@ -492,12 +507,24 @@ template <class Store> void ZKTreeItem::changeProperty(std::string_view key, Sto
     propertyDidChange(*announced, oldValue, announced->get(*this));
 }
 
+template <class T> bool ZKTreeItem::storesSame(const T& a, const T& b) {
+    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>)
+        return a == b;
+    else
+        return false;
+}
+
 template <class T> void ZKTreeItem::storeProperty(std::string_view key, T& field, T value) {
+    // Rewriting the same value keeps the snapshot: loads and updates do that to many items at once.
+    if (!storesSame(field, value)) storedStateWillChange();
     changeProperty(key, [&] { field = std::move(value); });
 }
 
 template <class T>
 void ZKTreeItem::storeHeldItem(std::string_view key, std::shared_ptr<T>& field, std::shared_ptr<T> item) {
+    if (field != item) storedStateWillChange();
     changeProperty(key, [&] {
         std::shared_ptr<T> old = std::exchange(field, std::move(item));
         if (old == field) return;

@@ -6,6 +6,7 @@
 #include "platform/foundation/ZKLog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <unordered_map>
@@ -144,42 +145,161 @@ const std::vector<StoredEntry>& storedEntries(const ZKTreeItemClass& cls) {
     return entries;
 }
 
-PropertyList::BinaryEncoder::Ref encodeItem(PropertyList::BinaryEncoder& encoder, const ZKTreeItem& item,
-                                            int depth) {
-    const std::vector<StoredEntry>& entries = storedEntries(item.zkClass());
+using Ref = PropertyList::BinaryEncoder::Ref;
+
+// What the encoder reads of a live item and of a snapshot node alike.
+const ZKTreeItemClass& classOf(const ZKTreeItem& item) {
+    return item.zkClass();
+}
+const ZKTreeItemClass& classOf(const ZKTreeItemSnapshot& node) {
+    return *node.itemClass;
+}
+const std::string& idOf(const ZKTreeItem& item) {
+    return item.ID();
+}
+const std::string& idOf(const ZKTreeItemSnapshot& node) {
+    return node.id;
+}
+std::size_t childCount(const ZKTreeItem& item) {
+    return item.totalChildsCount();
+}
+std::size_t childCount(const ZKTreeItemSnapshot& node) {
+    return node.children.size();
+}
+const ZKObjectWithIDsCollection& childrenOf(const ZKTreeItem& item) {
+    return item.fastEnumerator();
+}
+const std::vector<ZKTreeItemSnapshot::Ptr>& childrenOf(const ZKTreeItemSnapshot& node) {
+    return node.children;
+}
+
+// Each stored entry's value (none when absent), held items as objects.
+std::vector<Value> valuesOf(const ZKTreeItem& item, const std::vector<StoredEntry>& entries) {
     std::vector<Value> values(entries.size());
-    std::size_t present = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].key) values[i] = entries[i].key->get(item);
-        present += !values[i].isNone() || entries[i].own != StoredEntry::Own::None;
+    return values;
+}
+// The packed form of a snapshot's values: per present value its entry, its kind, and the value
+// (numbers and dates as their bytes, text as a length and its bytes, others as a position in
+// otherValues).
+template <class T> void pack(std::string& to, const T& value) {
+    to.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+template <class T> T unpack(const std::string& from, std::size_t& at) {
+    T value;
+    std::memcpy(&value, from.data() + at, sizeof(T));
+    at += sizeof(T);
+    return value;
+}
+
+void packValue(ZKTreeItemSnapshot& node, std::uint16_t entry, const Value& value) {
+    pack(node.values, entry);
+    pack(node.values, std::uint8_t(value.kind()));
+    switch (value.kind()) {
+    case Value::Kind::Bool: return pack(node.values, std::uint8_t(value.toBool()));
+    case Value::Kind::Int: return pack(node.values, value.toInt64());
+    case Value::Kind::UInt: return pack(node.values, value.toUInt64());
+    case Value::Kind::Real: return pack(node.values, value.toDouble());
+    case Value::Kind::Date: return pack(node.values, value.dateValue());
+    case Value::Kind::Text:
+        pack(node.values, std::uint32_t(value.text().size()));
+        node.values += value.text();
+        return;
+    default:
+        pack(node.values, std::uint32_t(node.otherValues.size()));
+        node.otherValues.push_back(value);
     }
+}
+
+std::vector<Value> valuesOf(const ZKTreeItemSnapshot& node, const std::vector<StoredEntry>& entries) {
+    std::vector<Value> values(entries.size());
+    for (std::size_t at = 0; at < node.values.size();) {
+        Value& value = values[unpack<std::uint16_t>(node.values, at)];
+        switch (Value::Kind(unpack<std::uint8_t>(node.values, at))) {
+        case Value::Kind::Bool: value = Value(unpack<std::uint8_t>(node.values, at) != 0); break;
+        case Value::Kind::Int: value = Value(unpack<std::int64_t>(node.values, at)); break;
+        case Value::Kind::UInt: value = Value(unpack<std::uint64_t>(node.values, at)); break;
+        case Value::Kind::Real: value = Value(unpack<double>(node.values, at)); break;
+        case Value::Kind::Date: value = Value(Value::Date{unpack<double>(node.values, at)}); break;
+        case Value::Kind::Text: {
+            const auto size = unpack<std::uint32_t>(node.values, at);
+            value = Value(std::string_view(node.values).substr(at, size));
+            at += size;
+            break;
+        }
+        default: value = node.otherValues[unpack<std::uint32_t>(node.values, at)];
+        }
+    }
+    return values;
+}
+
+const ZKTreeItem* heldAt(const ZKTreeItem&, const Value& value, std::size_t) {
+    return value.isObject() ? value.object().get() : nullptr;
+}
+const ZKTreeItemSnapshot* heldAt(const ZKTreeItemSnapshot& node, const Value&, std::size_t position) {
+    for (const auto& [at, held] : node.held)
+        if (at == position) return held.get();
+    return nullptr;
+}
+
+template <class Item> Ref encodeItem(PropertyList::BinaryEncoder& encoder, const Item& item, int depth) {
+    const std::vector<StoredEntry>& entries = storedEntries(classOf(item));
+    const std::vector<Value> values = valuesOf(item, entries);
+    const auto isPresent = [&](std::size_t i) {
+        return !values[i].isNone() || entries[i].own != StoredEntry::Own::None || heldAt(item, values[i], i);
+    };
+    std::size_t present = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        present += isPresent(i);
     const auto dictionary = encoder.dictionary(present, depth);
     std::size_t keySlot = dictionary.slot, valueSlot = dictionary.slot + present;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!values[i].isNone() || entries[i].own != StoredEntry::Own::None)
-            encoder.setRef(keySlot++, encoder.text(*entries[i].name));
+        if (isPresent(i)) encoder.setRef(keySlot++, encoder.text(*entries[i].name));
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        PropertyList::BinaryEncoder::Ref ref;
-        if (values[i].isObject())
-            ref = encodeItem(encoder, *values[i].object(), depth + 1);
+        Ref ref;
+        if (const Item* held = heldAt(item, values[i], i))
+            ref = encodeItem(encoder, *held, depth + 1);
         else if (!values[i].isNone())
             ref = encoder.value(values[i], depth + 1);
         else if (entries[i].own == StoredEntry::Own::Children) {
-            const ZKObjectWithIDsCollection& children = item.fastEnumerator();
-            const auto array = encoder.array(children.count(), depth + 1);
+            const auto array = encoder.array(childCount(item), depth + 1);
             std::size_t childSlot = array.slot;
-            for (const auto& child : children)
+            for (const auto& child : childrenOf(item))
                 encoder.setRef(childSlot++, encodeItem(encoder, *child, depth + 2));
             ref = array.ref;
         } else if (entries[i].own == StoredEntry::Own::ID)
-            ref = encoder.text(item.ID());
+            ref = encoder.text(idOf(item));
         else if (entries[i].own == StoredEntry::Own::ClassName)
-            ref = encoder.text(item.zkClassName());
+            ref = encoder.text(classOf(item).name());
         else
             continue;
         encoder.setRef(valueSlot++, ref);
     }
     return dictionary.ref;
+}
+
+thread_local std::size_t nodesBuilt = 0;
+
+// The item's own node over its held items' and children's (theirs reused where kept).
+ZKTreeItemSnapshot::Ptr buildSnapshot(const ZKTreeItem& item) {
+    ++nodesBuilt;
+    auto node = std::make_shared<ZKTreeItemSnapshot>();
+    node->itemClass = &item.zkClass();
+    node->id = item.ID();
+    const std::vector<StoredEntry>& entries = storedEntries(item.zkClass());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].key) continue;
+        const Value value = entries[i].key->get(item);
+        if (value.isObject())
+            node->held.emplace_back(i, value.object()->snapshot());
+        else if (!value.isNone())
+            packValue(*node, std::uint16_t(i), value);
+    }
+    node->children.reserve(item.totalChildsCount());
+    for (const auto& child : item.fastEnumerator())
+        node->children.push_back(child->snapshot());
+    return node;
 }
 
 class ConfigureNesting {
@@ -227,6 +347,15 @@ std::string description(const ZKTreeItem& item) {
 PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItem& item) {
     return PropertyList::encodeBinaryWith(
         [&](PropertyList::BinaryEncoder& encoder) { return encodeItem(encoder, item, 0); });
+}
+
+PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItemSnapshot& snapshot) {
+    return PropertyList::encodeBinaryWith(
+        [&](PropertyList::BinaryEncoder& encoder) { return encodeItem(encoder, snapshot, 0); });
+}
+
+std::size_t snapshotNodesBuilt() {
+    return nodesBuilt;
 }
 
 DataResult toNSData(const ZKTreeItem& item) {
@@ -441,6 +570,11 @@ const ZKTreeItemClass& classForDictionary(const Value& dictionary, const ZKTreeI
 } // namespace detail
 
 } // namespace ZKTreeItemDictionary
+
+ZKTreeItemSnapshot::Ptr ZKTreeItem::snapshot() const {
+    if (!snapshot_) snapshot_ = ZKTreeItemDictionary::buildSnapshot(*this);
+    return snapshot_;
+}
 
 void ZKTreeItem::configureWithDictionary(const Value& dictionary,
                                          const ZKTreeItemConvertationToNSDictionaryOption& options) {

@@ -37,6 +37,10 @@ std::string description(const ZKTreeItem& item);
 // The dictionary as a binary property list, written straight from the items: the same bytes as
 // encoding toDictionary's result.
 PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItem& item);
+// The same bytes from a snapshot (ZKTreeItem::snapshot), on any thread.
+PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItemSnapshot& snapshot);
+// How many snapshot nodes this thread has built: what taking snapshots cost.
+std::size_t snapshotNodesBuilt();
 
 // The keyed archive of the cloud copy: the dictionary as a binary property list. On an error (a
 // value a property list cannot hold) the data is empty.

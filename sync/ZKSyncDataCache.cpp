@@ -18,6 +18,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -72,7 +73,7 @@ std::size_t itemCount(const ZKTreeItem& item) {
 // The newest working copy handed over and not yet taken by the queue, shared with it.
 struct ZKSyncDataCache::PendingSave {
     std::mutex mutex;
-    ZKTreeItemPtr item;
+    Encode encode;
     std::vector<SaveCompletion> completions;
     bool lastFailed = false; // the outcome of the queue's last write
 };
@@ -168,15 +169,20 @@ ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFileWithGetNameBlock(const std::f
     return item;
 }
 
-std::optional<ZKError> ZKSyncDataCache::write(const ZKTreeItem& item, const std::string& name) {
-    // The dictionary is taken here: the item may be the live tree, which only this thread touches.
-    const Value dictionary(ZKTreeItemDictionary::toDictionary(item));
+ZKSyncDataCache::Encode ZKSyncDataCache::encodeOf(const ZKTreeItem& item) {
+    return [snapshot = item.snapshot()] { return ZKTreeItemDictionary::toBinaryPropertyList(*snapshot); };
+}
+
+std::optional<ZKError> ZKSyncDataCache::write(const Encode& encode, const std::string& name) {
     std::optional<ZKError> error;
-    onQueue([&] { error = PlistFile::saveToPLISTFile(dictionary, name, dataSource_.savePath()); });
+    onQueue([&] {
+        error = PlistFile::writeEncodedPlistFile(encode(),
+                                                 PlistFile::plistFullPathWithPath(dataSource_.savePath(), name));
+    });
     return error;
 }
 
-std::optional<ZKError> ZKSyncDataCache::writeSandbox(const ZKTreeItem& item) {
+std::optional<ZKError> ZKSyncDataCache::writeSandbox(const Encode& encode) {
     if (readOnly_) return readOnly_;
     const std::string name = dataSource_.sandboxItemFileNameForSave(true);
     if (keeping_ != Keeping::Nothing) {
@@ -193,7 +199,7 @@ std::optional<ZKError> ZKSyncDataCache::writeSandbox(const ZKTreeItem& item) {
             ZKLog::log("WARNING::%s did not load whole; kept as %s", path.c_str(), kept.c_str());
         keeping_ = Keeping::Nothing;
     }
-    return write(item, name);
+    return write(encode, name);
 }
 
 void ZKSyncDataCache::checkLastVersion() {
@@ -227,6 +233,8 @@ void ZKSyncDataCache::loadSandboxItem(LoadCompletion completion) {
         try {
             item = readTreeItemFromFileWithGetNameBlock(
                 [this] { return dataSource_.sandboxItemFileNameForSave(false); }, folder, limit, reading.get());
+            // Built here while the tree is not live yet: the first save then builds what changed.
+            if (item) item->snapshot();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -256,48 +264,59 @@ ZKTreeItemPtr ZKSyncDataCache::sandboxItemRead(ZKTreeItemPtr item, const Reading
     if (!item || !hadCurrent) {
         // Carries an older copy over to the current name; a first start gets an empty one.
         if (!item) item = dataSource_.mainTreeElementClass().create();
-        writeSandbox(*item);
+        writeSandbox(encodeOf(*item));
     }
     return item;
 }
 
 std::optional<ZKError> ZKSyncDataCache::setSandboxItem(const ZKTreeItemPtr& item) {
     if (!item) return std::nullopt;
-    return writeSandbox(*item);
+    return writeSandbox(encodeOf(*item));
 }
 
 void ZKSyncDataCache::saveSandboxItem(ZKTreeItemPtr snapshot, SaveCompletion completion) {
+    queueSave([snapshot = std::move(snapshot)] { return ZKTreeItemDictionary::toBinaryPropertyList(*snapshot); },
+              std::move(completion));
+}
+
+void ZKSyncDataCache::saveSandboxItem(ZKTreeItemSnapshot::Ptr snapshot, SaveCompletion completion) {
+    queueSave([snapshot = std::move(snapshot)] { return ZKTreeItemDictionary::toBinaryPropertyList(*snapshot); },
+              std::move(completion));
+}
+
+void ZKSyncDataCache::queueSave(Encode encode, SaveCompletion completion) {
     // Refused, or the file as read still to be kept first: that store waits, as it must not be lost.
     if (readOnly_ || keeping_ != Keeping::Nothing) {
-        std::optional<ZKError> error = writeSandbox(*snapshot);
+        std::optional<ZKError> error = writeSandbox(encode);
         if (completion) answer([completion, error] { completion(error); });
         return;
     }
     bool queued = false;
     {
         std::lock_guard lock(pending_->mutex);
-        queued = pending_->item != nullptr;
-        pending_->item = std::move(snapshot);
+        queued = pending_->encode != nullptr;
+        pending_->encode = std::move(encode);
         if (completion) pending_->completions.push_back(std::move(completion));
     }
     if (queued) return;
     queue_->async([this, pending = pending_,
-                   name = dataSource_.sandboxItemFileNameForSave(true), folder = dataSource_.savePath()] {
-        ZKTreeItemPtr taken;
+                   path = PlistFile::plistFullPathWithPath(dataSource_.savePath(),
+                                                           dataSource_.sandboxItemFileNameForSave(true))] {
+        Encode taken;
         std::vector<SaveCompletion> completions;
         {
             std::lock_guard lock(pending->mutex);
-            taken = std::move(pending->item);
+            taken = std::exchange(pending->encode, nullptr);
             completions.swap(pending->completions);
         }
-        std::optional<ZKError> error = ZKTreeItemPlistFile::saveToFile(*taken, name, folder);
+        std::optional<ZKError> error = PlistFile::writeEncodedPlistFile(taken(), path);
         {
             std::lock_guard lock(pending->mutex);
             pending->lastFailed = error.has_value();
         }
-        // Let go here: freeing a whole tree is a long stretch of work the main thread is spared. The
-        // snapshot links to nothing outside itself, and its destructors touch only its own items.
-        taken.reset();
+        // Let go here: freeing what was written (a whole tree handed over, or the nodes the live
+        // tree no longer shares) is work the main thread is spared; it links to nothing outside itself.
+        taken = nullptr;
         answer([error, completions = std::move(completions)] {
             for (const auto& completion : completions)
                 completion(error);
@@ -311,7 +330,7 @@ ZKTreeItemPtr ZKSyncDataCache::loadLastLoadedItem() {
         [this] { return dataSource_.lastLoadedItemFileNameForSave(false); }, dataSource_.savePath());
     if (!item) {
         item = dataSource_.mainTreeElementClass().create();
-        if (write(*item, dataSource_.lastLoadedItemFileNameForSave(true))) return item;
+        if (write(encodeOf(*item), dataSource_.lastLoadedItemFileNameForSave(true))) return item;
     }
     lastLoadedItem_ = item;
     return item;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ZKTreeItem.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/ZKError.h"
 
 #include <cstddef>
@@ -63,10 +64,10 @@ class ZKSyncDataCache {
     // The working copy, read from disk (and written first when only an older version or nothing
     // exists). The cache keeps no copy of it: the live tree is the only one in memory.
     ZKTreeItemPtr loadSandboxItem();
-    // The same read and built on the queue while this thread goes on; the tree comes on the main
-    // thread (unless the cache is gone by then), after every write handed over before, and the
-    // delegate hears of a broken or newer file just before it. Without `fromFile` no file could be
-    // read and the tree is a new one, as its class makes it.
+    // The same read and built on the queue, with the tree's first snapshot, while this thread goes
+    // on; the tree comes on the main thread (unless the cache is gone by then), after every write
+    // handed over before, and the delegate hears of a broken or newer file just before it. Without
+    // `fromFile` no file could be read and the tree is a new one, as its class makes it.
     using LoadCompletion = std::function<void(ZKTreeItemPtr item, bool fromFile)>;
     void loadSandboxItem(LoadCompletion completion);
     // Stores a new working copy and waits for it. Null does nothing.
@@ -77,6 +78,8 @@ class ZKSyncDataCache {
     // unless the cache is gone by then; a replaced save's completion comes with the write that
     // replaced it.
     void saveSandboxItem(ZKTreeItemPtr snapshot, SaveCompletion completion);
+    // The same for a snapshot of the live tree (ZKTreeItem::snapshot).
+    void saveSandboxItem(ZKTreeItemSnapshot::Ptr snapshot, SaveCompletion completion);
     // Blocks until every write handed over so far is on disk (or failed). Completions still come
     // through the main thread's scheduler.
     void waitForWrites();
@@ -120,6 +123,11 @@ class ZKSyncDataCache {
 
   private:
     struct PendingSave;
+    // What a write puts in the file, encoded on the queue from something nothing changes any more.
+    using Encode = std::function<PropertyList::EncodeResult()>;
+    // A snapshot of the item taken on this thread (the item may be the live tree).
+    static Encode encodeOf(const ZKTreeItem& item);
+    void queueSave(Encode encode, SaveCompletion completion);
 
     // On the queue: the loop of loadTreeItemFromFileWithGetNameBlock, and one file of it (null when
     // it is missing, none in `broken` when it could be read).
@@ -132,14 +140,14 @@ class ZKSyncDataCache {
     // working copy over to the current name.
     ZKTreeItemPtr sandboxItemRead(ZKTreeItemPtr item, const Reading& reading, bool hadCurrent);
     std::string lastLoadedPath(const char* extra = "") const;
-    std::optional<ZKError> write(const ZKTreeItem& item, const std::string& name);
+    std::optional<ZKError> write(const Encode& encode, const std::string& name);
     // Runs the file work on the queue and waits for it.
     void onQueue(const std::function<void()>& work);
     // Hands the answer of queued work to the main thread, unless the cache is gone by then.
     void answer(std::function<void()> answer);
     // The working copy's write: refused while a newer version's file is open, and first keeping
     // the file as read when a load asked for it.
-    std::optional<ZKError> writeSandbox(const ZKTreeItem& item);
+    std::optional<ZKError> writeSandbox(const Encode& encode);
 
     enum class Keeping { Nothing, AsPrevious, Aside };
 

@@ -392,23 +392,26 @@ void ZKTreeItemNetworkStorage::storeWorkingCopy(std::function<void(const std::op
     }
     // Counted as stored at once, so that no second save starts while this one is written.
     storedChangeCount_ = changeCount_;
-    cache_.saveSandboxItem(
-        snapshot ? std::move(snapshot) : live->copy(), [this, alive = std::weak_ptr(alive_), store = ++stores_, done](const std::optional<ZKError>& error) {
-            if (!alive.lock()) return;
-            if (error) {
-                // The next change, sync or quit writes again, unless a later store already holds them.
-                if (stores_ == store) {
-                    storedChangeCount_ = kStoreFailed;
-                    saveFailed(*error);
-                } else {
-                    ZKLog::log("SAVE::Not saved to sandbox, since stored anew: %s", error->message.c_str());
-                }
+    auto stored = [this, alive = std::weak_ptr(alive_), store = ++stores_, done](const std::optional<ZKError>& error) {
+        if (!alive.lock()) return;
+        if (error) {
+            // The next change, sync or quit writes again, unless a later store already holds them.
+            if (stores_ == store) {
+                storedChangeCount_ = kStoreFailed;
+                saveFailed(*error);
             } else {
-                saveFailureShown_ = false;
-                ZKLog::log("SAVE::Saved to sandbox");
+                ZKLog::log("SAVE::Not saved to sandbox, since stored anew: %s", error->message.c_str());
             }
-            if (done) done(error);
-        });
+        } else {
+            saveFailureShown_ = false;
+            ZKLog::log("SAVE::Saved to sandbox");
+        }
+        if (done) done(error);
+    };
+    if (snapshot)
+        cache_.saveSandboxItem(std::move(snapshot), std::move(stored));
+    else
+        cache_.saveSandboxItem(live->snapshot(), std::move(stored));
 }
 
 void ZKTreeItemNetworkStorage::saveToSandboxWithCompletionBlock(const std::function<void()>& completion) {

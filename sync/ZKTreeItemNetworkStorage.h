@@ -190,12 +190,12 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void take(const ExchangePtr& exchange);
     void merge(const ExchangePtr& exchange, ZKTreeItem* base, bool newVersion);
     void askMergeOption(const ExchangePtr& exchange);
-    // The working copy (none: a copy of the live tree taken now), then the merge base, on the
+    // The working copy (none: a snapshot of the live tree taken now), then the merge base, on the
     // cache's queue, which takes both over (they may be one tree); `done` answers on the main
     // thread whether both are on disk, only while the sync is current.
     void storeCopies(const std::shared_ptr<Run>& run, ZKTreeItemPtr workingCopy, ZKTreeItemPtr mergeBase,
                      bool replacingBackup, std::function<void(bool)> done);
-    // Hands the snapshot (none: a copy of the live tree taken now) to the cache's writer; `done`
+    // Hands the tree (none: a snapshot of the live tree taken now) to the cache's writer; `done`
     // comes with the write's error.
     void storeWorkingCopy(std::function<void(const std::optional<ZKError>&)> done,
                           ZKTreeItemPtr snapshot = nullptr);

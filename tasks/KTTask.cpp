@@ -137,6 +137,7 @@ bool KTTask::moveToUrgentMomentHasPassed() const {
 }
 
 void KTTask::leaveInboxDirectly() {
+    storedStateWillChange();
     isInbox_ = false;
     if (moveToUrgentMomentHasPassed()) disableMoveToUrgentTimeInterval();
 }
@@ -145,6 +146,7 @@ void KTTask::setIsInbox(bool isInbox) {
     const bool wasInbox = isInbox_;
     storeProperty("isInbox", isInbox_, isInbox);
     if (isInbox) {
+        storedStateWillChange();
         isUrgent_ = false;
         isImportant_ = false;
     } else if (wasInbox && moveToUrgentMomentHasPassed()) {

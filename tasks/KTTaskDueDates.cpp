@@ -37,7 +37,10 @@ void KTTask::setAllDayTask(bool allDay) {
     storeProperty("allDayTask", allDayTask_, allDay);
     if (isLoading()) return;
     if (allDay) {
-        if (remindMeDate_ >= 0 && !CalendarHelpers::onlyDaysInTimeInterval(remindMeDate_)) remindMeDate_ = 0;
+        if (remindMeDate_ >= 0 && !CalendarHelpers::onlyDaysInTimeInterval(remindMeDate_)) {
+            storedStateWillChange();
+            remindMeDate_ = 0;
+        }
         if (moveToUrgentTimeinterval_ >= 0 &&
             !CalendarHelpers::onlyDaysInTimeInterval(moveToUrgentTimeinterval_))
             setMoveToUrgentTimeinterval(0);

@@ -10,7 +10,7 @@
 // The newest snapshot not yet taken by the queue, and the completions waiting for its write.
 struct GroupShareWriter::Pending {
     std::mutex mutex;
-    ZKTreeItemPtr snapshot;
+    ZKTreeItemSnapshot::Ptr snapshot;
     Write write;
     std::vector<Done> dones;
 };
@@ -20,7 +20,7 @@ GroupShareWriter::GroupShareWriter(std::shared_ptr<SerialQueue> queue)
 
 GroupShareWriter::~GroupShareWriter() = default;
 
-void GroupShareWriter::write(ZKTreeItemPtr snapshot, Write write, Done done) {
+void GroupShareWriter::write(ZKTreeItemSnapshot::Ptr snapshot, Write write, Done done) {
     {
         std::lock_guard lock(pending_->mutex);
         const bool waiting = pending_->snapshot != nullptr;
@@ -31,7 +31,7 @@ void GroupShareWriter::write(ZKTreeItemPtr snapshot, Write write, Done done) {
         if (waiting) return;
     }
     queue_->async([pending = pending_] {
-        ZKTreeItemPtr snapshot;
+        ZKTreeItemSnapshot::Ptr snapshot;
         Write write;
         std::vector<Done> dones;
         {
@@ -41,8 +41,8 @@ void GroupShareWriter::write(ZKTreeItemPtr snapshot, Write write, Done done) {
             dones.swap(pending->dones);
         }
         std::optional<ZKError> error = write(*snapshot);
-        // Freed here: a whole tree's destruction is work the main thread is spared, and a snapshot
-        // links to nothing outside itself.
+        // Let go here: when the live tree changed meanwhile, this is the last hold on the nodes it
+        // no longer shares, and freeing them is work the main thread is spared.
         snapshot.reset();
         Scheduler::main().post([error = std::move(error), dones = std::move(dones)] {
             for (const Done& done : dones)

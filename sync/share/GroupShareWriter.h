@@ -15,7 +15,7 @@ class SerialQueue;
 // main thread (Scheduler::main), in the order the snapshots were handed over.
 class GroupShareWriter {
   public:
-    using Write = std::function<std::optional<ZKError>(const ZKTreeItem&)>;
+    using Write = std::function<std::optional<ZKError>(const ZKTreeItemSnapshot&)>;
     using Done = std::function<void(const std::optional<ZKError>&)>;
 
     explicit GroupShareWriter(std::shared_ptr<SerialQueue> queue);
@@ -24,9 +24,8 @@ class GroupShareWriter {
     GroupShareWriter(const GroupShareWriter&) = delete;
     GroupShareWriter& operator=(const GroupShareWriter&) = delete;
 
-    // Takes the snapshot over: nothing may change it any more, and the queue frees it. `write`
-    // runs on the queue.
-    void write(ZKTreeItemPtr snapshot, Write write, Done done);
+    // The queue lets go of the snapshot once written. `write` runs on the queue.
+    void write(ZKTreeItemSnapshot::Ptr snapshot, Write write, Done done);
     // Blocks until every snapshot handed over so far is written (or failed) and its completion
     // posted.
     void waitForWrites();

@@ -175,11 +175,11 @@ void KTExtentionsSyncManager::setLocalDataTreeItem(const Root& item, const Compl
     KTExtentionsSyncManager& self = instance();
     // What the file holds once this write lands: changes counted after it are still to write.
     const Stamp written{item, self.changes_};
-    ZKTreeItemPtr snapshot = item->copy();
+    ZKTreeItemSnapshot::Ptr snapshot = item->snapshot();
     setNeedLoading(true);
     // The path is asked here: the environment is the main thread's to read.
     const std::string path = PlistFile::plistFullPathWithPath(groupFolderPath(), kGroupStorageFileName);
-    auto write = [path](const ZKTreeItem& tree) { return writeGroupFile(tree, path); };
+    auto write = [path](const ZKTreeItemSnapshot& tree) { return writeGroupFile(tree, path); };
     self.writer_.write(
         std::move(snapshot), std::move(write),
         [written, generation = self.generation_, completion](const std::optional<ZKError>& error) {
@@ -198,7 +198,7 @@ void KTExtentionsSyncManager::setLocalDataTreeItem(const Root& item, const Compl
         });
 }
 
-std::optional<ZKError> KTExtentionsSyncManager::writeGroupFile(const ZKTreeItem& snapshot,
+std::optional<ZKError> KTExtentionsSyncManager::writeGroupFile(const ZKTreeItemSnapshot& snapshot,
                                                                const std::string& path) {
     const PropertyList::EncodeResult encoded = ZKTreeItemDictionary::toBinaryPropertyList(snapshot);
     std::lock_guard lock(instance().mutex_);

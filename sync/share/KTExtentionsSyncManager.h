@@ -27,12 +27,12 @@ class KTSyncStatusItem;
 //
 // "Changed" is a count, not a comparison: every change the model announces (the debounced
 // request) and every load from the server counts, and a share writes when the count or the root
-// differs from what the last write held. The share copies the tree once on the main thread and
-// hands the copy to a queue of its own, which encodes and writes it; the completion, the status
-// record and the reload come back on the main thread. A share asked for while one is under way
-// waits for its completion. Everything else runs on the main thread (in both processes); one mutex
-// guards the group file's reads and writes. The status record's read-modify-write is not otherwise
-// locked: the last writer wins.
+// differs from what the last write held. The share takes the tree's snapshot (the save's too: only
+// what changed is built anew) and hands it to a queue of its own, which encodes and writes it; the
+// completion, the status record and the reload come back on the main thread. A share asked for
+// while one is under way waits for its completion. Everything else runs on the main thread (in
+// both processes); one mutex guards the group file's reads and writes. The status record's
+// read-modify-write is not otherwise locked: the last writer wins.
 class KTExtentionsSyncManager {
   public:
     using Root = std::shared_ptr<KTLocalDataTreeItem>;
@@ -85,7 +85,7 @@ class KTExtentionsSyncManager {
     // Each runs `completion` once on the main thread: before it returns, or once its write ended.
     static bool configureLocalDataTreeItemWithGroupStorage(const Root& item, const Completion& completion);
     static bool saveLocalDataTreeItemToGroupStorage(const Root& item, const Completion& completion);
-    // Copies the tree and hands the copy to the writer.
+    // Hands the tree's snapshot to the writer.
     static void setLocalDataTreeItem(const Root& item, const Completion& completion);
     // Whether the item changed since the group file last held it as this process wrote or read it:
     // always before the first write or load of the process.
@@ -120,7 +120,7 @@ class KTExtentionsSyncManager {
     // The debounced share, without counting a change.
     static void request(const Root& item);
     // The encoded tree into the group file at `path`, under the file's lock; on the writer's queue.
-    static std::optional<ZKError> writeGroupFile(const ZKTreeItem& snapshot, const std::string& path);
+    static std::optional<ZKError> writeGroupFile(const ZKTreeItemSnapshot& snapshot, const std::string& path);
 
     // The completion of one share: takes over a waiting request, then (app) asks for a reload.
     static Completion shareCompletion(const Root& item);

@@ -317,7 +317,7 @@ struct QueuedSaves : testing::Test {
 
 TEST_F(QueuedSaves, AQueuedSaveHoldsTheTreeAsHandedOverAndAReadAfterItSeesIt) {
     auto live = syncRoot({"a"});
-    cache.saveSandboxItem(live->copy(), completion());
+    cache.saveSandboxItem(live->snapshot(), completion());
     // The live tree goes on changing at once; the write holds it as it was handed over.
     auto added = record("z");
     added->setText("z");
@@ -329,7 +329,7 @@ TEST_F(QueuedSaves, AQueuedSaveHoldsTheTreeAsHandedOverAndAReadAfterItSeesIt) {
     world.scheduler.runPending();
     EXPECT_EQ(results, std::vector<std::string>{"ok"});
 
-    cache.saveSandboxItem(live->copy(), completion());
+    cache.saveSandboxItem(live->snapshot(), completion());
     cache.saveSandboxItem(syncRoot({"a", "b"}), completion());
     EXPECT_EQ(contents(*cache.loadSandboxItem()), "a,b");
     world.scheduler.runPending();

@@ -12,7 +12,8 @@ PropertyList::EncodeResult throughDictionary(const ZKTreeItem& item) {
     return PropertyList::encodeBinary(Value(ZKTreeItemDictionary::toDictionary(item)));
 }
 
-// The streamed writer and the dictionary path give the same bytes for any tree.
+// The streamed writer, from the items or their snapshot, and the dictionary path give the same
+// bytes for any tree.
 TEST(StreamedEncodingTest, RandomTreesEncodeToTheDictionaryPathsBytes) {
     SeededRandom random("streamed encoding");
     for (int round = 0; round < 60; ++round) {
@@ -20,10 +21,13 @@ TEST(StreamedEncodingTest, RandomTreesEncodeToTheDictionaryPathsBytes) {
         const PropertyList::EncodeResult streamed = ZKTreeItemDictionary::toBinaryPropertyList(*root);
         ASSERT_FALSE(streamed.error) << streamed.error->message;
         ASSERT_TRUE(streamed.bytes == throughDictionary(*root).bytes) << "round " << round;
+        ASSERT_TRUE(ZKTreeItemDictionary::toBinaryPropertyList(*root->snapshot()).bytes == streamed.bytes)
+            << "round " << round;
     }
 }
 
-// What the dictionary path refuses, the streamed writer refuses with the same error.
+// What the dictionary path refuses, the streamed writer refuses with the same error, from the
+// items and from their snapshot.
 TEST(StreamedEncodingTest, UnstorableTreesFailAsThroughTheDictionary) {
     auto badText = ZKTreeItem::create<KindsItem>();
     badText->setLabel("\xFF");
@@ -49,6 +53,9 @@ TEST(StreamedEncodingTest, UnstorableTreesFailAsThroughTheDictionary) {
         EXPECT_EQ(streamed.error->code, expected.error->code);
         EXPECT_EQ(streamed.error->message, expected.error->message);
         EXPECT_TRUE(streamed.bytes.empty());
+        const PropertyList::EncodeResult snapshot = ZKTreeItemDictionary::toBinaryPropertyList(*tree->snapshot());
+        ASSERT_TRUE(snapshot.error);
+        EXPECT_EQ(snapshot.error->message, expected.error->message);
     }
 }
 

@@ -13,14 +13,14 @@ namespace {
 
 // Each write records the id of the snapshot it was given and the thread it ran on.
 struct WriterTest : ::testing::Test {
-    ZKTreeItemPtr snapshot(const std::string& id) {
+    ZKTreeItemSnapshot::Ptr snapshot(const std::string& id) {
         ZKTreeItemPtr item = ZKTreeItem::create<ZKTreeItem>();
         item->setID(id);
-        return item;
+        return item->snapshot();
     }
     GroupShareWriter::Write recording(std::optional<ZKError> error = std::nullopt) {
-        return [this, error](const ZKTreeItem& item) {
-            written.push_back(item.ID());
+        return [this, error](const ZKTreeItemSnapshot& item) {
+            written.push_back(item.id);
             writerThreads.push_back(std::this_thread::get_id());
             return error;
         };
@@ -47,9 +47,9 @@ struct WriterTest : ::testing::Test {
 TEST_F(WriterTest, SnapshotsHandedOverWhileOneWaitsAreWrittenOnceAsTheNewest) {
     GroupShareWriter writer(queue);
     std::promise<void> release = block();
-    std::weak_ptr<ZKTreeItem> newest;
+    std::weak_ptr<const ZKTreeItemSnapshot> newest;
     for (const char* id : {"a", "b", "c"}) {
-        ZKTreeItemPtr item = snapshot(id);
+        ZKTreeItemSnapshot::Ptr item = snapshot(id);
         newest = item;
         writer.write(std::move(item), recording(), noting(id));
     }
