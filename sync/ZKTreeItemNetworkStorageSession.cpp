@@ -76,10 +76,12 @@ void ZKTreeItemNetworkStorage::resetPasswordWithEmail(const std::string& email, 
 void ZKTreeItemNetworkStorage::changePasswordFrom(const std::string& oldPassword,
                                                   const std::string& newPassword, Completion completion) {
     // A change that ends logged out (its login with the new password failed) logs out wholly, so
-    // the account row and the next sync see it.
+    // the account row and the next sync see it; unless the user logged out meanwhile and another
+    // login may be under way.
     auto ended = [this, alive = std::weak_ptr(alive_), wasLoggedIn = isLogin(),
+                  session = serverSide_->sessionGeneration(),
                   completion](bool success, const std::optional<ZKError>& error) {
-        if (alive.lock() && wasLoggedIn && !isLogin()) {
+        if (alive.lock() && wasLoggedIn && !isLogin() && serverSide_->sessionGeneration() == session) {
             logIntoFile("Logout after a password change");
             logOut();
         }
