@@ -69,12 +69,8 @@ bool ZKNewsCenter::needIgnoreLoadingData() {
 void ZKNewsCenter::checkNewsUpdatesForce(bool force) {
     if (!data_) return;
     if (!force && needIgnoreLoadingData()) return;
-    const double now = Clock::now();
-    // A moment after now (the clock was set back since) counts as expired, or no news would come
-    // until the clock passed it again.
-    if (std::optional<double> last = lastUpdateMoment(); last && *last <= now && now - *last < kUpdateInterval)
-        return;
-    setLastUpdateMoment(now);
+    if (std::optional<double> last = lastUpdateMoment(); last && Clock::isRecent(*last, kUpdateInterval)) return;
+    setLastUpdateMoment(Clock::now());
     if (force && isNewsCenterVisible_) tellDelegates([this](auto& d) { d.newsCenterDidBeginLoading(*this); });
     refreshIgnoreBadgeDate();
     networkManager_.checkUpdatesWithlastDate(

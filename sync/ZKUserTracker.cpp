@@ -122,11 +122,8 @@ void ZKUserTracker::trackPublicInfo() {
     if (!isUrlAlreadySent(*url)) {
         ZKLog::log("UT::Submit public user info to the server, with request: %s", logged(*url).c_str());
     } else {
-        // A moment after now (the clock was set back since) counts as expired, or "last used" would
-        // wait until the clock passed it again.
         const Value last = defaults_.objectForKey(kLastReportKey);
-        const double now = Clock::now();
-        if (last.isDate() && last.dateValue() <= now && now - last.dateValue() < kLastUsedInterval) {
+        if (last.isDate() && Clock::isRecent(last.dateValue(), kLastUsedInterval)) {
             ZKLog::log("UT::Skip sending public user info and last used date.");
             performRequestsFromQueue();
             return;

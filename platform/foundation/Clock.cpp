@@ -16,6 +16,11 @@ double Clock::now() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+bool Clock::isRecent(double moment, double interval) {
+    const double now = Clock::now();
+    return moment <= now && now - moment < interval;
+}
+
 void Clock::setFixedNow(std::optional<double> secondsSince1970) {
     fixedNow.store(secondsSince1970.value_or(NAN));
 }
