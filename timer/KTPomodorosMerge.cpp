@@ -409,13 +409,7 @@ void KTPomodorosMerge::detach(const Branch& branch, KTPomodorosContainer& own, R
 void KTPomodorosMerge::readdDetached() {
     const Overlaps present(local_);
     Removals fromParents;
-    std::vector<std::string> childIds = local_.childIdsArray().value_or(std::vector<std::string>());
-    // Views of the ids: the list is reserved for every record that could come back, so none moves.
-    childIds.reserve(childIds.size() + collected_.size());
-    ZKIdMap<bool> listed(childIds.capacity());
-    for (const auto& id : childIds)
-        listed.tryEmplace(id, true);
-    bool readded = false;
+    Branch readded;
     for (const auto& pomodoro : collected_) {
         if (const KTPomodoro* other = present.overlapping(*pomodoro)) {
             // A record still here (or its copy from the other side) meets itself and stays.
@@ -425,9 +419,18 @@ void KTPomodorosMerge::readdDetached() {
             continue;
         }
         if (ZKTreeItem* parent = pomodoro->parent()) fromParents.add(*parent, pomodoro);
-        if (listed.tryEmplace(pomodoro->ID(), true).second) childIds.push_back(pomodoro->ID());
-        readded = true;
+        readded.push_back(pomodoro);
     }
     fromParents.apply();
-    if (readded) local_.setChildIdsArray(std::move(childIds));
+    // Most merges bring nothing back: the list of every record is copied and indexed only when one does.
+    if (readded.empty()) return;
+    std::vector<std::string> childIds = local_.childIdsArray().value_or(std::vector<std::string>());
+    // Views of the ids: the list is reserved for every record that comes back, so none moves.
+    childIds.reserve(childIds.size() + readded.size());
+    ZKIdMap<bool> listed(childIds.capacity());
+    for (const auto& id : childIds)
+        listed.tryEmplace(id, true);
+    for (const auto& pomodoro : readded)
+        if (listed.tryEmplace(pomodoro->ID(), true).second) childIds.push_back(pomodoro->ID());
+    local_.setChildIdsArray(std::move(childIds));
 }
