@@ -65,19 +65,38 @@ std::vector<T> mergeCurrentArray(const std::vector<T>& current, const std::vecto
     using MapKey = std::conditional_t<textKeys, std::string_view, Key>;
     std::conditional_t<textKeys, ZKIdMap<std::uint32_t>, std::unordered_map<MapKey, std::uint32_t>> dense;
     dense.reserve(std::max({current.size(), modified.size(), base.size()}));
-    auto denseKeys = [&](const std::vector<T>& list) {
+    // Equal keys share one number, given in the order the lists first show them.
+    auto number = [&](const MapKey& key) {
+        if constexpr (textKeys)
+            return *dense.tryEmplace(key, std::uint32_t(dense.size())).first;
+        else
+            return dense.try_emplace(key, std::uint32_t(dense.size())).first->second;
+    };
+    std::vector<std::uint32_t> c;
+    c.reserve(current.size());
+    for (const T& element : current)
+        c.push_back(number(std::invoke(keyOf, element)));
+    // The other lists mostly repeat the current one: walked alongside it, they ask the map only
+    // where they part from it, and pick the walk up again after the current element they meet.
+    std::vector<std::size_t> firstInCurrent(dense.size());
+    for (std::size_t i = current.size(); i-- > 0;)
+        firstInCurrent[c[i]] = i;
+    auto alongCurrent = [&](const std::vector<T>& list) {
         std::vector<std::uint32_t> keys;
         keys.reserve(list.size());
+        std::size_t next = 0;
         for (const T& element : list) {
-            const MapKey key = std::invoke(keyOf, element);
-            if constexpr (textKeys)
-                keys.push_back(*dense.tryEmplace(key, std::uint32_t(dense.size())).first);
-            else
-                keys.push_back(dense.try_emplace(key, std::uint32_t(dense.size())).first->second);
+            if (next < current.size() && std::invoke(keyOf, element) == std::invoke(keyOf, current[next])) {
+                keys.push_back(c[next++]);
+                continue;
+            }
+            const std::uint32_t key = number(std::invoke(keyOf, element));
+            if (key < firstInCurrent.size()) next = firstInCurrent[key] + 1; // else new to the current list
+            keys.push_back(key);
         }
         return keys;
     };
-    const auto c = denseKeys(current), m = denseKeys(modified), b = denseKeys(base);
+    const auto m = alongCurrent(modified), b = alongCurrent(base);
     std::vector<T> merged;
     for (const auto& [list, index] : ZKArrayMerge::mergeKeyLists(c, m, b, dense.size(), option)) {
         const std::vector<T>& from = list == ZKArrayMerge::Source::Current    ? current
