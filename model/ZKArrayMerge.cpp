@@ -144,6 +144,13 @@ std::vector<Anchor> findAnchors(const Keys& placing, const std::vector<std::uint
 
 } // namespace
 
+std::vector<std::size_t> firstPlaces(const std::vector<std::uint32_t>& numbers, std::size_t count) {
+    std::vector<std::size_t> first(count);
+    for (std::size_t i = numbers.size(); i-- > 0;)
+        first[numbers[i]] = i;
+    return first;
+}
+
 std::vector<Element> mergeKeyLists(const Keys& current, const Keys& modified, const Keys& base,
                                    std::size_t keyCount, ZKTreeItemMergeOption option) {
     if (base == modified) return wholeList(current, Source::Current);

@@ -43,6 +43,33 @@ std::vector<Element> mergeKeyLists(const std::vector<std::uint32_t>& current,
                                    const std::vector<std::uint32_t>& base, std::size_t keyCount,
                                    ZKTreeItemMergeOption option);
 
+// Where each number first stands in a list of numbers below `count` (every one of them present).
+std::vector<std::size_t> firstPlaces(const std::vector<std::uint32_t>& numbers, std::size_t count);
+
+// The numbers of a list that mostly repeats a list numbered before (`guide`, its `guideNumbers`
+// and their `firstInGuide` places): an element the same as the guide's next one takes its number;
+// only the others ask `number`, and the walk picks up again behind the guide's element of the
+// number answered (numbers the guide lacks leave it where it is).
+template <class T, class U, class Same, class Number>
+std::vector<std::uint32_t> numbersAlongside(const std::vector<T>& list, const std::vector<U>& guide,
+                                            const std::vector<std::uint32_t>& guideNumbers,
+                                            const std::vector<std::size_t>& firstInGuide, Same same,
+                                            Number number) {
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(list.size());
+    std::size_t next = 0;
+    for (const T& element : list) {
+        if (next < guide.size() && same(element, guide[next])) {
+            numbers.push_back(guideNumbers[next++]);
+            continue;
+        }
+        const std::uint32_t n = number(element);
+        if (n < firstInGuide.size()) next = firstInGuide[n] + 1;
+        numbers.push_back(n);
+    }
+    return numbers;
+}
+
 } // namespace ZKArrayMerge
 
 // The merge of `current` (the local list), `modified` (the other side's) and `base`.
@@ -76,25 +103,12 @@ std::vector<T> mergeCurrentArray(const std::vector<T>& current, const std::vecto
     c.reserve(current.size());
     for (const T& element : current)
         c.push_back(number(std::invoke(keyOf, element)));
-    // The other lists mostly repeat the current one: walked alongside it, they ask the map only
-    // where they part from it, and pick the walk up again after the current element they meet.
-    std::vector<std::size_t> firstInCurrent(dense.size());
-    for (std::size_t i = current.size(); i-- > 0;)
-        firstInCurrent[c[i]] = i;
+    const std::vector<std::size_t> firstInCurrent = ZKArrayMerge::firstPlaces(c, dense.size());
     auto alongCurrent = [&](const std::vector<T>& list) {
-        std::vector<std::uint32_t> keys;
-        keys.reserve(list.size());
-        std::size_t next = 0;
-        for (const T& element : list) {
-            if (next < current.size() && std::invoke(keyOf, element) == std::invoke(keyOf, current[next])) {
-                keys.push_back(c[next++]);
-                continue;
-            }
-            const std::uint32_t key = number(std::invoke(keyOf, element));
-            if (key < firstInCurrent.size()) next = firstInCurrent[key] + 1; // else new to the current list
-            keys.push_back(key);
-        }
-        return keys;
+        return ZKArrayMerge::numbersAlongside(
+            list, current, c, firstInCurrent,
+            [&](const T& x, const T& y) { return std::invoke(keyOf, x) == std::invoke(keyOf, y); },
+            [&](const T& element) { return number(std::invoke(keyOf, element)); });
     };
     const auto m = alongCurrent(modified), b = alongCurrent(base);
     std::vector<T> merged;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -163,27 +164,42 @@ class ItemsById {
     // Indexes the items (depth-first pre-order) in the role; answers their numbers in list order.
     std::vector<std::uint32_t> add(const ZKTreeItemArray& items, ZKTreeItemPtr Entry::*role,
                                    std::uint32_t Entry::*parentRole) {
+        auto number = [&](const ZKTreeItemPtr& item) {
+            auto [found, added] = numbers_.tryEmplace(item->ID(), std::uint32_t(entries_.size()));
+            if (added) entries_.emplace_back();
+            return *found;
+        };
+        std::vector<std::uint32_t> numbers;
         if (entries_.empty()) {
             // Sized once for the first subtree: later ones are mostly the same ids.
             numbers_.reserve(items.size() * 5 / 4);
             entries_.reserve(items.size() * 5 / 4);
+            numbers.reserve(items.size());
+            for (const auto& item : items)
+                numbers.push_back(number(item));
+            guideIds_.reserve(items.size());
+            for (const auto& item : items)
+                guideIds_.push_back(item->ID());
+            guideNumbers_ = numbers;
+            firstInGuide_ = ZKArrayMerge::firstPlaces(numbers, entries_.size());
+        } else {
+            // Mostly the first subtree's ids in its order: the table is asked only where they part.
+            numbers = ZKArrayMerge::numbersAlongside(
+                items, guideIds_, guideNumbers_, firstInGuide_,
+                [](const ZKTreeItemPtr& item, std::string_view id) { return item->ID() == id; }, number);
         }
-        std::vector<std::uint32_t> numbers;
-        numbers.reserve(items.size());
         // The numbers of this subtree's parents: pre-order meets a parent before its children.
         std::unordered_map<const ZKTreeItem*, std::uint32_t> parents;
-        for (const auto& item : items) {
-            auto [number, added] = numbers_.tryEmplace(item->ID(), std::uint32_t(entries_.size()));
-            if (added) entries_.emplace_back();
-            Entry& entry = entries_[*number];
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const ZKTreeItemPtr& item = items[i];
+            Entry& entry = entries_[numbers[i]];
             // An id repeated within one subtree: the item met first may be the one whose id the
             // table views, and the merge may drop every other hold on it.
             if (entry.*role) repeated_.push_back(std::move(entry.*role));
             entry.*role = item;
             if (auto parent = parents.find(item->parent()); parent != parents.end())
                 entry.*parentRole = parent->second;
-            if (item->totalChildsCount() > 0) parents.emplace(item.get(), *number);
-            numbers.push_back(*number);
+            if (item->totalChildsCount() > 0) parents.emplace(item.get(), numbers[i]);
         }
         return numbers;
     }
@@ -202,6 +218,10 @@ class ItemsById {
   private:
     ZKIdMap<std::uint32_t> numbers_;
     std::vector<Entry> entries_;
+    // The first subtree's ids, numbers and where each number first stands, which later ones follow.
+    std::vector<std::string_view> guideIds_;
+    std::vector<std::uint32_t> guideNumbers_;
+    std::vector<std::size_t> firstInGuide_;
     ZKTreeItemArray repeated_; // items an entry no longer holds, kept while the table lives
 };
 
