@@ -296,6 +296,11 @@ ZKTreeItemSnapshot::Ptr buildSnapshot(const ZKTreeItem& item) {
         else if (!value.isNone())
             packValue(*node, std::uint16_t(i), value);
     }
+    // Grown a few bytes at a time, the buffers' capacity ends up to twice their size, and a node
+    // lives as long as its item stays unchanged.
+    node->values.shrink_to_fit();
+    node->otherValues.shrink_to_fit();
+    node->held.shrink_to_fit();
     node->children.reserve(item.totalChildsCount());
     for (const auto& child : item.fastEnumerator())
         node->children.push_back(child->snapshot());
