@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The application itself on the seeded design-scale working copy, on a private X server.
+"""The application itself on the seeded design-scale working copy, on a private X server and session bus.
 
     bench/app-design-scale.py APP SEEDER   (APP: a Release trellune-pro; SEEDER: a Release
                                             bench/trellune_bench_root_memory, which writes the
@@ -90,6 +90,15 @@ def run(*command, env):
     return subprocess.run(command, env=env, capture_output=True, text=True).stdout
 
 
+def started_with_address(command):
+    """Starts a server that writes its address, one line, to a descriptor (command(fd) names it)."""
+    read_fd, write_fd = os.pipe()
+    server = subprocess.Popen(command(write_fd), pass_fds=[write_fd])
+    os.close(write_fd)
+    with os.fdopen(read_fd) as lines:
+        return server, lines.readline().strip()
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -101,13 +110,13 @@ def main():
     working_copy = os.path.join(home, "Documents", "SANDBOX_ITEM_v_6.plist")
     subprocess.run([seeder, "--write", working_copy], check=True)
 
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24"],
-                            pass_fds=[write_fd])
-    os.close(write_fd)
-    display = ":" + os.read(read_fd, 16).decode().strip()
-    env = dict(os.environ, DISPLAY=display, TRELLUNE_HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
-    helpers = [subprocess.Popen(["openbox"], env=env)]
+    xvfb, display = started_with_address(lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", "1280x800x24"])
+    # A desktop session has its bus: without one, each connection attempt would try to start one.
+    bus, bus_address = started_with_address(
+        lambda fd: ["dbus-daemon", "--session", "--nofork", f"--print-address={fd}"])
+    env = dict(os.environ, DISPLAY=":" + display, DBUS_SESSION_BUS_ADDRESS=bus_address, TRELLUNE_HOME=home,
+               XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
+    helpers = [bus, subprocess.Popen(["openbox"], env=env)]
     wait_for(lambda: "window" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=env), 10)
     helpers.append(subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request"],
                                     env=env))

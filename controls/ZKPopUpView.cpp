@@ -118,7 +118,7 @@ void ZKPopUpView::remeasureSelectedTitle() {
 void ZKPopUpView::updateSelectedElement() {
     if (editing_ || indexOfSelectElement_ >= elementCount()) return;
     showSelectedTitle();
-    titleField_->setToolTip(plainToolTip(titleField_->text()));
+    updatePlainToolTip(titleField_, titleField_->text());
 }
 
 void ZKPopUpView::setIndexOfSelectElement(qint64 index) {

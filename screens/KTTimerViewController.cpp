@@ -237,9 +237,9 @@ void KTTimerViewController::updateControls() {
         current ? KTTimerPresentation::controlsFor(current->isRest(), current->completionState())
                 : KTTimerPresentation::controlsFor(false, ZKTimerState::Idle);
     skipButton_->setVisible(!controls.skipHidden);
-    skipButton_->setToolTip(plainToolTip(localized(controls.skipToolTip)));
+    updatePlainToolTip(skipButton_, localized(controls.skipToolTip));
     if (controls.roundToolTip)
-        timerButton_->setToolTip(plainToolTip(localized(controls.roundToolTip) + QStringLiteral(" (Space)")));
+        updatePlainToolTip(timerButton_, localized(controls.roundToolTip) + QStringLiteral(" (Space)"));
 }
 
 void KTTimerViewController::updateTodayCompletedIntervalsCount() {

@@ -179,7 +179,9 @@ void QtStatusItem::updateTimer() {
     state_ = next;
     if (tray_) {
         if (changed) tray_->setIcon(iconFor(state_));
-        tray_->setToolTip(state_.text.isEmpty() ? QStringLiteral("Trellune Pro") : state_.text);
+        const QString tip = state_.text.isEmpty() ? QStringLiteral("Trellune Pro") : state_.text;
+        // Set on every tick otherwise, and each setting reaches the tray.
+        if (tray_->toolTip() != tip) tray_->setToolTip(tip);
     }
     if (fallback_) {
         fallback_->setState(state_);

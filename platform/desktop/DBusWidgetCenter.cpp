@@ -7,9 +7,17 @@
 using namespace DBusWidgetNames;
 
 void DBusWidgetCenter::reloadAllTimelines() {
+    if (noBus_) return;
+    // Qt retries a failed session bus on every call, and each try may start a bus launcher: a fork
+    // of the whole app. A bus missing once stays missing for the run.
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const QDBusMessage signal = QDBusMessage::createSignal(kPath, kInterface, kMember);
-    if (!bus.isConnected() || !bus.send(signal))
+    if (!bus.isConnected()) {
+        noBus_ = true;
+        std::fprintf(stderr, "trellune-pro: no session bus, widget reloads are not sent: %s\n",
+                     qPrintable(bus.lastError().message()));
+        return;
+    }
+    if (!bus.send(QDBusMessage::createSignal(kPath, kInterface, kMember)))
         std::fprintf(stderr, "trellune-pro: the widget reload was not sent: %s\n",
                      qPrintable(bus.lastError().message()));
 }

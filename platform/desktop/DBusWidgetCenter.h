@@ -14,11 +14,14 @@ inline constexpr const char* kInterface = "org.trellune.Widget1";
 inline constexpr const char* kMember = "ReloadAllTimelines";
 } // namespace DBusWidgetNames
 
-// The app's side: sends the signal. Without a session bus the request is reported on stderr and
-// the widget host keeps to its own reload policy.
+// The app's side: sends the signal. Without a session bus at the first request that is reported on
+// stderr, no later request tries again, and the widget host keeps to its own reload policy.
 class DBusWidgetCenter : public WidgetCenter {
   public:
     void reloadAllTimelines() override;
+
+  private:
+    bool noBus_ = false;
 };
 
 // The widget host's side: runs the handler for every signal heard. `isListening` is false when

@@ -274,7 +274,7 @@ TEST_F(TimerViewControllerTest, RefreshesDoNotReadTheTaskListAgain) {
     EXPECT_EQ(list().filteredReads, reads + 1) << "a new search result changes the list";
 }
 
-// Counts the paint events of a widget and everything inside it.
+// Counts the paint and tool-tip change events of a widget and everything inside it.
 struct PaintCounter : QObject {
     explicit PaintCounter(QWidget& top) {
         top.installEventFilter(this);
@@ -283,9 +283,11 @@ struct PaintCounter : QObject {
     }
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() == QEvent::ToolTipChange) ++toolTipChanges;
         return false;
     }
     int paints = 0;
+    int toolTipChanges = 0;
 };
 
 // Every tick restarted the ring's animation and repainted the whole screen, so a shown idle
@@ -312,6 +314,7 @@ TEST_F(TimerViewControllerTest, TicksOfAnIdleShownScreenPaintNothing) {
     }
     // Paints come a frame after the update that asked for them.
     EXPECT_FALSE(QTest::qWaitFor([&] { return counter.paints > 0; }, 300));
+    EXPECT_EQ(counter.toolTipChanges, 0);
 
     // A change still shows at the next tick.
     owner.today = 3;
