@@ -8,8 +8,9 @@
 Prints, from the start of the process: when the tray icon appeared, when a click on it showed the
 window; the longest stretch the main thread stayed runnable (state R in /proc, sampled every 5 ms:
 busy or waiting for a core, so no event was handled) around each step; the resident size once the
-start settled; and the process's CPU time over 60 s of idling. A main thread blocked in a wait is
-not runnable, so waits on other threads do not show in the stalls.
+start settled (every thread quiet, the data loaded); and the process's CPU time over 60 s of
+idling. A main thread blocked in a wait is not runnable, so waits on other threads do not show in
+the stalls.
 """
 
 import os
@@ -86,6 +87,17 @@ def wait_for(predicate, timeout, step=0.01):
     return None
 
 
+def wait_until_settled(pid, sampler, timeout):
+    """Until the main thread rested and the whole process (the load runs on the cache's queue) used
+    under 2 % of a core, both for 2 s."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        cpu = process_cpu(pid)
+        time.sleep(2)
+        if sampler.idle_since(2) and process_cpu(pid) - cpu < 0.04:
+            return
+
+
 def run(*command, env):
     return subprocess.run(command, env=env, capture_output=True, text=True).stdout
 
@@ -145,7 +157,7 @@ def main():
         run("xdotool", "mousemove", "--window", icon, "5", "5", "click", "1", env=env)
         wait_for(window_shown, 120)
         figures.append(("window shown after a click as the icon appeared", f"{time.monotonic() - started:.2f} s"))
-        wait_for(lambda: sampler.idle_since(2), 180, 0.1)
+        wait_until_settled(process.pid, sampler, 180)
         start_stall = sampler.longest_stall(started, time.monotonic())
         figures.append(("start settled", f"{time.monotonic() - started:.2f} s"))
         figures.append(("longest main-thread stall during the start", f"{start_stall[0]:.3f} s ({start_stall[1]:.2f} s CPU)"))
