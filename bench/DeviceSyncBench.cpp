@@ -1,11 +1,15 @@
 // Whole syncs of the application's engine at design scale against the tests' peers on 127.0.0.1
 // (moto's object store, the fake account service; build with the tests too): a new device's first
-// sync, which takes the account's tree, and a sync that finds nothing changed. Besides the wall
+// sync, which takes the account's tree, a sync that finds nothing changed, and a sync after one
+// local edit, which uploads the tree. Besides the wall
 // time: the CPU time of the main thread (the loop runs on the benchmark's thread), which the UI
 // waits for, and the peak resident memory during the sync.
 #include "bench/support/DesignScaleRoot.h"
 #include "bench/support/LoopbackAccount.h"
 #include "sync/KTTreeItemNetworkStorage.h"
+#include "tasks/KTTask.h"
+#include "tasks/KTTasksContainer.h"
+#include "tasks/KTTasksList.h"
 #include "sync/ZKAWSServerSide.h"
 
 #include <benchmark/benchmark.h>
@@ -64,6 +68,15 @@ class Device : public ZKTreeItemNetworkStorageDelegate, public ZKTreeItemNetwork
                 threadSeconds() - cpu, residentMB("VmHWM")};
     }
     std::size_t records() const { return root_->childItems().size(); }
+    // One task renamed, announced as the application announces every edit.
+    void renameATask(const std::string& title) {
+        if (!task_)
+            for (const ZKTreeItemPtr& child : root_->tasksList()->tasksContainer()->childItems())
+                if ((task_ = std::dynamic_pointer_cast<KTTask>(child))) break;
+        if (!task_) throw std::runtime_error("no task to rename");
+        task_->setTitle(title);
+        engine_.itemDidChange();
+    }
 
     ZKTreeItemPtr itemForUpdate(ZKTreeItemNetworkStorage&) override { return root_; }
     void treeItemNetworkStorageDidUpdate(ZKTreeItemNetworkStorage&) override {}
@@ -77,6 +90,7 @@ class Device : public ZKTreeItemNetworkStorageDelegate, public ZKTreeItemNetwork
     NullKeyValueStore keyValues_;
     KTTreeItemNetworkStorage engine_;
     std::shared_ptr<KTLocalDataTreeItem> root_ = ZKTreeItem::create<KTLocalDataTreeItem>();
+    std::shared_ptr<KTTask> task_;
     std::string ended_;
 };
 
@@ -140,5 +154,20 @@ void BM_SyncWithNothingChanged(benchmark::State& state) {
     report(state, runs);
 }
 BENCHMARK(BM_SyncWithNothingChanged)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// The sync that follows every edit of a signed-in user: the server copy is unchanged, so the tree
+// goes up and becomes the merge base.
+void BM_SyncAfterOneChange(benchmark::State& state) {
+    auto device = account().newDevice();
+    device->sync();
+    std::vector<Device::Figures> runs;
+    for (auto _ : state) {
+        device->renameATask("Renamed " + std::to_string(runs.size()));
+        runs.push_back(device->sync());
+        state.SetIterationTime(runs.back().wall);
+    }
+    report(state, runs);
+}
+BENCHMARK(BM_SyncAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 } // namespace
