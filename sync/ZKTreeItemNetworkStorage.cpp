@@ -257,12 +257,15 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
 }
 
 bool ZKTreeItemNetworkStorage::hasLocalChanges(const ZKTreeItemPtr& local) {
-    // Merge bases are replaced, never changed in place, and the live tree's changes are counted:
-    // the same three mean the same answer, without comparing the trees again.
+    // Merge bases are replaced, never changed in place, and the live tree's changes are counted.
+    // A merge base known to hold the live tree as it was at a count (stored as its copy, or
+    // compared and found the same) answers from the count alone: any change since is a local
+    // change. One that was undone then costs a needless upload, which is harmless.
     LocalChanges& last = lastLocalChanges_;
-    if (last.known && last.local.lock() == local && last.base == cache_.mergeBaseGeneration() &&
-        last.changeCount == changeCount_)
-        return last.changed;
+    if (last.known && last.local.lock() == local && last.base == cache_.mergeBaseGeneration()) {
+        if (!last.changed) return changeCount_ != last.changeCount;
+        if (changeCount_ == last.changeCount) return true;
+    }
     ZKTreeItemPtr base = cache_.loadLastLoadedItem();
     last = {local, cache_.mergeBaseGeneration(), changeCount_, local->hasUserActionAfterBaseVersion(base.get()),
             base != nullptr};

@@ -243,7 +243,7 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     std::uint64_t stores_ = 0; // stores of the working copy begun, so a late answer knows it was overtaken
     bool saveFailureShown_ = false;
     // The last comparison of the live tree with the merge base (or a merge base stored as a copy of
-    // it), and what it was made on.
+    // it), and what it was made on: unchanged, the merge base holds the live tree as at that count.
     struct LocalChanges {
         std::weak_ptr<ZKTreeItem> local;
         std::uint64_t base = 0; // the cache's merge-base generation

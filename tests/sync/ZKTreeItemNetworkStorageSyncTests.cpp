@@ -245,13 +245,13 @@ TEST_F(SyncedDevice, ASyncWithNothingChangedComparesNoTrees) {
     sync();
     EXPECT_EQ(SyncRoot::comparisons, comparisons);
     EXPECT_EQ(device.delegate.take(), "start,finish,start,finish");
-    // A change is compared once; the merge base its upload stores is the live tree's copy, so
-    // the syncs after it compare nothing.
+    // Nor does a change: the merge base every upload stores is the live tree's copy, and the
+    // change count alone tells whether the tree moved on from it.
     add(device, "b");
     sync();
     EXPECT_EQ(serverContents(world.server), "a,b");
     sync();
-    EXPECT_EQ(SyncRoot::comparisons, comparisons + 1);
+    EXPECT_EQ(SyncRoot::comparisons, comparisons);
     // So does a device that took the server's tree, and its next change is seen.
     Device other(world.server);
     join(other);
