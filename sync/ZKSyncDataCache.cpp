@@ -325,14 +325,12 @@ void ZKSyncDataCache::queueSave(Encode encode, SaveCompletion completion) {
 }
 
 ZKTreeItemPtr ZKSyncDataCache::loadLastLoadedItem() {
-    if (lastLoadedItem_) return lastLoadedItem_;
     ZKTreeItemPtr item = loadTreeItemFromFileWithGetNameBlock(
         [this] { return dataSource_.lastLoadedItemFileNameForSave(false); }, dataSource_.savePath());
     if (!item) {
         item = dataSource_.mainTreeElementClass().create();
-        if (write(encodeOf(*item), dataSource_.lastLoadedItemFileNameForSave(true))) return item;
+        write(encodeOf(*item), dataSource_.lastLoadedItemFileNameForSave(true));
     }
-    lastLoadedItem_ = item;
     return item;
 }
 
@@ -342,24 +340,20 @@ ZKTreeItemPtr ZKSyncDataCache::loadLastLoadedItemBackup() {
 }
 
 void ZKSyncDataCache::setLastLoadedItem(ZKTreeItemPtr item, bool replacingBackup, SaveCompletion completion) {
-    const std::uint64_t store = ++lastLoadedStores_;
     ++mergeBaseGeneration_;
-    // Until the write lands, a read goes to the file, behind the write on the queue.
-    lastLoadedItem_.reset();
     // The names are asked here: the data source is not the queue's to call.
     const std::string folder = dataSource_.savePath();
     const std::string name = dataSource_.lastLoadedItemFileNameForSave(true);
-    queue_->async([this, item = std::move(item), replacingBackup, store, completion = std::move(completion),
-                   folder, name, current = lastLoadedPath(), backup = lastLoadedPath(".bak"),
+    queue_->async([this, item = std::move(item), replacingBackup, completion = std::move(completion), folder,
+                   name, current = lastLoadedPath(), backup = lastLoadedPath(".bak"),
                    read = PlistFile::plistFullPathWithPath(folder, dataSource_.lastLoadedItemFileNameForSave(false)),
-                   limit = dataSource_.largestFileBytes()] {
+                   limit = dataSource_.largestFileBytes()]() mutable {
         if (replacingBackup) keepBackup(current, read, backup, limit);
         std::optional<ZKError> error;
         if (item) error = ZKTreeItemPlistFile::saveToFile(*item, name, folder);
-        answer([this, item, store, error, completion] {
-            if (item && !error && store == lastLoadedStores_) lastLoadedItem_ = item;
-            if (completion) completion(error);
-        });
+        // Freed here, off the main thread; a later read goes to the file.
+        item.reset();
+        if (completion) answer([error, completion = std::move(completion)] { completion(error); });
     });
 }
 
@@ -369,7 +363,6 @@ std::string ZKSyncDataCache::lastLoadedPath(const char* extra) const {
 }
 
 void ZKSyncDataCache::cutLastLoadedVersions() {
-    lastLoadedItem_.reset();
     ++mergeBaseGeneration_;
     onQueue([this] {
         auto remove = [](const std::string& path) {

@@ -42,13 +42,13 @@ class ZKSyncDataCacheDelegate {
 };
 
 // The two local copies of the data tree, the working copy and the merge base (with a backup of
-// the merge base before its last replacement), on disk; the merge base also in memory once read or
-// written, as every sync compares with it. Called on the main thread;
+// the merge base before its last replacement), on disk only: the live tree is the one tree kept in
+// memory, and the merge base is read each time a sync compares or merges. Called on the main thread;
 // every file is read and written on the cache's own serial queue, so a read sees every write
 // handed over before it. The other operations wait for the queue; `saveSandboxItem`,
 // `setLastLoadedItem` and the working copy's load with a completion do not.
 //
-// The merge base in memory follows the disk: after a failed store it is read again. A file that cannot be read (not a
+// A file that cannot be read (not a
 // property list, or a root of no storage version) is renamed aside under a time-stamped name and
 // the next older file is tried; nothing stored is ever deleted or written over because of it.
 class ZKSyncDataCache {
@@ -86,13 +86,14 @@ class ZKSyncDataCache {
     // Whether the background writer's last write failed; its completion may never have run.
     bool lastQueuedWriteFailed() const;
 
-    // The merge base; a new empty one is made and written when there is none.
+    // The merge base, read from disk behind the stores handed over; a new empty one is made and
+    // written when there is none.
     ZKTreeItemPtr loadLastLoadedItem();
     // The merge base before its last replacement; null when there is none. Never cached.
     ZKTreeItemPtr loadLastLoadedItemBackup();
     // Stores a new merge base without waiting, first keeping the old one as the backup when asked.
-    // The cache takes the item over: nothing else may touch it any more, as the queue reads it.
-    // A read before the completion reads the file. The completion comes as `saveSandboxItem`'s.
+    // The cache takes the item over: nothing else may touch it any more, as the queue reads it,
+    // and lets go of it once written. The completion comes as `saveSandboxItem`'s.
     void setLastLoadedItem(ZKTreeItemPtr item, bool replacingBackup, SaveCompletion completion = {});
     // Forgets and deletes the merge base and its backup.
     void cutLastLoadedVersions();
@@ -153,11 +154,9 @@ class ZKSyncDataCache {
 
     ZKSyncDataCacheDataSource& dataSource_;
     ZKSyncDataCacheDelegate& delegate_;
-    ZKTreeItemPtr lastLoadedItem_;
     bool checkedLastVersion_ = false;
     Keeping keeping_ = Keeping::Nothing;
     std::optional<ZKError> readOnly_; // why the working copy must not be written
-    std::uint64_t lastLoadedStores_ = 0; // merge-base stores handed over
     std::uint64_t mergeBaseGeneration_ = 0;
     std::shared_ptr<PendingSave> pending_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();

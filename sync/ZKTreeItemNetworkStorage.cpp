@@ -190,7 +190,7 @@ void ZKTreeItemNetworkStorage::syncItem(const ZKTreeItemPtr& local) {
         },
         [this, run, succeeded = end(true), failed = end(false)](bool, ZKSyncProtocol::Block storeNumbers) {
             guarded(run, [=, this] {
-                storeCopies(run, nullptr, run->uploadedBase, run->replacingBackup, [=](bool stored) {
+                storeCopies(run, nullptr, std::move(run->uploadedBase), run->replacingBackup, [=](bool stored) {
                     if (!stored) return failed();
                     succeeded();
                     storeNumbers();
@@ -230,14 +230,16 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
         if (server->hasUserActionAfterBaseVersion(&local)) return askMergeOption(exchange);
         return take(exchange);
     }
-    // The merge base is read only when a merge or a comparison needs it.
-    const bool localChanges = hasLocalChanges(exchange->run->local);
+    // The merge base is read only when a merge or a comparison needs it, and once a sync.
+    ZKTreeItemPtr base;
+    const bool localChanges = hasLocalChanges(exchange->run->local, base);
+    auto mergeBase = [&] { return base ? base : cache_.loadLastLoadedItem(); };
     switch (serverState) {
     case 0:
-        return localChanges ? merge(exchange, cache_.loadLastLoadedItem().get(), true) : take(exchange);
+        return localChanges ? merge(exchange, mergeBase().get(), true) : take(exchange);
     case 1: {
         ZKTreeItemPtr backup = cache_.loadLastLoadedItemBackup();
-        return merge(exchange, backup ? backup.get() : cache_.loadLastLoadedItem().get(), false);
+        return merge(exchange, backup ? backup.get() : mergeBase().get(), false);
     }
     case 2:
         if (localChanges || serverSide_->loadedPreviousVersion()) return upload(exchange, true, true);
@@ -256,7 +258,7 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
     exchange->noActions();
 }
 
-bool ZKTreeItemNetworkStorage::hasLocalChanges(const ZKTreeItemPtr& local) {
+bool ZKTreeItemNetworkStorage::hasLocalChanges(const ZKTreeItemPtr& local, ZKTreeItemPtr& base) {
     // Merge bases are replaced, never changed in place, and the live tree's changes are counted.
     // A merge base known to hold the live tree as it was at a count (stored as its copy, or
     // compared and found the same) answers from the count alone: any change since is a local
@@ -266,7 +268,7 @@ bool ZKTreeItemNetworkStorage::hasLocalChanges(const ZKTreeItemPtr& local) {
         if (!last.changed) return changeCount_ != last.changeCount;
         if (changeCount_ == last.changeCount) return true;
     }
-    ZKTreeItemPtr base = cache_.loadLastLoadedItem();
+    base = cache_.loadLastLoadedItem();
     last = {local, cache_.mergeBaseGeneration(), changeCount_, local->hasUserActionAfterBaseVersion(base.get()),
             base != nullptr};
     return last.changed;

@@ -181,8 +181,9 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
 
     // One sync's decision, given the server's answer.
     void decide(const ExchangePtr& exchange, std::int64_t serverState);
-    // Whether the live tree holds changes against the merge base.
-    bool hasLocalChanges(const ZKTreeItemPtr& local);
+    // Whether the live tree holds changes against the merge base; `base` gets the merge base when
+    // it had to be read for the answer.
+    bool hasLocalChanges(const ZKTreeItemPtr& local, ZKTreeItemPtr& base);
     ZKTreeItemPtr serverTree(Exchange& exchange) const;
     // Once the server has it, mergeBase (none: the local tree as uploaded) becomes the merge base.
     void upload(const ExchangePtr& exchange, bool newVersion, bool replacingBackup,

@@ -176,6 +176,28 @@ TEST(SyncDataCache, MergeBaseStoresKeepTheFormerInTheBackup) {
     EXPECT_EQ(contents(*cache.loadLastLoadedItemBackup()), "first");
 }
 
+TEST(SyncDataCache, TheMergeBaseIsKeptOnDiskOnly) {
+    // A merge base kept in memory once read or written held a second design-scale tree.
+    SyncWorld world;
+    Device device(world.server);
+    ZKSyncDataCache& cache = device.engine->syncDataCache();
+    ZKTreeItemPtr stored = syncRoot({"stored"});
+    const std::weak_ptr<ZKTreeItem> handedOver = stored;
+    bool answered = false;
+    cache.setLastLoadedItem(std::move(stored), false, [&](const auto& error) { answered = !error; });
+    cache.waitForWrites();
+    world.scheduler.runPending();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(handedOver.expired());
+
+    const std::weak_ptr<ZKTreeItem> read = cache.loadLastLoadedItem();
+    EXPECT_TRUE(read.expired());
+    // Each read is the file as it is now.
+    ASSERT_FALSE(ZKTreeItemPlistFile::saveToFile(*syncRoot({"replaced"}), "LAST_LOADED_ITEM_v_6.aws",
+                                                 device.folder.path()));
+    EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "replaced");
+}
+
 TEST(SyncDataCache, TheFirstStoreAfterAnOlderMergeBaseKeepsItInTheBackup) {
     // Only the current version's merge-base file was copied to the backup, so the first store
     // after an update left no backup of the older merge base that had just been read.
