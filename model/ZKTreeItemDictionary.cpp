@@ -363,13 +363,24 @@ std::size_t snapshotNodesBuilt() {
     return nodesBuilt;
 }
 
-DataResult toNSData(const ZKTreeItem& item) {
-    PropertyList::EncodeResult encoded = toBinaryPropertyList(item);
+namespace {
+
+DataResult archiveOf(PropertyList::EncodeResult encoded, const std::string& id) {
     if (encoded.error) {
-        ZKLog::log("ERROR::Archive of %s failed: %s", item.ID().c_str(), encoded.error->message.c_str());
+        ZKLog::log("ERROR::Archive of %s failed: %s", id.c_str(), encoded.error->message.c_str());
         return {{}, std::move(encoded.error)};
     }
     return {Value::Data(encoded.bytes.begin(), encoded.bytes.end()), std::nullopt};
+}
+
+} // namespace
+
+DataResult toNSData(const ZKTreeItem& item) {
+    return archiveOf(toBinaryPropertyList(item), item.ID());
+}
+
+DataResult toNSData(const ZKTreeItemSnapshot& snapshot) {
+    return archiveOf(toBinaryPropertyList(snapshot), snapshot.id);
 }
 
 // ---- Rebuilding in place ------------------------------------------------------------------------

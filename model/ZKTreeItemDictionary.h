@@ -49,6 +49,8 @@ struct DataResult {
     std::optional<ZKError> error;
 };
 DataResult toNSData(const ZKTreeItem& item);
+// The same from a snapshot, on any thread.
+DataResult toNSData(const ZKTreeItemSnapshot& snapshot);
 
 // ---- Rebuilding in place ------------------------------------------------------------------------
 Options defaultConfigurationWithDictionaryOptions();

@@ -274,14 +274,20 @@ std::optional<ZKError> ZKSyncDataCache::setSandboxItem(const ZKTreeItemPtr& item
     return writeSandbox(encodeOf(*item));
 }
 
-void ZKSyncDataCache::saveSandboxItem(ZKTreeItemPtr snapshot, SaveCompletion completion) {
+void ZKSyncDataCache::saveSandboxItem(ZKTreeItemSnapshot::Ptr snapshot, SaveCompletion completion) {
     queueSave([snapshot = std::move(snapshot)] { return ZKTreeItemDictionary::toBinaryPropertyList(*snapshot); },
               std::move(completion));
 }
 
-void ZKSyncDataCache::saveSandboxItem(ZKTreeItemSnapshot::Ptr snapshot, SaveCompletion completion) {
-    queueSave([snapshot = std::move(snapshot)] { return ZKTreeItemDictionary::toBinaryPropertyList(*snapshot); },
-              std::move(completion));
+void ZKSyncDataCache::archiveSnapshot(ZKTreeItemSnapshot::Ptr snapshot, ArchiveCompletion completion) {
+    queue_->async([this, snapshot = std::move(snapshot), completion = std::move(completion)]() mutable {
+        ZKTreeItemDictionary::DataResult archive = ZKTreeItemDictionary::toNSData(*snapshot);
+        // Let go here: the nodes the live tree no longer shares are freed off the main thread.
+        snapshot.reset();
+        answer([archive = std::move(archive), completion = std::move(completion)]() mutable {
+            completion(std::move(archive));
+        });
+    });
 }
 
 void ZKSyncDataCache::queueSave(Encode encode, SaveCompletion completion) {
@@ -314,8 +320,8 @@ void ZKSyncDataCache::queueSave(Encode encode, SaveCompletion completion) {
             std::lock_guard lock(pending->mutex);
             pending->lastFailed = error.has_value();
         }
-        // Let go here: freeing what was written (a whole tree handed over, or the nodes the live
-        // tree no longer shares) is work the main thread is spared; it links to nothing outside itself.
+        // Let go here: freeing what was written (the nodes the live tree no longer shares) is work
+        // the main thread is spared; it links to nothing outside itself.
         taken = nullptr;
         answer([error, completions = std::move(completions)] {
             for (const auto& completion : completions)
@@ -340,19 +346,32 @@ ZKTreeItemPtr ZKSyncDataCache::loadLastLoadedItemBackup() {
 }
 
 void ZKSyncDataCache::setLastLoadedItem(ZKTreeItemPtr item, bool replacingBackup, SaveCompletion completion) {
+    Encode encode;
+    if (item) encode = [item = std::move(item)] { return ZKTreeItemDictionary::toBinaryPropertyList(*item); };
+    storeLastLoaded(std::move(encode), replacingBackup, std::move(completion));
+}
+
+void ZKSyncDataCache::setLastLoadedItem(ZKTreeItemSnapshot::Ptr snapshot, bool replacingBackup,
+                                        SaveCompletion completion) {
+    Encode encode;
+    if (snapshot)
+        encode = [snapshot = std::move(snapshot)] { return ZKTreeItemDictionary::toBinaryPropertyList(*snapshot); };
+    storeLastLoaded(std::move(encode), replacingBackup, std::move(completion));
+}
+
+void ZKSyncDataCache::storeLastLoaded(Encode encode, bool replacingBackup, SaveCompletion completion) {
     ++mergeBaseGeneration_;
     // The names are asked here: the data source is not the queue's to call.
-    const std::string folder = dataSource_.savePath();
-    const std::string name = dataSource_.lastLoadedItemFileNameForSave(true);
-    queue_->async([this, item = std::move(item), replacingBackup, completion = std::move(completion), folder,
-                   name, current = lastLoadedPath(), backup = lastLoadedPath(".bak"),
-                   read = PlistFile::plistFullPathWithPath(folder, dataSource_.lastLoadedItemFileNameForSave(false)),
+    queue_->async([this, encode = std::move(encode), replacingBackup, completion = std::move(completion),
+                   current = lastLoadedPath(), backup = lastLoadedPath(".bak"),
+                   read = PlistFile::plistFullPathWithPath(dataSource_.savePath(),
+                                                           dataSource_.lastLoadedItemFileNameForSave(false)),
                    limit = dataSource_.largestFileBytes()]() mutable {
         if (replacingBackup) keepBackup(current, read, backup, limit);
         std::optional<ZKError> error;
-        if (item) error = ZKTreeItemPlistFile::saveToFile(*item, name, folder);
+        if (encode) error = PlistFile::writeEncodedPlistFile(encode(), current);
         // Freed here, off the main thread; a later read goes to the file.
-        item.reset();
+        encode = nullptr;
         if (completion) answer([error, completion = std::move(completion)] { completion(error); });
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ZKTreeItem.h"
+#include "model/ZKTreeItemDictionary.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/ZKError.h"
 
@@ -46,7 +47,7 @@ class ZKSyncDataCacheDelegate {
 // memory, and the merge base is read each time a sync compares or merges. Called on the main thread;
 // every file is read and written on the cache's own serial queue, so a read sees every write
 // handed over before it. The other operations wait for the queue; `saveSandboxItem`,
-// `setLastLoadedItem` and the working copy's load with a completion do not.
+// `setLastLoadedItem`, `archiveSnapshot` and the working copy's load with a completion do not.
 //
 // A file that cannot be read (not a
 // property list, or a root of no storage version) is renamed aside under a time-stamped name and
@@ -72,14 +73,15 @@ class ZKSyncDataCache {
     void loadSandboxItem(LoadCompletion completion);
     // Stores a new working copy and waits for it. Null does nothing.
     std::optional<ZKError> setSandboxItem(const ZKTreeItemPtr& item);
-    // The same without waiting: the cache takes the snapshot over (nothing may change it any more,
-    // as the queue reads it) and writes it on the queue; a newer save replaces one that has not
-    // started. The completion comes on the main thread with the write's error (none once written),
-    // unless the cache is gone by then; a replaced save's completion comes with the write that
-    // replaced it.
-    void saveSandboxItem(ZKTreeItemPtr snapshot, SaveCompletion completion);
-    // The same for a snapshot of the live tree (ZKTreeItem::snapshot).
+    // The same without waiting, for a snapshot (ZKTreeItem::snapshot) written on the queue; a newer
+    // save replaces one that has not started. The completion comes on the main thread with the
+    // write's error (none once written), unless the cache is gone by then; a replaced save's
+    // completion comes with the write that replaced it.
     void saveSandboxItem(ZKTreeItemSnapshot::Ptr snapshot, SaveCompletion completion);
+    // The archive of a snapshot (ZKTreeItemDictionary::toNSData), encoded on the queue after the
+    // work handed over before; the completion comes as `saveSandboxItem`'s.
+    using ArchiveCompletion = std::function<void(ZKTreeItemDictionary::DataResult archive)>;
+    void archiveSnapshot(ZKTreeItemSnapshot::Ptr snapshot, ArchiveCompletion completion);
     // Blocks until every write handed over so far is on disk (or failed). Completions still come
     // through the main thread's scheduler.
     void waitForWrites();
@@ -95,6 +97,8 @@ class ZKSyncDataCache {
     // The cache takes the item over: nothing else may touch it any more, as the queue reads it,
     // and lets go of it once written. The completion comes as `saveSandboxItem`'s.
     void setLastLoadedItem(ZKTreeItemPtr item, bool replacingBackup, SaveCompletion completion = {});
+    // The same for a snapshot: the same bytes as the tree it froze.
+    void setLastLoadedItem(ZKTreeItemSnapshot::Ptr snapshot, bool replacingBackup, SaveCompletion completion = {});
     // Forgets and deletes the merge base and its backup.
     void cutLastLoadedVersions();
     // Goes up whenever the merge base is replaced or cut: the same number, the same merge base.
@@ -129,6 +133,8 @@ class ZKSyncDataCache {
     // A snapshot of the item taken on this thread (the item may be the live tree).
     static Encode encodeOf(const ZKTreeItem& item);
     void queueSave(Encode encode, SaveCompletion completion);
+    // The merge base's store; none writes nothing (the backup is still kept when asked).
+    void storeLastLoaded(Encode encode, bool replacingBackup, SaveCompletion completion);
 
     // On the queue: the loop of loadTreeItemFromFileWithGetNameBlock, and one file of it (null when
     // it is missing, none in `broken` when it could be read).

@@ -34,7 +34,7 @@ void showOKAlert(const std::string& message, const std::string& informativeText)
 struct ZKTreeItemNetworkStorage::Run {
     ZKTreeItemPtr local;
     std::uint64_t generation = 0;
-    ZKTreeItemPtr uploadedBase;
+    ZKTreeItemSnapshot::Ptr uploadedBase;
     // The change count at which the merge base to store was copied from the live tree; none when
     // it is another tree.
     std::optional<std::uint64_t> baseCopiedAt;
@@ -275,15 +275,24 @@ bool ZKTreeItemNetworkStorage::hasLocalChanges(const ZKTreeItemPtr& local, ZKTre
 }
 
 void ZKTreeItemNetworkStorage::upload(const ExchangePtr& exchange, bool newVersion, bool replacingBackup,
-                                      ZKTreeItemPtr mergeBase) {
-    // The merge base is the tree as it leaves, stored once the server has it; edits made meanwhile
-    // stay local changes.
+                                      ZKTreeItemSnapshot::Ptr mergeBase) {
+    // The tree goes up as it is now, frozen and encoded on the cache's queue; that snapshot is the
+    // merge base, stored once the server has it, so edits made meanwhile stay local changes.
     Run& run = *exchange->run;
-    Value::Data archive = archiveOfItem(*run.local);
+    ZKTreeItemSnapshot::Ptr snapshot = run.local->snapshot();
     if (!mergeBase) run.baseCopiedAt = changeCount_;
-    run.uploadedBase = mergeBase ? std::move(mergeBase) : run.local->copy();
+    run.uploadedBase = mergeBase ? std::move(mergeBase) : snapshot;
     run.replacingBackup = replacingBackup;
-    exchange->save(archive, newVersion);
+    cache_.archiveSnapshot(std::move(snapshot), [this, exchange, newVersion](ZKTreeItemDictionary::DataResult archive) {
+        guarded(exchange->run, [&] {
+            // An empty archive would replace the account's copy.
+            if (archive.error) {
+                exchange->run->ended = true;
+                return syncFinishedWithSucceeded(false);
+            }
+            exchange->save(archive.data, newVersion);
+        })();
+    });
 }
 
 void ZKTreeItemNetworkStorage::take(const ExchangePtr& exchange) {
@@ -292,8 +301,8 @@ void ZKTreeItemNetworkStorage::take(const ExchangePtr& exchange) {
         configureRootItemConfigurationWithBlock([&] { configureItemWithServerVersion(*run.local, *server); });
     // The sync ends before the delegate hears of the new tree; the numbers saying that this device
     // holds the copy are stored only once both copies are.
-    // One copy is both stores' tree: nothing changes the live tree in between.
-    ZKTreeItemPtr snapshot = run.local->copy();
+    // One snapshot is both stores' tree: edits made meanwhile stay local changes.
+    ZKTreeItemSnapshot::Ptr snapshot = run.local->snapshot();
     run.baseCopiedAt = changeCount_;
     storeCopies(exchange->run, snapshot, snapshot, true, [this, exchange](bool stored) {
         if (stored) {
@@ -310,12 +319,12 @@ void ZKTreeItemNetworkStorage::merge(const ExchangePtr& exchange, ZKTreeItem* ba
     ZKTreeItem& local = *exchange->run->local;
     ZKTreeItemPtr server = serverTree(*exchange);
     // An unreadable server copy counts as none: the local tree goes up over an empty merge base.
-    if (!server) return upload(exchange, newVersion, newVersion, emptyMainItem());
+    if (!server) return upload(exchange, newVersion, newVersion, emptyMainItem()->snapshot());
     configureRootItemConfigurationWithBlock([&] { configureItemUsingMerge(local, *server, base); });
     // Until the upload lands, the copy just merged in is what this device and the server share, so
     // a failed upload leaves only the local edits as changes. Without those copies nothing goes up:
     // the next sync merges again.
-    storeCopies(exchange->run, nullptr, server->copy(), newVersion, [this, exchange, newVersion](bool stored) {
+    storeCopies(exchange->run, nullptr, server->snapshot(), newVersion, [this, exchange, newVersion](bool stored) {
         if (!stored) {
             exchange->run->ended = true;
             syncFinishedWithSucceeded(false);
@@ -354,8 +363,8 @@ void ZKTreeItemNetworkStorage::askMergeOption(const ExchangePtr& exchange) {
 
 // ---- Local copies -------------------------------------------------------------------------------
 
-void ZKTreeItemNetworkStorage::storeCopies(const std::shared_ptr<Run>& run, ZKTreeItemPtr workingCopy,
-                                           ZKTreeItemPtr mergeBase, bool replacingBackup,
+void ZKTreeItemNetworkStorage::storeCopies(const std::shared_ptr<Run>& run, ZKTreeItemSnapshot::Ptr workingCopy,
+                                           ZKTreeItemSnapshot::Ptr mergeBase, bool replacingBackup,
                                            std::function<void(bool)> done) {
     // The working copy first: a crash between the two leaves the merge base's changes as local
     // ones, which the next sync merges, never a merge base ahead of the working copy, whose
@@ -382,7 +391,7 @@ void ZKTreeItemNetworkStorage::storeCopies(const std::shared_ptr<Run>& run, ZKTr
 }
 
 void ZKTreeItemNetworkStorage::storeWorkingCopy(std::function<void(const std::optional<ZKError>&)> done,
-                                                ZKTreeItemPtr snapshot) {
+                                                ZKTreeItemSnapshot::Ptr snapshot) {
     ZKTreeItemPtr live = item();
     if (!live) {
         if (done) done(std::nullopt);
@@ -413,10 +422,7 @@ void ZKTreeItemNetworkStorage::storeWorkingCopy(std::function<void(const std::op
         }
         if (done) done(error);
     };
-    if (snapshot)
-        cache_.saveSandboxItem(std::move(snapshot), std::move(stored));
-    else
-        cache_.saveSandboxItem(live->snapshot(), std::move(stored));
+    cache_.saveSandboxItem(snapshot ? std::move(snapshot) : live->snapshot(), std::move(stored));
 }
 
 void ZKTreeItemNetworkStorage::saveToSandboxWithCompletionBlock(const std::function<void()>& completion) {
@@ -598,10 +604,6 @@ ZKTreeItemPtr ZKTreeItemNetworkStorage::itemWithServerData(const Value::Data& da
         ZKLog::log("SYNC::Server copy of no storage version: %s", failure.what());
         return nullptr;
     }
-}
-
-Value::Data ZKTreeItemNetworkStorage::archiveOfItem(const ZKTreeItem& item) const {
-    return ZKTreeItemDictionary::toNSData(item).data;
 }
 
 void ZKTreeItemNetworkStorage::configureItemWithServerVersion(ZKTreeItem& item,

@@ -53,6 +53,10 @@ class ZKNetworkStorageIsEmpty {
 //
 // The merge base is stored only once an upload succeeded, as the tree that was uploaded, so a
 // failed upload is retried by the next sync and edits made during an upload stay local changes.
+// What goes up is a snapshot of the live tree, encoded on the cache's queue, and that snapshot
+// becomes the merge base: a sync after an edit neither encodes nor copies the tree on this thread,
+// and while the merge base is the tree this device stored, the change count alone tells whether
+// there is anything to upload.
 // Every sync writes the working copy before the merge base, and the server side's numbers only
 // after both, so that a crash at any write loses nothing: the next sync sees the older numbers and
 // loads the server copy again. Until a first sync after a login completed, the server copy is
@@ -170,7 +174,6 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     virtual ZKTreeItemPtr emptyMainItem() const { return mainTreeElementClass_.create(); }
     // The server copy's tree; null for data that holds none.
     virtual ZKTreeItemPtr itemWithServerData(const Value::Data& data) const;
-    virtual Value::Data archiveOfItem(const ZKTreeItem& item) const;
     virtual void configureItemWithServerVersion(ZKTreeItem& item, const ZKTreeItem& server) const;
     virtual void configureItemUsingMerge(ZKTreeItem& item, ZKTreeItem& server, ZKTreeItem* base) const;
 
@@ -187,19 +190,19 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     ZKTreeItemPtr serverTree(Exchange& exchange) const;
     // Once the server has it, mergeBase (none: the local tree as uploaded) becomes the merge base.
     void upload(const ExchangePtr& exchange, bool newVersion, bool replacingBackup,
-                ZKTreeItemPtr mergeBase = nullptr);
+                ZKTreeItemSnapshot::Ptr mergeBase = nullptr);
     void take(const ExchangePtr& exchange);
     void merge(const ExchangePtr& exchange, ZKTreeItem* base, bool newVersion);
     void askMergeOption(const ExchangePtr& exchange);
     // The working copy (none: a snapshot of the live tree taken now), then the merge base, on the
-    // cache's queue, which takes both over (they may be one tree); `done` answers on the main
-    // thread whether both are on disk, only while the sync is current.
-    void storeCopies(const std::shared_ptr<Run>& run, ZKTreeItemPtr workingCopy, ZKTreeItemPtr mergeBase,
-                     bool replacingBackup, std::function<void(bool)> done);
-    // Hands the tree (none: a snapshot of the live tree taken now) to the cache's writer; `done`
+    // cache's queue; `done` answers on the main thread whether both are on disk, only while the
+    // sync is current.
+    void storeCopies(const std::shared_ptr<Run>& run, ZKTreeItemSnapshot::Ptr workingCopy,
+                     ZKTreeItemSnapshot::Ptr mergeBase, bool replacingBackup, std::function<void(bool)> done);
+    // Hands the snapshot (none: one of the live tree taken now) to the cache's writer; `done`
     // comes with the write's error.
     void storeWorkingCopy(std::function<void(const std::optional<ZKError>&)> done,
-                          ZKTreeItemPtr snapshot = nullptr);
+                          ZKTreeItemSnapshot::Ptr snapshot = nullptr);
     void saveFailed(const ZKError& error);
     bool versionGateFires(const Value::Data& data) const;
     bool isCurrent(const Run& run) const;

@@ -198,6 +198,17 @@ TEST(SyncDataCache, TheMergeBaseIsKeptOnDiskOnly) {
     EXPECT_EQ(contents(*cache.loadLastLoadedItem()), "replaced");
 }
 
+TEST(SyncDataCache, AMergeBaseStoredFromASnapshotHasTheBytesOfOneStoredFromTheTree) {
+    SyncWorld world;
+    Device device(world.server);
+    ZKTreeItemPtr tree = syncRoot({"a", "b"});
+    static_cast<RecordItem&>(*tree->childWithId("a")).setNumber(2.5);
+    device.engine->syncDataCache().setLastLoadedItem(tree->snapshot(), false);
+    device.engine->waitForWrites();
+    ASSERT_FALSE(ZKTreeItemPlistFile::saveToFile(*tree->copy(), "copy", device.folder.path()));
+    EXPECT_EQ(readBytes(device.path("LAST_LOADED_ITEM_v_6.aws.plist")), readBytes(device.path("copy.plist")));
+}
+
 TEST(SyncDataCache, TheFirstStoreAfterAnOlderMergeBaseKeepsItInTheBackup) {
     // Only the current version's merge-base file was copied to the backup, so the first store
     // after an update left no backup of the older merge base that had just been read.
@@ -352,20 +363,20 @@ TEST_F(QueuedSaves, AQueuedSaveHoldsTheTreeAsHandedOverAndAReadAfterItSeesIt) {
     EXPECT_EQ(results, std::vector<std::string>{"ok"});
 
     cache.saveSandboxItem(live->snapshot(), completion());
-    cache.saveSandboxItem(syncRoot({"a", "b"}), completion());
+    cache.saveSandboxItem(syncRoot({"a", "b"})->snapshot(), completion());
     EXPECT_EQ(contents(*cache.loadSandboxItem()), "a,b");
     world.scheduler.runPending();
     EXPECT_EQ(results, (std::vector<std::string>{"ok", "ok", "ok"}));
 
     // So does a read on the queue: its answer comes after the save's.
-    cache.saveSandboxItem(syncRoot({"c"}), completion());
+    cache.saveSandboxItem(syncRoot({"c"})->snapshot(), completion());
     EXPECT_EQ(contents(*loadOnTheQueue(world, cache)), "c");
     EXPECT_EQ(results.size(), 4u);
 }
 
 TEST_F(QueuedSaves, AFailedQueuedSaveReportsItsErrorAndKeepsTheFile) {
     AtomicFile::failStepForTesting(AtomicFile::Step::Rename);
-    cache.saveSandboxItem(syncRoot({"a"}), completion());
+    cache.saveSandboxItem(syncRoot({"a"})->snapshot(), completion());
     cache.waitForWrites();
     AtomicFile::failStepForTesting(std::nullopt);
     world.scheduler.runPending();

@@ -5,6 +5,7 @@
 #include "tests/sync/SyncFixtures.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,6 +119,63 @@ TEST_F(SyncedDevice, AnEditDuringTheUploadReachesTheServerNextTime) {
     EXPECT_EQ(
         ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device.folder.path())->childItems().size(),
         3u);
+}
+
+// The upload is encoded on the cache's queue from a snapshot taken when the sync decided; `act`
+// runs once that encode is done and before its answer is read.
+void duringTheUploadsEncode(SyncWorld& world, Device& device, const std::function<void()>& act) {
+    const int loads = world.server.loadCount;
+    bool acted = false;
+    // Runs after every main-thread task, once the device's queue is idle: the load's answer is
+    // the task that decides and hands the snapshot over.
+    auto step = world.scheduler.waitForBackground([&] {
+        device.engine->waitForWrites();
+        if (acted || world.server.loadCount == loads) return;
+        acted = true;
+        act();
+    });
+    device.engine->synchronizeNow();
+    world.scheduler.advance(1);
+    EXPECT_TRUE(acted);
+}
+
+TEST_F(SyncedDevice, AnEditWhileTheUploadIsEncodedStaysALocalChange) {
+    add(device, "b");
+    duringTheUploadsEncode(world, device, [&] { add(device, "c"); });
+    EXPECT_EQ(device.delegate.take(), "start,finish");
+    EXPECT_EQ(serverContents(world.server), "a,b");
+    // The merge base holds exactly the tree that went up.
+    ASSERT_TRUE(world.server.data);
+    EXPECT_EQ(readBytes(device.path("LAST_LOADED_ITEM_v_6.aws.plist")),
+              std::string(world.server.data->begin(), world.server.data->end()));
+    sync();
+    EXPECT_EQ(serverContents(world.server), "a,b,c");
+    // Then nothing is left to upload, and no tree is compared to know it.
+    const int uploads = world.server.uploadCount, comparisons = SyncRoot::comparisons;
+    sync();
+    EXPECT_EQ(world.server.uploadCount, uploads);
+    EXPECT_EQ(SyncRoot::comparisons, comparisons);
+    EXPECT_EQ(device.delegate.take(), "start,finish,start,finish");
+}
+
+TEST_F(SyncedDevice, ASignOutWhileTheUploadIsEncodedUploadsAndStoresNothing) {
+    add(device, "b");
+    duringTheUploadsEncode(world, device, [&] { device.engine->logOut(); });
+    EXPECT_EQ(device.delegate.take(), "start,signout,fail");
+    EXPECT_EQ(serverContents(world.server), "a");
+    EXPECT_FALSE(device.has("LAST_LOADED_ITEM_v_6.aws.plist"));
+}
+
+// A tree the archive could not hold went up as empty data, replacing the account's copy.
+TEST_F(SyncedDevice, ATreeThatCannotBeArchivedFailsTheSyncAndLeavesTheServerCopy) {
+    auto item = record("b");
+    item->setText("\xff"); // not UTF-8, which a property list cannot hold
+    device.delegate.root->addChild(item);
+    device.engine->itemDidChange();
+    sync();
+    EXPECT_EQ(device.delegate.take(), "start,fail");
+    EXPECT_EQ(serverContents(world.server), "a");
+    EXPECT_EQ(world.server.uploadCount, 1); // the first sync's
 }
 
 TEST_F(SyncedDevice, ASignOutWhileASyncWaitsStoresNothing) {
