@@ -39,7 +39,6 @@
 #include "sync/ZKAWSStorage.h"
 #include "sync/ZKUserTracker.h"
 #include "tasks/StoredClasses.h"
-#include "util/HeapTopPad.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -112,7 +111,6 @@ int main(int argc, char** argv) {
     std::signal(SIGUSR1, SIG_IGN);
     std::signal(SIGUSR2, SIG_IGN);
     if (answeredInformation(argc, argv)) return 0;
-    keepFreedTreeMemoryMapped();
     registerStoredClasses();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trellune-pro"));
