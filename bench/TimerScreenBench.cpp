@@ -3,7 +3,6 @@
 // grow with the data (at most twice the empty tree's cost). Offscreen Qt.
 
 #include "app/model/LocalDataRootModel.h"
-#include "model/ZKTimeInterval.h"
 #include "platform/desktop/QtScheduler.h"
 #include "platform/foundation/Clock.h"
 #include "screens/KTTimerViewController.h"
@@ -31,7 +30,7 @@ class BenchOwner : public KTTimerViewControllerDataSource {
     KTTasksListModel* tasksList() const override { return root_.tasksList(); }
     KTAppSettings* appSettings() const override { return root_.settings(); }
     std::uint64_t timerViewControllerTodayCompletedPomodoros() const override {
-        return root_.tasksList()->completedPomodorosCountInTimeInterval(*ZKTimeInterval::today());
+        return root_.tasksList()->completedPomodorosCountToday();
     }
 
   private:

@@ -99,15 +99,21 @@ void ZKPopUpView::showSelectedTitle() {
     ZKPopUpTitleField::Title title;
     title.title = dataSource_->popUpViewElementWithIndex(this, indexOfSelectElement_);
     title.details = dataSource_->popUpViewElementDetailsWithIndex(this, indexOfSelectElement_);
-    const QString text = plainTitle(title.title, title.details);
-    double size = fontSize(font());
     // The laid-out width: the field's own may be stale while a resize waits for the view to show.
-    const double room = titleFieldWidth() - 10;
+    title.size = fittingTitleSize(plainTitle(title.title, title.details), titleFieldWidth() - 10);
+    titleField_->setTitle(title);
+}
+
+double ZKPopUpView::fittingTitleSize(const QString& text, double room) {
+    if (fittedTitle_ && fittedTitle_->text == text && fittedTitle_->room == room &&
+        fittedTitle_->font == font())
+        return fittedTitle_->size;
+    double size = fontSize(font());
     while (size > kSmallestTitleSize &&
            QFontMetricsF(resizedFont(font(), size)).horizontalAdvance(text) > room)
         size -= 1;
-    title.size = size;
-    titleField_->setTitle(title);
+    fittedTitle_ = FittedTitle{text, font(), room, size};
+    return size;
 }
 
 void ZKPopUpView::remeasureSelectedTitle() {
@@ -166,8 +172,17 @@ void ZKPopUpView::updateTitleFieldFrame() {
 }
 
 void ZKPopUpView::updateContextMenu() {
-    // Later: a choice from the old menu rebuilds it from inside that menu's own signal.
+    // Later: a choice from the old menu drops it from inside that menu's own signal.
     if (fileMenu_) fileMenu_->deleteLater();
+    fileMenu_ = nullptr;
+}
+
+QMenu* ZKPopUpView::fileMenu() {
+    if (!fileMenu_) buildContextMenu();
+    return fileMenu_;
+}
+
+void ZKPopUpView::buildContextMenu() {
     fileMenu_ = new QMenu(this);
     fileMenu_->setTitle(QStringLiteral("Contextual Menu"));
     fileMenu_->setMinimumWidth(width());
@@ -216,7 +231,7 @@ void ZKPopUpView::resetFilters() {
 void ZKPopUpView::showDropList() {
     setIsDrop(!isDrop_);
     // Just under the lower-left corner.
-    fileMenu_->popup(mapToGlobal(YUpGeometry::toQt(QPointF(-1, -3), height()).toPoint()));
+    fileMenu()->popup(mapToGlobal(YUpGeometry::toQt(QPointF(-1, -3), height()).toPoint()));
     update();
 }
 

@@ -3,12 +3,14 @@
 #include "platform/foundation/Scheduler.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <limits>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -36,7 +38,8 @@ class ZKPopUpView : public QWidget {
     ZKPopUpViewDelegate* delegate() const { return delegate_; }
     void setDelegate(ZKPopUpViewDelegate* delegate) { delegate_ = delegate; }
 
-    // Rebuilds the menu from the data source and shows the title or the placeholder.
+    // Drops the menu, to be built again from the data source when next asked for, and shows the
+    // title or the placeholder.
     void updateContent();
     // Shows the selected title again unless an entry is open.
     void updateSelectedElement();
@@ -77,7 +80,9 @@ class ZKPopUpView : public QWidget {
 
     ZKPopUpTitleField* titleField() const { return titleField_; }
     QLabel* placeHolderString() const { return placeHolderString_; }
-    QMenu* fileMenu() const { return fileMenu_; }
+    // The menu of all elements, built on first use after each change: a long list costs only
+    // when it opens.
+    QMenu* fileMenu();
     // The title's slide of an animated selection; tests set its time.
     QPropertyAnimation* titleSlideAnimation() const { return titleSlide_; }
 
@@ -109,11 +114,15 @@ class ZKPopUpView : public QWidget {
     void landTitleSlides();
     // The selected element's title shrunk to fit, at least 12 points.
     void showSelectedTitle();
+    // The largest size down to 12 points at which the text fits the room; measured again only
+    // when the text, the font or the room changed.
+    double fittingTitleSize(const QString& text, double room);
     // showSelectedTitle() again, unless no element is selected or a title is being entered.
     void remeasureSelectedTitle();
     QString selectedPlainTitle() const;
     void selectedItemDidUpdate();
     void updateContextMenu();
+    void buildContextMenu();
     void controlTextDidEndEditing();
     void restartEditingTitle();
 
@@ -136,6 +145,13 @@ class ZKPopUpView : public QWidget {
     QLabel* placeHolderString_ = nullptr;
     QLabel* arrowImageView_ = nullptr;
     QMenu* fileMenu_ = nullptr;
+    struct FittedTitle {
+        QString text;
+        QFont font;
+        double room = 0;
+        double size = 0;
+    };
+    std::optional<FittedTitle> fittedTitle_;
     QPropertyAnimation* titleSlide_ = nullptr;
     CancelHandle pendingDropList_;
     CancelHandle pendingRestart_;

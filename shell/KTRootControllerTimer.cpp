@@ -1,4 +1,3 @@
-#include "model/ZKTimeInterval.h"
 #include "platform/foundation/AlertPort.h"
 #include "platform/foundation/Bundle.h"
 #include "settings/KTAppSettings.h"
@@ -43,7 +42,7 @@ std::string KTRootController::timerViewControllerSelectedTaskID() const {
 
 std::uint64_t KTRootController::timerViewControllerTodayCompletedPomodoros() const {
     auto* list = tasksList();
-    return list ? list->completedPomodorosCountInTimeInterval(*ZKTimeInterval::today()) : 0;
+    return list ? list->completedPomodorosCountToday() : 0;
 }
 
 bool KTRootController::timerViewControllerShouldHideSkipButton() const {
@@ -186,7 +185,7 @@ void KTRootController::timerCompleted(KTPomodoroTimer& timer) {
     auto* s = settings();
     if (list && s && s->pomodorosPerDay() > 0 && !timer.isRest()) {
         // The interval that has just ended is not counted yet.
-        const auto count = list->completedPomodorosCountInTimeInterval(*ZKTimeInterval::today()) + 1;
+        const auto count = list->completedPomodorosCountToday() + 1;
         if (count % s->pomodorosPerDay() == 0) targetReached();
     }
     if (s && s->soundNotificationAboutFinishOSX()) {

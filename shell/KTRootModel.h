@@ -13,7 +13,6 @@
 class HVAppSettings;
 class KTAppSettings;
 class KTPomodoroTimer;
-class ZKTimeInterval;
 class ZKTreeItem;
 
 // What the shell reads and asks of the task list (KTTasksList): the tick, the timer, the selection
@@ -41,7 +40,8 @@ class KTTasksListModel {
     virtual std::optional<Task> taskByID(const std::string& id) const = 0;
     // The tasks shown in To Do after filter and search, in list order.
     virtual std::vector<Task> filteredActiveTasks() const = 0;
-    virtual std::uint64_t completedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const = 0;
+    // Completed work intervals started today; cheap enough for every tick.
+    virtual std::uint64_t completedPomodorosCountToday() const = 0;
     // Marks the task done; nothing for an unknown id or the default task.
     virtual void completeTaskAndUpdateSelected(const std::string& id) = 0;
     // Adds a task unless a filter prevents it (the user may be asked first); the completion

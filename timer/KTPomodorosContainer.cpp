@@ -369,7 +369,7 @@ bool KTPomodorosContainer::roundManager_isThereSomeActivePomodoro(const KTRoundM
 }
 
 std::int64_t KTPomodorosContainer::roundManager_numberOfPomodorosCompletedInThisDay(const KTRoundManager&) {
-    return static_cast<std::int64_t>(completedPomodorosCountInTimeInterval(*ZKTimeInterval::today()));
+    return static_cast<std::int64_t>(completedPomodorosCountToday());
 }
 
 // ---- Tree-item hooks -----------------------------------------------------------------------------
@@ -403,10 +403,13 @@ void KTPomodorosContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(
                                                                                 const Value& oldValue,
                                                                                 const Value& newValue) {
     if (isLoading()) return;
-    if (const auto* pomodoro = dynamic_cast<KTPomodoro*>(item); pomodoro && isOrderKey(key)) {
-        sortPomodoros();
+    if (const auto* pomodoro = dynamic_cast<KTPomodoro*>(item)) {
+        if (isOrderKey(key)) {
+            sortPomodoros();
+            followRecordIfLater(*pomodoro);
+        }
+        // Any key may move a record in or out of a statistic or to another task.
         resetPomodorosArrayByTaskIdDictionary();
-        followRecordIfLater(*pomodoro);
     }
     ZKTreeItem::treeItemPropertyValueDidChangeForKeyOldValueNewValue(item, key, oldValue, newValue);
 }

@@ -107,6 +107,10 @@ class KTPomodorosContainer : public ZKTreeItem,
 
     // ---- Statistics (counts of records started in the range, work intervals only) ---------------
     std::uint64_t completedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const;
+    // The same for the day of the clock's present; counted again only once the records changed or
+    // the present left the counted day (midnight, or the clock set), so the tick may ask freely.
+    // 0 when the clock reads no possible time.
+    std::uint64_t completedPomodorosCountToday() const;
     std::int64_t skipedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const;
     // Planned lengths summed in whole seconds, truncated after each record.
     std::int64_t completedPomodorosDurationInTimeInterval(const ZKTimeInterval& range) const;
@@ -121,8 +125,9 @@ class KTPomodorosContainer : public ZKTreeItem,
         byTaskId_.reset();
         ++changeCount_;
     }
-    // Bumped each time the records' derived lists are dropped: equal counts mean equal records, so
-    // a reader may keep what it built from them (a timer tick leaves it alone).
+    // Bumped each time the records' derived lists are dropped, which every change of a record or of
+    // the set of records does: equal counts mean equal records, so a reader may keep what it built
+    // from them (a timer tick leaves it alone).
     std::uint64_t changeCount() const { return changeCount_; }
     // The record at a position among all children when it has possible times; else null.
     KTPomodoro* countedPomodoroAt(std::size_t index) const;
@@ -209,6 +214,12 @@ class KTPomodorosContainer : public ZKTreeItem,
     std::shared_ptr<KTPomodoroTimer> timerObject_;
     std::shared_ptr<KTRoundManager> roundManager_;
     mutable std::optional<PomodorosByTaskId> byTaskId_;
+    struct DayCount {
+        std::uint64_t changeCount;
+        double dayStart, dayEnd;
+        std::uint64_t count;
+    };
+    mutable std::optional<DayCount> todayCount_;
     std::uint64_t changeCount_ = 0;
     std::optional<std::string> lastRecordedPomodoroID_;
     bool isCatchingUp_ = false;

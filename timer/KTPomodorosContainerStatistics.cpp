@@ -115,6 +115,18 @@ std::uint64_t KTPomodorosContainer::completedPomodorosCountInTimeInterval(const 
     return countWorkPomodorosInTimeInterval(range, ZKTimerState::Completed);
 }
 
+std::uint64_t KTPomodorosContainer::completedPomodorosCountToday() const {
+    const double now = ZKDate::date();
+    if (!todayCount_ || todayCount_->changeCount != changeCount_ || !(now >= todayCount_->dayStart) ||
+        !(now < todayCount_->dayEnd)) {
+        const auto day = ZKTimeInterval::dayForTimeStamp(now);
+        if (!day) return 0;
+        todayCount_ = DayCount{changeCount_, day->startTimeStamp(), day->endTimeStamp(),
+                               completedPomodorosCountInTimeInterval(*day)};
+    }
+    return todayCount_->count;
+}
+
 std::int64_t KTPomodorosContainer::skipedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const {
     return static_cast<std::int64_t>(countWorkPomodorosInTimeInterval(range, ZKTimerState::Skipped));
 }

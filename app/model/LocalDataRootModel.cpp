@@ -36,8 +36,8 @@ class LocalDataRootModel::TasksList final : public KTTasksListModel {
             tasks.push_back(taskOf(*task));
         return tasks;
     }
-    std::uint64_t completedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const override {
-        return list().pomodorosContainer()->completedPomodorosCountInTimeInterval(range);
+    std::uint64_t completedPomodorosCountToday() const override {
+        return list().pomodorosContainer()->completedPomodorosCountToday();
     }
     void completeTaskAndUpdateSelected(const std::string& id) override {
         if (auto task = list().taskByID(id)) list().completeTaskAndUpdateSelected(task);

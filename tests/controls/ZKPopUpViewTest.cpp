@@ -74,7 +74,7 @@ class ZKPopUpViewTest : public ::testing::Test {
         QTest::keyClicks(view.titleField(), text);
         QTest::keyClick(view.titleField(), end);
     }
-    QString menuShape() const {
+    QString menuShape() {
         QStringList items;
         for (QAction* action : view.fileMenu()->actions())
             items << (action->isSeparator() ? "-" : action->text());

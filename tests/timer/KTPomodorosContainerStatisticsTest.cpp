@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -30,6 +31,33 @@ TEST_F(Statistics, TodaysCountIgnoresBreaksSkipsAndYesterdaysStarts) {
     EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*today), 2u);
     EXPECT_EQ(container.skipedPomodorosCountInTimeInterval(*today), 1);
     EXPECT_EQ(container.completedPomodorosDurationInTimeInterval(*today), 3000);
+}
+
+TEST_F(Statistics, TodaysKeptCountFollowsEveryChangeOfTheRecordsAndTheTurnOfTheDay) {
+    auto first = addRecord(3, false, 0, t0 - 7200);
+    auto second = addRecord(3, false, 0, t0 - 3600);
+    std::shared_ptr<KTPomodoro> third;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::uint64_t count;
+    };
+    const std::vector<Step> steps = {
+        {"unchanged", [] {}, 2},
+        {"a record added", [&] { third = addRecord(3, false, 0, t0 - 1800); }, 3},
+        {"a record moved to yesterday", [&] { first->setStartTimeStamp(day - 3600); }, 2},
+        {"a record removed", [&] { container.deleteChild(second.get()); }, 1},
+        {"a record made a break", [&] { third->setIsRest(true); }, 0},
+        {"a record moved back into today", [&] { first->setStartTimeStamp(t0 - 7200); }, 1},
+        {"midnight passed", [&] { at(day + 86400); }, 0},
+        {"a record added on the new day", [&] { addRecord(3, false, 0, day + 86400); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(container.completedPomodorosCountToday(), step.count);
+        EXPECT_EQ(container.completedPomodorosCountToday(), step.count); // kept
+    }
 }
 
 TEST_F(Statistics, RangesThatCutIntervalsCountWhatStartedInThem) {

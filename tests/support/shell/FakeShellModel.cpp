@@ -56,9 +56,9 @@ std::vector<KTTasksListModel::Task> FakeTaskListModel::filteredActiveTasks() con
     return tasks;
 }
 
-std::uint64_t FakeTaskListModel::completedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const {
+std::uint64_t FakeTaskListModel::completedPomodorosCountToday() const {
     auto c = container();
-    return c ? c->completedPomodorosCountInTimeInterval(range) : 0;
+    return c ? c->completedPomodorosCountToday() : 0;
 }
 
 void FakeTaskListModel::addTaskWithCheckAndCompletion(

@@ -41,7 +41,7 @@ class FakeTaskListModel : public ZKTreeItem, public KTPomodorosContainerDataSour
     void setSelectedTaskId(const std::string& id) override { selectedId = id; }
     std::optional<Task> taskByID(const std::string& id) const override;
     std::vector<Task> filteredActiveTasks() const override;
-    std::uint64_t completedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const override;
+    std::uint64_t completedPomodorosCountToday() const override;
     void completeTaskAndUpdateSelected(const std::string& id) override { completedIds.push_back(id); }
     void addTaskWithCheckAndCompletion(std::function<void(std::optional<std::string>)> completion) override;
     void setTaskTitle(const std::string& id, const std::string& title) override;
