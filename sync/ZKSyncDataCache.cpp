@@ -169,8 +169,8 @@ ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFileWithGetNameBlock(const std::f
     return item;
 }
 
-ZKSyncDataCache::Encode ZKSyncDataCache::encodeOf(const ZKTreeItem& item) {
-    return [snapshot = item.snapshot()] { return ZKTreeItemDictionary::toBinaryPropertyList(*snapshot); };
+ZKSyncDataCache::Encode ZKSyncDataCache::encodeOf(ZKTreeItemSnapshot::Ptr snapshot) {
+    return [snapshot = std::move(snapshot)] { return ZKTreeItemDictionary::toBinaryPropertyList(*snapshot); };
 }
 
 std::optional<ZKError> ZKSyncDataCache::write(const Encode& encode, const std::string& name) {
@@ -264,19 +264,18 @@ ZKTreeItemPtr ZKSyncDataCache::sandboxItemRead(ZKTreeItemPtr item, const Reading
     if (!item || !hadCurrent) {
         // Carries an older copy over to the current name; a first start gets an empty one.
         if (!item) item = dataSource_.mainTreeElementClass().create();
-        writeSandbox(encodeOf(*item));
+        writeSandbox(encodeOf(item->snapshot()));
     }
     return item;
 }
 
 std::optional<ZKError> ZKSyncDataCache::setSandboxItem(const ZKTreeItemPtr& item) {
     if (!item) return std::nullopt;
-    return writeSandbox(encodeOf(*item));
+    return writeSandbox(encodeOf(item->snapshot()));
 }
 
 void ZKSyncDataCache::saveSandboxItem(ZKTreeItemSnapshot::Ptr snapshot, SaveCompletion completion) {
-    queueSave([snapshot = std::move(snapshot)] { return ZKTreeItemDictionary::toBinaryPropertyList(*snapshot); },
-              std::move(completion));
+    queueSave(encodeOf(std::move(snapshot)), std::move(completion));
 }
 
 void ZKSyncDataCache::archiveSnapshot(ZKTreeItemSnapshot::Ptr snapshot, ArchiveCompletion completion) {
@@ -335,7 +334,7 @@ ZKTreeItemPtr ZKSyncDataCache::loadLastLoadedItem() {
         [this] { return dataSource_.lastLoadedItemFileNameForSave(false); }, dataSource_.savePath());
     if (!item) {
         item = dataSource_.mainTreeElementClass().create();
-        write(encodeOf(*item), dataSource_.lastLoadedItemFileNameForSave(true));
+        write(encodeOf(item->snapshot()), dataSource_.lastLoadedItemFileNameForSave(true));
     }
     return item;
 }
@@ -353,10 +352,7 @@ void ZKSyncDataCache::setLastLoadedItem(ZKTreeItemPtr item, bool replacingBackup
 
 void ZKSyncDataCache::setLastLoadedItem(ZKTreeItemSnapshot::Ptr snapshot, bool replacingBackup,
                                         SaveCompletion completion) {
-    Encode encode;
-    if (snapshot)
-        encode = [snapshot = std::move(snapshot)] { return ZKTreeItemDictionary::toBinaryPropertyList(*snapshot); };
-    storeLastLoaded(std::move(encode), replacingBackup, std::move(completion));
+    storeLastLoaded(snapshot ? encodeOf(std::move(snapshot)) : Encode(), replacingBackup, std::move(completion));
 }
 
 void ZKSyncDataCache::storeLastLoaded(Encode encode, bool replacingBackup, SaveCompletion completion) {

@@ -49,9 +49,9 @@ class ZKSyncDataCacheDelegate {
 // handed over before it. The other operations wait for the queue; `saveSandboxItem`,
 // `setLastLoadedItem`, `archiveSnapshot` and the working copy's load with a completion do not.
 //
-// A file that cannot be read (not a
-// property list, or a root of no storage version) is renamed aside under a time-stamped name and
-// the next older file is tried; nothing stored is ever deleted or written over because of it.
+// A file that cannot be read (not a property list, or a root of no storage version) is renamed
+// aside under a time-stamped name and the next older file is tried; nothing stored is ever deleted
+// or written over because of it.
 class ZKSyncDataCache {
   public:
     ZKSyncDataCache(ZKSyncDataCacheDataSource& dataSource, ZKSyncDataCacheDelegate& delegate);
@@ -91,7 +91,7 @@ class ZKSyncDataCache {
     // The merge base, read from disk behind the stores handed over; a new empty one is made and
     // written when there is none.
     ZKTreeItemPtr loadLastLoadedItem();
-    // The merge base before its last replacement; null when there is none. Never cached.
+    // The merge base before its last replacement; null when there is none.
     ZKTreeItemPtr loadLastLoadedItemBackup();
     // Stores a new merge base without waiting, first keeping the old one as the backup when asked.
     // The cache takes the item over: nothing else may touch it any more, as the queue reads it,
@@ -130,8 +130,8 @@ class ZKSyncDataCache {
     struct PendingSave;
     // What a write puts in the file, encoded on the queue from something nothing changes any more.
     using Encode = std::function<PropertyList::EncodeResult()>;
-    // A snapshot of the item taken on this thread (the item may be the live tree).
-    static Encode encodeOf(const ZKTreeItem& item);
+    // Encodes the snapshot when the queue writes; take it on this thread (of the live tree too).
+    static Encode encodeOf(ZKTreeItemSnapshot::Ptr snapshot);
     void queueSave(Encode encode, SaveCompletion completion);
     // The merge base's store; none writes nothing (the backup is still kept when asked).
     void storeLastLoaded(Encode encode, bool replacingBackup, SaveCompletion completion);

@@ -1,6 +1,7 @@
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemPlistFile.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/ZKLog.h"
 #include "tests/support/FileBytes.h"
 #include "tests/sync/SyncFixtures.h"
 
@@ -574,6 +575,60 @@ TEST_F(LoggedOutDevice, AFailureOvertakenByALaterStoreIsNotShown) {
     EXPECT_TRUE(warnings().empty());
     EXPECT_FALSE(device.engine->hasUserActionsAfterSandBoxItem());
     EXPECT_EQ(stored(), "a,b,c");
+}
+
+// A merge base that could not be written after the upload landed: the sync fails, the numbers and
+// the merge base on disk stay as they were, and the next sync still sends every edit since.
+TEST_F(SyncedDevice, AMergeBaseThatCannotBeWrittenKeepsTheOldOneAndTheNextSyncSendsTheEdits) {
+    const std::string base = device.path("LAST_LOADED_ITEM_v_6.aws.plist");
+    const std::string before = readBytes(base);
+    const std::uint64_t version = device.serverSide->lastLoadedVersion();
+    // The working copy is written first; every write after it fails.
+    ZKLog::setSink([](const std::string& message) {
+        if (message.starts_with("SAVE::Saved to sandbox")) AtomicFile::failStepForTesting(AtomicFile::Step::Rename);
+    });
+    add(device, "b");
+    sync();
+    ZKLog::setSink(nullptr);
+    AtomicFile::failStepForTesting(std::nullopt);
+    EXPECT_EQ(device.delegate.take(), "start,fail");
+    EXPECT_EQ(serverContents(world.server), "a,b");
+    EXPECT_EQ(device.serverSide->lastLoadedVersion(), version);
+    EXPECT_EQ(readBytes(base), before);
+
+    add(device, "c");
+    sync();
+    EXPECT_EQ(device.delegate.take(), "start,finish");
+    EXPECT_EQ(serverContents(world.server), "a,b,c");
+    EXPECT_EQ(readBytes(base), std::string(world.server.data->begin(), world.server.data->end()));
+    Device other(world.server);
+    join(other);
+    EXPECT_EQ(contents(*other.delegate.root), "a,b,c");
+}
+
+// A new run knows nothing of how its merge base relates to the tree: its first sync compares them,
+// so an edit made while the last run's upload was encoded still goes up.
+TEST_F(SyncedDevice, TheFirstSyncOfANewRunSendsAnEditMadeWhileTheLastUploadWasEncoded) {
+    add(device, "b");
+    duringTheUploadsEncode(world, device, [&] { add(device, "c"); });
+    ASSERT_EQ(serverContents(world.server), "a,b");
+    // The quit's last write, then the same folder and defaults in a new engine.
+    device.engine->saveAndWait();
+    device.engine->setDelegate(nullptr);
+    device.engine->setDataSource(nullptr);
+    device.writer.reset();
+    auto side = std::make_unique<InMemoryServerSide>(world.server, device.defaults);
+    side->setLoggedIn("a@b.cd");
+    device.serverSide = side.get();
+    device.engine = std::make_unique<ZKTreeItemNetworkStorage>(device.folder.path(), device.defaults,
+                                                               std::move(side), SyncRoot::treeItemClass());
+    device.engine->setDelegate(&device.delegate);
+    device.writer = world.scheduler.waitForBackground([engine = device.engine.get()] { engine->waitForWrites(); });
+    device.delegate.root = SyncRoot::treeItemClass().create();
+    device.start();
+    world.scheduler.advance(1);
+    EXPECT_EQ(contents(*device.delegate.root), "a,b,c");
+    EXPECT_EQ(serverContents(world.server), "a,b,c");
 }
 
 // A user's action while a take's copies are on the queue: once the working copy holds the server's

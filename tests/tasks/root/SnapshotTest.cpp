@@ -139,6 +139,18 @@ TEST_F(Snapshot, AfterEveryEditTheSnapshotEncodesLikeTheLiveTree) {
              version->tasksList()->pomodorosContainer()->deleteAllChilds();
              root->configureWithItem(*version);
          }},
+        {"merge a changed copy",
+         [&] {
+             const ZKTreeItemPtr base = root->copy();
+             auto version = std::dynamic_pointer_cast<KTLocalDataTreeItem>(root->copy());
+             version->tasksList()->addTaskWithTitle("merged " + word());
+             auto versionTasks = version->tasksList()->tasksContainer()->childItems();
+             if (auto t = std::dynamic_pointer_cast<KTTask>(versionTasks[random.below(versionTasks.size())]))
+                 t->setTitle("from the server " + word());
+             version->settings()->setRestTime(1 + random.below(30));
+             if (auto t = pick(allTasks())) t->setNote("here " + word());
+             root->configureTreeItemWithVersionUsingBase(*version, base.get(), ZKTreeItem::mergeOption());
+         }},
     };
     ASSERT_EQ(snapshotBytes(*root), liveBytes(*root));
     for (int step = 0; step < 300; ++step) {
