@@ -2,6 +2,7 @@
 
 #include "model/ZKTreeItemConfigurationFailed.h"
 #include "model/ZKTreeItemDictionary_p.h"
+#include "platform/foundation/BinaryPropertyListDecoder.h"
 #include "platform/foundation/BinaryPropertyListEncoder.h"
 #include "platform/foundation/ZKLog.h"
 
@@ -324,6 +325,19 @@ bool hasSameIdsInOrder(const ZKObjectWithIDsCollection& children, const std::vec
     return true;
 }
 
+// The root's "versionNumber" of a binary archive, read without the tree under it (a full tree is
+// tens of megabytes); none when the bytes are no sound binary archive of a dictionary, which the
+// full parse then answers.
+std::optional<Value> rootVersionOfBinaryArchive(const Value::Data& data) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+    std::optional<Value> version;
+    PropertyList::decodeBinaryWith(bytes, [&](PropertyList::BinaryDecoder& decoder) {
+        if (decoder.isDictionary(decoder.top()))
+            version = decoder.valueForKey(decoder.top(), "versionNumber", 0);
+    });
+    return version;
+}
+
 } // namespace
 
 // ---- Writing ------------------------------------------------------------------------------------
@@ -533,12 +547,15 @@ std::optional<Value> dictionaryFromData(const Value::Data& data, std::optional<Z
 
 std::int64_t dataVersionNumber(const Value::Data& data) {
     constexpr std::int64_t kNoVersion = std::numeric_limits<std::int64_t>::max();
-    const std::optional<Value> dictionary = dictionaryFromData(data);
-    if (!dictionary) return kNoVersion;
-    const Value& version = (*dictionary)["versionNumber"];
-    if (version.isNumber()) return version.toInt64();
-    if (!version.isNone())
-        ZKLog::log("WARNING::Archive's versionNumber is no number: %s", version.debugDescription().c_str());
+    std::optional<Value> version = rootVersionOfBinaryArchive(data);
+    if (!version) {
+        const std::optional<Value> dictionary = dictionaryFromData(data);
+        if (!dictionary) return kNoVersion;
+        version = (*dictionary)["versionNumber"];
+    }
+    if (version->isNumber()) return version->toInt64();
+    if (!version->isNone())
+        ZKLog::log("WARNING::Archive's versionNumber is no number: %s", version->debugDescription().c_str());
     return kNoVersion;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/foundation/AlertPort.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/foundation/SerialQueue.h"
 #include "platform/foundation/Workspace.h"
 #include "platform/foundation/ZKLog.h"
 #include "services/ZKAppStoreLinksManager.h"
@@ -20,6 +21,8 @@ namespace {
 const std::array<const char*, 4> kBlobNames = {ZKAWSServerSide::kBlobName, "pomodoroStorage3",
                                                "pomodoroStorage2", "pomodoroStorage"};
 constexpr long kNoSuchObject = 14;
+// The account client's own code for it; here the session an upload was encoded for has ended.
+constexpr long kNotLoggedIn = 5;
 
 std::string localized(const std::string& key) {
     return Bundle::main().localizedString(key);
@@ -57,7 +60,8 @@ ZKAWSServerSide::ZKAWSServerSide(UserDefaults& defaults, std::shared_ptr<ZKAWSSt
                                  KeyValueStore& keyValueStore)
     : ZKAbstractServerSide(defaults), storage_(std::move(storage)), keyValueStore_(keyValueStore),
       lastSyncTimeStamp_(defaults.objectForKey(kSyncTimeStampKey).toDouble()),
-      entityTag_(defaults.stringForKey(kEntityTagKey).value_or("")) {
+      entityTag_(defaults.stringForKey(kEntityTagKey).value_or("")),
+      codec_(SerialQueue::create("trellune-cloud-blob")) {
     storage_->setProductName(kProductName);
     // Only our own client's notice: another client's account is not ours to log out.
     needUpdateObserver_ = NotificationCenter::defaultCenter().addObserver(
@@ -95,9 +99,20 @@ void ZKAWSServerSide::storeTransportMarkers() {
 
 void ZKAWSServerSide::saveData(const Data& data, std::uint64_t version, Block completion,
                                FailedBlock failed) {
-    CloudBlob::Encoded encoded = CloudBlob::encode(data, version);
-    if (encoded.error) return failed(*encoded.error);
-    upload(std::string(encoded.blob.begin(), encoded.blob.end()), std::move(completion), std::move(failed));
+    // Gzipping a full tree takes about a second: off the main thread. Only the session that asked
+    // uploads; another account's meanwhile must not get this one's tree.
+    codec_->async([this, alive = alive(), generation = sessionGeneration(), data, version,
+                   completion = std::move(completion), failed = std::move(failed)]() mutable {
+        CloudBlob::Encoded encoded = CloudBlob::encode(data, version);
+        Scheduler::main().post([this, alive, generation, encoded = std::move(encoded),
+                                completion = std::move(completion), failed = std::move(failed)] {
+            if (!alive.lock()) return;
+            if (encoded.error) return failed(*encoded.error);
+            if (generation != sessionGeneration())
+                return failed(makeZKAWSError(kNotLoggedIn, "You are not logged in."));
+            upload(std::string(encoded.blob.begin(), encoded.blob.end()), completion, failed);
+        });
+    });
 }
 
 void ZKAWSServerSide::upload(std::string blob, Block completion, FailedBlock failed) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+class SerialQueue;
+
 // The server side the application syncs through: the whole data tree as one blob,
 // "pomodoroStorage4", in the account's folder of the object store (cloud-blob-format.md), and the
 // account operations through the account client. Main thread only; the client answers there.
@@ -126,4 +128,6 @@ class ZKAWSServerSide : public ZKAbstractServerSide {
     std::size_t maxBlobBytes_ = CloudBlob::kMaxBlobBytes;
     NotificationCenter::Token needUpdateObserver_ = 0;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
+    // Gzips uploads off the main thread.
+    std::shared_ptr<SerialQueue> codec_;
 };

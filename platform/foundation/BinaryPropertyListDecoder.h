@@ -32,6 +32,9 @@ class BinaryDecoder {
     // A dictionary's entries, but for `key` when its value is an array: that array's reference
     // comes back in `array` instead (none when the key is missing or holds no array).
     Value::Dictionary dictionaryWithoutArray(Ref ref, std::string_view key, int depth, std::optional<Ref>& array);
+    // One entry of a dictionary, its other values unread: as Value's operator[] answers it of the
+    // whole dictionary (the last entry of a repeated key; none when the key is missing).
+    Value valueForKey(Ref ref, std::string_view key, int depth);
     // An array's elements' references.
     std::vector<Ref> arrayElements(Ref ref);
     void enter(Ref ref);

@@ -288,6 +288,27 @@ Value::Dictionary BinaryDecoder::dictionaryWithoutArray(Ref ref, std::string_vie
     return entries;
 }
 
+Value BinaryDecoder::valueForKey(Ref ref, std::string_view key, int depth) {
+    if (depth > kMaxDepth) fail("containers are nested too deeply");
+    spendObject();
+    std::uint64_t pos = objectOffset(ref);
+    const std::uint8_t marker = p_[pos++];
+    if ((marker & 0xF0) != 0xD0) fail("not a dictionary");
+    std::uint64_t count = readCount(marker, pos);
+    need(pos, count, 2 * refSize_);
+    std::uint64_t found = kNoEntry;
+    std::string text;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (!readText(refAt(pos, i), text)) fail("a dictionary key is not a string");
+        if (text == key) found = i;
+    }
+    if (found == kNoEntry) return Value();
+    enter(ref);
+    Value result = value(refAt(pos + count * refSize_, found), depth + 1);
+    leave(ref);
+    return result;
+}
+
 std::vector<BinaryDecoder::Ref> BinaryDecoder::arrayElements(Ref ref) {
     std::uint64_t pos = objectOffset(ref);
     const std::uint8_t marker = p_[pos++];

@@ -387,7 +387,7 @@ TEST(ZKTreeItemDictionaryTest, RebuildingRaisesNoEvents) {
     root->setEventsNotifier(nullptr);
 }
 
-TEST(ZKTreeItemDictionaryTest, ArchiveDataAndItsVersion) {
+TEST(ZKTreeItemDictionaryTest, ArchivedDataReadsBackAsTheTree) {
     auto root = kindsTree();
     DataResult archived = toNSData(*root);
     ASSERT_FALSE(archived.error);
@@ -396,18 +396,51 @@ TEST(ZKTreeItemDictionaryTest, ArchiveDataAndItsVersion) {
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->isEqual(*root));
     EXPECT_FALSE(itemWithData(Value::Data{}));
+}
 
+// A binary archive's version is read from its root alone; whatever else comes gets the whole parse,
+// and every answer is the one the whole parse gives.
+TEST(ZKTreeItemDictionaryTest, DataVersionNumberIsTheRootsNumberOrNone) {
     constexpr auto kNoVersion = std::numeric_limits<std::int64_t>::max();
-    auto archive = [](const Value& dictionary) {
-        const std::string bytes = PropertyList::encodeBinary(dictionary).bytes;
-        return Value::Data(bytes.begin(), bytes.end());
+    auto bytes = [](std::string_view text) { return Value::Data(text.begin(), text.end()); };
+    auto archive = [&](const Value& value) { return bytes(PropertyList::encodeBinary(value).bytes); };
+    auto versionOfWholeParse = [&](const Value::Data& data) {
+        const PropertyList::ParseResult parsed =
+            PropertyList::parse({reinterpret_cast<const char*>(data.data()), data.size()});
+        if (!parsed.value || !parsed.value->isDictionary()) return kNoVersion;
+        const Value& version = (*parsed.value)["versionNumber"];
+        return version.isNumber() ? version.toInt64() : kNoVersion;
     };
-    EXPECT_EQ(dataVersionNumber(archive(Value(Value::Dictionary{{"versionNumber", 6}}))), 6);
-    EXPECT_EQ(dataVersionNumber(archive(Value(Value::Dictionary{{"versionNumber", "6"}}))), kNoVersion);
-    EXPECT_EQ(dataVersionNumber(archive(Value(Value::Dictionary{}))), kNoVersion);
-    EXPECT_EQ(dataVersionNumber(archive(Value(Value::Array{}))), kNoVersion);
-    EXPECT_EQ(dataVersionNumber({}), kNoVersion);
-    EXPECT_EQ(dataVersionNumber(Value::Data{'b', 'p', 'l', 'i', 's', 't'}), kNoVersion);
+    Value::Data truncated = archive(Value(Value::Dictionary{{"versionNumber", 6}}));
+    truncated.resize(truncated.size() - 1);
+    const struct {
+        const char* name;
+        Value::Data data;
+        std::int64_t version;
+    } cases[] = {
+        {"binary, a number",
+         archive(Value(Value::Dictionary{{"versionNumber", 6},
+                                         {"children", Value::Array{Value(recordDictionary("a"))}}})),
+         6},
+        {"binary, a real number", archive(Value(Value::Dictionary{{"versionNumber", 6.0}})), 6},
+        {"binary, text", archive(Value(Value::Dictionary{{"versionNumber", "6"}})), kNoVersion},
+        {"binary, no key", archive(Value(Value::Dictionary{{"version", 6}})), kNoVersion},
+        {"binary, an empty dictionary", archive(Value(Value::Dictionary{})), kNoVersion},
+        {"binary, an array", archive(Value(Value::Array{Value(6)})), kNoVersion},
+        {"binary, cut short", truncated, kNoVersion},
+        {"XML",
+         bytes("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>versionNumber</key>"
+               "<integer>6</integer></dict></plist>"),
+         6},
+        {"garbage", bytes("bplist00 and then nothing a property list holds"), kNoVersion},
+        {"not a property list", bytes("versionNumber = 6"), kNoVersion},
+        {"empty", {}, kNoVersion},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dataVersionNumber(c.data), c.version);
+        EXPECT_EQ(versionOfWholeParse(c.data), c.version);
+    }
 }
 
 TEST(ZKTreeItemDictionaryTest, UnstorableValuesFailTheArchive) {

@@ -475,6 +475,28 @@ TEST_F(ServerSideTest, UploadsOneAfterAnotherWriteOverTheirOwnCopy) {
     }
 }
 
+// The blob is gzipped off the main thread: an account signed in meanwhile must not get the tree of
+// the one signed out, nor may the signed-out account's folder.
+TEST_F(ServerSideTest, AnUploadEncodedAcrossASignOutAndAnotherSignInUploadsNothing) {
+    const std::string other = "other." + email;
+    service.addAccount(other, MD5Digest(kPassword));
+    auto device = makeDevice();
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    objectRequests();
+    bool uploaded = false;
+    std::optional<ZKError> failure;
+    device->serverSide().saveData(
+        Value::Data{1, 2, 3}, 1, [&] { uploaded = true; }, [&](const ZKError& e) { failure = e; });
+    device->engine().logOut();
+    ASSERT_EQ(codeOf(device->login(other, kPassword)), -1);
+    ASSERT_TRUE(loop.runUntil([&] { return uploaded || failure; }));
+    drainTransferQueue();
+    EXPECT_FALSE(uploaded);
+    EXPECT_EQ(codeOf(failure), 5);
+    EXPECT_EQ(objectRequests(), "");
+    EXPECT_EQ(storedObject("pomodoroStorage4"), "(no object)");
+}
+
 // The service changed the password but the login with it failed: the engine logs out wholly, so the
 // account row and the next sync see a logged-out user, and the caller hears the change was made.
 TEST_F(ServerSideTest, AChangedPasswordWhoseLoginFailsLogsTheEngineOut) {
