@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace PropertyList {
@@ -59,6 +60,8 @@ class BinaryDecoder {
     bool readText(Ref ref, std::string& out);
     Value readInteger(std::uint64_t pos, unsigned low) const;
     Value readContainer(Ref ref, std::uint64_t pos, int depth, bool isDictionary);
+    // A dictionary's header, counted as read: where its key references start, and its entry count.
+    std::pair<std::uint64_t, std::uint64_t> openDictionary(Ref ref, int depth);
     // The entries of the dictionary whose references start at `pos`; with `array`, arrayKey's array
     // is left out and its reference answered there.
     Value::Dictionary readEntries(std::uint64_t pos, std::uint64_t count, int depth, std::string_view arrayKey,

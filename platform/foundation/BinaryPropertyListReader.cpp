@@ -271,16 +271,21 @@ Value BinaryDecoder::readContainer(Ref ref, std::uint64_t pos, int depth, bool i
     return result;
 }
 
-Value::Dictionary BinaryDecoder::dictionaryWithoutArray(Ref ref, std::string_view key, int depth,
-                                                        std::optional<Ref>& array) {
-    array.reset();
+std::pair<std::uint64_t, std::uint64_t> BinaryDecoder::openDictionary(Ref ref, int depth) {
     if (depth > kMaxDepth) fail("containers are nested too deeply");
     spendObject();
     std::uint64_t pos = objectOffset(ref);
     const std::uint8_t marker = p_[pos++];
     if ((marker & 0xF0) != 0xD0) fail("an item is not a dictionary");
-    std::uint64_t count = readCount(marker, pos);
+    const std::uint64_t count = readCount(marker, pos);
     need(pos, count, 2 * refSize_);
+    return {pos, count};
+}
+
+Value::Dictionary BinaryDecoder::dictionaryWithoutArray(Ref ref, std::string_view key, int depth,
+                                                        std::optional<Ref>& array) {
+    array.reset();
+    const auto [pos, count] = openDictionary(ref, depth);
     if (count == 0) return {};
     enter(ref);
     Value::Dictionary entries = readEntries(pos, count, depth, key, &array);
@@ -289,13 +294,7 @@ Value::Dictionary BinaryDecoder::dictionaryWithoutArray(Ref ref, std::string_vie
 }
 
 Value BinaryDecoder::valueForKey(Ref ref, std::string_view key, int depth) {
-    if (depth > kMaxDepth) fail("containers are nested too deeply");
-    spendObject();
-    std::uint64_t pos = objectOffset(ref);
-    const std::uint8_t marker = p_[pos++];
-    if ((marker & 0xF0) != 0xD0) fail("not a dictionary");
-    std::uint64_t count = readCount(marker, pos);
-    need(pos, count, 2 * refSize_);
+    const auto [pos, count] = openDictionary(ref, depth);
     std::uint64_t found = kNoEntry;
     std::string text;
     for (std::uint64_t i = 0; i < count; ++i) {
