@@ -5,14 +5,13 @@
 set -euo pipefail
 app="$1"
 source "$(dirname "$0")/private-session.sh"
+source "$(dirname "$0")/x-desktop.sh"
 # A browser's own folder, where the application puts its host's manifest.
 mkdir -p "$TRELLUNE_HOME/config/chromium"
 fail() { echo "FAIL: $*"; echo "--- its output:"; cat "$work/log"; exit 1; }
 touch "$work/log"
 
-trayer --edge top --widthtype request &
-pids+=($!)
-for _ in $(seq 50); do xwininfo -root -tree | grep -q '"panel"' && break; sleep 0.1; done
+start_tray
 "$app" >"$work/log" 2>&1 &
 pid=$!
 pids+=($pid)

@@ -6,10 +6,9 @@ app="$1"
 source "$(dirname "$0")/private-session.sh"
 source "$(dirname "$0")/x-desktop.sh"
 fail() { echo "FAIL: $*"; exit 1; }
-# A visible window of the first instance other than its tray icon, which has the same title.
-shown() {
-  xdotool search --onlyvisible --pid "$first" --name '^Trellune Pro$' 2>/dev/null | grep -qvx "$((icon))"
-}
+# The first instance's main window is up. Its tray icon and its help tip carry the same title, and
+# the tip stays up after the window closes until the next click.
+shown() { managed_window "$first" "Trellune Pro" >/dev/null; }
 hidden() { ! shown; }
 
 start_desktop
@@ -19,17 +18,12 @@ pids+=($first)
 icon="$(tray_icon)" || fail "no tray icon"
 hidden || fail "a window showed before anything asked for it"
 
-timeout 20 "$app" || fail "the second start did not exit 0"
+hand_over "$app" || fail "the second start did not exit 0"
 eventually shown || fail "the second start did not bring up a window that was never opened"
 
-# A loaded machine may still be bringing the window up when the click lands; that click then opens
-# it again, so a window still shown after a while gets another click.
-for _ in 1 2 3; do
-  xdotool mousemove --window "$icon" 5 5 click 1
-  eventually hidden && break
-done
-hidden || fail "the tray icon did not close the window"
-timeout 20 "$app" || fail "the third start did not exit 0"
+xdotool mousemove --window "$icon" 5 5 click 1
+eventually hidden || fail "the tray icon did not close the window"
+hand_over "$app" || fail "the third start did not exit 0"
 eventually shown || fail "the third start did not bring the closed window back up"
 kill -0 "$first" || fail "the first instance ended"
 echo "each start without a link brought the running application's window up"

@@ -7,6 +7,7 @@
 set -euo pipefail
 app="$1"
 source "$(dirname "$0")/private-session.sh"
+source "$(dirname "$0")/x-desktop.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
 # "<completionState> <isRest> <startTimeStamp> <resumeTimeStamp>" of the timer in the working copy.
@@ -25,28 +26,14 @@ wait_for_timer() {
   echo "$line"
 }
 
-wait_for_tray_icon() {
-  local icon=""
-  for _ in $(seq 50); do
-    # The icon is the application's window embedded below the tray's own window; its title is the
-    # product's display name, its class the executable's.
-    icon="$(xwininfo -root -tree | awk '/"panel"/ {inside=1} inside && /"Trellune Pro": \("trellune-pro"/ {print; exit}')"
-    [ -n "$icon" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
-
-trayer --edge top --widthtype request &
-pids+=($!)
-sleep 1
+start_tray
 "$app" &
 first=$!
 pids+=($first)
 
-wait_for_tray_icon || fail "no tray icon"
+tray_icon >/dev/null || fail "no tray icon"
 
-timeout 20 "$app" "widget-deeplink://start-work" || fail "the second start did not exit 0"
+hand_over "$app" "widget-deeplink://start-work" || fail "the second start did not exit 0"
 kill -0 "$first" || fail "the first instance ended"
 running="$(wait_for_timer "1 False ")"
 [[ "$running" == "1 False "* ]] || fail "no running work interval in the working copy: '$running'"
@@ -64,12 +51,12 @@ elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 "$app" &
 third=$!
 pids+=($third)
-wait_for_tray_icon || fail "no tray icon on the third start"
+tray_icon >/dev/null || fail "no tray icon on the third start"
 [ "$(timer_in_working_copy)" = "$running" ] || fail "the third start did not keep the running interval"
 # Their default action ended the process without the quit's save.
 kill -USR1 "$third"
 kill -USR2 "$third"
-timeout 20 "$app" "widget-deeplink://pause-work" || fail "the pause link was not handed over"
+hand_over "$app" "widget-deeplink://pause-work" || fail "the pause link was not handed over"
 paused="$(wait_for_timer "2 False ")"
 [[ "$paused" == "2 False "* ]] || fail "no paused interval after SIGUSR1 and SIGUSR2: '$paused'"
 kill -HUP "$third"

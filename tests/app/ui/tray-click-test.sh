@@ -12,14 +12,8 @@ shift
 pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
+source "$(dirname "$0")/../x-desktop.sh"
 
-openbox &
-pids+=($!)
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-if [ "$tray" = 1 ]; then
-  trayer --edge top --align right --widthtype request &
-  pids+=($!)
-  for _ in $(seq 50); do xwininfo -root -tree | grep -q '"panel"' && break; sleep 0.1; done
-fi
-
-QT_QPA_PLATFORM=xcb "$tests" "$@"
+start_window_manager
+if [ "$tray" = 1 ]; then start_tray; fi
+"$tests" "$@"

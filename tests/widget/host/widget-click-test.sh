@@ -8,7 +8,8 @@ set -euo pipefail
 app="$1"
 host="$2"
 source "$(dirname "$0")/../../app/private-session.sh"
-export QT_QPA_PLATFORM=xcb HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+source "$(dirname "$0")/../../app/x-desktop.sh"
+export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 # Services the bus starts for the app (the secret store) get the same private home.
 dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
 fail() {
@@ -69,9 +70,7 @@ click_widget() {
   xdotool click 1
 }
 
-openbox &
-pids+=($!)
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+start_window_manager
 
 # Started as at login: no window of the app's own comes up over the widget. Its tree equals a new
 # root, so it shares no file until the click; its status record says it has started.
