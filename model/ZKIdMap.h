@@ -8,8 +8,8 @@
 #include <vector>
 
 // Ids viewed in place, each with a small value, in one flat table (open addressing): no
-// allocation per entry, one probe for most lookups. For the merge's indexes over every record of a
-// tree: the ids must outlive the map and stay as they are; entries are never removed.
+// allocation per entry, one probe for most lookups. For indexes over every record of a tree: the
+// ids must outlive their entries and stay as they are while listed.
 template <class T> class ZKIdMap {
   public:
     explicit ZKIdMap(std::size_t expected = 0) { reserve(expected); }
@@ -39,6 +39,25 @@ template <class T> class ZKIdMap {
     }
     const T* find(std::string_view id) const { return const_cast<ZKIdMap*>(this)->find(id); }
 
+    // Removes the entry under the id; false when there is none.
+    bool erase(std::string_view id) {
+        Slot& found = slotFor(id, hashOf(id));
+        if (found.hash == 0) return false;
+        // Backward shift: each later entry of the run moves into the hole unless its home slot lies
+        // after the hole, so every entry stays reachable from its home without tombstones.
+        std::size_t hole = std::size_t(&found - slots_.data());
+        for (std::size_t at = next(hole); slots_[at].hash != 0; at = next(at)) {
+            const std::size_t home = homeOf(slots_[at].hash);
+            const bool staysAfterHole = hole <= at ? hole < home && home <= at : hole < home || home <= at;
+            if (staysAfterHole) continue;
+            slots_[hole] = std::move(slots_[at]);
+            hole = at;
+        }
+        slots_[hole] = Slot{};
+        --size_;
+        return true;
+    }
+
   private:
     struct Slot {
         const char* id = nullptr;
@@ -53,11 +72,12 @@ template <class T> class ZKIdMap {
         return hash != 0 ? hash : 1;
     }
 
+    std::size_t homeOf(std::uint32_t hash) const { return std::size_t((std::uint64_t(hash) * slots_.size()) >> 32); }
+    std::size_t next(std::size_t at) const { return at + 1 == slots_.size() ? 0 : at + 1; }
+
     // The id's slot, or the empty one where it would go.
     Slot& slotFor(std::string_view id, std::uint32_t hash) {
-        const std::size_t capacity = slots_.size();
-        for (std::size_t at = std::size_t((std::uint64_t(hash) * capacity) >> 32);;
-             at = at + 1 == capacity ? 0 : at + 1) {
+        for (std::size_t at = homeOf(hash);; at = next(at)) {
             Slot& slot = slots_[at];
             if (slot.hash == 0 || (slot.hash == hash && std::string_view(slot.id, slot.size) == id))
                 return slot;

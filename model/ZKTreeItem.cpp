@@ -1,5 +1,6 @@
 #include "model/ZKTreeItem.h"
 
+#include "model/ZKIdMap.h"
 #include "model/ZKTreeItemDictionary.h"
 #include "platform/foundation/ZKFunctions.h"
 #include "platform/foundation/ZKLog.h"
@@ -31,6 +32,23 @@ void forEachChildAndHeldItem(const ZKTreeItem& item, Step&& step, Walk walk = Wa
     for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
         if (ZKTreeItem* held = key->get(item).object().get()) step(*held);
 }
+
+// The ids met so far, for renewChildIDs: a plain set, or a tree's id index.
+struct SeenIDs {
+    ZKTreeItem::IDsSet& ids;
+    bool contains(const ZKTreeItem& item) const { return ids.contains(item.ID()); }
+    void insert(const ZKTreeItem& item) { ids.insert(item.ID()); }
+};
+// The tree's ids and those met in a subtree that is about to join it. The subtree's are copies: a
+// hook run by a renewal may take an item out of the subtree.
+struct SeenInTree {
+    const ZKTreeItem::TreeIds& tree;
+    ZKTreeItem::IDsSet added;
+    bool contains(const ZKTreeItem& item) const {
+        return tree.find(item.ID()) != nullptr || added.contains(item.ID());
+    }
+    void insert(const ZKTreeItem& item) { added.insert(item.ID()); }
+};
 
 } // namespace
 
@@ -173,6 +191,7 @@ void ZKTreeItem::setID(std::string id) {
 void ZKTreeItem::changeID(std::string id, bool rebuildParentIndex) {
     if (id == id_) return;
     storedStateWillChange();
+    treeIdsWillChange();
     // The events name the id the item had when asked, even if a handler renames it meanwhile;
     // a load, which sets every item's id and announces nothing, moves it out instead of copying.
     const bool announce = !isLoading() && notifier_;
@@ -209,7 +228,7 @@ void ZKTreeItem::fixIDsDeep(bool deep, bool withProps) {
 
 void ZKTreeItem::setupIDs() {
     if (id_.empty()) fixIDsDeep(false, false);
-    renewChildIDs(nullptr);
+    renewChildIDs<SeenIDs>(nullptr);
 }
 
 void ZKTreeItem::fixDuplicatedIDs() {
@@ -221,19 +240,20 @@ void ZKTreeItem::fixDuplicatedIDs(IDsSet& seen) {
     while (seen.contains(id_))
         fixIDsDeep(false, false);
     if (!id_.empty()) seen.insert(id_);
-    renewChildIDs(&seen);
+    SeenIDs met{seen};
+    renewChildIDs(&met);
 }
 
-void ZKTreeItem::renewChildIDs(IDsSet* seen) {
+template <class Seen> void ZKTreeItem::renewChildIDs(Seen* seen) {
     // Rebuilding the index after each renamed child while duplicates remain would be quadratic in
     // the children: it is rebuilt once, below.
     bool renewed = false;
     for (const auto& child : childItems()) {
-        while (seen ? seen->contains(child->id_) : child->id_.empty()) {
+        while (seen ? seen->contains(*child) : child->id_.empty()) {
             child->changeID(generateUuid(), false);
             renewed = true;
         }
-        if (seen && !child->id_.empty()) seen->insert(child->id_);
+        if (seen && !child->id_.empty()) seen->insert(*child);
         child->renewChildIDs(seen);
     }
     if (!renewed) return;
@@ -264,6 +284,61 @@ bool ZKTreeItem::isAllItemsLoaded() const {
     if (needsReloading_) return false;
     return std::all_of(children().begin(), children().end(),
                        [](const auto& child) { return child->isAllItemsLoaded(); });
+}
+
+// ---- The tree's id index -------------------------------------------------------------------------
+
+template <class Visit> void ZKTreeItem::forEachInTree(Visit&& visit) const {
+    std::vector<const ZKTreeItem*> pending{this};
+    while (!pending.empty()) {
+        const ZKTreeItem* item = pending.back();
+        pending.pop_back();
+        visit(*item);
+        for (const auto& child : item->children())
+            pending.push_back(child.get());
+    }
+}
+
+const ZKTreeItem::TreeIds& ZKTreeItem::treeIds() {
+    GroupPart& part = groupPart();
+    if (!part.treeIds) {
+        part.treeIds = std::make_unique<TreeIds>();
+        listTreeIdsIn(*part.treeIds);
+    }
+    return *part.treeIds;
+}
+
+std::unique_ptr<ZKTreeItem::TreeIds> ZKTreeItem::takeTreeIds(std::uint64_t& changes) {
+    treeIds();
+    changes = group_->treeChanges;
+    return std::move(group_->treeIds);
+}
+
+void ZKTreeItem::listTreeIdsIn(TreeIds& ids) const {
+    forEachInTree([&](const ZKTreeItem& item) {
+        if (!item.id_.empty()) ids.tryEmplace(item.id_, &item);
+    });
+}
+
+void ZKTreeItem::restoreTreeIds(std::unique_ptr<TreeIds> ids, std::uint64_t changes) {
+    if (!parent_ && group_ && group_->treeChanges == changes + 1) group_->treeIds = std::move(ids);
+}
+
+void ZKTreeItem::treeIdsWillChange() {
+    // Entries view the items' own ids: a renamed or departed item must not stay listed.
+    ZKTreeItem* root = rootItem();
+    if (!root->group_) return;
+    root->group_->treeIds.reset();
+    ++root->group_->treeChanges;
+}
+
+void ZKTreeItem::renewIDsTakenIn(const TreeIds& ids) {
+    setupIDs();
+    SeenInTree seen{ids, {}};
+    while (seen.contains(*this))
+        changeID(generateUuid(), true);
+    seen.insert(*this);
+    renewChildIDs(&seen);
 }
 
 // ---- Copying -------------------------------------------------------------------------------------
@@ -400,28 +475,47 @@ void ZKTreeItem::setIsGroup(bool isGroup) {
     storeProperty("isGroup", isGroup_, isGroup);
 }
 
+std::optional<const char*> ZKTreeItem::addRefusal(const ZKTreeItem* child) const {
+    if (!isGroup()) return "WARNING::Try to add child into item instead of group";
+    if (!child) return "";
+    if (children().containsObject(child)) return "WARNING::NewChild is already child of this item";
+    if (child == this || child->isParentForItem(this)) return "WARNING::NewChild is parent of self";
+    // It would stay listed by its first parent too: an item in two places.
+    if (child->parent_) return "WARNING::NewChild still has a parent";
+    return std::nullopt;
+}
+
+bool ZKTreeItem::canAddChild(const ZKTreeItem* child) const {
+    return !addRefusal(child);
+}
+
 bool ZKTreeItem::addChild(const ZKTreeItemPtr& child, std::size_t index) {
-    if (!isGroup()) {
-        ZKLog::log("WARNING::Try to add child into item instead of group");
+    if (const auto refusal = addRefusal(child.get())) {
+        if (**refusal) ZKLog::log("%s", *refusal);
         return false;
     }
-    if (!child) return false;
-    if (children().containsObject(child.get())) {
-        ZKLog::log("WARNING::NewChild is already child of this item");
-        return false;
-    }
-    if (child.get() == this || child->isParentForItem(this)) {
-        ZKLog::log("WARNING::NewChild is parent of self");
-        return false;
-    }
+    const bool checked = !isLoading();
+    // Renewed while the subtree is on its own: the add is announced with its final ids. Renewals
+    // there change nothing in this tree.
+    if (checked) child->renewIDsTakenIn(rootItem()->treeIds());
     childWillEvent(child.get(), ZKTreeItemEventType::ChildAdded);
-    groupPart().childs.insertObjectAtIndex(child, std::min(index, children().count()));
-    configureItemBeforeAdding(*child);
-    // What this item held was checked when it came in, and the child's id against the index
-    // above: only the added subtree can bring a missing or repeated id.
-    if (!isLoading()) child->validate(true);
+    if (!checked) {
+        insertChild(child, index);
+    } else {
+        ZKTreeItem& root = *rootItem();
+        std::uint64_t changes = 0;
+        std::unique_ptr<TreeIds> ids = root.takeTreeIds(changes);
+        insertChild(child, index);
+        child->listTreeIdsIn(*ids);
+        root.restoreTreeIds(std::move(ids), changes);
+    }
     childDidEvent(child.get(), ZKTreeItemEventType::ChildAdded);
     return true;
+}
+
+void ZKTreeItem::insertChild(const ZKTreeItemPtr& child, std::size_t index) {
+    groupPart().childs.insertObjectAtIndex(child, std::min(index, children().count()));
+    configureItemBeforeAdding(*child);
 }
 
 void ZKTreeItem::addChildsArrayAtIndexesArray(const ZKTreeItemArray& items,
@@ -443,6 +537,14 @@ void ZKTreeItem::addChildsArrayAfterItemWithID(const ZKTreeItemArray& items, std
 void ZKTreeItem::addChildsAtPositions(const ZKTreeItemArray& items,
                                       const std::vector<std::size_t>& positions) {
     sendArrayEvent(ZKTreeItemEventType::ChildAdded, items, false);
+    if (!isLoading()) {
+        // The single adds below check nothing (loading); the validation at the end covers this
+        // item's subtree only.
+        const TreeIds& ids = rootItem()->treeIds();
+        std::unordered_set<const ZKTreeItem*> met;
+        for (const auto& item : items)
+            if (canAddChild(item.get()) && met.insert(item.get()).second) item->renewIDsTakenIn(ids);
+    }
     beginLoading();
     // Ascending positions fill the smaller ones first, so each is a final position.
     std::vector<std::size_t> order(items.size());
@@ -457,6 +559,8 @@ void ZKTreeItem::addChildsAtPositions(const ZKTreeItemArray& items,
 }
 
 void ZKTreeItem::configureItemBeforeAdding(ZKTreeItem& child) {
+    // Changes inside the child now count at the top of this tree.
+    if (child.group_) child.group_->treeIds.reset();
     child.parent_ = this;
     child.adoptDepthsOf(*this);
     child.notifier_ = this;
@@ -494,8 +598,19 @@ bool ZKTreeItem::deleteChild(const ZKTreeItem* child) {
     ZKLog::log("TREEITEM::Deleted from model %s \"%s\"", owned->isGroup() ? "Group" : "Item",
                owned->shortDescription().c_str());
     configureItemBeforeRemoving(*owned);
+    ZKTreeItem& root = *rootItem();
+    std::uint64_t changes = 0;
+    // Kept up to date where there is one; a deletion does not build it.
+    std::unique_ptr<TreeIds> ids = root.group_ && root.group_->treeIds ? root.takeTreeIds(changes) : nullptr;
     // That very child: a sibling equal to it (a record stored twice) stays, with its parent.
     groupPart().childs.removeObjectIdenticalTo(owned.get());
+    if (ids) {
+        owned->forEachInTree([&](const ZKTreeItem& item) {
+            if (const ZKTreeItem* const* listed = ids->find(item.id_); listed && *listed == &item)
+                ids->erase(item.id_);
+        });
+        root.restoreTreeIds(std::move(ids), changes);
+    }
     childDidEvent(owned.get(), ZKTreeItemEventType::ChildDeleted);
     return true;
 }
@@ -966,6 +1081,7 @@ void ZKTreeItem::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem
 void ZKTreeItem::objectWithIDsCollectionWillBeModifiedWithType(
     ZKObjectWithIDsCollection&, ZKObjectWithIDsCollectionModificationType type) {
     storedStateWillChange();
+    treeIdsWillChange();
     itemChildsArrayWillBeModificatedWithType(type);
 }
 

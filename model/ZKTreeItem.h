@@ -18,11 +18,13 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 class ZKTreeItemConvertationToNSDictionaryOption;
+template <class T> class ZKIdMap;
 
 // The base of every persisted object: an id, a non-owning parent, ordered owned children, the
 // persisted keys of its class (ZKTreeItemClass) and the change events of the tree.
@@ -65,6 +67,7 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
   public:
     using Less = ZKObjectWithIDsCollection::Less;
     using IDsSet = std::unordered_set<std::string>;
+    using TreeIds = ZKIdMap<const ZKTreeItem*>;
 
     explicit ZKTreeItem(Creation);
     ~ZKTreeItem() override;
@@ -196,11 +199,16 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     bool isGroup() const;
     void setIsGroup(bool isGroup);
     // Refuses (false, with a logged warning) a non-group receiver, a child whose id is already
-    // among the children, and the receiver itself or one of its ancestors. An index beyond the
-    // end appends. Raises ChildAdded around the insertion, then validates the added subtree on its
-    // own (an id repeated inside it is renewed); what the receiver held before is left as it is:
-    // loads and merges repair the whole tree.
+    // among the children, the receiver itself or one of its ancestors, and a child that still has
+    // a parent. An index beyond the end appends. Raises ChildAdded around the insertion. An id is
+    // in one place in a tree: each item of the added subtree whose id is missing, already in this
+    // tree or met before in the subtree gets a fresh one before the add is announced; what the tree
+    // held keeps its ids. The tree's ids are indexed at its top, so an add costs the size of the
+    // added subtree (the index is built again after other changes of the tree's ids or children).
+    // While loading, nothing is checked: loads and merges validate the whole tree.
     virtual bool addChild(const ZKTreeItemPtr& child, std::size_t index = ZKNotFound);
+    // Whether addChild would take the child, without logging or changing anything.
+    bool canAddChild(const ZKTreeItem* child) const;
     // One array event pair and one validation for all; positions are final positions.
     void addChildsArrayAtIndexesArray(const ZKTreeItemArray& items, const std::vector<std::size_t>& indexes);
     // Inserts the items right after the child with that id, or at the front when there is none.
@@ -221,6 +229,12 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // Deletes the item with that id in this subtree (this item included) from its parent.
     bool deleteItemWithID(std::string_view id);
     bool deleteItem(ZKTreeItem* item);
+    // Without `differentParents` deleteChildsArray; with it, each parent in the list deletes its
+    // own items with one deleteChildsArray (items without a parent are skipped).
+    void deleteChildsArrayWithDifferentParents(const ZKTreeItemArray& items, bool differentParents);
+    // Each visible child is tested once, in order: one that fails is deleted (deleteChild), one
+    // that passes does the same with its own children.
+    void deleteAllNotSatisfyingItems(const std::function<bool(const ZKTreeItem&)>& keep);
 
     // ---- Children: replacing and ordering -------------------------------------------------------
     // Nothing when the list holds the current children in order; else ChildrenReplaced around the
@@ -272,8 +286,35 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
         return childIdsArrayForItemsArray(childsCollection().toArrayUnsafe());
     }
     static std::vector<std::string> childIdsArrayForItemsArray(const ZKTreeItemArray& items);
+    // This item's list alone becomes the ids of its current children.
+    void calculateChildIdsArray() { setChildIdsArray(currentChildIdsArray()); }
     // Rebuilds the children, recursively, from the child-id lists and a collection of all items.
     virtual void configureWithItemsCollection(const ZKObjectWithIDsCollection& allItems);
+    // The same from a flat list, silently (loading): the children are deleted, then for each id of
+    // the child-id list the first item of the list with that id leaves its parent, is appended and
+    // rebuilds its own children the same way. Ids the list lacks, this item and its ancestors are
+    // skipped. The subtree is validated at the end, so a repeated id does not survive.
+    void configureWithItemsArray(const ZKTreeItemArray& items);
+    // This item and every item of its subtree by id; of equal ids the later in depth-first order.
+    std::unordered_map<std::string, ZKTreeItemPtr> itemsWithIDSDictionary() const;
+    // The ids of the items that have one, in order.
+    static std::vector<std::string> itemsArrayToIDsArray(const ZKTreeItemArray& items);
+
+    // ---- Children: steps of a merge by hand (this item is the base) -----------------------------
+    // Each takes the other side's item and the target that receives the result; false, and nothing
+    // done, when either is missing.
+    // The target deletes (deleteItemWithID) each child that this item has, the version lacks and
+    // the target has.
+    bool removeItemsRemovedInFrom(const ZKTreeItem* version, ZKTreeItem* target);
+    // mergeWithTo, with the default option, for each child of this item that is also a child of both;
+    // false at the first merge that fails.
+    bool mergeChildsWithTo(ZKTreeItem* version, ZKTreeItem* target);
+    // The target's children take the version's order: each is moved (moveChildToIndex) to the
+    // position its namesake has in the version.
+    bool mergeChildsOrderWithTo(const ZKTreeItem* version, ZKTreeItem* target);
+    // Appends to the target a deep copy (with its modified flag) of each child of the version whose
+    // id neither this item's nor the target's children have.
+    bool copyNewChildsFromTo(const ZKTreeItem* version, ZKTreeItem* target);
 
     // ---- Observation, loading, batching ---------------------------------------------------------
     // Counted; each applies to the children and held items too.
@@ -417,6 +458,11 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
         std::vector<ZKTreeItem*> visibleChildren;
         std::uint64_t visibleChildrenStamp = 0;
         bool visibleChildrenValid = false;
+        // At the top of a tree (no parent): every id of the tree, children deeply, with its item;
+        // kept up to date by single adds and deletions, dropped by every other change of the tree's
+        // ids or children, which each count one in treeChanges.
+        std::unique_ptr<TreeIds> treeIds;
+        std::uint64_t treeChanges = 0;
     };
     // Joins the item and its control block in one allocation; destroy() lets the item detach its
     // children and held items while the whole object still exists.
@@ -439,7 +485,27 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void changeID(std::string id, bool rebuildParentIndex);
     // Fresh ids for the children, depth-first, that have none (without `seen`) or whose id was met
     // already (with it); each parent's index is rebuilt once, after its whole subtree.
-    void renewChildIDs(IDsSet* seen);
+    template <class Seen> void renewChildIDs(Seen* seen);
+    template <class Visit> void forEachInTree(Visit&& visit) const;
+    // Sent to the top of a tree: its id index, built when there is none. Any change of the tree's
+    // ids or children drops it: keep no reference across one.
+    const TreeIds& treeIds();
+    // The same, taken out for a change that keeps it up to date and gives it back with
+    // restoreTreeIds; `changes` is the count to pass back.
+    std::unique_ptr<TreeIds> takeTreeIds(std::uint64_t& changes);
+    // Keeps the index when the only change since it was taken is the one change of the children
+    // that it was taken for.
+    void restoreTreeIds(std::unique_ptr<TreeIds> ids, std::uint64_t changes);
+    // Drops the id index of this item's tree: its ids or children are about to change.
+    void treeIdsWillChange();
+    // Fresh ids, before this subtree joins a tree with the given ids, for its items whose id is
+    // missing, taken or met before in the subtree.
+    void renewIDsTakenIn(const TreeIds& ids);
+    // Lists every id of this subtree with its item (an id listed already keeps its item).
+    void listTreeIdsIn(TreeIds& ids) const;
+    void insertChild(const ZKTreeItemPtr& child, std::size_t index);
+    // Why addChild refuses the child: the warning it logs ("" for none); nothing when it takes it.
+    std::optional<const char*> addRefusal(const ZKTreeItem* child) const;
     template <class Store> void changeProperty(std::string_view key, Store&& store);
     // Whether two values have one stored form: bit for bit for numbers (0.0 and -0.0 are stored
     // apart); never for kinds whose equality is looser (Value compares numbers across kinds).

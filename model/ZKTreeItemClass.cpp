@@ -1,5 +1,7 @@
 #include "model/ZKTreeItemClass.h"
 
+#include "platform/foundation/Bundle.h"
+
 #include <mutex>
 #include <stdexcept>
 
@@ -58,6 +60,11 @@ const ZKTreeItemClass* ZKTreeItemClass::named(std::string_view name) {
     std::lock_guard lock(r.mutex);
     auto found = r.classes.find(std::string(name));
     return found == r.classes.end() ? nullptr : found->second.get();
+}
+
+const ZKTreeItemClass* ZKTreeItemClass::currentAppOptionsClass(const Bundle& bundle) {
+    const std::optional<std::string> name = bundle.infoStringForKey("currentAppOptionsClass");
+    return named(name && !name->empty() ? *name : "ZKAppOptions");
 }
 
 const ZKTreeItemClass& ZKTreeItemClass::define(std::unique_ptr<ZKTreeItemClass> cls) {

@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+class Bundle;
+
 // The registry of one tree-item class, built once per process and shared by all its instances:
 // its name, its persisted keys (the superclass's first, then its own, in a fixed order), which of
 // them hold tree items, its fixed id, whether it is always a group, and a factory.
@@ -93,6 +95,9 @@ class ZKTreeItemClass {
 
     // The registered class of that name, or null.
     static const ZKTreeItemClass* named(std::string_view name);
+    // The class the bundle's "currentAppOptionsClass" names, or "ZKAppOptions" when that is absent
+    // or empty; null when no class of that name is registered (the application has none).
+    static const ZKTreeItemClass* currentAppOptionsClass(const Bundle& bundle);
 
   private:
     ZKTreeItemClass(std::string name, const ZKTreeItemClass* superclass, std::type_index type);

@@ -4,6 +4,7 @@
 #include "services/ZKNewsCenterNetwokManager.h"
 #include "services/ZKNewsCenterPorts.h"
 #include "services/ZKNewsCenterStorage.h"
+#include "util/ArrayHelpers.h"
 
 #include <cstdint>
 #include <memory>
@@ -108,7 +109,7 @@ class ZKNewsCenter : public ZKNewsCenterDataDelegate {
     ZKNewsCenterStorage storage_;
     std::unique_ptr<ZKNewsCenterData> data_;
     std::optional<double> ignoreBadgeDate_;
-    std::vector<ZKNewsCenterDelegate*> delegates_;
+    std::vector<ZKNewsCenterDelegate*> delegates_ = mutableArrayUsingWeakReferences<ZKNewsCenterDelegate>();
     // Replies that arrive after the centre went are dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -295,9 +295,21 @@ std::optional<std::string> KTTasksContainer::nextSelectedTaskForTask(const std::
     return fallback;
 }
 
+std::shared_ptr<KTTask> KTTasksContainer::findDefaultTask() const {
+    if (auto task = taskByID(KTTask::defaultTaskID())) return task;
+    const auto& children = fastEnumerator().toArrayUnsafe();
+    const auto made = std::find_if(children.rbegin(), children.rend(), [](const ZKTreeItemPtr& child) {
+        return dynamic_cast<const KTDefaultTask*>(child.get()) != nullptr;
+    });
+    // Made for this container once: its id was renewed because its tree holds the default id
+    // elsewhere, which the next load finds again (a container configured apart cannot see that).
+    if (made == children.rend()) return nullptr;
+    return std::static_pointer_cast<KTTask>(*made);
+}
+
 void KTTasksContainer::moveDefaultTaskToTheEndOfList() {
     // A stored second copy held the default id until it was renewed.
-    if (defaultTask_ && !defaultTask_->isDefaultTask()) defaultTask_ = taskByID(KTTask::defaultTaskID());
+    if (!defaultTask_ || !defaultTask_->isDefaultTask()) defaultTask_ = findDefaultTask();
     if (!defaultTask_) {
         auto other = create<KTDefaultTask>();
         other->setNeedsReloading(false);
@@ -416,7 +428,7 @@ std::unordered_set<std::string> KTTasksContainer::tagsContainerIDsOfLinkedTags(c
 void KTTasksContainer::treeItemDidConfigure() {
     loadOrCreateFilterObject();
     clearCache();
-    defaultTask_ = taskByID(KTTask::defaultTaskID());
+    defaultTask_ = findDefaultTask();
     updateSelectedTaskID();
     ZKTreeItem::treeItemDidConfigure();
 }
@@ -435,7 +447,7 @@ void KTTasksContainer::endLoading() {
 
 void KTTasksContainer::itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType) {
     // A default task removed with the rest (a rebuild from stored data) is found again by id.
-    if (!defaultTask_ || defaultTask_->parent() != this) defaultTask_ = taskByID(KTTask::defaultTaskID());
+    if (!defaultTask_ || defaultTask_->parent() != this) defaultTask_ = findDefaultTask();
     if (!isLoading()) moveDefaultTaskToTheEndOfList();
     clearCache();
 }

@@ -101,7 +101,9 @@ class KTTasksContainer : public ZKTreeItem,
     std::optional<std::string> nextSelectedTaskForTask(const std::string& taskID);
     std::shared_ptr<KTTask> filteredTaskByID(const std::optional<std::string>& id);
     std::shared_ptr<KTTask> taskByID(const std::string& id) const;
-    // The child with the default task's id; none while the data holds none.
+    // The child with the default task's id; none while the data holds none. In a container whose
+    // tree holds that id elsewhere (one stored outside the task list), the default task made for
+    // it, which took a fresh id: made once, not again at every load.
     const std::shared_ptr<KTTask>& defaultTask() const { return defaultTask_; }
     void moveDefaultTaskToTheEndOfList();
 
@@ -239,6 +241,8 @@ class KTTasksContainer : public ZKTreeItem,
     std::shared_ptr<KTTask> ownTask(const KTTask& task) const;
     void makeNextOccurrence(const std::shared_ptr<KTTask>& task);
     TasksArray tasksMatching(const std::function<bool(const KTTask&)>& keep) const;
+    // See defaultTask().
+    std::shared_ptr<KTTask> findDefaultTask() const;
 
     std::optional<TasksArray> allActiveTasksArray_;
     std::optional<SectionsArray> completedTasksSectionsArray_;

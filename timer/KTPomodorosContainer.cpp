@@ -93,6 +93,7 @@ KTPomodorosContainer::KTPomodorosContainer(Creation c) : ZKTreeItem(c) {
 }
 
 KTPomodorosContainer::~KTPomodorosContainer() {
+    if (updateTimer_) updateTimer_->cancel();
     if (timerObject_ && timerObject_->timerDelegate() == this) timerObject_->setTimerDelegate(nullptr);
     roundManager_->setDataSource(nullptr);
 }
@@ -323,6 +324,15 @@ void KTPomodorosContainer::sortPomodorosAndCutCrosses() {
         kept = pomodoro;
     }
     if (!crossed.empty()) deleteChildsArray(crossed);
+}
+
+bool KTPomodorosContainer::hasCrosses() const {
+    for (std::size_t i = 0; i + 1 < totalChildsCount(); ++i) {
+        const KTPomodoro* pomodoro = pomodoroAt(i);
+        const KTPomodoro* next = pomodoroAt(i + 1);
+        if (pomodoro && next && pomodoro->hasCrossWithPomodoro(*next)) return true;
+    }
+    return false;
 }
 
 void KTPomodorosContainer::restoreOrderAfterLoading() {

@@ -2,6 +2,7 @@
 
 #include "model/ZKTreeItem.h"
 #include "model/ZKTreeItemConvertationToNSDictionaryOption.h"
+#include "platform/foundation/Scheduler.h"
 #include "timer/KTLocalPushNotificationConfigurator.h"
 #include "timer/KTPomodoro.h"
 #include "timer/KTPomodoroDataSource.h"
@@ -104,6 +105,16 @@ class KTPomodorosContainer : public ZKTreeItem,
     void sortPomodoros();
     // Sorts, then drops each record that overlaps the record kept before it.
     void sortPomodorosAndCutCrosses();
+    // Nothing calls these three in the application; they are part of the container's interface.
+    // The same order as sortPomodoros: earliest start first.
+    void sortPomodorosByTimeAppearing() { sortPomodoros(); }
+    // Whether some record overlaps the child that follows it, in child order.
+    bool hasCrosses() const;
+    // Does nothing: overlaps are cut by sortPomodorosAndCutCrosses.
+    void checkCrossedItems() {}
+    // A repeating update the container could own; nothing sets it. Cancelled with the container.
+    const std::optional<CancelHandle>& updateTimer() const { return updateTimer_; }
+    void setUpdateTimer(std::optional<CancelHandle> timer) { updateTimer_ = std::move(timer); }
 
     // ---- Statistics (counts of records started in the range, work intervals only) ---------------
     std::uint64_t completedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const;
@@ -213,6 +224,7 @@ class KTPomodorosContainer : public ZKTreeItem,
 
     std::shared_ptr<KTPomodoroTimer> timerObject_;
     std::shared_ptr<KTRoundManager> roundManager_;
+    std::optional<CancelHandle> updateTimer_;
     mutable std::optional<PomodorosByTaskId> byTaskId_;
     struct DayCount {
         std::uint64_t changeCount;

@@ -172,6 +172,11 @@ KTBranchMergeOption KTPomodorosMerge::mergeOptionForTimer(const KTPomodoroTimer&
     return timer.resumeTimeStamp() > pomodoro.resumeTimeStamp() ? Option::TakeVersion : Option::KeepLocal;
 }
 
+bool KTPomodorosMerge::isPomodoroLastVersionWithTimer(const KTPomodoro& pomodoro, const KTPomodoroTimer& timer) {
+    if (isSkipped(pomodoro) || !isPaused(timer)) return true;
+    return pomodoro.resumeTimeStamp() >= 10 && timer.pauseTimeStamp() <= pomodoro.resumeTimeStamp();
+}
+
 KTPomodorosMerge::BranchKeys
 KTPomodorosMerge::branchesIDSForMergeWithContainer(const KTPomodorosBranches& version,
                                                    const KTPomodorosBranches& local) {

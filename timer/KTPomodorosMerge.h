@@ -40,6 +40,10 @@ class KTPomodorosMerge {
                                                         const KTPomodoroTimer& version);
     // A timer against the record that the other side holds beyond the chain both share.
     static KTBranchMergeOption mergeOptionForTimer(const KTPomodoroTimer& timer, const KTPomodoro& pomodoro);
+    // Nothing in the application asks it: whether the record is the later state of the timer's
+    // interval, as far as a pause tells. A skipped record is; against a paused timer only a record
+    // resumed (stamp of at least 10) no earlier than the pause; against any other timer, yes.
+    static bool isPomodoroLastVersionWithTimer(const KTPomodoro& pomodoro, const KTPomodoroTimer& timer);
     static constexpr KTBranchMergeOption defaultBranchMergeOption() {
         return KTBranchMergeOption::TakeVersion;
     }

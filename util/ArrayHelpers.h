@@ -27,6 +27,14 @@ template <class T> bool moveObjectFromIndexToIndex(std::vector<T>& array, std::s
     return true;
 }
 
+// A new empty array of that capacity that neither owns nor keeps alive its elements; elements are
+// compared by address.
+template <class T> std::vector<T*> mutableArrayUsingWeakReferences(std::size_t capacity = 0) {
+    std::vector<T*> array;
+    array.reserve(capacity);
+    return array;
+}
+
 // A random permutation in place (Fisher-Yates).
 template <class T> void shuffle(std::vector<T>& array) {
     for (std::size_t i = 0; i + 1 < array.size(); ++i)

@@ -28,7 +28,7 @@ std::string lowered(std::string text) {
 
 // The keys of the [Desktop Entry] group that we use.
 struct EntryKeys {
-    std::string tryExec, exec, windowClass, icon;
+    std::string tryExec, exec, windowClass, icon, type, hidden;
 };
 
 EntryKeys readEntry(const std::string& file) {
@@ -53,6 +53,8 @@ EntryKeys readEntry(const std::string& file) {
         if (key == "Exec") keys.exec = value;
         if (key == "StartupWMClass") keys.windowClass = value;
         if (key == "Icon") keys.icon = value;
+        if (key == "Type") keys.type = value;
+        if (key == "Hidden") keys.hidden = value;
     }
     return keys;
 }
@@ -157,6 +159,22 @@ std::optional<std::string> programForWindowClass(const std::string& instance, co
             if (!byName && (id == classId || id == instanceId)) byName = file;
         }
     return byName ? programOf(byName->string(), searchPath) : std::nullopt;
+}
+
+bool canOpenAppWithBundleId(const std::string& bundleId, const std::vector<std::string>& folders) {
+    // The id names a file: nothing that could reach outside the folders.
+    if (bundleId.empty() || bundleId.front() == '.' || bundleId.find('/') != std::string::npos ||
+        bundleId.find('\0') != std::string::npos)
+        return false;
+    for (const std::string& folder : folders) {
+        const fs::path file = fs::path(folder) / (bundleId + ".desktop");
+        std::error_code error;
+        if (!fs::is_regular_file(file, error)) continue;
+        // The first folder's entry stands for the id: a hidden one there removes the application.
+        const EntryKeys keys = readEntry(file.string());
+        return keys.type == "Application" && keys.hidden != "true";
+    }
+    return false;
 }
 
 } // namespace DesktopEntries

@@ -35,4 +35,10 @@ std::optional<std::string>
 programForWindowClass(const std::string& instance, const std::string& windowClass,
                       const std::vector<std::string>& folders = DesktopEntries::folders());
 
+// Whether an application with that identifier is installed: the entry "<id>.desktop" of the first
+// folder that has one is an application ("Type=Application") and not hidden ("Hidden=true"). False
+// for an empty id and for one that is no plain file name.
+bool canOpenAppWithBundleId(const std::string& bundleId,
+                            const std::vector<std::string>& folders = DesktopEntries::folders());
+
 } // namespace DesktopEntries

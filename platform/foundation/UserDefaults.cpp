@@ -211,7 +211,7 @@ std::optional<ZKError> UserDefaults::synchronize() {
     std::optional<ZKError> error;
     {
         std::lock_guard lock(mutex_);
-        if (!pending_.empty()) {
+        if (!pending_.empty() || clearPending_) {
             error = save();
         } else {
             StoredDomain stored = readDomain(path_);
@@ -223,6 +223,18 @@ std::optional<ZKError> UserDefaults::synchronize() {
     }
     notifyChanges(before);
     return error;
+}
+
+void UserDefaults::clear() {
+    const Answers before = observedAnswers();
+    {
+        std::lock_guard lock(mutex_);
+        values_ = Value(Value::Dictionary());
+        pending_.clear();
+        clearPending_ = true;
+        save(); // a failure keeps the clearing pending; synchronize reports it
+    }
+    notifyChanges(before);
 }
 
 bool UserDefaults::change(std::string_view key, Value value) {
@@ -321,6 +333,7 @@ std::optional<ZKError> UserDefaults::save() {
         if (auto error = setAside(replaced, path_, movedAside)) return error;
         stored.values = values_; // the last state we know, changes included
     }
+    if (clearPending_) stored.values = Value(Value::Dictionary());
     Value::Dictionary& merged = stored.values.mutableDictionary();
     for (const auto& [key, value] : pending_) {
         if (value.isNone())
@@ -337,6 +350,7 @@ std::optional<ZKError> UserDefaults::save() {
     }
     values_ = std::move(stored.values);
     pending_.clear();
+    clearPending_ = false;
     return std::nullopt;
 }
 

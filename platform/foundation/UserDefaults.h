@@ -49,6 +49,9 @@ class UserDefaults {
     void setIntegerForKey(std::int64_t value, std::string_view key);
     void setDoubleForKey(double value, std::string_view key);
     void removeObjectForKey(std::string_view key);
+    // Removes every key the domain's file holds, those other instances and processes wrote
+    // included; registered defaults stay. Saved at once, as a change is.
+    void clear();
 
     // Saves changes a failed save left pending and reads in what other instances wrote. The error
     // of a failed save or read; unsaved changes stay pending and the next change or call retries.
@@ -91,6 +94,7 @@ class UserDefaults {
     mutable std::mutex mutex_;
     Value values_; // a dictionary: the file as last read, with this instance's changes
     std::map<std::string, Value, std::less<>> pending_; // keys changed since the last save; none: removed
+    bool clearPending_ = false; // the next save starts from an empty domain
     Answers registered_;
     std::map<ObserverToken, Observation> observers_;
     ObserverToken lastToken_ = 0;

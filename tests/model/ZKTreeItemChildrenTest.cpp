@@ -3,6 +3,7 @@
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -18,33 +19,40 @@ struct Observed {
     ZKTreeItemPtr root;
 };
 
+// canAddChild answers what addChild does, silently and changing nothing.
 TEST(ZKTreeItemChildren, AddRefusalsTable) {
+    using Pick = std::function<ZKTreeItemPtr(Observed&)>;
+    const Pick root = [](Observed& t) { return t.root; };
+    const auto child = [](const char* id) { return [id](Observed& t) { return t.child(id); }; };
+    const auto fresh = [](const char* id) { return [id](Observed&) -> ZKTreeItemPtr { return record(id); }; };
     struct Case {
         const char* name;
-        std::function<bool(Observed&)> add;
-        const char* warning;
+        Pick receiver, added;
+        const char* warning; // none: taken
     };
     const std::vector<Case> cases = {
-        {"into a non-group", [](Observed& t) { return t.child("a")->addChild(record("n")); },
-         "WARNING::Try to add child into item instead of group"},
-        {"the same child twice", [](Observed& t) { return t.root->addChild(t.child("a")); },
-         "WARNING::NewChild is already child of this item"},
-        {"another item with a child's id", [](Observed& t) { return t.root->addChild(record("a")); },
-         "WARNING::NewChild is already child of this item"},
-        {"the item itself", [](Observed& t) { return t.root->addChild(t.root); },
-         "WARNING::NewChild is parent of self"},
-        {"an ancestor", [](Observed& t) { return t.child("b")->addChild(t.root); },
-         "WARNING::NewChild is parent of self"},
-        {"none", [](Observed& t) { return t.root->addChild(nullptr); }, nullptr},
+        {"into a non-group", child("a"), fresh("n"), "WARNING::Try to add child into item instead of group"},
+        {"the same child twice", root, child("a"), "WARNING::NewChild is already child of this item"},
+        {"another item with a child's id", root, fresh("a"), "WARNING::NewChild is already child of this item"},
+        {"the item itself", root, root, "WARNING::NewChild is parent of self"},
+        {"an ancestor", child("b"), root, "WARNING::NewChild is parent of self"},
+        {"an item still in another parent", root, child("c"), "WARNING::NewChild still has a parent"},
+        {"none", root, [](Observed&) { return ZKTreeItemPtr(); }, ""},
+        {"a new item", child("b"), fresh("n"), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Observed t("root(a,b(c))");
         LogCapture log;
-        EXPECT_FALSE(c.add(t));
+        const ZKTreeItemPtr receiver = c.receiver(t), added = c.added(t);
+        EXPECT_EQ(receiver->canAddChild(added.get()), !c.warning);
+        EXPECT_TRUE(log.lines.empty());
+        EXPECT_TRUE(t.notifier.calls.empty());
+        EXPECT_EQ(receiver->addChild(added), !c.warning);
+        if (!c.warning) continue;
         EXPECT_EQ(render(*t.root), "root(a,b(c))");
         EXPECT_TRUE(t.notifier.calls.empty());
-        EXPECT_EQ(log.lines, c.warning ? Calls{c.warning} : Calls{});
+        EXPECT_EQ(log.lines, *c.warning ? Calls{c.warning} : Calls{});
     }
 }
 
@@ -71,26 +79,68 @@ TEST(ZKTreeItemChildren, AddRaisesEventsAroundTheInsertionAndAppendsBeyondTheEnd
     EXPECT_EQ(x->eventsNotifier(), t.root.get());
 }
 
-TEST(ZKTreeItemChildren, AddRenewsRepeatedIdsOfTheAddedSubtreeOnly) {
-    // Built with distinct ids, since adding a child validates it; then "x.2" becomes "x".
-    Observed t("root(a(x),b(a.2))");
-    auto added = tree("n(x.2,y(x.3),.1)");
-    for (const auto& item : t.root->allElementsArrayWithRoot(false))
-        item->setID(item->ID().substr(0, item->ID().find('.')));
-    for (const auto& item : added->allElementsArrayWithRoot(false))
-        item->setID(item->ID().substr(0, item->ID().find('.')));
-    t.notifier.calls.clear();
+// An add used to check only the added subtree, so r(c(x)) plus b(x) held "x" in two parents: a
+// read-back renamed one, a merge renamed the other, and b ended with two records where it had one.
+TEST(ZKTreeItemChildren, AddGivesTheAddedItemsFreshIdsWhereTheTreeHoldsThemTable) {
+    struct Case {
+        const char* name;
+        const char* tree;
+        const char* into;
+        std::size_t at;
+        const char* added;
+        const char* expected; // fresh ids as "*"
+        // The added subtree's item "w" takes this id once built (a subtree is built without repeats).
+        const char* renameW = nullptr;
+    };
+    const std::vector<Case> cases = {
+        {"a grandchild repeats a cousin", "root(c(x))", "root", 1, "b(x)", "root(c(x),b(*))"},
+        {"added before the item that holds it", "root(c(x))", "root", 0, "b(x)", "root(b(*),c(x))"},
+        {"the added item's own id is deeper in the tree", "root(c(x))", "root", 1, "x", "root(c(x),*)"},
+        {"into a nested group", "root(c(x),d(y))", "d", 1, "b(x,y)", "root(c(x),d(y,b(*,*)))"},
+        {"the top's id", "root(c(x))", "c", 1, "b(root)", "root(c(x,b(*)))"},
+        {"an id repeated inside the added subtree", "root(c)", "root", 1, "b(z,q(w))", "root(c,b(z,q(*)))", "z"},
+        {"nothing taken", "root(c(x))", "root", 1, "b(y)", "root(c(x),b(y))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Observed t(c.tree);
+        auto added = tree(c.added);
+        if (c.renameW) added->childWithId("w", true)->setID(c.renameW);
+        const ZKTreeItemPtr into = t.root->ID() == c.into ? t.root : t.child(c.into);
+        EXPECT_TRUE(into->addChild(added, c.at));
+        EXPECT_EQ(maskedFreshIds(*t.root), c.expected);
+        std::set<std::string> seen;
+        for (const auto& item : t.root->allElementsArrayWithRoot(true)) {
+            EXPECT_TRUE(seen.insert(item->ID()).second) << item->ID() << " twice";
+            if (item->parent()) {
+                EXPECT_EQ(item->parent()->childWithId(item->ID()), item);
+            }
+        }
+        // Renewed before the add is announced: the events name the final ids only.
+        EXPECT_EQ(t.notifier.calls, (Calls{"will 0 " + added->ID() + " in " + c.into,
+                                           "did 0 " + added->ID() + " in " + c.into}));
+    }
+}
 
-    EXPECT_TRUE(t.root->addChild(added, 1));
-    // The first "x" met in the added subtree keeps its id, as does everything held before.
-    EXPECT_EQ(maskedFreshIds(*t.root), "root(a(x),n(x,y(*),*),b(a))");
-    for (const auto& item : added->allElementsArrayWithRoot(true))
-        for (const auto& child : item->childItems())
-            EXPECT_EQ(item->childWithId(child->ID()), child);
-    // The two renewed ids are announced inside the add's event pair.
-    ASSERT_EQ(t.notifier.calls.size(), 6u);
-    EXPECT_EQ(t.notifier.calls.front(), "will 0 n in root");
-    EXPECT_EQ(t.notifier.calls.back(), "did 0 n in root");
+// The tree's id index follows adds and deletions, and is built again after anything else.
+TEST(ZKTreeItemChildren, IdsLeftByDeletionsAndRenamesAreFreeForLaterAdds) {
+    auto root = tree("root(c(x),d)");
+    const auto d = root->childWithId("d");
+    d->setIsGroup(true);
+    EXPECT_TRUE(d->addChild(tree("y")));
+    EXPECT_TRUE(root->childWithId("c")->deleteChild(root->childWithId("x", true).get()));
+    EXPECT_TRUE(d->addChild(tree("x")));
+    root->childWithId("y", true)->setID("z");
+    EXPECT_TRUE(root->addChild(tree("y")));
+    EXPECT_TRUE(root->addChild(tree("e(z)")));
+    EXPECT_EQ(maskedFreshIds(*root), "root(c,d(z,x),y,e(*))");
+    // A group that leaves keeps no index of its own tree: adds inside it see the tree it joins.
+    auto moved = root->childWithId("d");
+    EXPECT_TRUE(root->deleteChild(moved.get()));
+    EXPECT_TRUE(moved->addChild(tree("y")));
+    EXPECT_TRUE(root->childWithId("e")->addChild(moved));
+    EXPECT_TRUE(moved->addChild(tree("c")));
+    EXPECT_EQ(maskedFreshIds(*root), "root(c,y,e(*,d(z,x,*,*)))");
 }
 
 TEST(ZKTreeItemChildren, HiddenChildrenAreSkippedByTheVisibleFamily) {
@@ -371,3 +421,158 @@ TEST(ZKTreeItemChildren, ConfiguringFromAnItemRebuildsHeldItemsInPlace) {
 }
 
 } // namespace
+
+namespace {
+
+// The text of the record with that id in the tree, "-" for none.
+std::string textOf(const ZKTreeItem& root, const std::string& id) {
+    auto item = std::dynamic_pointer_cast<RecordItem>(root.itemByID(id));
+    return item && item->text() ? *item->text() : "-";
+}
+
+} // namespace
+
+TEST(ZKTreeItemChildren, DeletionsAcrossParentsAndByATestTable) {
+    struct Case {
+        const char* name;
+        std::function<void(Observed&)> run;
+        const char* expected;
+        Calls calls;
+    };
+    const auto items = [](Observed& t, std::vector<const char*> ids) {
+        ZKTreeItemArray list;
+        for (const char* id : ids)
+            list.push_back(t.child(id));
+        return list;
+    };
+    const std::vector<Case> cases = {
+        {"each parent deletes its own, in the order the parents come",
+         [&](Observed& t) { t.root->deleteChildsArrayWithDifferentParents(items(t, {"z", "x", "y"}), true); },
+         "root(a,b)",
+         {"willArray 1 b [z]", "didArray 1 b [z]", "willArray 1 a [x,y]", "didArray 1 a [x,y]"}},
+        {"without the flag only the receiver's children",
+         [&](Observed& t) { t.root->deleteChildsArrayWithDifferentParents(items(t, {"x", "b"}), false); },
+         "root(a(x,y))",
+         {"willArray 1 root [b]", "didArray 1 root [b]"}},
+        {"failing children go, passing ones are searched",
+         [](Observed& t) {
+             t.root->deleteAllNotSatisfyingItems([](const ZKTreeItem& item) { return item.ID() != "y"; });
+         },
+         "root(a(x),b(z))",
+         {"will 1 y in a", "did 1 y in a"}},
+        {"a failing group goes whole, hidden children are not tested",
+         [](Observed& t) {
+             t.child("x")->setIsHidden(true);
+             t.notifier.calls.clear();
+             t.root->deleteAllNotSatisfyingItems([](const ZKTreeItem& item) { return item.ID() == "a"; });
+         },
+         "root(a(x~))",
+         {"will 1 y in a", "did 1 y in a", "will 1 b in root", "did 1 b in root"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Observed t("root(a(x,y),b(z))");
+        c.run(t);
+        EXPECT_EQ(render(*t.root), c.expected);
+        EXPECT_EQ(t.notifier.calls, c.calls);
+    }
+}
+
+// The receiver is the base; each step changes only the target.
+TEST(ZKTreeItemChildren, MergeStepsByHandTable) {
+    struct Case {
+        const char* name;
+        const char* base;
+        const char* version;
+        const char* target;
+        std::function<bool(ZKTreeItem&, ZKTreeItem*, ZKTreeItem*)> step;
+        const char* expected; // the target, fresh ids as "*"
+        std::size_t logged = 0; // lines "MERGING::New item ... added"
+    };
+    const auto removals = [](ZKTreeItem& b, ZKTreeItem* v, ZKTreeItem* t) { return b.removeItemsRemovedInFrom(v, t); };
+    const auto order = [](ZKTreeItem& b, ZKTreeItem* v, ZKTreeItem* t) { return b.mergeChildsOrderWithTo(v, t); };
+    const auto copies = [](ZKTreeItem& b, ZKTreeItem* v, ZKTreeItem* t) { return b.copyNewChildsFromTo(v, t); };
+    const std::vector<Case> cases = {
+        {"removed by the other side and still here", "b(a,r,s)", "v(a,s)", "t(a,r,s,n)", removals, "t(a,s,n)"},
+        {"order of the other side", "b(a,b,c)", "v(c,a,b,x)", "t(a,b,c)", order, "t(c,a,b)"},
+        {"new on the other side, copied deeply", "b(a)", "v(a,n(m),t2)", "t(a,t2)", copies, "t(a,t2,n(m))", 1},
+        {"a copy whose id the target's tree holds is renewed", "b(a)", "v(a,n(m))", "t(a,k(m))", copies,
+         "t(a,k(m),n(*))", 1},
+        {"nothing for a missing version", "b(a)", "", "t(a)", removals, "t(a)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto base = tree(c.base), target = tree(c.target);
+        auto version = *c.version ? tree(c.version) : nullptr;
+        LogCapture log;
+        EXPECT_EQ(c.step(*base, version.get(), target.get()), version != nullptr);
+        EXPECT_FALSE(c.step(*base, version.get(), nullptr));
+        EXPECT_EQ(maskedFreshIds(*target), c.expected);
+        EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                                [](const std::string& line) { return line.starts_with("MERGING::New item"); }),
+                  c.logged);
+    }
+}
+
+TEST(ZKTreeItemChildren, MergingCommonChildrenMergesEachOfThemAndTheFlagsFollowTheCopy) {
+    auto base = tree("b(a,c)"), version = tree("v(a,c,n)"), target = tree("t(a,c)");
+    for (auto* root : {&base, &version, &target})
+        std::dynamic_pointer_cast<RecordItem>((*root)->childWithId("a"))->setText(root == &version ? "theirs" : "old");
+    std::dynamic_pointer_cast<RecordItem>(target->childWithId("c"))->setText("mine");
+    EXPECT_TRUE(base->mergeChildsWithTo(version.get(), target.get()));
+    EXPECT_EQ(textOf(*target, "a"), "theirs");
+    EXPECT_EQ(textOf(*target, "c"), "mine");
+    EXPECT_FALSE(target->childWithId("n")) << "new children are copyNewChildsFromTo's";
+    EXPECT_FALSE(base->mergeChildsWithTo(nullptr, target.get()));
+
+    version->childWithId("n")->setModified(true);
+    EXPECT_TRUE(base->copyNewChildsFromTo(version.get(), target.get()));
+    EXPECT_TRUE(target->childWithId("n")->modified());
+    EXPECT_NE(target->childWithId("n"), version->childWithId("n"));
+}
+
+TEST(ZKTreeItemChildren, FlatListsOfATree) {
+    auto root = tree("root(a(x),b)");
+    EXPECT_EQ(ZKTreeItem::itemsArrayToIDsArray({root->childWithId("b"), record(""), root}),
+              (std::vector<std::string>{"b", "root"}));
+    const auto byID = root->itemsWithIDSDictionary();
+    EXPECT_EQ(byID.size(), 4u);
+    EXPECT_EQ(byID.at("x"), root->childWithId("x", true));
+    EXPECT_EQ(byID.at("root"), root);
+
+    root->calculateChildIdsArray();
+    EXPECT_EQ(root->childIdsArray(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(root->childWithId("a")->childIdsArray()) << "the receiver's list alone";
+}
+
+TEST(ZKTreeItemChildren, RebuildingFromAFlatListTable) {
+    struct Case {
+        const char* name;
+        // Child-id lists by item: "root:b,a" gives root the list [b, a].
+        std::vector<std::pair<const char*, std::vector<std::string>>> lists;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"by the lists, ids the list lacks skipped", {{"root", {"b", "q", "a"}}, {"b", {"x"}}}, "root(b(x),a)"},
+        {"an item named twice ends in the last place", {{"root", {"a", "b"}}, {"a", {"x"}}, {"b", {"x"}}},
+         "root(a,b(x))"},
+        {"the receiver and its ancestors are skipped", {{"root", {"a", "root"}}, {"a", {"root", "x"}}},
+         "root(a(x))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Observed t("root(old)");
+        ZKTreeItemArray items{t.root};
+        for (const char* id : {"a", "b", "x"}) {
+            auto item = record(id);
+            item->setIsGroup(true);
+            items.push_back(item);
+        }
+        for (const auto& [id, list] : c.lists)
+            ZKTreeItem::itemFromArrayWithId(items, id)->setChildIdsArray(list);
+        t.root->configureWithItemsArray(items);
+        EXPECT_EQ(render(*t.root), c.expected);
+        EXPECT_TRUE(t.notifier.calls.empty());
+        EXPECT_FALSE(t.root->isLoading());
+    }
+}

@@ -1,6 +1,9 @@
 #include "tests/model/support/RecordingNotifier.h"
 #include "tests/model/support/TestItems.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -55,6 +58,26 @@ TEST(ZKTreeItem, FactoryAppliesDefaultIdAndDefaultsOfTheRealClass) {
     EXPECT_EQ(fromName->valueForKey("number"), Value(7));
     EXPECT_EQ(ZKTreeItemClass::named("NoSuchClass"), nullptr);
     EXPECT_EQ(made->createObject()->zkClassName(), "HolderItem");
+}
+
+TEST(ZKTreeItem, TheAppOptionsClassIsFoundByTheNameTheBundleGives) {
+    TemporaryFolder folder;
+    struct Case {
+        const char* name;
+        Value::Dictionary info;
+        const ZKTreeItemClass* expected;
+    } cases[] = {
+        {"a registered class", {{"currentAppOptionsClass", Value("RecordItem")}}, &RecordItem::treeItemClass()},
+        {"no such class", {{"currentAppOptionsClass", Value("NoSuchClass")}}, nullptr},
+        {"empty: the default name, which the application does not have", {{"currentAppOptionsClass", Value("")}},
+         nullptr},
+        {"absent", {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(PropertyList::writeBinaryFile(folder.path() + "/Info.plist", Value(c.info)));
+        EXPECT_EQ(ZKTreeItemClass::currentAppOptionsClass(Bundle(folder.path())), c.expected);
+    }
 }
 
 TEST(ZKTreeItem, ClassWithoutItsOwnRegistryCannotBeCreated) {

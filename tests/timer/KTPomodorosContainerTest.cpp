@@ -428,4 +428,35 @@ TEST_F(IntervalContainer, CuttingCrossesKeepsTheEarlierOfTwoOverlappingRecords) 
     EXPECT_EQ(records(day), "W0@1000 W0@2500");
 }
 
+TEST_F(IntervalContainer, CrossesAreFoundBetweenNeighboursInChildOrder) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> records; // start after midnight, length
+        bool sortFirst;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, false, false},
+        {"apart", {{1000, 1500}, {3000, 1500}}, false, false},
+        {"the second starts inside the first", {{1000, 1500}, {2000, 1500}}, false, true},
+        // Sorted by start, the two overlapping ones become neighbours.
+        {"overlapping ones apart in child order", {{1000, 1500}, {9000, 60}, {2000, 60}}, false, false},
+        {"the same once sorted", {{1000, 1500}, {9000, 60}, {2000, 60}}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        container.deleteAllChilds();
+        // Inside a loading bracket the records keep the order given; its end sorts them.
+        container.beginLoading();
+        for (const auto& [start, length] : c.records)
+            addRecord(3, false, 0, day + start, length);
+        if (c.sortFirst) container.sortPomodorosByTimeAppearing();
+        EXPECT_EQ(container.hasCrosses(), c.expected);
+        container.endLoading();
+        container.checkCrossedItems();
+        EXPECT_EQ(container.totalChildsCount(), c.records.size()) << "nothing is cut";
+    }
+    EXPECT_FALSE(container.updateTimer());
+}
+
 } // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,17 @@ TEST(ArrayHelpers, ShuffleKeepsTheElements) {
     std::vector<int> empty;
     shuffle(empty);
     EXPECT_TRUE(empty.empty());
+}
+
+TEST(ArrayHelpers, AWeakArrayHoldsItsElementsWithoutOwningThem) {
+    auto element = std::make_shared<int>(1);
+    std::vector<int*> weak = mutableArrayUsingWeakReferences<int>(8);
+    EXPECT_TRUE(weak.empty());
+    EXPECT_GE(weak.capacity(), 8u);
+    weak.push_back(element.get());
+    EXPECT_EQ(element.use_count(), 1);
+    EXPECT_EQ(std::find(weak.begin(), weak.end(), element.get()), weak.begin());
+    EXPECT_TRUE(mutableArrayUsingWeakReferences<int>().empty());
 }
 
 TEST(ArrayHelpers, RandomObjectOfEmptyArrayIsNone) {

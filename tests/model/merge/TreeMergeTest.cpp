@@ -127,8 +127,11 @@ TEST_F(AddedOnBothSides, WithoutABaseTheWholeTreeCountsAsAddedOnBothSides) {
 TEST_F(AddedOnBothSides, AnItemTheBaseHoldsKeepsItsLocalChangeWhenMovedIntoIt) {
     // Regression: below an item both sides added, every item counted as added on both sides, so
     // the local edit of an item the base holds was taken for agreed and overwritten by the version.
-    version->childWithId("HolderItem")->addChild(version->childWithId("a"));
+    ZKTreeItemPtr theirs = version->childWithId("a");
+    theirs->deleteFromParent();
+    version->childWithId("HolderItem")->addChild(theirs);
     ZKTreeItemPtr a = local->childWithId("a");
+    a->deleteFromParent();
     local->childWithId("HolderItem")->addChild(a);
     a->setValueForKey("edited here", "text");
     merge(Option::KeepLocal);
@@ -322,13 +325,14 @@ TEST(ItemMerge, ChangedSinceABaseIsInequality) {
 }
 
 TEST_F(TreeMerge, AnIdAddedWhereTheTreeHoldsItElsewhereSurvivesTheMerge) {
-    // Regression: adding b(x) to root(c(x)) kept both items x, since an add checks only the subtree
-    // it adds, and the merge, which numbers the items by id, then dropped one of them.
+    // Regression: adding b(x) to root(c(x)) kept both items x, since an add checked only the subtree
+    // it added, and the merge, which numbers the items by id, then dropped one of them. The add now
+    // renews the added x at once.
     base = tree("root(c(x))"), version = base->copy(), local = base->copy();
     const ZKTreeItemPtr added = tree("b(q)");
     added->childWithId("q")->setID("x");
     ASSERT_TRUE(local->addChild(added));
-    ASSERT_EQ(render(*local), "root(c(x),b(x))");
+    ASSERT_EQ(maskedFreshIds(*local), "root(c(x),b(*))");
     merge();
     EXPECT_EQ(maskedFreshIds(*local), "root(c(x),b(*))");
 }

@@ -89,6 +89,34 @@ TEST(DesktopEntries, AProgramsIconIsTheIconOfTheFirstEntryStartingIt) {
     EXPECT_EQ(DesktopEntries::iconForProgram("/no/such", {user, system}, bin), "");
 }
 
+TEST(DesktopEntries, AnApplicationCanBeOpenedWhenItsEntryIsInstalledTable) {
+    TemporaryFolder folder;
+    const std::string user = folder.path() + "/user", system = folder.path() + "/system";
+    for (const auto& path : {user, system})
+        fs::create_directories(path);
+    std::ofstream(system + "/org.example.Editor.desktop") << "[Desktop Entry]\nType=Application\nExec=editor\n";
+    std::ofstream(system + "/org.example.Gone.desktop") << "[Desktop Entry]\nType=Application\nExec=gone\n";
+    std::ofstream(user + "/org.example.Gone.desktop") << "[Desktop Entry]\nType=Application\nHidden=true\n";
+    std::ofstream(system + "/org.example.Link.desktop") << "[Desktop Entry]\nType=Link\nURL=https://x\n";
+    std::ofstream(folder.path() + "/outside.desktop") << "[Desktop Entry]\nType=Application\nExec=x\n";
+    struct Case {
+        const char* id;
+        bool expected;
+    } cases[] = {
+        {"org.example.Editor", true},
+        {"org.example.Gone", false}, // hidden by the user's entry
+        {"org.example.Link", false}, // not an application
+        {"org.example.Missing", false},
+        {"", false},
+        {"../outside", false},
+        {"..", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(DesktopEntries::canOpenAppWithBundleId(c.id, {user, system}), c.expected);
+    }
+}
+
 TEST(DesktopEntries, FoldersFollowTheDataFolders) {
     const ScopedEnvironment home("XDG_DATA_HOME", "/home/u/data");
     const ScopedEnvironment dirs("XDG_DATA_DIRS", "/a::/b");

@@ -11,6 +11,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -69,6 +70,28 @@ TEST_F(UserDefaultsTest, ValuesPersistInABinaryPropertyList) {
     EXPECT_EQ(defaults.dictionaryForKey("missing"), std::nullopt);
     EXPECT_EQ(defaults.integerForKey("missing"), 0);
     EXPECT_FALSE(defaults.boolForKey("string"));
+}
+
+TEST_F(UserDefaultsTest, ClearRemovesEveryStoredKeyAndKeepsTheRegisteredOnes) {
+    UserDefaults defaults(path);
+    defaults.setObjectForKey("mine", "own");
+    {
+        UserDefaults other(path); // another process's instance on the same file
+        other.setObjectForKey("theirs", "foreign");
+    }
+    defaults.registerDefaults({{"own", Value("registered")}});
+    std::vector<Value> seen;
+    defaults.addObserver("own", [&](const Value& value) { seen.push_back(value); });
+
+    defaults.clear();
+    EXPECT_EQ(defaults.stringForKey("own"), "registered");
+    EXPECT_EQ(seen, std::vector<Value>{Value("registered")});
+    UserDefaults reread(path);
+    EXPECT_TRUE(reread.objectForKey("own").isNone());
+    EXPECT_TRUE(reread.objectForKey("foreign").isNone());
+
+    defaults.setObjectForKey("again", "own");
+    EXPECT_EQ(UserDefaults(path).stringForKey("own"), "again");
 }
 
 TEST_F(UserDefaultsTest, UnstorableValueIsRefused) {

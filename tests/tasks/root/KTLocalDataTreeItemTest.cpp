@@ -2,11 +2,13 @@
 
 #include "model/ZKTreeItemConfigurationFailed.h"
 #include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemPlistFile.h"
 #include "platform/foundation/PropertyList.h"
 #include "settings/HVAppSettings.h"
 #include "settings/KTAppSettings.h"
 #include "tasks/HVFilterTemplate.h"
 #include "tasks/HVFilterTemplateManager.h"
+#include "tasks/KTDefaultTask.h"
 #include "tasks/KTTasksList.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/TemporaryFolder.h"
@@ -304,6 +306,51 @@ TEST_F(RootTest, StrayListsElsewhereInTheTreeAreSkippedToo) {
     ASSERT_TRUE(root);
     EXPECT_TRUE(root->itemByID("r-1"));
     EXPECT_FALSE(root->itemByID("stray-list"));
+}
+
+// A task container stored outside the task list (a damaged byte in a class name, a foreign file)
+// made a new "Other" at every load: its own default task could not keep the default id, which the
+// list's holds, so each load renewed it and made another. The task made for it is kept instead.
+TEST_F(RootTest, AContainerStoredOutsideTheListKeepsItsTaskCountThroughReadsAndSavesTable) {
+    const Value outsideTask = item("KTTask", "task-outside", {}, {{"title", "Outside"}});
+    const Value outsideOther = item("KTDefaultTask", "KTDefaultTask", {}, {{"isSyncingWithPomodoro", true}});
+    const auto container = [&](Array children) { return item("KTTasksContainer", "stray-container", children); };
+    struct Case {
+        const char* name;
+        Value stored;
+    } cases[] = {
+        {"in the root, with its own default task", withEntryAt({}, container({outsideTask, outsideOther}))},
+        {"in the root, without one", withEntryAt({}, container({outsideTask}))},
+        {"in the template manager", withEntryAt({3}, container({outsideTask, outsideOther}))},
+        {"in an item of an unknown class", withEntryAt({}, item("KTTasksLisu", "damaged", {container({outsideOther})}))},
+        {"in a task", withEntryAt({2, 0, 0}, container({outsideOther}))},
+    };
+    const std::string name = "cycled";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(PropertyList::writeBinaryFile(PlistFile::plistFullPathWithPath(home.path(), name), c.stored));
+        std::optional<std::size_t> count;
+        for (int start = 1; start <= 4; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(name, home.path());
+            ASSERT_TRUE(read.value);
+            auto root = KTLocalDataTreeItem::itemWithDictionary(*read.value);
+            ASSERT_TRUE(root);
+            root->beginObservation();
+            std::size_t defaults = 0;
+            std::set<std::string> ids;
+            for (const auto& element : root->allElementsArrayWithRoot(true)) {
+                defaults += dynamic_cast<KTDefaultTask*>(element.get()) != nullptr;
+                EXPECT_TRUE(ids.insert(element->ID()).second) << element->ID() << " twice";
+            }
+            if (!count) count = defaults;
+            EXPECT_EQ(defaults, *count);
+            const auto listed = root->tasksList()->tasksContainer();
+            ASSERT_TRUE(listed->defaultTask());
+            EXPECT_EQ(listed->totalLastObject(), listed->defaultTask());
+            ASSERT_FALSE(ZKTreeItemPlistFile::saveToFile(*root, name, home.path()));
+        }
+    }
 }
 
 class StoredLayoutTest : public RootTest, public ::testing::WithParamInterface<int> {};

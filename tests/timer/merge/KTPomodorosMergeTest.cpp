@@ -167,6 +167,34 @@ TEST(TimerDecision, TheLaterRunWins) {
         Option::Undecided);
 }
 
+TEST(TimerDecision, LastVersionOfARecordAgainstATimerTable) {
+    struct Case {
+        const char* name;
+        char kind;           // W completed, w skipped
+        double resume;       // the record's resume stamp
+        std::int64_t state;  // the timer's
+        double pause;        // the timer's pause stamp
+        bool expected;
+    };
+    const Case cases[] = {
+        {"a skipped record, whatever the timer", 'w', 0, ZKTimerState::Paused, 500, true},
+        {"a running timer", 'W', 0, ZKTimerState::Running, 500, true},
+        {"paused before the record resumed", 'W', 600, ZKTimerState::Paused, 500, true},
+        {"paused as the record resumed", 'W', 500, ZKTimerState::Paused, 500, true},
+        {"paused after the record resumed", 'W', 400, ZKTimerState::Paused, 500, false},
+        {"a record never resumed (stamp below 10)", 'W', 9, ZKTimerState::Paused, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = ChainMergeFixture::record({"r", "x", 0, c.kind, 1500, 100});
+        record->setResumeTimeStamp(c.resume);
+        auto timer = ZKTreeItem::create<KTPomodoroTimer>();
+        timer->setCompletionState(c.state);
+        timer->setPauseTimeStamp(c.pause);
+        EXPECT_EQ(Merge::isPomodoroLastVersionWithTimer(*record, *timer), c.expected);
+    }
+}
+
 // The record made last is stored beside the records; a merge once had no say in it, so a record
 // both devices made kept whichever side the conflict rule favoured, not the later one.
 TEST_F(ChainMerge, TheRecordMadeLastSurvivesTheMerge) {
