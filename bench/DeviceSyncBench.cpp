@@ -1,9 +1,10 @@
 // Whole syncs of the application's engine at design scale against the tests' peers on 127.0.0.1
 // (moto's object store, the fake account service; build with the tests too): a new device's first
 // sync, which takes the account's tree, a sync that finds nothing changed, and a sync after one
-// local edit, which uploads the tree. Besides the wall
-// time: the CPU time of the main thread (the loop runs on the benchmark's thread), which the UI
-// waits for, and the peak resident memory during the sync.
+// local edit, which uploads the tree, and a sync that merges another device's change of 1 % of the
+// records. Besides the wall time: the CPU time of the main thread (the loop runs on the benchmark's
+// thread), which the UI waits for, its longest stretch (one task of the loop), and the peak
+// resident memory during the sync.
 #include "bench/support/DesignScaleRoot.h"
 #include "bench/support/LoopbackAccount.h"
 #include "sync/KTTreeItemNetworkStorage.h"
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <time.h>
 
@@ -54,18 +56,26 @@ class Device : public ZKTreeItemNetworkStorageDelegate, public ZKTreeItemNetwork
     }
 
     struct Figures {
-        double wall = 0, mainThread = 0, peakMB = 0;
+        double wall = 0, mainThread = 0, longestStretch = 0, peakMB = 0;
     };
     Figures sync() {
         resetPeakResident();
         const double cpu = threadSeconds();
         const auto start = std::chrono::steady_clock::now();
+        // The loop calls this after each task it runs (and before the first): the CPU between two
+        // calls is one task's.
+        double longest = 0, last = threadSeconds();
+        auto stretches = loop_.waitForBackground([&] {
+            const double now = threadSeconds();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
         ended_.clear();
         engine_.synchronizeNow();
         if (!loop_.runUntil([&] { return !ended_.empty(); }, std::chrono::seconds(600)) || ended_ != "finish")
             throw std::runtime_error("the sync did not finish");
         return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                threadSeconds() - cpu, residentMB("VmHWM")};
+                threadSeconds() - cpu, std::max(longest, threadSeconds() - last), residentMB("VmHWM")};
     }
     std::size_t records() const { return root_->childItems().size(); }
     // One task renamed, announced as the application announces every edit.
@@ -75,6 +85,10 @@ class Device : public ZKTreeItemNetworkStorageDelegate, public ZKTreeItemNetwork
                 if ((task_ = std::dynamic_pointer_cast<KTTask>(child))) break;
         if (!task_) throw std::runtime_error("no task to rename");
         task_->setTitle(title);
+        engine_.itemDidChange();
+    }
+    void changeOnePercent(std::mt19937& random, const std::string& side) {
+        ::changeOnePercent(*root_, random, side);
         engine_.itemDidChange();
     }
 
@@ -122,12 +136,14 @@ Account& account() {
 }
 
 void report(benchmark::State& state, const std::vector<Device::Figures>& runs) {
-    double mainThread = 0, peak = 0;
+    double mainThread = 0, stretch = 0, peak = 0;
     for (const Device::Figures& run : runs) {
         mainThread += run.mainThread / double(runs.size());
+        stretch = std::max(stretch, run.longestStretch);
         peak = std::max(peak, run.peakMB);
     }
     state.counters["main_thread_s"] = mainThread;
+    state.counters["longest_stretch_ms"] = stretch * 1000;
     state.counters["peak_resident_MB"] = peak;
 }
 
@@ -169,5 +185,24 @@ void BM_SyncAfterOneChange(benchmark::State& state) {
     report(state, runs);
 }
 BENCHMARK(BM_SyncAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// Another device changed 1 % of the tasks and records and uploaded them; this one, with an edit of
+// its own, merges them.
+void BM_SyncMergingAnotherDevicesChange(benchmark::State& state) {
+    auto device = account().newDevice(), other = account().newDevice();
+    device->sync();
+    other->sync();
+    std::mt19937 random(60);
+    std::vector<Device::Figures> runs;
+    for (auto _ : state) {
+        other->changeOnePercent(random, "other " + std::to_string(runs.size()));
+        other->sync();
+        device->renameATask("Renamed " + std::to_string(runs.size()));
+        runs.push_back(device->sync());
+        state.SetIterationTime(runs.back().wall);
+    }
+    report(state, runs);
+}
+BENCHMARK(BM_SyncMergingAnotherDevicesChange)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 } // namespace

@@ -248,33 +248,6 @@ void BM_RootFromDictionary(benchmark::State& state) {
     finish(state, scale);
 }
 
-// One side's 1% of the tasks and records: half of it renamed tasks, a quarter deleted records and
-// a quarter new records, each starting with the record it is put before.
-void changeOnePercent(const KTLocalDataTreeItem& root, std::mt19937& random, const std::string& side) {
-    ZKTreeItem& tasks = *root.tasksList()->tasksContainer();
-    KTPomodorosContainer& records = *root.tasksList()->pomodorosContainer();
-    const std::size_t changes = (tasks.totalChildsCount() + records.totalChildsCount()) / 100;
-    auto pick = [&](const ZKTreeItem& container) {
-        return std::uniform_int_distribution<std::size_t>(0, container.totalChildsCount() - 1)(random);
-    };
-    for (std::size_t i = 0; i < changes / 2; ++i)
-        static_cast<KTTask&>(*tasks.totalChildAtIndex(pick(tasks))).setTitle(side + " " + std::to_string(i));
-    ZKTreeItemArray deleted;
-    for (std::size_t i = 0; i < changes / 4; ++i)
-        deleted.push_back(records.totalChildAtIndex(pick(records)));
-    records.deleteChildsArray(deleted);
-    std::vector<std::size_t> positions;
-    for (std::size_t i = 0; i < changes / 4; ++i)
-        positions.push_back(pick(records));
-    std::sort(positions.begin(), positions.end());
-    ZKTreeItemArray added;
-    for (std::size_t position : positions) {
-        const auto& next = static_cast<const KTPomodoro&>(*records.totalChildAtIndex(position));
-        added.push_back(KTPomodorosContainer::pomodoroWith(1500, next.parentTaskID(), next.startTimeStamp()));
-    }
-    records.addChildsArrayAtIndexesArray(added, positions);
-}
-
 // The sync's three-way merge: two copies of the tree, each changed in 1%, merged into the local one.
 template <class Merge> void runMergeRoot(benchmark::State& state, Merge merge) {
     const DesignScale scale = scaleOf(state);

@@ -8,8 +8,9 @@
 Prints, from the start of the process: when the tray icon appeared, when a click on it showed the
 window; the longest stretch the main thread stayed runnable (state R in /proc, sampled every 5 ms:
 busy or waiting for a core, so no event was handled) around each step; the resident size once the
-start settled (every thread quiet, the data loaded); and the process's CPU time over 60 s of
-idling. A main thread blocked in a wait is not runnable, so waits on other threads do not show in
+start settled (every thread quiet, the data loaded); the process's CPU time over 60 s of
+idling, and over 60 s each of a running timer with the window open and closed (its block lists
+empty, as the seeded settings leave them). A main thread blocked in a wait is not runnable, so waits on other threads do not show in
 the stalls.
 """
 
@@ -185,6 +186,23 @@ def main():
         cpu = process_cpu(process.pid)
         time.sleep(60)
         figures.append(("process CPU over 60 s idle", f"{process_cpu(process.pid) - cpu:.2f} s"))
+
+        run("xdotool", "mousemove", "--window", icon, "5", "5", "click", "3", env=env)  # the timer starts
+        if not wait_for(window_shown, 2):
+            run("xdotool", "mousemove", "--window", icon, "5", "5", "click", "1", env=env)
+            wait_for(window_shown, 30)
+        time.sleep(2)
+        cpu = process_cpu(process.pid)
+        time.sleep(60)
+        figures.append(("process CPU over 60 s, a timer running, the window open",
+                        f"{process_cpu(process.pid) - cpu:.2f} s"))
+        run("xdotool", "mousemove", "--window", icon, "5", "5", "click", "1", env=env)
+        wait_for(lambda: not window_shown(), 30)
+        time.sleep(2)
+        cpu = process_cpu(process.pid)
+        time.sleep(60)
+        figures.append(("process CPU over 60 s, a timer running, the window closed",
+                        f"{process_cpu(process.pid) - cpu:.2f} s"))
     finally:
         sampler.running = False
         process.terminate()

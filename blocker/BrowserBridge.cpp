@@ -45,7 +45,10 @@ std::optional<ZKError> NativeHostBridge::publish(const std::vector<std::string>&
     const std::string text = WebsiteList::encodeFile(websites, *self);
     if (text.size() > WebsiteList::kMaxBytes)
         return ZKError{"Blocker", 2, "The website list is larger than a browser accepts"};
-    return AtomicFile::write(folder_ + "/" + WebsiteList::kFileName, text);
+    const std::string path = folder_ + "/" + WebsiteList::kFileName;
+    // A pass every 2 s mostly finds the list as it was: the hosts then see no new file.
+    if (WebsiteList::readFile(path) == text) return std::nullopt;
+    return AtomicFile::write(path, text);
 }
 
 bool NativeHostBridge::isHostPresent(const BlockerBrowser& browser) const {

@@ -41,7 +41,7 @@ std::vector<ZKError> installManifests(const std::string& configHome, const std::
 class NativeHostBridge : public BrowserBridge {
   public:
     explicit NativeHostBridge(std::string runtimeFolder) : folder_(std::move(runtimeFolder)) {}
-    // Written atomically, private to the user (0600).
+    // Written atomically, private to the user (0600), and only when its content changes.
     std::optional<ZKError> publish(const std::vector<std::string>& websites) override;
     // A presence file of one of the browser's executables refreshed within kPresenceSeconds.
     bool isHostPresent(const BlockerBrowser& browser) const override;

@@ -1,6 +1,41 @@
 #include "model/ZKTreeItemTakeOver.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace ZKTreeItemTakeOver {
+
+namespace {
+
+// The read children an item takes whole.
+struct Handover {
+    ZKTreeItemPtr to;
+    ZKTreeItemArray children;
+    std::optional<std::vector<std::string>> childIds;
+};
+
+// Takes the children of `read` that `item` and its matching items will take whole out of the read
+// tree, so that configuring from it leaves them alone.
+void detach(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover>& handovers) {
+    if (&item.zkClass() != &read.zkClass()) return; // configuring replaces it
+    if (item.totalChildsCount() == 0 && read.totalChildsCount() > 0) {
+        handovers.push_back({item.shared_from_this(), read.childItems(), read.childIdsArray()});
+        read.beginLoading();
+        read.setChildItems({});
+        read.endLoading();
+    } else {
+        for (const ZKTreeItemPtr& child : read.childItems())
+            if (ZKTreeItemPtr mine = item.childWithId(child->ID())) detach(*mine, *child, handovers);
+    }
+    for (const ZKTreeItemClass::Key* key : read.zkClass().treeItemKeys()) {
+        const Value theirs = key->get(read), mine = key->get(item);
+        if (theirs.isObject() && mine.isObject()) detach(*mine.object(), *theirs.object(), handovers);
+    }
+}
+
+} // namespace
 
 void takeOverTree(ZKTreeItem& item, ZKTreeItem& read) {
     const ZKTreeItemArray children = read.childItems();
@@ -14,6 +49,21 @@ void takeOverTree(ZKTreeItem& item, ZKTreeItem& read) {
     item.setChildIdsArray(std::move(childIds));
     item.endLoading();
     item.treeItemDidConfigure();
+}
+
+void takeOverMatching(ZKTreeItem& item, ZKTreeItem& read) {
+    std::vector<Handover> handovers;
+    detach(item, read, handovers);
+    item.configureWithItem(read);
+    for (Handover& handover : handovers) {
+        ZKTreeItem& to = *handover.to;
+        to.beginLoading();
+        to.setChildItems(handover.children);
+        to.setChildIdsArray(std::move(handover.childIds));
+        to.endLoading();
+        to.treeItemDidConfigure();
+    }
+    if (!handovers.empty()) item.treeItemDidConfigure();
 }
 
 } // namespace ZKTreeItemTakeOver

@@ -9,4 +9,10 @@ namespace ZKTreeItemTakeOver {
 // subtree survives, so this is only for an item whose items no one else holds.
 void takeOverTree(ZKTreeItem& item, ZKTreeItem& read);
 
+// Fills a live item from a tree read apart, which it gives up, as configureWithItem does: the item
+// and its items of the same id and class in both trees (children and held items) stay and are
+// configured in place, but one without children of its own takes the read item's children
+// themselves rather than copies of them.
+void takeOverMatching(ZKTreeItem& item, ZKTreeItem& read);
+
 } // namespace ZKTreeItemTakeOver

@@ -65,7 +65,7 @@ void KTTreeItemNetworkStorage::deleteAccountWithCompletion(Completion completion
         });
 }
 
-void KTTreeItemNetworkStorage::configureItemWithServerVersion(ZKTreeItem& item, const ZKTreeItem& server) const {
+void KTTreeItemNetworkStorage::configureItemWithServerVersion(ZKTreeItem& item, ZKTreeItem& server) const {
     keepingDeviceSettings(item, [&] { ZKTreeItemNetworkStorage::configureItemWithServerVersion(item, server); });
 }
 

@@ -28,7 +28,7 @@ class KTTreeItemNetworkStorage : public ZKTreeItemNetworkStorage {
     void reLogin() { awsServerSide().reLogin(); }
 
   protected:
-    void configureItemWithServerVersion(ZKTreeItem& item, const ZKTreeItem& server) const override;
+    void configureItemWithServerVersion(ZKTreeItem& item, ZKTreeItem& server) const override;
     void configureItemUsingMerge(ZKTreeItem& item, ZKTreeItem& server, ZKTreeItem* base) const override;
 
   private:

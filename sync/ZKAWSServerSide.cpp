@@ -97,20 +97,32 @@ void ZKAWSServerSide::storeTransportMarkers() {
 
 // ---- Transport --------------------------------------------------------------------------------------
 
-void ZKAWSServerSide::saveData(const Data& data, std::uint64_t version, Block completion,
-                               FailedBlock failed) {
+void ZKAWSServerSide::fingerprintOf(std::shared_ptr<const Data> data, FingerprintBlock done) {
+    codec_->async([alive = alive(), data = std::move(data), done = std::move(done)]() mutable {
+        const std::uint64_t hash = fingerprint(*data);
+        data.reset();
+        Scheduler::main().post([alive, hash, done = std::move(done)] {
+            if (alive.lock()) done(hash);
+        });
+    });
+}
+
+void ZKAWSServerSide::saveData(Data data, std::uint64_t version, Block completion, FailedBlock failed) {
     // Gzipping a full tree takes about a second: off the main thread. Only the session that asked
     // uploads; another account's meanwhile must not get this one's tree.
-    codec_->async([this, alive = alive(), generation = sessionGeneration(), data, version,
+    codec_->async([this, alive = alive(), generation = sessionGeneration(), data = std::move(data), version,
                    completion = std::move(completion), failed = std::move(failed)]() mutable {
         CloudBlob::Encoded encoded = CloudBlob::encode(data, version);
-        Scheduler::main().post([this, alive, generation, encoded = std::move(encoded),
-                                completion = std::move(completion), failed = std::move(failed)] {
+        data = Data(); // freed here, off the main thread
+        std::string blob(encoded.blob.begin(), encoded.blob.end());
+        encoded.blob = {};
+        Scheduler::main().post([this, alive, generation, error = std::move(encoded.error), blob = std::move(blob),
+                                completion = std::move(completion), failed = std::move(failed)]() mutable {
             if (!alive.lock()) return;
-            if (encoded.error) return failed(*encoded.error);
+            if (error) return failed(*error);
             if (generation != sessionGeneration())
                 return failed(makeZKAWSError(kNotLoggedIn, "You are not logged in."));
-            upload(std::string(encoded.blob.begin(), encoded.blob.end()), completion, failed);
+            upload(std::move(blob), completion, failed);
         });
     });
 }
@@ -218,21 +230,27 @@ void ZKAWSServerSide::download(const std::shared_ptr<Download>& request, std::si
             }
             if (error) return request->failed(*error);
             if (older) loadedPreviousVersion_ = true;
-            static const Data kNoBytes;
-            CloudBlob::Decoded decoded =
-                CloudBlob::decode(info["data"].isData() ? info["data"].data() : kNoBytes);
-            if (decoded.error) {
-                ZKLog::log("AWS::Cloud copy not read: %s", decoded.error->message.c_str());
-                return request->failed(*decoded.error);
-            }
-            if (current) {
-                const Value& date = info["modificationDate"];
-                // A tag names its object: one under an older name must not be asked of the current one.
-                seen_ = {older ? std::string() : info["entityTag"].text(),
-                         date.isDate() ? date.dateValue() : 0};
-                if (!older) writeOver_ = writeOverCopyTagged(seen_.entityTag);
-            }
-            request->completion(std::move(decoded.archive), decoded.version);
+            const Value& date = info["modificationDate"];
+            // A tag names its object: one under an older name must not be asked of the current one.
+            Seen seen{older ? std::string() : info["entityTag"].text(), date.isDate() ? date.dateValue() : 0};
+            // Gunzipping a full tree is work for the codec's queue; the answer goes on here.
+            codec_->async([this, alive, request, older, seen = std::move(seen),
+                           blob = info["data"].isData() ? info["data"].data() : Data()]() mutable {
+                auto decoded = std::make_shared<CloudBlob::Decoded>(CloudBlob::decode(blob));
+                blob = Data();
+                Scheduler::main().post([this, alive, request, older, seen = std::move(seen), decoded] {
+                    if (!alive.lock()) return;
+                    if (decoded->error) {
+                        ZKLog::log("AWS::Cloud copy not read: %s", decoded->error->message.c_str());
+                        return request->failed(*decoded->error);
+                    }
+                    if (request->generation == sessionGeneration()) {
+                        seen_ = seen;
+                        if (!older) writeOver_ = writeOverCopyTagged(seen_.entityTag);
+                    }
+                    request->completion(std::move(decoded->archive), decoded->version);
+                });
+            });
         },
         std::move(noChanges), ifNoneMatch, maxBlobBytes_);
 }

@@ -92,13 +92,14 @@ class ZKAWSServerSide : public ZKAbstractServerSide {
     void hasToUpdateNotification();
 
     // ---- Transport -------------------------------------------------------------------------------
-    void saveData(const Data& data, std::uint64_t version, Block completion, FailedBlock failed) override;
+    void saveData(Data data, std::uint64_t version, Block completion, FailedBlock failed) override;
     using ZKAbstractServerSide::loadData;
     void loadData(LoadedBlock completion, Block nothingToLoad, FailedBlock failed) override;
     void allDataLoadData(LoadedBlock completion, Block nothingToLoad, FailedBlock failed) override;
 
   protected:
     void storeTransportMarkers() override;
+    void fingerprintOf(std::shared_ptr<const Data> data, FingerprintBlock done) override;
 
   private:
     struct Download;
@@ -128,6 +129,6 @@ class ZKAWSServerSide : public ZKAbstractServerSide {
     std::size_t maxBlobBytes_ = CloudBlob::kMaxBlobBytes;
     NotificationCenter::Token needUpdateObserver_ = 0;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
-    // Gzips uploads off the main thread.
+    // Gzips uploads, gunzips downloads and takes fingerprints off the main thread.
     std::shared_ptr<SerialQueue> codec_;
 };

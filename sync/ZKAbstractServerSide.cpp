@@ -80,17 +80,20 @@ ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::uint64_t replacin
     // The copy that was loaded (merged into what goes up) + 1, wrapping: after a reset (all ones)
     // the first upload carries version 0.
     const std::uint64_t version = replacing + 1;
-    return [this, generation, version, saveCompletion, failed](const Data& data, bool flag) {
-        saveData(
-            data, version,
-            [this, generation, version, saveCompletion, hash = fingerprint(data), flag] {
-                // The engine stores its copies first: a crash before the numbers, or copies not
-                // stored, leave them naming the copy before, which the next sync loads again.
-                saveCompletion(flag, [this, generation, version, hash] {
-                    if (isSession(generation)) storeMarkers(version, hash);
-                });
-            },
-            failed);
+    return [this, generation, version, saveCompletion, failed](Data data, bool flag) {
+        auto bytes = std::make_shared<Data>(std::move(data));
+        fingerprintOf(bytes, [this, generation, version, saveCompletion, failed, bytes, flag](std::uint64_t hash) {
+            saveData(
+                std::move(*bytes), version,
+                [this, generation, version, saveCompletion, hash, flag] {
+                    // The engine stores its copies first: a crash before the numbers, or copies not
+                    // stored, leave them naming the copy before, which the next sync loads again.
+                    saveCompletion(flag, [this, generation, version, hash] {
+                        if (isSession(generation)) storeMarkers(version, hash);
+                    });
+                },
+                failed);
+        });
     };
 }
 
@@ -98,8 +101,7 @@ void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadComple
                                                        SavedBlock saveCompletion, Block loadingCompleted, Block noActions,
                                                        FailedBlock failed, bool fullLoad) {
     const std::uint64_t generation = sessionGeneration_;
-    LoadedBlock answer = [=, this](const std::optional<Data>& data, std::uint64_t version) {
-        const std::uint64_t hash = fingerprint(data);
+    auto decide = [=, this](std::optional<Data> data, std::uint64_t version, std::uint64_t hash) {
         // Below our version and one of our own earlier copies: the server lost versions we hold.
         const bool behind = version != kNone && lastLoadedVersion_ != kNone && version < lastLoadedVersion_;
         const bool older = behind && held(version, hash);
@@ -117,8 +119,13 @@ void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadComple
             if (state == 2 && isSession(generation)) storeTransportMarkers();
             noActions();
         };
-        loadCompletion(data, state, saveBlock(behind ? lastLoadedVersion_ : version, saveCompletion, failed),
-                       loaded, unchanged);
+        loadCompletion(std::move(data), state,
+                       saveBlock(behind ? lastLoadedVersion_ : version, saveCompletion, failed), loaded, unchanged);
+    };
+    LoadedBlock answer = [this, decide](std::optional<Data> data, std::uint64_t version) {
+        if (!data) return decide(std::nullopt, version, fingerprint(std::nullopt));
+        auto bytes = std::make_shared<Data>(std::move(*data));
+        fingerprintOf(bytes, [decide, bytes, version](std::uint64_t hash) { decide(std::move(*bytes), version, hash); });
     };
     Block nothingToLoad = [=, this] {
         loadCompletion(std::nullopt, 2, saveBlock(lastLoadedVersion_, saveCompletion, failed),

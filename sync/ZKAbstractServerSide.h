@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,11 +18,12 @@ class ZKSyncProtocol {
     using Data = Value::Data;
     using Block = std::function<void()>;
     using FailedBlock = std::function<void(const ZKError&)>;
-    using SaveBlock = std::function<void(const Data& data, bool flag)>;
+    // The data is handed over: a transport moves it on rather than copying it.
+    using SaveBlock = std::function<void(Data data, bool flag)>;
     // The server copy (none when there is none), the server state, and the three ways on. The
     // numbers that say what this device holds are stored only by loaded() and by a save's end,
     // once the engine has stored its copies, so a crash between leaves them naming the older copy.
-    using LoadCompletion = std::function<void(const std::optional<Data>& data, std::int64_t state,
+    using LoadCompletion = std::function<void(std::optional<Data> data, std::int64_t state,
                                               SaveBlock save, Block loaded, Block noActions)>;
     // An upload landed: the engine stores its copies, then calls `storeNumbers`; without the
     // copies it never does.
@@ -40,10 +42,10 @@ class ZKSyncProtectedProtocol {
     using Data = Value::Data;
     using Block = std::function<void()>;
     using FailedBlock = std::function<void(const ZKError&)>;
-    using LoadedBlock = std::function<void(const std::optional<Data>& data, std::uint64_t version)>;
+    using LoadedBlock = std::function<void(std::optional<Data> data, std::uint64_t version)>;
 
     virtual ~ZKSyncProtectedProtocol() = default;
-    virtual void saveData(const Data& data, std::uint64_t version, Block completion, FailedBlock failed) = 0;
+    virtual void saveData(Data data, std::uint64_t version, Block completion, FailedBlock failed) = 0;
     virtual void loadData(LoadedBlock completion, FailedBlock failed) = 0;
     // With a way to say that nothing changed since this device last loaded.
     virtual void loadData(LoadedBlock completion, Block nothingToLoad, FailedBlock failed) = 0;
@@ -121,7 +123,7 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
     virtual std::string serverSideIdentifier() const { return {}; }
 
     // Transport defaults.
-    void saveData(const Data&, std::uint64_t, Block, FailedBlock) override {}
+    void saveData(Data, std::uint64_t, Block, FailedBlock) override {}
     void loadData(LoadedBlock, FailedBlock) override {}
     void loadData(LoadedBlock completion, Block, FailedBlock failed) override {
         loadData(std::move(completion), std::move(failed));
@@ -132,6 +134,10 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
 
   protected:
     UserDefaults& defaults() const { return defaults_; }
+    // Calls `done` on the main thread with the bytes' fingerprint, here at once; a transport with a
+    // queue of its own takes it there. The bytes stay unchanged until then.
+    using FingerprintBlock = std::function<void(std::uint64_t fingerprint)>;
+    virtual void fingerprintOf(std::shared_ptr<const Data> data, FingerprintBlock done) { done(fingerprint(*data)); }
     // Stores what the transport learned of the copy the current exchange loaded or stored (the
     // cloud's entity tag and time), together with the two numbers.
     virtual void storeTransportMarkers() {}

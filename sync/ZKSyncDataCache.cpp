@@ -3,6 +3,7 @@
 #include "model/PlistFile.h"
 #include "model/StorageNames.h"
 #include "model/ZKTreeItemConfigurationFailed.h"
+#include "model/ZKTreeItemBinaryRead.h"
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemPlistFile.h"
 #include "platform/foundation/AtomicFile.h"
@@ -18,6 +19,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -289,6 +291,49 @@ void ZKSyncDataCache::archiveSnapshot(ZKTreeItemSnapshot::Ptr snapshot, ArchiveC
     });
 }
 
+namespace {
+
+// The archive's tree; null for damaged data or a root of no storage version.
+ZKTreeItemPtr treeOfArchive(const Value::Data& data, const ZKTreeItemClass& receiver) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+    const ZKTreeItemDictionary::Options options = ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions();
+    try {
+        if (bytes.starts_with("bplist")) {
+            ZKTreeItemBinaryRead::Result read = ZKTreeItemBinaryRead::itemWithBinaryPropertyList(bytes, options, receiver);
+            if (read.error) ZKLog::log("ERROR::Unarchive failed: %s", read.error->message.c_str());
+            return read.item;
+        }
+        std::optional<Value> dictionary = ZKTreeItemDictionary::dictionaryFromData(data);
+        return dictionary ? ZKTreeItemDictionary::itemWithDictionary(*dictionary, options, receiver) : nullptr;
+    } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
+        ZKLog::log("SYNC::Server copy of no storage version: %s", failure.what());
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void ZKSyncDataCache::unarchive(std::shared_ptr<const Value::Data> archive, TreeCompletion completion) {
+    queue_->async([this, archive = std::move(archive), completion = std::move(completion),
+                   &receiver = dataSource_.mainTreeElementClass()]() mutable {
+        ZKTreeItemPtr tree;
+        std::exception_ptr failure;
+        try {
+            if (archive && !archive->empty()) tree = treeOfArchive(*archive, receiver);
+            // Built here while the tree is not live yet: the stores after it build what changed.
+            if (tree) tree->snapshot();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Let go here: the bytes are freed off the main thread.
+        archive.reset();
+        answer([tree = std::move(tree), failure, completion = std::move(completion)]() mutable {
+            if (failure) std::rethrow_exception(failure);
+            completion(std::move(tree));
+        });
+    });
+}
+
 void ZKSyncDataCache::queueSave(Encode encode, SaveCompletion completion) {
     // Refused, or the file as read still to be kept first: that store waits, as it must not be lost.
     if (readOnly_ || keeping_ != Keeping::Nothing) {
@@ -329,9 +374,9 @@ void ZKSyncDataCache::queueSave(Encode encode, SaveCompletion completion) {
     });
 }
 
-ZKTreeItemPtr ZKSyncDataCache::loadLastLoadedItem() {
-    ZKTreeItemPtr item = loadTreeItemFromFileWithGetNameBlock(
-        [this] { return dataSource_.lastLoadedItemFileNameForSave(false); }, dataSource_.savePath());
+ZKTreeItemPtr ZKSyncDataCache::readLastLoadedItem(std::size_t limit) {
+    ZKTreeItemPtr item = readTreeItemFromFileWithGetNameBlock(
+        [this] { return dataSource_.lastLoadedItemFileNameForSave(false); }, dataSource_.savePath(), limit, nullptr);
     if (!item) {
         item = dataSource_.mainTreeElementClass().create();
         write(encodeOf(item->snapshot()), dataSource_.lastLoadedItemFileNameForSave(true));
@@ -339,9 +384,39 @@ ZKTreeItemPtr ZKSyncDataCache::loadLastLoadedItem() {
     return item;
 }
 
+ZKTreeItemPtr ZKSyncDataCache::readLastLoadedItemBackup(std::size_t limit) const {
+    return readTreeItemFromFileWithGetNameBlock(
+        [this] { return dataSource_.lastLoadedItemFileNameForSave(false) + ".bak"; }, dataSource_.savePath(), limit,
+        nullptr);
+}
+
+ZKTreeItemPtr ZKSyncDataCache::loadLastLoadedItem() {
+    ZKTreeItemPtr item;
+    onQueue([&, limit = dataSource_.largestFileBytes()] { item = readLastLoadedItem(limit); });
+    return item;
+}
+
 ZKTreeItemPtr ZKSyncDataCache::loadLastLoadedItemBackup() {
-    return loadTreeItemFromFileWithGetNameBlock(
-        [this] { return dataSource_.lastLoadedItemFileNameForSave(false) + ".bak"; }, dataSource_.savePath());
+    ZKTreeItemPtr item;
+    onQueue([&, limit = dataSource_.largestFileBytes()] { item = readLastLoadedItemBackup(limit); });
+    return item;
+}
+
+void ZKSyncDataCache::loadLastLoadedItems(bool withBackup, MergeBasesCompletion completion) {
+    queue_->async([this, withBackup, completion = std::move(completion), limit = dataSource_.largestFileBytes()] {
+        ZKTreeItemPtr base, backup;
+        std::exception_ptr failure;
+        try {
+            if (withBackup) backup = readLastLoadedItemBackup(limit);
+            base = readLastLoadedItem(limit);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        answer([base = std::move(base), backup = std::move(backup), failure, completion]() mutable {
+            if (failure) std::rethrow_exception(failure);
+            completion(std::move(base), std::move(backup));
+        });
+    });
 }
 
 void ZKSyncDataCache::setLastLoadedItem(ZKTreeItemPtr item, bool replacingBackup, SaveCompletion completion) {

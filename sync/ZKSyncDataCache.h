@@ -47,7 +47,8 @@ class ZKSyncDataCacheDelegate {
 // memory, and the merge base is read each time a sync compares or merges. Called on the main thread;
 // every file is read and written on the cache's own serial queue, so a read sees every write
 // handed over before it. The other operations wait for the queue; `saveSandboxItem`,
-// `setLastLoadedItem`, `archiveSnapshot` and the working copy's load with a completion do not.
+// `setLastLoadedItem`, `archiveSnapshot`, `unarchive`, `loadLastLoadedItems` and the working copy's
+// load with a completion do not.
 //
 // A file that cannot be read (not a property list, or a root of no storage version) is renamed
 // aside under a time-stamped name and the next older file is tried; nothing stored is ever deleted
@@ -82,6 +83,11 @@ class ZKSyncDataCache {
     // work handed over before; the completion comes as `saveSandboxItem`'s.
     using ArchiveCompletion = std::function<void(ZKTreeItemDictionary::DataResult archive)>;
     void archiveSnapshot(ZKTreeItemSnapshot::Ptr snapshot, ArchiveCompletion completion);
+    // The tree of an archive (a server copy), read item by item on the queue with its first
+    // snapshot; null for data that holds no tree of the main class's stored layout. The completion
+    // comes as `saveSandboxItem`'s; what the read throws (no memory) is thrown there.
+    using TreeCompletion = std::function<void(ZKTreeItemPtr tree)>;
+    void unarchive(std::shared_ptr<const Value::Data> archive, TreeCompletion completion);
     // Blocks until every write handed over so far is on disk (or failed). Completions still come
     // through the main thread's scheduler.
     void waitForWrites();
@@ -93,6 +99,10 @@ class ZKSyncDataCache {
     ZKTreeItemPtr loadLastLoadedItem();
     // The merge base before its last replacement; null when there is none.
     ZKTreeItemPtr loadLastLoadedItemBackup();
+    // Both reads (the backup's only when asked) on the queue while this thread goes on; the
+    // completion comes as `saveSandboxItem`'s.
+    using MergeBasesCompletion = std::function<void(ZKTreeItemPtr base, ZKTreeItemPtr backup)>;
+    void loadLastLoadedItems(bool withBackup, MergeBasesCompletion completion);
     // Stores a new merge base without waiting, first keeping the old one as the backup when asked.
     // The cache takes the item over: nothing else may touch it any more, as the queue reads it,
     // and lets go of it once written. The completion comes as `saveSandboxItem`'s.
@@ -147,6 +157,9 @@ class ZKSyncDataCache {
     // working copy over to the current name.
     ZKTreeItemPtr sandboxItemRead(ZKTreeItemPtr item, const Reading& reading, bool hadCurrent);
     std::string lastLoadedPath(const char* extra = "") const;
+    // On the queue: the merge base (written new and empty when there is none) and its backup.
+    ZKTreeItemPtr readLastLoadedItem(std::size_t limit);
+    ZKTreeItemPtr readLastLoadedItemBackup(std::size_t limit) const;
     std::optional<ZKError> write(const Encode& encode, const std::string& name);
     // Runs the file work on the queue and waits for it.
     void onQueue(const std::function<void()>& work);

@@ -2,7 +2,6 @@
 
 #include "model/PlistFile.h"
 #include "model/StorageNames.h"
-#include "model/ZKTreeItemConfigurationFailed.h"
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemTakeOver.h"
 #include "platform/foundation/AlertPort.h"
@@ -45,12 +44,18 @@ struct ZKTreeItemNetworkStorage::Run {
 // The server side's answer to a sync's load. Its blocks hold the run, so the run never holds them.
 struct ZKTreeItemNetworkStorage::Exchange {
     std::shared_ptr<Run> run;
-    std::optional<Value::Data> serverData;
     ZKSyncProtocol::SaveBlock save;
     ZKSyncProtocol::Block loaded;
     ZKSyncProtocol::Block noActions;
-    ZKTreeItemPtr server; // the server copy's tree, parsed once
-    bool parsed = false;
+    bool hasData = false;
+    bool versionGateFires = false;
+    // A first sync's live tree held nothing of the user's when the server copy came.
+    bool emptyAtLoad = false;
+    ZKTreeItemPtr server; // the server copy's tree, read on the cache's queue when a decision needs it
+    // The merge base and its backup, read there too when a merge may need them.
+    ZKTreeItemPtr base;
+    ZKTreeItemPtr backup;
+    bool basesRead = false;
 };
 
 ZKTreeItemNetworkStorage::ZKTreeItemNetworkStorage(std::string folder, UserDefaults& defaults,
@@ -179,13 +184,15 @@ void ZKTreeItemNetworkStorage::syncItem(const ZKTreeItemPtr& local) {
         });
     };
     serverSide_->syncWithLoadCompletionBlock(
-        [this, run](const std::optional<Value::Data>& data, std::int64_t serverState,
-                    ZKSyncProtocol::SaveBlock save, ZKSyncProtocol::Block loaded,
-                    ZKSyncProtocol::Block noActions) {
-            guarded(run, [=, this] {
-                auto exchange =
-                    std::make_shared<Exchange>(Exchange{run, data, save, loaded, noActions, nullptr, false});
-                decide(exchange, serverState);
+        [this, run](std::optional<Value::Data> data, std::int64_t serverState, ZKSyncProtocol::SaveBlock save,
+                    ZKSyncProtocol::Block loaded, ZKSyncProtocol::Block noActions) {
+            guarded(run, [&] {
+                auto exchange = std::make_shared<Exchange>();
+                exchange->run = run;
+                exchange->save = std::move(save);
+                exchange->loaded = std::move(loaded);
+                exchange->noActions = std::move(noActions);
+                prepare(exchange, std::move(data), serverState);
             })();
         },
         [this, run, succeeded = end(true), failed = end(false)](bool, ZKSyncProtocol::Block storeNumbers) {
@@ -213,32 +220,64 @@ bool ZKTreeItemNetworkStorage::versionGateFires(const Value::Data& data) const {
             hasLastLoadedVersion(StorageNames::kCurrentVersion - 1));
 }
 
-ZKTreeItemPtr ZKTreeItemNetworkStorage::serverTree(Exchange& exchange) const {
-    if (!exchange.parsed && exchange.serverData) exchange.server = itemWithServerData(*exchange.serverData);
-    exchange.parsed = true;
-    return exchange.server;
+void ZKTreeItemNetworkStorage::prepare(const ExchangePtr& exchange, std::optional<Value::Data> data,
+                                       std::int64_t serverState) {
+    Exchange& answer = *exchange;
+    answer.hasData = data.has_value();
+    answer.versionGateFires = data && versionGateFires(*data);
+    const bool firstSync = !didSyncAfterLastLogin();
+    if (answer.hasData && firstSync) answer.emptyAtLoad = isStorageEmpty();
+    const bool needsTree = answer.hasData && !answer.versionGateFires &&
+                           (firstSync || serverState == 0 || serverState == 1 ||
+                            serverState == ZKAbstractServerSide::kServerCopyIsBehindUnknown);
+    if (!needsTree) return decide(exchange, serverState);
+    // A merge also needs the merge base, unless the change count tells there is nothing to merge.
+    const bool mayMerge = !firstSync && (serverState == 1 || (serverState == 0 && localChangesByCount(answer.run->local) != false));
+    // Read on the cache's queue: the decision is made once the trees are there, on the live tree as
+    // it is then, so an edit made meanwhile counts as a local change.
+    cache_.unarchive(std::make_shared<const Value::Data>(std::move(*data)), [this, exchange, serverState,
+                                                                            mayMerge](ZKTreeItemPtr tree) {
+        guarded(exchange->run, [&] {
+            exchange->server = std::move(tree);
+            if (!mayMerge) return decide(exchange, serverState);
+            cache_.loadLastLoadedItems(serverState == 1, [this, exchange, serverState](ZKTreeItemPtr base,
+                                                                                    ZKTreeItemPtr backup) {
+                guarded(exchange->run, [&] {
+                    exchange->base = std::move(base);
+                    exchange->backup = std::move(backup);
+                    exchange->basesRead = true;
+                    decide(exchange, serverState);
+                })();
+            });
+        })();
+    });
 }
 
 void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t serverState) {
     ZKTreeItem& local = *exchange->run->local;
-    const bool hasData = exchange->serverData.has_value();
-    if (hasData && versionGateFires(*exchange->serverData)) return upload(exchange, true, true);
+    const bool hasData = exchange->hasData;
+    if (exchange->versionGateFires) return upload(exchange, true, true);
     if (!didSyncAfterLastLogin()) {
-        if (hasData && isStorageEmpty()) return take(exchange);
-        ZKTreeItemPtr server = serverTree(*exchange);
+        if (hasData && exchange->emptyAtLoad) {
+            if (isStorageEmpty()) return take(exchange);
+            // Edited while the server copy was read: both trees are kept, the edit newer than either.
+            ZKTreeItemPtr none = emptyMainItem();
+            return merge(exchange, none.get(), true);
+        }
+        const ZKTreeItemPtr& server = exchange->server;
         if (!server) return upload(exchange, true, true);
         if (server->hasUserActionAfterBaseVersion(&local)) return askMergeOption(exchange);
         return take(exchange);
     }
     // The merge base is read only when a merge or a comparison needs it, and once a sync.
-    ZKTreeItemPtr base;
+    ZKTreeItemPtr base = exchange->base;
     const bool localChanges = hasLocalChanges(exchange->run->local, base);
     auto mergeBase = [&] { return base ? base : cache_.loadLastLoadedItem(); };
     switch (serverState) {
     case 0:
         return localChanges ? merge(exchange, mergeBase().get(), true) : take(exchange);
     case 1: {
-        ZKTreeItemPtr backup = cache_.loadLastLoadedItemBackup();
+        ZKTreeItemPtr backup = exchange->basesRead ? exchange->backup : cache_.loadLastLoadedItemBackup();
         return merge(exchange, backup ? backup.get() : mergeBase().get(), false);
     }
     case 2:
@@ -258,17 +297,23 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
     exchange->noActions();
 }
 
-bool ZKTreeItemNetworkStorage::hasLocalChanges(const ZKTreeItemPtr& local, ZKTreeItemPtr& base) {
+std::optional<bool> ZKTreeItemNetworkStorage::localChangesByCount(const ZKTreeItemPtr& local) const {
     // Merge bases are replaced, never changed in place, and the live tree's changes are counted.
     // A merge base known to hold the live tree as it was at a count (stored as its copy, or
     // compared and found the same) answers from the count alone: any change since is a local
     // change. One that was undone then costs a needless upload, which is harmless.
-    LocalChanges& last = lastLocalChanges_;
+    const LocalChanges& last = lastLocalChanges_;
     if (last.known && last.local.lock() == local && last.base == cache_.mergeBaseGeneration()) {
         if (!last.changed) return changeCount_ != last.changeCount;
         if (changeCount_ == last.changeCount) return true;
     }
-    base = cache_.loadLastLoadedItem();
+    return std::nullopt;
+}
+
+bool ZKTreeItemNetworkStorage::hasLocalChanges(const ZKTreeItemPtr& local, ZKTreeItemPtr& base) {
+    if (const std::optional<bool> known = localChangesByCount(local)) return *known;
+    LocalChanges& last = lastLocalChanges_;
+    if (!base) base = cache_.loadLastLoadedItem();
     last = {local, cache_.mergeBaseGeneration(), changeCount_, local->hasUserActionAfterBaseVersion(base.get()),
             base != nullptr};
     return last.changed;
@@ -290,14 +335,14 @@ void ZKTreeItemNetworkStorage::upload(const ExchangePtr& exchange, bool newVersi
                 exchange->run->ended = true;
                 return syncFinishedWithSucceeded(false);
             }
-            exchange->save(archive.data, newVersion);
+            exchange->save(std::move(archive.data), newVersion);
         })();
     });
 }
 
 void ZKTreeItemNetworkStorage::take(const ExchangePtr& exchange) {
     Run& run = *exchange->run;
-    if (ZKTreeItemPtr server = serverTree(*exchange))
+    if (ZKTreeItemPtr server = std::move(exchange->server))
         configureRootItemConfigurationWithBlock([&] { configureItemWithServerVersion(*run.local, *server); });
     // The sync ends before the delegate hears of the new tree; the numbers saying that this device
     // holds the copy are stored only once both copies are.
@@ -317,7 +362,7 @@ void ZKTreeItemNetworkStorage::take(const ExchangePtr& exchange) {
 
 void ZKTreeItemNetworkStorage::merge(const ExchangePtr& exchange, ZKTreeItem* base, bool newVersion) {
     ZKTreeItem& local = *exchange->run->local;
-    ZKTreeItemPtr server = serverTree(*exchange);
+    ZKTreeItemPtr server = std::move(exchange->server);
     // An unreadable server copy counts as none: the local tree goes up over an empty merge base.
     if (!server) return upload(exchange, newVersion, newVersion, emptyMainItem()->snapshot());
     configureRootItemConfigurationWithBlock([&] { configureItemUsingMerge(local, *server, base); });
@@ -477,20 +522,23 @@ void ZKTreeItemNetworkStorage::loadFromSandbox() {
     };
     serverSide_->allDataLoadData(
         [this, alive = std::weak_ptr(alive_), generation = serverSide_->sessionGeneration(),
-         fallBack](const std::optional<Value::Data>& data, std::uint64_t) {
+         fallBack](std::optional<Value::Data> data, std::uint64_t) {
             if (!alive.lock()) return;
-            ZKTreeItemPtr server;
-            if (data && generation == serverSide_->sessionGeneration() &&
-                ZKTreeItemDictionary::dataVersionNumber(*data) == StorageNames::kCurrentVersion)
-                server = itemWithServerData(*data);
-            ZKTreeItemPtr live = item();
-            if (!server || !live) return fallBack();
-            configureRootItemConfigurationWithBlock([&] { live->configureWithItem(*server); });
-            // Not in the working copy yet: the next sync's end or the quit writes it.
-            itemDidChange();
-            if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
-            cache_.setLastLoadedItem(std::move(server), true);
-            localLoadEnded();
+            if (!data || generation != serverSide_->sessionGeneration() ||
+                ZKTreeItemDictionary::dataVersionNumber(*data) != StorageNames::kCurrentVersion)
+                return fallBack();
+            cache_.unarchive(std::make_shared<const Value::Data>(std::move(*data)),
+                             [this, generation, fallBack](ZKTreeItemPtr server) {
+                                 ZKTreeItemPtr live = item();
+                                 if (!server || !live || generation != serverSide_->sessionGeneration())
+                                     return fallBack();
+                                 configureRootItemConfigurationWithBlock([&] { live->configureWithItem(*server); });
+                                 // Not in the working copy yet: the next sync's end or the quit writes it.
+                                 itemDidChange();
+                                 if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
+                                 cache_.setLastLoadedItem(std::move(server), true);
+                                 localLoadEnded();
+                             });
         },
         fallBack, [fallBack](const ZKError&) { fallBack(); });
 }
@@ -593,22 +641,10 @@ void ZKTreeItemNetworkStorage::syncDataCacheHasNotLastVersion() {
 
 // ---- Hooks --------------------------------------------------------------------------------------
 
-ZKTreeItemPtr ZKTreeItemNetworkStorage::itemWithServerData(const Value::Data& data) const {
-    std::optional<Value> dictionary = ZKTreeItemDictionary::dictionaryFromData(data);
-    if (!dictionary) return nullptr;
-    try {
-        return ZKTreeItemDictionary::itemWithDictionary(
-            *dictionary, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
-            mainTreeElementClass_);
-    } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
-        ZKLog::log("SYNC::Server copy of no storage version: %s", failure.what());
-        return nullptr;
-    }
-}
-
-void ZKTreeItemNetworkStorage::configureItemWithServerVersion(ZKTreeItem& item,
-                                                              const ZKTreeItem& server) const {
-    item.configureWithItem(server);
+void ZKTreeItemNetworkStorage::configureItemWithServerVersion(ZKTreeItem& item, ZKTreeItem& server) const {
+    // Where the live tree holds no children (a new device's record containers), the server tree's
+    // are taken rather than copied; the items others hold stay.
+    ZKTreeItemTakeOver::takeOverMatching(item, server);
 }
 
 void ZKTreeItemNetworkStorage::configureItemUsingMerge(ZKTreeItem& item, ZKTreeItem& server,

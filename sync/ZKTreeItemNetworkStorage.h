@@ -56,7 +56,9 @@ class ZKNetworkStorageIsEmpty {
 // What goes up is a snapshot of the live tree, encoded on the cache's queue, and that snapshot
 // becomes the merge base: a sync after an edit neither encodes nor copies the tree on this thread,
 // and while the merge base is the tree this device stored, the change count alone tells whether
-// there is anything to upload.
+// there is anything to upload. The server copy's tree (and the merge base, when a merge may need
+// it) is read on the cache's queue before the sync decides, so the decision sees the live tree as
+// it is once they are there: an edit made meanwhile counts as a local change and is merged.
 // Every sync writes the working copy before the merge base, and the server side's numbers only
 // after both, so that a crash at any write loses nothing: the next sync sees the older numbers and
 // loads the server copy again. Until a first sync after a login completed, the server copy is
@@ -172,9 +174,8 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void serverSideDidLogOut();
     // Hooks of a subclass (the application keeps some settings per device across them).
     virtual ZKTreeItemPtr emptyMainItem() const { return mainTreeElementClass_.create(); }
-    // The server copy's tree; null for data that holds none.
-    virtual ZKTreeItemPtr itemWithServerData(const Value::Data& data) const;
-    virtual void configureItemWithServerVersion(ZKTreeItem& item, const ZKTreeItem& server) const;
+    // The live item takes the server tree, which is given up to it.
+    virtual void configureItemWithServerVersion(ZKTreeItem& item, ZKTreeItem& server) const;
     virtual void configureItemUsingMerge(ZKTreeItem& item, ZKTreeItem& server, ZKTreeItem* base) const;
 
   private:
@@ -182,12 +183,15 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     struct Exchange;
     using ExchangePtr = std::shared_ptr<Exchange>;
 
+    // Reads the server copy's tree off this thread when the decision may need it, then decides.
+    void prepare(const ExchangePtr& exchange, std::optional<Value::Data> data, std::int64_t serverState);
     // One sync's decision, given the server's answer.
     void decide(const ExchangePtr& exchange, std::int64_t serverState);
-    // Whether the live tree holds changes against the merge base; `base` gets the merge base when
-    // it had to be read for the answer.
+    // Whether the live tree holds changes against the merge base; `base` (read when none is given)
+    // is the merge base when the answer needed it.
     bool hasLocalChanges(const ZKTreeItemPtr& local, ZKTreeItemPtr& base);
-    ZKTreeItemPtr serverTree(Exchange& exchange) const;
+    // The answer from the change count alone; none when only a comparison tells.
+    std::optional<bool> localChangesByCount(const ZKTreeItemPtr& local) const;
     // Once the server has it, mergeBase (none: the local tree as uploaded) becomes the merge base.
     void upload(const ExchangePtr& exchange, bool newVersion, bool replacingBackup,
                 ZKTreeItemSnapshot::Ptr mergeBase = nullptr);

@@ -2,9 +2,12 @@
 
 #include "settings/HVAppSettings.h"
 #include "settings/KTAppSettings.h"
+#include "tasks/KTTask.h"
 #include "tasks/KTTasksList.h"
+#include "timer/KTPomodoro.h"
 #include "timer/KTPomodorosContainer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -122,4 +125,29 @@ std::shared_ptr<KTLocalDataTreeItem> makeDesignScaleRoot(const DesignScale& scal
     list->pomodorosContainer()->addChildsArrayAtIndexesArray(records, positions(records.size()));
     changeSettings(g, *root);
     return root;
+}
+
+void changeOnePercent(const KTLocalDataTreeItem& root, std::mt19937& random, const std::string& side) {
+    ZKTreeItem& tasks = *root.tasksList()->tasksContainer();
+    KTPomodorosContainer& records = *root.tasksList()->pomodorosContainer();
+    const std::size_t changes = (tasks.totalChildsCount() + records.totalChildsCount()) / 100;
+    auto pick = [&](const ZKTreeItem& container) {
+        return std::uniform_int_distribution<std::size_t>(0, container.totalChildsCount() - 1)(random);
+    };
+    for (std::size_t i = 0; i < changes / 2; ++i)
+        static_cast<KTTask&>(*tasks.totalChildAtIndex(pick(tasks))).setTitle(side + " " + std::to_string(i));
+    ZKTreeItemArray deleted;
+    for (std::size_t i = 0; i < changes / 4; ++i)
+        deleted.push_back(records.totalChildAtIndex(pick(records)));
+    records.deleteChildsArray(deleted);
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < changes / 4; ++i)
+        positions.push_back(pick(records));
+    std::sort(positions.begin(), positions.end());
+    ZKTreeItemArray added;
+    for (std::size_t position : positions) {
+        const auto& next = static_cast<const KTPomodoro&>(*records.totalChildAtIndex(position));
+        added.push_back(KTPomodorosContainer::pomodoroWith(1500, next.parentTaskID(), next.startTimeStamp()));
+    }
+    records.addChildsArrayAtIndexesArray(added, positions);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
+#include <string>
 
 // A seeded tree of the real root at the scale to design for: tasks with tags, notes, repeats and
 // due dates, recorded intervals spread over ten years at the full count, and changed settings.
@@ -19,3 +21,7 @@ struct DesignScale {
 };
 
 std::shared_ptr<KTLocalDataTreeItem> makeDesignScaleRoot(const DesignScale& scale = {});
+
+// One side's 1% of the tasks and records: half of it renamed tasks, a quarter deleted records and
+// a quarter new records, each starting with the record it is put before.
+void changeOnePercent(const KTLocalDataTreeItem& root, std::mt19937& random, const std::string& side);

@@ -284,6 +284,24 @@ TEST(NativeHostBridgeTest, TheListFileIsPrivateAndBounded) {
     EXPECT_TRUE(NativeHostBridge("").publish({}).has_value());
 }
 
+// Every website pass (each 2 s while a timer runs) wrote the list anew though nothing in it changed.
+TEST(NativeHostBridgeTest, TheListFileIsWrittenOnlyWhenItsContentChanges) {
+    TemporaryFolder folder;
+    NativeHostBridge bridge(folder.path());
+    const std::string path = folder.path() + "/" + WebsiteList::kFileName;
+    auto inode = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0);
+        return info.st_ino;
+    };
+    ASSERT_EQ(bridge.publish({}), std::nullopt);
+    const auto first = inode();
+    ASSERT_EQ(bridge.publish({}), std::nullopt);
+    EXPECT_EQ(inode(), first); // an atomic write would have renamed a new file over it
+    ASSERT_EQ(bridge.publish({"news"}), std::nullopt);
+    EXPECT_EQ(WebsiteList::decodeFile(*WebsiteList::readFile(path)), Strings{"news"});
+}
+
 TEST(NativeHostManifestTest, InstalledOnlyForBrowsersPresentAndAdmittingOnlyOurExtension) {
     TemporaryFolder config;
     std::filesystem::create_directories(config.path() + "/chromium");

@@ -122,9 +122,10 @@ TEST_F(SyncedDevice, AnEditDuringTheUploadReachesTheServerNextTime) {
         3u);
 }
 
-// The upload is encoded on the cache's queue from a snapshot taken when the sync decided; `act`
-// runs once that encode is done and before its answer is read.
-void duringTheUploadsEncode(SyncWorld& world, Device& device, const std::function<void()>& act) {
+// The load's answer hands work to the cache's queue: the server copy's read, or the upload's encode
+// from a snapshot taken when the sync decided; `act` runs once that work is done and before its
+// answer is read.
+void duringTheLoadsQueuedWork(SyncWorld& world, Device& device, const std::function<void()>& act) {
     const int loads = world.server.loadCount;
     bool acted = false;
     // Runs after every main-thread task, once the device's queue is idle: the load's answer is
@@ -142,7 +143,7 @@ void duringTheUploadsEncode(SyncWorld& world, Device& device, const std::functio
 
 TEST_F(SyncedDevice, AnEditWhileTheUploadIsEncodedStaysALocalChange) {
     add(device, "b");
-    duringTheUploadsEncode(world, device, [&] { add(device, "c"); });
+    duringTheLoadsQueuedWork(world, device, [&] { add(device, "c"); });
     EXPECT_EQ(device.delegate.take(), "start,finish");
     EXPECT_EQ(serverContents(world.server), "a,b");
     // The merge base holds exactly the tree that went up.
@@ -161,7 +162,7 @@ TEST_F(SyncedDevice, AnEditWhileTheUploadIsEncodedStaysALocalChange) {
 
 TEST_F(SyncedDevice, ASignOutWhileTheUploadIsEncodedUploadsAndStoresNothing) {
     add(device, "b");
-    duringTheUploadsEncode(world, device, [&] { device.engine->logOut(); });
+    duringTheLoadsQueuedWork(world, device, [&] { device.engine->logOut(); });
     EXPECT_EQ(device.delegate.take(), "start,signout,fail");
     EXPECT_EQ(serverContents(world.server), "a");
     EXPECT_FALSE(device.has("LAST_LOADED_ITEM_v_6.aws.plist"));
@@ -610,7 +611,7 @@ TEST_F(SyncedDevice, AMergeBaseThatCannotBeWrittenKeepsTheOldOneAndTheNextSyncSe
 // so an edit made while the last run's upload was encoded still goes up.
 TEST_F(SyncedDevice, TheFirstSyncOfANewRunSendsAnEditMadeWhileTheLastUploadWasEncoded) {
     add(device, "b");
-    duringTheUploadsEncode(world, device, [&] { add(device, "c"); });
+    duringTheLoadsQueuedWork(world, device, [&] { add(device, "c"); });
     ASSERT_EQ(serverContents(world.server), "a,b");
     // The quit's last write, then the same folder and defaults in a new engine.
     device.engine->saveAndWait();
@@ -715,5 +716,45 @@ TEST_F(SyncedDevice, ARestoredCopyOfAnotherDevicesHistoryDropsNothingThisDeviceH
     EXPECT_EQ(contents(*device.delegate.root), "a,b1,b2,x");
     EXPECT_EQ(serverContents(world.server), "a,b1,b2,x");
 }
+
+// The server copy is read on the cache's queue and the sync decides once its tree is there; an
+// edit made while it is read is a local change, whichever sync it meets.
+struct EditWhileReadCase {
+    const char* name;
+    bool newDevice;   // a first sync that would take the server's tree
+    bool localChange; // else a sync that would take another device's change
+    const char* expected;
+};
+
+class EditWhileTheServerCopyIsRead : public SyncedDevice,
+                                     public testing::WithParamInterface<EditWhileReadCase> {};
+
+TEST_P(EditWhileTheServerCopyIsRead, TheEditSurvivesAndGoesUp) {
+    const EditWhileReadCase& c = GetParam();
+    Device other(world.server);
+    Device* editing = &device;
+    if (c.newDevice) {
+        other.serverSide->setLoggedIn("a@b.cd");
+        other.engine->setDidSyncAfterLastLogin(false);
+        other.start();
+        editing = &other;
+    } else {
+        join(other);
+        add(other, "o");
+        sync(other);
+        if (c.localChange) add(device, "b");
+    }
+    duringTheLoadsQueuedWork(world, *editing, [&] { add(*editing, "x"); });
+    EXPECT_EQ(contents(*editing->delegate.root), c.expected);
+    EXPECT_EQ(serverContents(world.server), c.expected);
+    sync(c.newDevice ? device : other);
+    EXPECT_EQ(contents(*(c.newDevice ? device : other).delegate.root), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Syncs, EditWhileTheServerCopyIsRead,
+                         testing::Values(EditWhileReadCase{"FirstSyncOfANewDevice", true, false, "x,a"},
+                                         EditWhileReadCase{"TakeOfAnotherDevicesChange", false, false, "a,x,o"},
+                                         EditWhileReadCase{"MergeOfAnotherDevicesChange", false, true, "a,b,x,o"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -38,4 +38,43 @@ TEST(TreeTakeOverTest, TheLiveRootHoldsTheReadItemsThemselvesAndAnnouncesTheirCh
     live->setEventsNotifier(nullptr);
 }
 
+// A server tree taken into a live one the screens hold: the live items stay, and an item without
+// children of its own takes the read children themselves, at any depth and in held items too.
+TEST(TreeTakeOverTest, ALiveTreeKeepsItsItemsAndTakesTheReadChildrenWhereItHasNone) {
+    auto group = [](const std::string& id, const std::vector<std::string>& children) {
+        auto item = record(id);
+        item->setIsGroup(true);
+        for (const std::string& child : children)
+            item->addChild(record(child));
+        return item;
+    };
+    auto live = ZKTreeItem::create<HolderItem>();
+    const auto keep = group("keep", {"k1"}), empty = group("empty", {});
+    live->addChild(keep);
+    live->addChild(empty);
+    const auto held = group("h", {});
+    live->setHeld(held);
+
+    auto read = ZKTreeItem::create<HolderItem>();
+    read->addChild(group("keep", {"k1", "k2"}));
+    const auto readEmpty = group("empty", {"e1", "e2"});
+    read->addChild(readEmpty);
+    read->addChild(group("fresh", {"n1"}));
+    read->setHeld(group("h", {"h1"}));
+    read->setNumber(3);
+    const std::string stored = bytes(*read);
+    const ZKTreeItemArray readChildren = readEmpty->childItems(), readHeldChildren = read->held()->childItems();
+
+    ZKTreeItemTakeOver::takeOverMatching(*live, *read);
+
+    EXPECT_EQ(bytes(*live), stored);
+    EXPECT_EQ(live->childWithId("keep"), keep);
+    EXPECT_EQ(live->childWithId("empty"), empty);
+    EXPECT_EQ(live->held(), held);
+    EXPECT_EQ(empty->childItems(), readChildren);
+    EXPECT_EQ(held->childItems(), readHeldChildren);
+    for (const auto& child : empty->childItems())
+        EXPECT_EQ(child->parent(), empty.get());
+}
+
 } // namespace

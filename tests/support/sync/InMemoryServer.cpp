@@ -66,9 +66,8 @@ void InMemoryServerSide::resetSyncInfo() {
     ZKAbstractServerSide::resetSyncInfo();
 }
 
-void InMemoryServerSide::saveData(const Data& data, std::uint64_t version, Block completion,
-                                  FailedBlock failed) {
-    later([this, data, version, completion, failed, generation = sessionGeneration()] {
+void InMemoryServerSide::saveData(Data data, std::uint64_t version, Block completion, FailedBlock failed) {
+    later([this, data = std::move(data), version, completion, failed, generation = sessionGeneration()] {
         if (server_.failUploads > 0) {
             --server_.failUploads;
             return failed(serverError(13, "Upload failed"));

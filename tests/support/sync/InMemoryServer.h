@@ -53,7 +53,7 @@ class InMemoryServerSide : public ZKAbstractServerSide {
     std::string serverSideIdentifier() const override { return identifier_; }
 
     using ZKAbstractServerSide::loadData;
-    void saveData(const Data& data, std::uint64_t version, Block completion, FailedBlock failed) override;
+    void saveData(Data data, std::uint64_t version, Block completion, FailedBlock failed) override;
     void loadData(LoadedBlock completion, FailedBlock failed) override;
     void loadData(LoadedBlock completion, Block nothingToLoad, FailedBlock failed) override;
     void allDataLoadData(LoadedBlock completion, Block nothingToLoad, FailedBlock failed) override;
