@@ -15,6 +15,7 @@
 #include "platform/desktop/DBusDesktopNotifier.h"
 #include "platform/desktop/DBusWidgetCenter.h"
 #include "platform/desktop/LibsecretStore.h"
+#include "platform/desktop/MainWindow.h"
 #include "platform/desktop/QtAlertPort.h"
 #include "platform/desktop/QtApplicationPort.h"
 #include "platform/desktop/QtAudioOutput.h"
@@ -164,6 +165,10 @@ int main(int argc, char** argv) {
     DBusDesktopNotifier notifier;
     UserNotificationCenter notifications(notifier);
     QtStatusItem status(screens, UserDefaults::standard());
+    setMainWindowSource([&status] { return status.attachmentWindow(); });
+    struct ForgetMainWindow {
+        ~ForgetMainWindow() { setMainWindowSource(nullptr); }
+    } forgetMainWindow;
     XdgAutostart autostart(QCoreApplication::applicationFilePath().toStdString());
     NullKeyValueStore keyValueStore;
     // The news centre, the about window and the newsletter sign-up, at the addresses the installation

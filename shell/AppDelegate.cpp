@@ -74,7 +74,6 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchOptions& options) {
     ports_.makerServices.configureRatePrompt();
     subscribeToiCloudPrefsChanges(true);
     navigationController().setRunOnStart(ports_.autostart.isEnabled());
-    observeAppearance();
     ports_.widgetReload.reloadAllWidgets();
     for (const auto& url : options.urls)
         handleOpenURL(url);

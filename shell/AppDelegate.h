@@ -109,10 +109,6 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     void synchronizationFinished();
     bool isWaitingForSync() const { return waitingForSync_; }
 
-  protected:
-    // Filled in by the desktop layer.
-    virtual void observeAppearance() {}
-
   private:
     void after(double seconds, std::function<void()> task);
     void installDefaultShortcuts();

@@ -11,6 +11,8 @@ ZKAWSConfigurationReadResult readZKAWSConfiguration(const std::string& path) {
         return {std::nullopt,
                 ZKError{"ZKAWSConfiguration", 2, "Account settings are not a dictionary: " + path}};
     const Value& values = *read.value;
+    // An installation without an account service: the data stays local, and that is no fault.
+    if (!values["AccountHost"].isText() || values["AccountHost"].text().empty()) return {};
     ZKAWSConfiguration configuration;
     const std::pair<const char*, std::string*> required[] = {
         {"AccountHost", &configuration.accountHost},

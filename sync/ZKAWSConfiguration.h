@@ -30,6 +30,7 @@ struct ZKAWSConfigurationReadResult {
 };
 // Keys "AccountHost", "AccountToken", "ChangePasswordToken", "DeleteAccountToken", "ProductID",
 // "IdentityPoolId", "ProviderName", "Bucket" (all required, text) and "CAFile", "Region",
-// "S3Endpoint", "IdentityEndpoint" (optional: the cloud's settings). An error names the file and
-// the first missing key.
+// "S3Endpoint", "IdentityEndpoint" (optional: the cloud's settings). A file without an
+// "AccountHost" names no service: neither a configuration nor an error. An error names the file
+// and the first missing key.
 ZKAWSConfigurationReadResult readZKAWSConfiguration(const std::string& path);

@@ -258,6 +258,18 @@ std::optional<std::string> KTAudioPlayer::soundPathForKey(const std::string& key
     return found->second;
 }
 
+std::optional<std::string> KTAudioPlayer::audioFileUrlAtIndex(std::int64_t index) const {
+    return soundPathForKey(keyForIndex(index));
+}
+
+bool KTAudioPlayer::hasSoundAtIndex(std::int64_t index) {
+    return keyForIndex(index) != "none";
+}
+
+bool KTAudioPlayer::isSoundAtIndexVibro(std::int64_t index) {
+    return keyForIndex(index) == "vibro";
+}
+
 void KTAudioPlayer::playCustomOSXAlert() {
     if (alertAudioPlayer_) alertAudioPlayer_->play(false);
 }

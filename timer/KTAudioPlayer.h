@@ -64,7 +64,18 @@ class KTAudioPlayer {
     std::string audioFileNameAtIndex(std::int64_t index) const;
     // The installed file of a key at the current level, when there is one.
     std::optional<std::string> soundPathForKey(const std::string& key) const;
+    // The same for a settings value.
+    std::optional<std::string> audioFileUrlAtIndex(std::int64_t index) const;
+    // Whether a settings value names a sound key at all ("none", and values out of range, do not).
+    static bool hasSoundAtIndex(std::int64_t index);
+    // Whether a settings value names the vibration, which none of the keys is.
+    static bool isSoundAtIndexVibro(std::int64_t index);
     void playCustomOSXAlert();
+    // The settings screen's play operations of other platforms: they play nothing here, where
+    // its previews go through playSoundAtIndex.
+    void playSettingSoundAtIndex(std::int64_t, bool = false) {}
+    void playSettingSoundForKey(const std::string&, bool = false) {}
+    void complete() {}
 
     // End sounds still mute the ticking but stay silent.
     bool silentMode() const { return silentMode_; }

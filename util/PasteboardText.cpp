@@ -16,7 +16,12 @@ std::vector<std::string> split(const std::string& text, char separator) {
 std::optional<std::vector<std::string>>
 stringsArrayFromPasteboardText(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    auto byLineFeed = split(*text, '\n');
-    auto byReturn = split(*text, '\r');
+    // A carriage return with its line feed is one line end, not two.
+    std::string lines;
+    lines.reserve(text->size());
+    for (std::size_t i = 0; i < text->size(); ++i)
+        if (!((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n')) lines += (*text)[i];
+    auto byLineFeed = split(lines, '\n');
+    auto byReturn = split(lines, '\r');
     return byLineFeed.size() > byReturn.size() ? byLineFeed : byReturn;
 }

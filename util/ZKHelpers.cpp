@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <sys/utsname.h>
@@ -239,4 +240,23 @@ std::string currencyString(bool withCents, const std::optional<std::string>& loc
     format->format(amount, text);
     std::string out;
     return text.toUTF8String(out);
+}
+
+bool isEnterUsingForCharactersSelection() {
+    std::vector<std::string> languages;
+    const char* list = std::getenv("LANGUAGE");
+    for (std::string_view rest = list ? list : ""; !rest.empty();) {
+        const std::size_t colon = std::min(rest.find(':'), rest.size());
+        if (colon > 0) languages.emplace_back(rest.substr(0, colon));
+        rest.remove_prefix(std::min(colon + 1, rest.size()));
+    }
+    languages.push_back(Calendar::messagesLocaleId());
+    return std::any_of(languages.begin(), languages.end(), [](const std::string& id) {
+        icu::Locale locale = icu::Locale::createCanonical(id.c_str());
+        UErrorCode status = U_ZERO_ERROR;
+        locale.addLikelySubtags(status);
+        if (U_FAILURE(status) || locale.isBogus()) return false;
+        const std::string_view language = locale.getLanguage(), script = locale.getScript();
+        return language == "ja" || (language == "zh" && (script == "Hans" || script == "Hant"));
+    });
 }

@@ -43,6 +43,11 @@ std::set<std::size_t> indexArrayToIndexSet(const Value::Array& array);
 
 double distanceBetweenPoints(double x1, double y1, double x2, double y2);
 
+// Whether one of the user's preferred languages (the list in LANGUAGE, then the locale of the
+// user's texts) is Japanese or Chinese in either script, whose input methods pick characters
+// with Enter.
+bool isEnterUsingForCharactersSelection();
+
 // Values of the main bundle's information dictionary.
 std::string appName();    // "CFBundleName"
 std::string appVersion(); // "CFBundleShortVersionString"

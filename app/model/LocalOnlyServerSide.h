@@ -2,9 +2,16 @@
 
 #include "sync/ZKAbstractServerSide.h"
 
-// The server side until the cloud account exists: never logged in, so the sync engine keeps the
-// data in its local working copy only. The cloud server side replaces this class.
+// The server side of an installation that names no account service: never logged in, so the sync
+// engine keeps the data in its local working copy only. Every account request answers at once
+// that there is no service to ask, so no screen waits for an answer that never comes.
 class LocalOnlyServerSide final : public ZKAbstractServerSide {
   public:
     using ZKAbstractServerSide::ZKAbstractServerSide;
+
+    void loginWithEmail(const std::string&, const std::string&, Completion completion) override;
+    void signUpWithEmail(const std::string&, const std::string&, const std::string&, bool,
+                         Completion completion) override;
+    void resetPasswordWithEmail(const std::string&, Completion completion) override;
+    void changePasswordFrom(const std::string&, const std::string&, Completion completion) override;
 };

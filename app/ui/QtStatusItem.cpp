@@ -43,7 +43,7 @@ QIcon iconFor(const StatusItemState& state) {
     QIcon icon;
     const bool dark = Appearance::instance().isDark();
     for (int side : {16, 22, 24, 32, 48})
-        icon.addPixmap(statusItemIcon(state.icon, state.isTemplate, dark, side));
+        icon.addPixmap(statusItemTrayIcon(state, dark, side));
     return icon;
 }
 
@@ -175,10 +175,12 @@ void QtStatusItem::updateTimer() {
     auto timer = controller_ ? controller_->currentTimer() : nullptr;
     auto* settings = controller_ ? controller_->settings() : nullptr;
     const auto next = StatusItemState::of(timer.get(), settings && settings->showTimerInStatusBarOSX());
-    const bool changed = !(next == state_) || !iconShown_;
+    // The tray's image shows whole minutes: it changes once a minute, not with every second.
+    const bool iconChanged = !iconShown_ || next.icon != state_.icon || next.isTemplate != state_.isTemplate ||
+                             next.minutesLeft() != state_.minutesLeft();
     state_ = next;
     if (tray_) {
-        if (changed) tray_->setIcon(iconFor(state_));
+        if (iconChanged) tray_->setIcon(iconFor(state_));
         const QString tip = state_.text.isEmpty() ? QStringLiteral("Trellune Pro") : state_.text;
         // Set on every tick otherwise, and each setting reaches the tray.
         if (tray_->toolTip() != tip) tray_->setToolTip(tip);

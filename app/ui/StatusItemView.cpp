@@ -5,6 +5,7 @@
 #include "timer/KTPomodoroTimer.h"
 
 #include <QDragEnterEvent>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +28,40 @@ StatusItemState StatusItemState::of(const KTPomodoroTimer* timer, bool showTimer
         state.text = QString::asprintf("%02lld:%02lld", seconds / 60, seconds % 60);
     }
     return state;
+}
+
+QString StatusItemState::minutesLeft() const {
+    if (text.isEmpty()) return {};
+    return QString::number(text.section(QLatin1Char(':'), 0, 0).toLongLong());
+}
+
+QPixmap statusItemTrayIcon(const StatusItemState& state, bool dark, int side) {
+    const QString minutes = state.minutesLeft();
+    if (minutes.isEmpty()) return statusItemIcon(state.icon, state.isTemplate, dark, side);
+    QColor badge = dark ? colorWithHEX(0x8E8E93) : colorWithHEX(0x5A5A5F);
+    if (state.icon == StatusItemState::Icon::Work) badge = colorWithHEX(0xD7412B);
+    if (state.icon == StatusItemState::Icon::Break) badge = colorWithHEX(0x2E8F57);
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(badge);
+    painter.drawRoundedRect(QRectF(0, 0, side, side), side * 0.22, side * 0.22);
+    // The figures as tall as the badge allows: narrowed first, made smaller only when narrowing
+    // (to 60 %) is not enough.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(std::max(1, int(side * 0.78)));
+    const qreal room = side * 0.94;
+    if (const qreal wide = QFontMetricsF(font).horizontalAdvance(minutes); wide > room)
+        font.setStretch(std::max(60, int(100 * room / wide)));
+    if (const qreal wide = QFontMetricsF(font).horizontalAdvance(minutes); wide > room)
+        font.setPixelSize(std::max(1, int(font.pixelSize() * room / wide)));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, minutes);
+    return pixmap;
 }
 
 QPixmap statusItemIcon(StatusItemState::Icon icon, bool isTemplate, bool dark, int side) {

@@ -25,11 +25,18 @@ struct StatusItemState {
     static constexpr int kTimerWidth = 70;
 
     static StatusItemState of(const KTPomodoroTimer* timer, bool showTimer);
+    // The whole minutes of the time shown, without leading zeros ("65:03" gives "65", "04:30"
+    // gives "4"); empty when no time is shown.
+    QString minutesLeft() const;
     bool operator==(const StatusItemState&) const = default;
 };
 
 // The icon drawn at `side` pixels: a template in black, or white when dark; colour otherwise.
 QPixmap statusItemIcon(StatusItemState::Icon icon, bool isTemplate, bool dark, int side);
+// The tray's image of a state at `side` pixels. A tray shows only an image, so with a time shown
+// the whole minutes left fill it in bold white figures on a rounded badge of the icon's colour
+// (grey while paused), legible on light and dark panels at 22 pixels; otherwise the plain icon.
+QPixmap statusItemTrayIcon(const StatusItemState& state, bool dark, int side);
 // The same drawing in the square of `side` at the painter's origin, on any paint device.
 void paintStatusItemIcon(QPainter& painter, StatusItemState::Icon icon, bool isTemplate, bool dark, qreal side);
 

@@ -8,12 +8,12 @@ namespace {
 
 std::atomic<AlertPort*> sharedPort{nullptr};
 
-void showOkAlert(const std::string& title, const std::string& message) {
+void showOkAlert(const std::string& message, const std::string& informativeText) {
     AlertPort* port = AlertPort::shared();
     if (!port || !port->isApplicationActive()) return;
     AlertPort::Alert alert;
-    alert.title = title;
     alert.message = message;
+    alert.informativeText = informativeText;
     alert.buttons = {Bundle::main().localizedString("OK")};
     port->show(alert, nullptr);
 }
@@ -35,8 +35,7 @@ void AlertPort::showWithCheckBox(const Alert& alert, const std::string&, CheckBo
 }
 
 void showAlert(const std::string& message) {
-    if (message.empty()) return;
-    showOkAlert({}, message);
+    showAlertWithTitle(message, {});
 }
 
 void showAlertWithTitle(const std::string& title, const std::string& message) {

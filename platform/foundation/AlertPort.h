@@ -40,8 +40,8 @@ class AlertPort {
     static void setShared(AlertPort* port);
 };
 
-// A message with one "OK" button, shown only while the application is active; nothing for an
-// empty message.
-void showAlert(const std::string& message);
-// The same with a window title; nothing when both texts are empty.
+// An alert with one "OK" button whose main text is the title and whose informative text is the
+// message, shown only while the application is active; nothing when both texts are empty.
 void showAlertWithTitle(const std::string& title, const std::string& message);
+// The same with the text as title and no message.
+void showAlert(const std::string& message);

@@ -248,6 +248,33 @@ TEST_F(PersistedModelTest, TheExportIsWrittenAndAFailedWriteGivesItsError) {
     EXPECT_NE(results[1]->find(unwritable), std::string::npos) << *results[1];
 }
 
+// Without an account service a log-in, sign-up or password request never answered, and its
+// screen waited for good.
+TEST_F(PersistedModelTest, WithoutAnAccountServiceEveryAccountRequestAnswersAtOnceThatItCannot) {
+    controller = start();
+    auto* storage = dynamic_cast<NetworkSyncStorage*>(controller->storage());
+    ASSERT_NE(storage, nullptr);
+    ZKNetworkUserSessionProtocol& session = storage->engine();
+    const std::vector<std::pair<const char*, std::function<void(ZKNetworkUserSessionProtocol::Completion)>>>
+        requests = {
+            {"log in", [&](auto done) { session.loginWithEmail("a@b.cd", "secret12", done); }},
+            {"sign up", [&](auto done) { session.signUpWithEmail("a@b.cd", "Ann", "secret12", false, done); }},
+            {"restore", [&](auto done) { session.resetPasswordWithEmail("a@b.cd", done); }},
+            {"change", [&](auto done) { session.changePasswordFrom("secret12", "secret34", done); }},
+        };
+    for (const auto& [name, request] : requests) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> answers;
+        request([&](bool success, const std::optional<ZKError>& error) {
+            answers.push_back(success ? "success" : error ? error->message : "failed without error");
+        });
+        scheduler.advance(1);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_NE(answers[0].find("No account service"), std::string::npos) << answers[0];
+        EXPECT_FALSE(session.isLogin());
+    }
+}
+
 TEST_F(PersistedModelTest, ARequestedSyncWhileLoggedOutEndsFailedWithoutStarting) {
     controller = start();
     scheduler.advance(1);

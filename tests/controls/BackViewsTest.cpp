@@ -7,9 +7,11 @@
 #include "controls/ZKColorSegmentControlDataSource.h"
 #include "controls/ZKColorSegmentControlDelegate.h"
 #include "controls/ZKColorView.h"
+#include "controls/ZKFirstMouseImageView.h"
 #include "platform/desktop/ZKColors.h"
 #include "tests/controls/GoldenImage.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -61,6 +63,25 @@ TEST(ZKClickTransparentLabel, LetsClicksThroughUntilTurnedOff) {
     EXPECT_TRUE(label.clickTransparent());
     label.setClickTransparent(false);
     EXPECT_FALSE(label.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST(ZKFirstMouseImageView, TheClickThatActivatesItsWindowIsItsClick) {
+    QWidget window;
+    auto* view = new ZKFirstMouseImageView(&window);
+    view->setPixmap(QPixmap::fromImage(checkerImage()));
+    view->resize(20, 20);
+    QWidget other;
+    window.show();
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(window.isActiveWindow());
+    int clicks = 0;
+    QObject::connect(view, &ZKFirstMouseImageView::clicked, [&clicks] { ++clicks; });
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(view, Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(ZKFirstMouseImageView::acceptsFirstMouse());
 }
 
 TEST(ZKColorSegmentControl, LaysOutCirclesAndTogglesTheSelection) {

@@ -191,7 +191,7 @@ TEST_F(KTRootControllerLinksTest, AnApiStartForAnUnknownOrForeignTaskWarnsAndLea
         storage->finishSync();
         EXPECT_EQ(timer().completionState(), ZKTimerState::Idle);
         ASSERT_FALSE(alerts.shown().empty());
-        EXPECT_EQ(alerts.shown().back().title, "Unable to start the timer for the task");
+        EXPECT_EQ(alerts.shown().back().message, "Unable to start the timer for the task");
         alerts.answer(0);
     }
 }

@@ -46,4 +46,21 @@ TEST(ZKAWSConfigurationTests, TheCloudEndpointsAreOptionalSettings) {
     EXPECT_NE(missing.error->message.find("\"Bucket\""), std::string::npos);
 }
 
+TEST(ZKAWSConfigurationTests, AFileWithoutAnAccountHostNamesNoServiceAndIsNoError) {
+    TemporaryFolder folder;
+    Value::Dictionary settings = requiredSettings();
+    for (const Value& host : {Value(), Value(std::string())}) {
+        if (host.isNone())
+            settings.erase("AccountHost");
+        else
+            settings["AccountHost"] = host;
+        ZKAWSConfigurationReadResult read = readWith(folder, settings);
+        EXPECT_FALSE(read.configuration);
+        EXPECT_FALSE(read.error);
+    }
+    ZKAWSConfigurationReadResult shipped = readZKAWSConfiguration(TRELLUNE_SOURCE_DIR "/resources/account.plist");
+    EXPECT_FALSE(shipped.configuration);
+    EXPECT_FALSE(shipped.error) << shipped.error->message;
+}
+
 } // namespace

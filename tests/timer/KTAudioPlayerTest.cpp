@@ -1,4 +1,5 @@
 #include "timer/KTAudioPlayer.h"
+#include "timer/KTSingleAudioPlayer.h"
 
 #include "platform/foundation/WavFile.h"
 #include "tests/support/FakeAudioOutput.h"
@@ -234,6 +235,56 @@ TEST_F(KTAudioPlayerTest, AMutedTickingOutlivingItsPlayerRunsNothing) {
     player.reset();
     scheduler.advance(10);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(KTAudioPlayerTest, SettingsValuesAnswerWhetherTheyHaveASoundAndWhere) {
+    auto player = makePlayer();
+    player->setSoundsVolume(1.0);
+    const struct {
+        std::int64_t value;
+        bool hasSound;
+        const char* file;
+    } cases[] = {{101, true, "Alarm clock_5.wav"}, {5, true, "Circles_5.wav"}, {100, false, nullptr},
+                 {127, false, nullptr},                {-1, false, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(KTAudioPlayer::hasSoundAtIndex(c.value), c.hasSound);
+        EXPECT_FALSE(KTAudioPlayer::isSoundAtIndexVibro(c.value));
+        const auto file = player->audioFileUrlAtIndex(c.value);
+        EXPECT_EQ(file ? fs::path(*file).filename().string() : std::string(), c.file ? c.file : "");
+    }
+    const std::size_t made = output.sounds().size();
+    player->playSettingSoundAtIndex(101, true);
+    player->playSettingSoundForKey("Win");
+    player->complete();
+    scheduler.advance(10);
+    EXPECT_EQ(output.sounds().size(), made) << "the settings' play operations play nothing";
+}
+
+TEST_F(KTAudioPlayerTest, ASingleSoundPlaysOnceThenCompletesOnce) {
+    const std::string win = folders().sounds + "/Win_3.wav";
+    const double length = *WavFile::duration(win);
+    int completions = 0;
+    auto single = KTSingleAudioPlayer::playSoundWithUrl(output, scheduler, win, [&] { ++completions; });
+    ASSERT_EQ(output.sounds().size(), 1u);
+    EXPECT_EQ(output.sounds()[0]->playCount, 1);
+    EXPECT_FALSE(output.sounds()[0]->loops);
+    EXPECT_EQ(output.sounds()[0]->volume, 1.0);
+    scheduler.advance(length * 0.9);
+    EXPECT_EQ(completions, 0);
+    scheduler.advance(length);
+    EXPECT_EQ(completions, 1);
+
+    // A file that cannot play completes at once; a player gone first never completes.
+    output.failPath("/no/such.wav");
+    auto failed = KTSingleAudioPlayer::playSoundWithUrl(output, scheduler, "/no/such.wav", [&] { ++completions; });
+    scheduler.runPending();
+    EXPECT_EQ(completions, 2);
+    auto dropped = KTSingleAudioPlayer::playSoundWithUrl(output, scheduler, win, [&] { ++completions; });
+    dropped.reset();
+    EXPECT_TRUE(output.sounds().back()->dropped);
+    scheduler.advance(length * 2);
+    EXPECT_EQ(completions, 2);
 }
 
 TEST(KTAudioPlayerInstall, AWholeInstallIsNotUnpackedAgain) {

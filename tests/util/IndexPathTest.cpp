@@ -64,8 +64,10 @@ TEST(PasteboardText, SplitTable) {
     };
     const std::vector<Case> cases = {
         {"a\nb\n", Lines{"a", "b", ""}},
-        {"a\r\nb", Lines{"a", "\nb"}}, // a tie goes to the carriage-return
-                                       // split
+        // Windows line ends once made "a", "\nb" and "\n" of "a\r\nb\r\n".
+        {"a\r\nb\r\n", Lines{"a", "b", ""}},
+        {"a\r\n\r\nb", Lines{"a", "", "b"}},
+        {"a\rb\nc", Lines{"a", "b\nc"}}, // a tie goes to the carriage-return split
         {"a\rb\rc", Lines{"a", "b", "c"}},
         {"one", Lines{"one"}},
         {"", Lines{""}},

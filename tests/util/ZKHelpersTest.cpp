@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Calendar.h"
 #include "tests/support/PinnedCalendar.h"
+#include "tests/support/TemporaryFolder.h"
 #include "util/NetworkInterfaces.h"
 #include "util/StringHelpers.h"
 
@@ -131,6 +132,26 @@ TEST_F(ZKHelpers, SystemQueries) {
     EXPECT_TRUE(StringHelpers::stringContainSubstring(osVersion(), "^[0-9]{2,}\\.[0-9]{2,}$")) << osVersion();
     EXPECT_FALSE(deviceName().empty());
     EXPECT_DOUBLE_EQ(distanceBetweenPoints(1, 1, 4, 5), 5);
+}
+
+TEST(ZKHelpersLanguages, EnterPicksCharactersForJapaneseAndChineseOnly) {
+    struct Case {
+        const char* locale;
+        std::optional<std::string> languages;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"en_US", std::nullopt, false},  {"ja_JP", std::nullopt, true},   {"zh_CN", std::nullopt, true},
+        {"zh_TW", std::nullopt, true},   {"zh", std::nullopt, true},      {"ko_KR", std::nullopt, false},
+        {"en_US", "de:ja", true},        {"en_US", "de::fr_FR", false},   {"en_US", "zh_HK", true},
+        {"en_US", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.languages.value_or("-"));
+        PinnedCalendar pinned(std::nullopt, std::nullopt, c.locale);
+        ScopedEnvironment languages("LANGUAGE", c.languages);
+        EXPECT_EQ(isEnterUsingForCharactersSelection(), c.expected);
+    }
 }
 
 TEST(NetworkInterfaces, PreferredAddressIsLastEn0ThenLastCellular) {

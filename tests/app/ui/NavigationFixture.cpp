@@ -2,6 +2,8 @@
 
 #include "app/ui/ZKNavigationController.h"
 
+#include <cstdlib>
+
 NavigationFixture::NavigationFixture() {
     ZKNavigationController::setTransitionDuration(0);
 }
@@ -40,4 +42,17 @@ std::string NavigationFixture::stack() const {
             names += "filter";
     }
     return names;
+}
+
+double differingShare(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 1;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) > 24 || std::abs(p.green() - q.green()) > 24 ||
+                std::abs(p.blue() - q.blue()) > 24 || std::abs(p.alpha() - q.alpha()) > 24)
+                ++differing;
+        }
+    return double(differing) / (a.width() * a.height());
 }

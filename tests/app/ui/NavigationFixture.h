@@ -8,6 +8,8 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/RecordingDesktopNotifier.h"
 
+#include <QImage>
+
 // A navigation controller over the shell fixture's fake model and storage, with recording
 // screens and a recording desktop notifier; slides take no time. The main window's owner is a
 // stand-in whose window is shown while `shown` is set.
@@ -40,3 +42,6 @@ class NavigationFixture : public ShellFixture,
     UserDefaults defaults{folder.path() + "/defaults.plist"};
     std::unique_ptr<QtStatusItem> status;
 };
+
+// Pixels differing by more than a small amount in any channel, as a share of all.
+double differingShare(const QImage& a, const QImage& b);

@@ -1,3 +1,4 @@
+#include "app/ui/KTSettingsButtonRow.h"
 #include "app/ui/KTSettingsViewController.h"
 #include "app/ui/KTSettingsWindowController.h"
 #include "app/ui/KTWorkTypeSettingsWindowController.h"
@@ -672,6 +673,31 @@ TEST_F(SettingsWindowTest, TheAccountRowFollowsTheSessionNotification) {
     EXPECT_EQ(login()->text(), "Logout <b>a&&b@example.com</b>");
     EXPECT_EQ(cell("auth")->findChild<QPushButton*>("signup"), nullptr);
     EXPECT_NE(cell("auth")->findChild<QPushButton*>("changepassword"), nullptr);
+}
+
+TEST(KTSettingsButtonRow, ReportsTheChosenItemsIndexAndSelectsWhatItIsGiven) {
+    struct Delegate : KTSettingsButtonRowDelegate {
+        void cellButtonDidPressed(KTSettingsButtonRow& row, std::size_t index) override {
+            reports.emplace_back(row.identifier(), index);
+        }
+        std::vector<std::pair<std::string, std::size_t>> reports;
+    } delegate;
+    KTSettingsButtonRow row;
+    row.setIdentifier("soundKey");
+    row.setItemsArray({"None", "<b>Bell</b>", "Chimes"});
+    EXPECT_EQ(row.itemsArray(), (std::vector<std::string>{"None", "<b>Bell</b>", "Chimes"}));
+    row.setSelectedIndex(2);
+    EXPECT_EQ(row.button()->currentText(), "Chimes");
+    row.setSelectedIndex(7);
+    EXPECT_EQ(row.selectedIndex(), 7u);
+    EXPECT_EQ(row.button()->currentIndex(), -1) << "an index past the items selects none";
+
+    row.setDelegate(&delegate);
+    emit row.button()->activated(1);
+    EXPECT_EQ(delegate.reports, (std::vector<std::pair<std::string, std::size_t>>{{"soundKey", 1}}));
+    row.setItemsArray({"One"});
+    EXPECT_EQ(row.itemsArray(), std::vector<std::string>{"One"}) << "new items replace the old";
+    EXPECT_EQ(delegate.reports.size(), 1u) << "only a choice reports";
 }
 
 } // namespace

@@ -30,20 +30,6 @@ bool tintedOnly(const QPixmap& icon, QColor tint) {
     return true;
 }
 
-// Pixels differing by more than a small amount in any channel, as a share of all.
-double differingShare(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return 1;
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            if (std::abs(p.red() - q.red()) > 24 || std::abs(p.green() - q.green()) > 24 ||
-                std::abs(p.blue() - q.blue()) > 24)
-                ++differing;
-        }
-    return double(differing) / (a.width() * a.height());
-}
-
 class StatusItemTest : public NavigationFixture {
   protected:
     StatusItemTest() {
@@ -101,6 +87,57 @@ TEST_F(StatusItemTest, ShowsTheTimersStateAsIconWidthAndTime) {
     EXPECT_TRUE(tintedOnly(statusItemIcon(I::Idle, true, false, 22), Qt::black));
     EXPECT_TRUE(tintedOnly(statusItemIcon(I::Idle, true, true, 22), Qt::white));
     EXPECT_FALSE(tintedOnly(statusItemIcon(I::Work, false, false, 22), Qt::black));
+}
+
+// The box of an icon's near-white pixels: the figures on its badge.
+QRect figures(const QPixmap& icon) {
+    const QImage image = icon.toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 200 && pixel.red() > 200 && pixel.green() > 200 && pixel.blue() > 200)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+TEST_F(StatusItemTest, TheTrayIconShowsTheWholeMinutesLeftLegiblyAt22Pixels) {
+    using I = StatusItemState::Icon;
+    struct Case {
+        const char* name;
+        StatusItemState state;
+        const char* minutes;
+        int minHeight; // of the figures at 22 pixels
+    };
+    const std::vector<Case> cases = {
+        {"running work", {I::Work, false, 70, QStringLiteral("24:59")}, "24", 11},
+        {"a break under ten minutes", {I::Break, false, 70, QStringLiteral("04:30")}, "4", 11},
+        {"paused, dark panel", {I::Idle, true, 70, QStringLiteral("65:03")}, "65", 11},
+        {"three figures", {I::Work, false, 70, QStringLiteral("125:00")}, "125", 8},
+        {"the end passed", {I::Work, false, 70, QStringLiteral("00:00")}, "0", 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.state.minutesLeft().toStdString(), c.minutes);
+        const QPixmap icon = statusItemTrayIcon(c.state, c.state.isTemplate, 22);
+        ASSERT_EQ(icon.size(), QSize(22, 22));
+        const QRect box = figures(icon);
+        EXPECT_GE(box.height(), c.minHeight);
+        EXPECT_GT(box.left(), 0) << "the figures stay inside the badge";
+        EXPECT_LT(box.right(), 21);
+        // Opaque all over: the figures read the same on any panel.
+        EXPECT_EQ(icon.toImage().pixelColor(11, 1).alpha(), 255);
+    }
+    const auto image = [](const char* text) {
+        return statusItemTrayIcon({I::Work, false, 70, QString::fromLatin1(text)}, false, 22).toImage();
+    };
+    EXPECT_EQ(image("24:59"), image("24:01")) << "only whole minutes are drawn";
+    EXPECT_NE(image("24:00"), image("23:59"));
+    const StatusItemState idle;
+    EXPECT_TRUE(idle.minutesLeft().isEmpty());
+    EXPECT_EQ(statusItemTrayIcon(idle, false, 22).toImage(), statusItemIcon(I::Idle, true, false, 22).toImage())
+        << "no figures while idle";
 }
 
 TEST_F(StatusItemTest, ARunningTimerWidensTheFallbackItemWithItsTime) {

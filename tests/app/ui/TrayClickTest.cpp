@@ -1,6 +1,8 @@
 #include "app/ui/StatusItemView.h"
 #include "controls/Tetherpane.h"
 #include "controls/YUpGeometry.h"
+#include "platform/desktop/Appearance.h"
+#include "settings/KTAppSettings.h"
 #include "shell/AppDelegate.h"
 #include "tests/app/ui/NavigationFixture.h"
 #include "tests/support/XInput.h"
@@ -12,6 +14,8 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWindow>
+#include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -58,6 +62,31 @@ class XvfbStatusItemTest : public NavigationFixture {
 
 using TrayClickTest = XvfbStatusItemTest;
 using NoTrayTest = XvfbStatusItemTest;
+
+// How the tray shows an image: the share of the pixels the image covers opaquely that the screen
+// shows otherwise, and the height of the near-white figures among them.
+struct Shown {
+    double wrong = 1;
+    int figuresHeight = 0;
+};
+Shown compare(const QImage& screen, const QImage& image) {
+    if (screen.size() != image.size() || image.isNull()) return {};
+    int opaque = 0, wrong = 0, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor want = image.pixelColor(x, y), got = screen.pixelColor(x, y);
+            if (want.alpha() < 255) continue;
+            ++opaque;
+            wrong += std::abs(want.red() - got.red()) > 24 || std::abs(want.green() - got.green()) > 24 ||
+                     std::abs(want.blue() - got.blue()) > 24;
+            if (got.red() > 230 && got.green() > 230 && got.blue() > 230) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    return {opaque ? double(wrong) / opaque : 1, bottom < top ? 0 : bottom - top + 1};
+}
+
 
 TEST_F(TrayClickTest, ClicksOnTheTrayIconOpenCloseAndRunTheTimer) {
     ASSERT_NE(status->trayIcon(), nullptr) << "no tray";
@@ -145,6 +174,48 @@ TEST_F(NoTrayTest, TheFallbackWindowSitsTopRightAboveOthersDrawnAsTheItemAndOpen
 
     clickAt(placed.center(), 1);
     EXPECT_TRUE(waitFor([this] { return !status->appIsActive(); })) << "a second click closes it";
+}
+
+// Run by the script beside the XEmbed tray: what the X server shows in the tray is the image.
+TEST_F(TrayClickTest, TheTrayShowsTheMinutesLeftWhileTheSettingIsOnAndChangesOncePerMinute) {
+    ASSERT_NE(status->trayIcon(), nullptr) << "no tray";
+    ASSERT_TRUE(waitFor([this] { return status->trayIcon()->geometry().x() > 0; }));
+    // The screen where the icon is, and the icon's image at that size.
+    const auto shown = [this] {
+        const QRect icon = status->trayIcon()->geometry();
+        const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(0, icon.x(), icon.y(), icon.width(), icon.height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_ARGB32);
+        // The tray paints the icon's nearest size centred in its place.
+        const QImage image =
+            status->trayIcon()->icon().pixmap(icon.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QPoint at((icon.width() - image.width()) / 2, (icon.height() - image.height()) / 2);
+        return compare(screen.copy(QRect(at, image.size())), image);
+    };
+    settings().setShowTimerInStatusBarOSX(true);
+    startInterval(false);
+    scheduler.advance(61);
+    ASSERT_EQ(status->state().minutesLeft(), QStringLiteral("23"));
+    Shown seen;
+    EXPECT_TRUE(waitFor([&] {
+        seen = shown();
+        return seen.figuresHeight >= status->trayIcon()->geometry().height() * 0.4;
+    })) << "the tray shows " << seen.wrong * 100 << "% otherwise, figures " << seen.figuresHeight << " px high";
+
+    const qint64 drawn = status->trayIcon()->icon().cacheKey();
+    for (int i = 0; i < 20; ++i)
+        scheduler.advance(0.5);
+    EXPECT_EQ(status->trayIcon()->icon().cacheKey(), drawn) << "the seconds redrew the tray's image";
+    scheduler.advance(60);
+    EXPECT_NE(status->trayIcon()->icon().cacheKey(), drawn) << "the next minute is not drawn";
+
+    settings().setShowTimerInStatusBarOSX(false);
+    scheduler.advance(0.5);
+    EXPECT_TRUE(waitFor([&] {
+        seen = shown();
+        return seen.figuresHeight == 0;
+    })) << "figures " << seen.figuresHeight << " px high with the setting off";
 }
 
 } // namespace

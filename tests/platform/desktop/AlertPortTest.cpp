@@ -22,10 +22,19 @@ TEST(AlertPort, SimpleAlertsShowOnlyTextWhileActive) {
     EXPECT_TRUE(port.shown().empty());
 
     port.setApplicationActive(true);
+    // A title-only alert showed its title as the window's title over an empty body.
     showAlertWithTitle("Title", "");
-    ASSERT_EQ(port.shown().size(), 1u);
-    EXPECT_EQ(port.shown()[0].title, "Title");
-    EXPECT_EQ(port.shown()[0].buttons, std::vector<std::string>{"OK"});
+    showAlertWithTitle("Unable to Login.", "The password is incorrect");
+    showAlert("Saved");
+    ASSERT_EQ(port.shown().size(), 3u);
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"Title", ""}, {"Unable to Login.", "The password is incorrect"}, {"Saved", ""}};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(port.shown()[i].message, texts[i].first);
+        EXPECT_EQ(port.shown()[i].informativeText, texts[i].second);
+        EXPECT_EQ(port.shown()[i].title, "");
+        EXPECT_EQ(port.shown()[i].buttons, std::vector<std::string>{"OK"});
+    }
 }
 
 TEST(QtAlertPort, ReportsTheIndexOfTheClickedButton) {

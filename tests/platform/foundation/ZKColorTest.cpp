@@ -35,4 +35,52 @@ TEST(ZKColor, GreysAndThePalette) {
         EXPECT_EQ(ZKColor::zkColorForIntegerColor(outside).alpha, 0.0);
 }
 
+TEST(ZKColor, ComponentsOfOtherLengthsAreWrittenTwice) {
+    struct Case {
+        const char* text;
+        std::size_t start, length;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"FD8F86", 0, 2, 253 / 255.0}, {"F", 0, 1, 1.0},       {"8", 0, 1, 0x88 / 255.0},
+        {"ABC", 0, 3, 1.0},            {"", 0, 0, 0.0},        {"FD", 5, 2, 0.0},
+        {"G1", 0, 2, 0.0},             {"1G", 0, 2, 1 / 255.0}, {"A", 0, 2, 10 / 255.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(ZKColor::colorComponentFrom(c.text, c.start, c.length), c.expected);
+    }
+}
+
+TEST(ZKColor, TextColoursOfThePaletteAndTheNearestOne) {
+    EXPECT_EQ(ZKColor::zkIntegerColorsCount(), 8);
+    for (int index = 1; index <= 6; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(ZKColor::zkFontColorColorForIntegerColor(index).alpha, 1.0);
+        EXPECT_EQ(ZKColor::zkBorderFontColorForIntegerColor(index).alpha, 1.0);
+        EXPECT_EQ(ZKColor::zkBorderFontColorForIntegerColor(index).zkIntegerFontColorForColor(), index);
+    }
+    for (int outside : {0, 7, -1}) {
+        EXPECT_EQ(ZKColor::zkFontColorColorForIntegerColor(outside).zkIsGrayscale().has_value(), true);
+        EXPECT_EQ(ZKColor::zkBorderFontColorForIntegerColor(outside).alpha, 0.0);
+    }
+    struct Case {
+        ZKColor color;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {{0.6, 0.6, 0.6, 1}, 1},                  // a light grey
+        {{0.5, 0.5, 0.5, 1}, 0},                  // half is not above half
+        {ZKColor::colorWithHEX(0xFF0000), 1},     // red
+        {ZKColor::colorWithHEX(0x00FF00), 4},     // green
+        {ZKColor::colorWithHEX(0x3080D0), 5},     // sky blue
+        {ZKColor::colorWithHEX(0x0000FF), 6},     // pure blue: its weak blue weight brings it nearer purple
+        {ZKColor::colorWithHEX(0xFFFF00), 3},     // yellow
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.color.hexString());
+        EXPECT_EQ(c.color.zkIntegerFontColorForColor(), c.expected);
+    }
+}
+
 } // namespace

@@ -187,7 +187,8 @@ TEST_F(TasksEditingTest, PastedLinesLandAfterTheAnchorAsImportantUrgentTasks) {
     add("C");
     b->addTag("later");
     filter().addTag("later");
-    pasteboard.setText("a\n\nb");
+    // Windows line ends: each "\r\n" is one line end, so exactly the tasks "a" and "b".
+    pasteboard.setText("a\r\n\r\nb\r\n");
     struct Case {
         const char* name;
         std::shared_ptr<KTTask> anchor;

@@ -1,0 +1,29 @@
+#include "app/model/LocalOnlyServerSide.h"
+
+namespace {
+
+void refuse(const ZKNetworkUserSessionProtocol::Completion& completion) {
+    if (completion)
+        completion(false, ZKError{"LocalOnlyServerSide", 1,
+                                  "No account service is set up for this installation, so the data stays on "
+                                  "this computer."});
+}
+
+} // namespace
+
+void LocalOnlyServerSide::loginWithEmail(const std::string&, const std::string&, Completion completion) {
+    refuse(completion);
+}
+
+void LocalOnlyServerSide::signUpWithEmail(const std::string&, const std::string&, const std::string&, bool,
+                                          Completion completion) {
+    refuse(completion);
+}
+
+void LocalOnlyServerSide::resetPasswordWithEmail(const std::string&, Completion completion) {
+    refuse(completion);
+}
+
+void LocalOnlyServerSide::changePasswordFrom(const std::string&, const std::string&, Completion completion) {
+    refuse(completion);
+}
