@@ -44,8 +44,7 @@ void excludeTags(HVFilterObject& filter, int count) {
 
 // Argument: excluded tags.
 void BM_TaskMenu(benchmark::State& state) {
-    IdleScheduler scheduler;
-    KTReportsWindowController window(owner(), scheduler);
+    KTReportsWindowController window(owner(), Scheduler::main());
     excludeTags(*window.model().filterObject(), int(state.range(0)));
     ZKPopUpView& popUp = *window.tasksPopUpView();
     for (auto _ : state) {
@@ -79,9 +78,12 @@ int main(int argc, char** argv) {
         return 1;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    IdleScheduler idle;
+    Scheduler::setMain(&idle);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Scheduler::setMain(nullptr);
     Clock::setFixedNow(std::nullopt);
     return 0;
 }
