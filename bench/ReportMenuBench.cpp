@@ -1,8 +1,9 @@
 // The reports window's task pop-up over the design-scale tree (10,000 tasks, forty tags) with 1 and
 // 20 tags excluded and with none: what the main thread does when the user clicks it after a change.
 // "menu": the menu is dropped (as every refresh does) and built again from the window's answers,
-// one title at a time. "model": the report model's menu answers (the count and every title) right
-// after a change of the filter, which matches the tasks again. Target: under 50 ms each. Offscreen Qt.
+// one title at a time. "answers": the report model's menu answers alone (the count and every
+// title), each time with the tasks matched against the filter again. Target: under 50 ms each.
+// Offscreen Qt.
 
 #include "bench/support/DesignScaleRoot.h"
 #include "bench/support/IdleScheduler.h"
@@ -60,8 +61,10 @@ void BM_TaskMenuAnswers(benchmark::State& state) {
     KTReportData report;
     report.setList(owner().root->tasksList().get());
     excludeTags(*report.filterObject(), int(state.range(0)));
+    double now = 1'800'000'000;
     for (auto _ : state) {
-        report.filterDidUpdate();
+        // A new minute matches the tasks again, as a change of the tasks or the filter does.
+        Clock::setFixedNow(now += 60);
         const std::size_t count = report.menuTaskCount();
         for (std::size_t i = 0; i < count; ++i) benchmark::DoNotOptimize(report.menuTitleTaskAtIndex(i));
     }
