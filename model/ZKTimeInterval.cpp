@@ -15,9 +15,6 @@ ZKTimeIntervalPtr interval(double start, double end) {
     return item;
 }
 
-// Ten seconds before the given bound: the inclusive end that statistics compare against.
-constexpr double kEndMargin = 10;
-
 double nextDay(double midnight) {
     return CalendarHelpers::dateWithNoTime(
         CalendarHelpers::dateByAddingUnitValue(midnight, CalendarUnit::Day, 1));
@@ -58,24 +55,25 @@ ZKTimeIntervalPtr ZKTimeInterval::clearTimeInterval() {
 
 ZKTimeIntervalPtr ZKTimeInterval::timeIntervalForType(long type) {
     using namespace CalendarHelpers;
+    // Each period ends where the next one begins: statistics count what started before the end,
+    // so an end short of the next period would leave its last seconds out of every period.
     const double now = ZKDate::date();
+    const double today = dateWithNoTime(now);
     switch (type) {
     case Today:
-        return interval(dateWithNoTime(now), endOfDayForDate(now));
-    case Yesterday: {
-        const double yesterday = dateByAddingUnitValue(now, CalendarUnit::Day, -1);
-        return interval(dateWithNoTime(yesterday), endOfDayForDate(yesterday));
-    }
+        return interval(today, nextDay(today));
+    case Yesterday:
+        return interval(dateWithNoTime(dateByAddingUnitValue(now, CalendarUnit::Day, -1)), today);
     case ThisWeek:
     case PreviousWeek: {
         const double start = type == ThisWeek ? firstDayOfCurrentWeek() : firstDayOfPreviousWeek();
-        return interval(start, firstDayOfNextWeekForDate(start) - kEndMargin);
+        return interval(start, firstDayOfFollowingWeekForDate(start));
     }
     case ThisMonth:
-        return interval(firstDayOfCurrentMonth(), endOfDayForDate(now));
+        return interval(firstDayOfCurrentMonth(), nextDay(today));
     case PreviousMonth: {
         const double start = firstDayOfPreviousMonth();
-        return interval(start, firstDayOfNextMonthForDate(start) - kEndMargin);
+        return interval(start, firstDayOfNextMonthForDate(start));
     }
     case ThisYear:
         return interval(firstDayOfCurrentYear(), now);

@@ -27,8 +27,9 @@ class ZKTimeInterval : public ZKTreeItem {
     static ZKTimeIntervalPtr today();
     // From today's midnight to now: the seed of the union of ranges that statistics build.
     static ZKTimeIntervalPtr clearTimeInterval();
-    // A preset period (Type); [0, 0] for any other number. Week ends lie ten seconds before the
-    // next week, the previous month's end ten seconds before the current month, day ends at 23:59:58.
+    // A preset period (Type); [0, 0] for any other number. A period ends where the next one begins
+    // (a day at the next midnight, a week at the next week's first day, "this month" at the end of
+    // today); "this year" ends now.
     static ZKTimeIntervalPtr timeIntervalForType(long type);
     // From the smaller start to the larger end.
     static ZKTimeIntervalPtr timeIntervalWithSummInterval1TimeInterval2(const ZKTimeInterval& a,

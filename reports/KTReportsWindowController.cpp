@@ -6,6 +6,7 @@
 #include "controls/ZKColorView.h"
 #include "controls/ZKDatePickerView.h"
 #include "controls/ZKPopUpView.h"
+#include "platform/desktop/Appearance.h"
 #include "platform/desktop/Localized.h"
 #include "platform/desktop/PlainToolTip.h"
 #include "platform/desktop/ZKColors.h"
@@ -90,8 +91,8 @@ void KTReportsWindowController::buildViews() {
     layout->setSpacing(0);
     auto separator = [this] {
         auto* line = new GUBackView(this);
-        line->setBackColor(colorNamed("reports_separator_color", colorWithHEX(0xD7D7D7)));
         line->setFixedHeight(1);
+        separators_.append(line);
         return line;
     };
     layout->addWidget(buildSettingsArea());
@@ -107,14 +108,16 @@ void KTReportsWindowController::buildViews() {
 QWidget* KTReportsWindowController::buildSettingsArea() {
     reportsSettingsView_ = new QWidget(this);
     reportsSettingsView_->setAutoFillBackground(true);
-    setPaletteColor(reportsSettingsView_, QPalette::Window, colorNamed("main_back_color", Qt::white));
     auto* grid = new QGridLayout(reportsSettingsView_);
     grid->setContentsMargins(16, 10, 16, 10);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
     const QFont captionFont = helvetica(14);
-    const QColor captionColor = colorNamed("reports_label_color", whiteColor(0.57));
-    auto caption = [&](const char* text) { return plainLabel(localized(text), captionFont, captionColor, this); };
+    auto caption = [&](const char* text) {
+        QLabel* label = plainLabel(localized(text), captionFont, {}, this);
+        settingsCaptions_.append(label);
+        return label;
+    };
 
     tasksPopUpView_ = new ZKPopUpView(reportsSettingsView_);
     popUpView_ = new ZKPopUpView(reportsSettingsView_);
@@ -200,7 +203,7 @@ QWidget* KTReportsWindowController::buildChartArea() {
     pieChartView_->setDataSource(this);
     legendView_ = new KTLegendView(graphBackView_);
     noActionField_ = plainLabel(localized("There are no completed intervals for the selected period"), helvetica(16),
-                                colorNamed("reports_statistics_label_color", colorWithHEX(0x979797)), graphBackView_);
+                                {}, graphBackView_);
     noActionField_->setAlignment(Qt::AlignCenter);
     graphBackView_->installEventFilter(this);
     return graphBackView_;
@@ -215,20 +218,9 @@ void KTReportsWindowController::layoutChartArea() {
 }
 
 void KTReportsWindowController::applyAppearance() {
-    const QColor statisticsBack = colorNamed("reports_statistics_back_color", colorWithHEX(0xF9F8F8));
-    colorView_->setBackgroundColor(statisticsBack);
-    segContainer_->setBackColor(statisticsBack);
-    graphBackView_->setBackColor(colorNamed("reprots_chart_back_color", Qt::white));
-    for (QLabel* label : statisticsCaptions_)
-        setPaletteColor(label, QPalette::WindowText, colorNamed("reports_statistics_label_color", colorWithHEX(0x979797)));
-    for (QLabel* label : statisticsValues_)
-        setPaletteColor(label, QPalette::WindowText, colorNamed("reports_statistics_value_color", colorWithHEX(0x6DC4AC)));
-    const QColor border = colorNamed("reports_controls_border_color", whiteColor(0.7));
-    const QColor text = colorNamed("reports_text_color", whiteColor(0.52));
+    applyColors();
     for (ZKPopUpView* popUp : {tasksPopUpView_, popUpView_}) {
         popUp->setFont(helvetica(16));
-        popUp->setTintColor(border);
-        popUp->setTextColor(text);
         popUp->setBackGroundColor(Qt::transparent);
         popUp->setIgnoreTriangleWhenAlign(true);
         popUp->setTextAligmant(Qt::AlignHCenter);
@@ -238,9 +230,6 @@ void KTReportsWindowController::applyAppearance() {
     popUpView_->setIndexOfSelectElement(kThisWeek);
     for (ZKDatePickerView* field : {startDateView_, endDateView_}) {
         field->setFont(helvetica(16));
-        field->setTextColor(text);
-        field->setBorderColor(border);
-        field->setBackgroundColor(colorNamed("main_back_color", Qt::white));
         field->setTopContentOffset(3);
         field->setPopoverPreferredEdge(ZKDatePickerView::MinYEdge);
     }
@@ -251,6 +240,45 @@ void KTReportsWindowController::applyAppearance() {
     cell.setOffSwitchLabel(localized("Reports in Hours"));
     intervalsHoursSwitch_->setToolTip(plainToolTip(localized("Select report units")));
     intervalsHoursSwitch_->setFixedSize(320, 26);
+    connect(&Appearance::instance(), &Appearance::changed, this, [this] {
+        applyColors();
+        showChanges(true);
+    });
+}
+
+void KTReportsWindowController::applyColors() {
+    const QColor mainBack = colorNamed("main_back_color", Qt::white);
+    setPaletteColor(reportsSettingsView_, QPalette::Window, mainBack);
+    for (GUBackView* line : separators_) line->setBackColor(colorNamed("reports_separator_color", colorWithHEX(0xD7D7D7)));
+    for (QLabel* label : settingsCaptions_)
+        setPaletteColor(label, QPalette::WindowText, colorNamed("reports_label_color", whiteColor(0.57)));
+    const QColor statisticsBack = colorNamed("reports_statistics_back_color", colorWithHEX(0xF9F8F8));
+    colorView_->setBackgroundColor(statisticsBack);
+    segContainer_->setBackColor(statisticsBack);
+    graphBackView_->setBackColor(colorNamed("reprots_chart_back_color", Qt::white));
+    const QColor statisticsLabel = colorNamed("reports_statistics_label_color", colorWithHEX(0x979797));
+    for (QLabel* label : statisticsCaptions_) setPaletteColor(label, QPalette::WindowText, statisticsLabel);
+    setPaletteColor(noActionField_, QPalette::WindowText, statisticsLabel);
+    for (QLabel* label : statisticsValues_)
+        setPaletteColor(label, QPalette::WindowText, colorNamed("reports_statistics_value_color", colorWithHEX(0x6DC4AC)));
+    const QColor border = colorNamed("reports_controls_border_color", whiteColor(0.7));
+    const QColor text = colorNamed("reports_text_color", whiteColor(0.52));
+    for (ZKPopUpView* popUp : {tasksPopUpView_, popUpView_}) {
+        popUp->setTintColor(border);
+        popUp->setTextColor(text);
+    }
+    for (ZKDatePickerView* field : {startDateView_, endDateView_}) {
+        field->setTextColor(text);
+        field->setBorderColor(border);
+        field->setBackgroundColor(mainBack);
+    }
+    if (tagsFilterController_) {
+        tagsFilterController_->setTagsTextColor(colorNamed("reports_tags_text_color", whiteColor(0.51)));
+        tagsFilterController_->setTagsButtonsTextColor(colorNamed("reports_tags_buttons_text_color", whiteColor(0.46)));
+    }
+    // The charts and the switch take their colours as they paint.
+    barChartView_->update();
+    control_->update();
 }
 
 // ---- Refresh ----------------------------------------------------------------------------------
@@ -277,7 +305,9 @@ void KTReportsWindowController::showChanges(bool keepPan) {
 
     if (const ZKTimeIntervalPtr& period = model_.reportTimeInterval()) {
         startDateView_->setDate(period->startTimeStamp());
-        endDateView_->setDate(period->endTimeStamp());
+        // The period ends where the next day begins: the field shows its last day.
+        const double end = period->endTimeStamp();
+        endDateView_->setDate(end > period->startTimeStamp() ? end - 1 : end);
     }
 
     model_.generateDataWithComplitionBlock([this, bars, keepPan](bool) {
@@ -337,8 +367,7 @@ void KTReportsWindowController::addTagsFilterControl() {
         tagsFilterController_->hide();
         tagsFilterController_->setDataSource(this);
         tagsFilterController_->setTagsFont(helvetica(15));
-        tagsFilterController_->setTagsTextColor(colorNamed("reports_tags_text_color", whiteColor(0.51)));
-        tagsFilterController_->setTagsButtonsTextColor(colorNamed("reports_tags_buttons_text_color", whiteColor(0.46)));
+        applyColors();
     }
     HVTagsBackView* tags = tagsFilterController_->tagsBackView();
     if (tags->parentWidget() != tagsFilterBackView_) {
@@ -392,12 +421,18 @@ void KTReportsWindowController::popUpViewDidSelectElementWithIndex(ZKPopUpView* 
 void KTReportsWindowController::datePickerViewChangeToDate(ZKDatePickerView* view, double date) {
     const ZKTimeIntervalPtr& period = model_.reportTimeInterval();
     if (!period) return;
+    // The period takes whole days and ends where the day after its last one begins (also after a
+    // clock change). The other end moves first where it would leave the period empty, so that
+    // neither setter snaps an end to a second short of a day.
     const double day = CalendarHelpers::dateWithNoTime(date);
-    // The end takes the day's last stored second, also on a day with a clock change.
-    if (view == startDateView_)
+    const double nextDay = CalendarHelpers::firstMomentOfNextDayForDate(day);
+    if (view == startDateView_) {
+        if (!(day < period->endTimeStamp())) period->setEndTimeStamp(nextDay);
         period->setStartTimeStamp(day);
-    else
-        period->setEndTimeStamp(CalendarHelpers::endOfDayForDate(day));
+    } else {
+        if (!(period->startTimeStamp() < nextDay)) period->setStartTimeStamp(day);
+        period->setEndTimeStamp(nextDay);
+    }
     model_.updateStepValue();
     popUpView_->setIndexOfSelectElement(0);
     saveReportsSettings();

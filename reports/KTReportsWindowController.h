@@ -92,6 +92,8 @@ class KTReportsWindowController : public KTBaseWindowController,
   private:
     void buildViews();
     void applyAppearance();
+    // The named colours, again on every change of appearance.
+    void applyColors();
     QWidget* buildSettingsArea();
     QWidget* buildStatistics();
     QWidget* buildChartArea();
@@ -168,6 +170,8 @@ class KTReportsWindowController : public KTBaseWindowController,
     QWidget* tagsFilterBackView_ = nullptr;
     QLabel* tagsField_ = nullptr;
     HVFilterController* tagsFilterController_ = nullptr;
+    QList<GUBackView*> separators_;
+    QList<QLabel*> settingsCaptions_;
     ZKColorView* colorView_ = nullptr;
     QList<QLabel*> statisticsCaptions_;
     QList<QLabel*> statisticsValues_;

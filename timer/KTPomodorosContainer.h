@@ -128,8 +128,8 @@ class KTPomodorosContainer : public ZKTreeItem,
     // From 1 s before the earliest start (or today's midnight) to the later of now and 1 s after
     // the latest start; records without possible times are left out.
     std::shared_ptr<ZKTimeInterval> totalTimeInterval() const;
-    // Completed work records with a task id by task id, in start order; records of a task that
-    // does not count in the timer's list (or no longer exists) under the default task's id. Built
+    // Completed work records by task id, in start order; records without a task id, or of a task
+    // that does not count in the timer's list (or no longer exists), under the default task's id. Built
     // on first use and dropped on every change of the records: keep no reference past one.
     const PomodorosByTaskId& pomodorosArrayByTaskIdDictionary() const;
     void resetPomodorosArrayByTaskIdDictionary() {

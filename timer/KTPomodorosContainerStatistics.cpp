@@ -169,10 +169,11 @@ KTPomodorosContainer::pomodorosArrayByTaskIdDictionary() const {
     for (const auto& child : fastEnumerator()) {
         auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(child);
         if (!pomodoro || !pomodoro->hasPossibleTimes() ||
-            pomodoro->completionState() != ZKTimerState::Completed || pomodoro->isRest() ||
-            !pomodoro->parentTaskID())
+            pomodoro->completionState() != ZKTimerState::Completed || pomodoro->isRest())
             continue;
-        const std::string& taskID = *pomodoro->parentTaskID();
+        // Work without a task is the default task's, as is that of a task that is gone: so every
+        // record of the user's total is some task's.
+        const std::string& taskID = pomodoro->parentTaskID() ? *pomodoro->parentTaskID() : kDefaultTaskId;
         auto [answer, isNew] = counts.try_emplace(taskID, false);
         if (isNew)
             answer->second =

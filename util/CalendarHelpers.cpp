@@ -150,10 +150,6 @@ long numberOfWeeksBetweenStartDateFinishDate(double start, double finish) {
     return countSteps(start, finish, CalendarUnit::Week, &firstDayOfNextWeekForDate);
 }
 
-long numberOfFollowingWeeksBetweenStartDateFinishDate(double start, double finish) {
-    return countSteps(start, finish, CalendarUnit::Week, &firstDayOfFollowingWeekForDate);
-}
-
 long numberOfMonthsBetweenStartDateFinishDate(double start, double finish) {
     return countSteps(start, finish, CalendarUnit::Month, &firstDayOfNextMonthForDate);
 }

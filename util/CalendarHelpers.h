@@ -51,8 +51,6 @@ long numberOfDayBetweenStartDateFinishDate(double start, double finish);
 // 0 when either date is not finite.
 long numberOfWeeksBetweenStartDateFinishDate(double start, double finish);
 long numberOfMonthsBetweenStartDateFinishDate(double start, double finish);
-// As numberOfWeeksBetweenStartDateFinishDate, stepping by firstDayOfFollowingWeekForDate.
-long numberOfFollowingWeeksBetweenStartDateFinishDate(double start, double finish);
 
 // Whether the length is a whole number of days (0 and negative whole days too).
 bool onlyDaysInTimeInterval(double seconds);

@@ -5,6 +5,9 @@
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksList.h"
 #include "timer/ZKTimerProtocol.h"
+#include "util/ZKDate.h"
+
+#include <cmath>
 
 namespace {
 
@@ -61,9 +64,20 @@ KTFilteredTaskContainer::TasksArray KTFilteredTaskContainer::filterTasksArray(co
     return matching;
 }
 
-KTFilteredTaskContainer::TasksArray KTFilteredTaskContainer::allTasksArray() const {
+const KTFilteredTaskContainer::TasksArray& KTFilteredTaskContainer::allTasksArray() const {
+    static const TasksArray none;
     KTTasksList* tasks = list();
-    return tasks ? filterTasksArray(tasks->tasksContainer()->allTasksArray()) : TasksArray{};
+    if (!tasks || !tasks->tasksContainer()) return none;
+    KTTasksContainer& container = *tasks->tasksContainer();
+    const HVFilterObject* object = filter();
+    const double minute = std::floor(ZKDate::date() / 60);
+    if (allTasks_ && allTasks_->tasks == &container && allTasks_->filter == object &&
+        allTasks_->tasksChangeCount == container.changeCount() && allTasks_->filterChanges == filterChanges_ &&
+        allTasks_->minute == minute)
+        return allTasks_->array;
+    allTasks_ = AllTasks{&container, object, container.changeCount(), filterChanges_, minute,
+                         filterTasksArray(container.allTasksArray())};
+    return allTasks_->array;
 }
 
 std::optional<KTFilteredTaskContainer::TasksArray> KTFilteredTaskContainer::summedTasks() const {

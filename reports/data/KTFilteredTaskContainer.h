@@ -36,8 +36,12 @@ class KTFilteredTaskContainer {
 
     // With the filter enabled, the tasks that match it, in order; else the tasks as given.
     TasksArray filterTasksArray(const TasksArray& tasks) const;
-    // The list's counted tasks, filtered (the chosen task is not looked at).
-    TasksArray allTasksArray() const;
+    // The list's counted tasks, filtered (the chosen task is not looked at). Kept until the tasks,
+    // the filter or the minute change (a task may be hidden until its due moment), so that a
+    // caller asking for one entry at a time pays for the matching once.
+    const TasksArray& allTasksArray() const;
+    // The filter changed in place: the next allTasksArray matches the tasks again.
+    void filterDidChange() { ++filterChanges_; }
     // Counted tasks with completed work started in the span, in list order; the chosen task alone.
     TasksArray tasksArrayInTimeInterval(const ZKTimeInterval& range) const;
     // The same tasks, each with its sums over the span.
@@ -62,5 +66,16 @@ class KTFilteredTaskContainer {
     std::optional<TasksArray> summedTasks() const;
 
   private:
+    // What allTasksArray was built from, and what it answered.
+    struct AllTasks {
+        const KTTasksContainer* tasks = nullptr;
+        const HVFilterObject* filter = nullptr;
+        std::uint64_t tasksChangeCount = 0, filterChanges = 0;
+        double minute = 0;
+        TasksArray array;
+    };
+
     KTFilteredTaskContainerDataSource* dataSource_;
+    std::uint64_t filterChanges_ = 0;
+    mutable std::optional<AllTasks> allTasks_;
 };

@@ -262,7 +262,7 @@ std::int64_t KTReportData::estimationAccuracyForSelectedPeriod() const {
 // ---- Task menu -------------------------------------------------------------------------------------
 
 std::size_t KTReportData::menuTaskCount() const {
-    const auto tasks = allTaskArray();
+    const auto& tasks = allTaskArray();
     const bool hidesDefault = list_ && list_->defaultTaskIsHidden() && !tasks.empty() &&
                               tasks.back()->isDefaultTask();
     return 1 + tasks.size() - (hidesDefault ? 1 : 0);
@@ -270,14 +270,14 @@ std::size_t KTReportData::menuTaskCount() const {
 
 std::string KTReportData::menuTitleTaskAtIndex(std::size_t index) const {
     if (index == 0) return localized("All tasks");
-    const auto tasks = allTaskArray();
+    const auto& tasks = allTaskArray();
     return index - 1 < tasks.size() ? prefixOf(tasks[index - 1]->localizedTitle(), 15) : std::string();
 }
 
 std::size_t KTReportData::menuIndexForTaskWithID(const std::optional<std::string>& id) const {
     if (!id || id->empty()) return ZKNotFound;
     if (*id == KTTask::defaultTaskID() && list_ && list_->defaultTaskIsHidden()) return ZKNotFound;
-    const auto tasks = allTaskArray();
+    const auto& tasks = allTaskArray();
     for (std::size_t k = 0; k < tasks.size(); ++k)
         if (tasks[k]->ID() == *id) return k + 1;
     return ZKNotFound;
@@ -288,7 +288,7 @@ void KTReportData::showPreportForTaskAtIndex(std::size_t index) {
         selectTask_.reset();
     } else {
         if (type_ == 1) type_ = 0;
-        const auto tasks = allTaskArray();
+        const auto& tasks = allTaskArray();
         if (index - 1 >= tasks.size()) return;
         selectTask_ = tasks[index - 1];
     }
@@ -297,7 +297,7 @@ void KTReportData::showPreportForTaskAtIndex(std::size_t index) {
 
 std::size_t KTReportData::indexOfSelectedTask() const {
     if (!selectTask_) return 0;
-    const auto tasks = allTaskArray();
+    const auto& tasks = allTaskArray();
     const auto found = std::find(tasks.begin(), tasks.end(), selectTask_);
     return found == tasks.end() ? 0 : std::size_t(found - tasks.begin()) + 1;
 }
@@ -311,7 +311,7 @@ std::string KTReportData::titleSelectedTask() const {
 }
 
 std::string KTReportData::titleTaskAtIndex(std::size_t index) const {
-    const auto tasks = allTaskArray();
+    const auto& tasks = allTaskArray();
     return index < tasks.size() ? tasks[index]->localizedTitle() : std::string();
 }
 
@@ -396,6 +396,7 @@ HVFilterObject* KTReportData::filterObject() {
 }
 
 void KTReportData::filterDidUpdate() {
+    filteredTaskContainer_.filterDidChange();
     if (delegate_) delegate_->reportDataDidUpdate(*this);
     saveFilterSettings();
 }

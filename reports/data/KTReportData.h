@@ -93,7 +93,8 @@ class KTReportData : public KTFilteredTaskContainerDataSource {
     std::size_t indexOfSelectedTask() const;
     std::optional<std::string> selectedTaskID() const;
     std::string titleSelectedTask() const;
-    KTFilteredTaskContainer::TasksArray allTaskArray() const { return filteredTaskContainer_.allTasksArray(); }
+    // Valid until the tasks or the filter next change.
+    const KTFilteredTaskContainer::TasksArray& allTaskArray() const { return filteredTaskContainer_.allTasksArray(); }
     std::size_t totalTaskCount() const { return allTaskArray().size(); }
     std::string titleTaskAtIndex(std::size_t index) const;
 

@@ -73,7 +73,9 @@ void sumTaskRecords(const KTTasksList& list, const KTFilteredTaskContainer::Task
 
 Step stepForPeriod(double start, double end) {
     const auto calendar = Calendar::current();
-    const double until = end + 86400;
+    // Measured to a day after the period's last day at 23:59:58: the end is where the next span
+    // begins, so a period of whole days ends at a midnight.
+    const double until = (end > start ? end - 2 : end) + 86400;
     const long years = calendar->difference(CalendarUnit::Year, start, until);
     if (years >= 1) return Month;
     const long months = calendar->difference(CalendarUnit::Month, start, until);
@@ -86,24 +88,16 @@ Step stepForPeriod(double start, double end) {
 }
 
 long numberOfBars(Step step, double start, double end) {
-    switch (step) {
-    case Day: return CalendarHelpers::numberOfDayBetweenStartDateFinishDate(start, end);
-    case Week: return CalendarHelpers::numberOfFollowingWeeksBetweenStartDateFinishDate(start, end);
-    case Month: return CalendarHelpers::numberOfMonthsBetweenStartDateFinishDate(start, end);
-    }
-    return 0;
+    return long(barSpans(step, start, end).size());
 }
 
 std::vector<Span> barSpans(Step step, double start, double end) {
-    const long count = numberOfBars(step, start, end);
     std::vector<Span> bars;
-    bars.reserve(std::size_t(std::max(0L, count)));
-    double cursor = start;
-    for (long i = 0; i < count; ++i) {
+    for (double cursor = start; cursor < end;) {
         const double next = nextBarStart(step, cursor);
-        // Day bars keep their whole day; a week or month series ends with the period.
-        const bool cutAtEnd = step != Day && i == count - 1;
-        bars.push_back({cursor, (cutAtEnd ? end : next) - 2});
+        bars.push_back({cursor, std::min(next, end)});
+        // A calendar that cannot go further (absurd dates) ends the series.
+        if (!(next > cursor)) break;
         cursor = next;
     }
     return bars;

@@ -8,15 +8,17 @@
 // The bars of a report period in the user's calendar (Calendar::current()): their step, number
 // and spans, and their sums built in one pass over the period's records.
 //
-// Every bar starts at a local midnight (the first at the period start) and ends 2 s before the
-// next bar starts; a record started in those 2 s counts in no bar, as a question about each bar
-// would give. Days, weeks and months are calendar units, so a bar stays on midnights across
+// Every bar starts at a local midnight (the first at the period start) and ends where the next
+// one starts, the last at the period end; a record counts in the bar it started in, so the bars
+// cover the period and sum to its total. No bar is empty: a period ending at a bar's start has no
+// bar there. Days, weeks and months are calendar units, so a bar stays on midnights across
 // daylight-saving changes, and a week bar is always one week.
 namespace ReportBars {
 
 enum Step : std::int64_t { Day = 0, Week = 1, Month = 2 };
 
-// A year or more from the start to the end + 1 day gives months; more than a month, weeks.
+// A year or more from the start to a day after the period's last day gives months; more than a
+// month, weeks.
 Step stepForPeriod(double start, double end);
 long numberOfBars(Step step, double start, double end);
 

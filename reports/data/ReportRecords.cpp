@@ -63,8 +63,8 @@ SumsByTask workByTaskIn(KTTasksList& list, double start, double end, std::int64_
     // records' own ids, which outlive the pass; a map's entries stay where they are.
     std::unordered_map<std::string_view, Sums*> sumsOfId;
     forEachStartedIn(records, start, end, [&](const KTPomodoro& record) {
-        if (record.completionState() != state || record.isRest() || !record.parentTaskID()) return;
-        const std::string& id = *record.parentTaskID();
+        if (record.completionState() != state || record.isRest()) return;
+        const std::string& id = record.parentTaskID() ? *record.parentTaskID() : KTTask::defaultTaskID();
         auto [entry, isNew] = sumsOfId.try_emplace(id, nullptr);
         if (isNew) {
             const KTTask* owner = list.pomodorsContainerDoesTaskWithIDVisibleInPomodoro(records, id)

@@ -46,8 +46,8 @@ void forEachStartedIn(const KTPomodorosContainer& records, double start, double 
 
 // Each task's sums of its work records in that state (completed, or skipped: a task's own records
 // are only its completed ones) started in the span, from the container's records taken once. A
-// record goes to its task as the by-task index files it (to the default task when its own does not
-// count); one without a task goes to none. Tasks without such records in the span are absent.
+// record goes to its task as the by-task index files it (to the default task when it has no task or
+// its own does not count). Tasks without such records in the span are absent.
 using SumsByTask = std::unordered_map<const KTTask*, Sums>;
 SumsByTask workByTaskIn(KTTasksList& list, double start, double end, std::int64_t state);
 

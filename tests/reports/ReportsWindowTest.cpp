@@ -4,6 +4,7 @@
 #include "controls/GUBackView.h"
 #include "controls/ZKDatePickerView.h"
 #include "controls/ZKPopUpView.h"
+#include "platform/desktop/Appearance.h"
 #include "platform/foundation/UserDefaults.h"
 #include "reports/KTBarChartView.h"
 #include "reports/KTGraphTypeControl.h"
@@ -337,6 +338,44 @@ TEST(ReportsWindowOpening, TheWindowOpensCentredOnTheFreeAreaShrunkToFitWithItsF
         SCOPED_TRACE(c.name);
         EXPECT_EQ(KTBaseWindowController::openingGeometry(preferred, minimum, frame, c.area), c.expected);
     }
+}
+
+TEST_F(ReportsWindowTest, DateFieldsTakeWholeDaysUpToTheNextMidnight) {
+    auto window = open();
+    auto pick = [&](ZKDatePickerView* field, const char* date) {
+        field->delegate()->datePickerViewChangeToDate(field, at(date));
+    };
+    auto shown = [&] {
+        const ZKTimeInterval& period = *window->model().reportTimeInterval();
+        return std::pair(period.startTimeStamp(), period.endTimeStamp());
+    };
+    pick(window->endDateView(), "2023-11-20 15:00:00");
+    EXPECT_EQ(shown(), std::pair(at("2023-11-13 00:00:00"), at("2023-11-21 00:00:00")));
+    // A start after the end, and then an end before the start, each leave that one day.
+    pick(window->startDateView(), "2023-11-25 08:00:00");
+    EXPECT_EQ(shown(), std::pair(at("2023-11-25 00:00:00"), at("2023-11-26 00:00:00")));
+    pick(window->endDateView(), "2023-11-01 08:00:00");
+    EXPECT_EQ(shown(), std::pair(at("2023-11-01 00:00:00"), at("2023-11-02 00:00:00")));
+    EXPECT_EQ(window->model().numberOfIntervalsInSelectedPeriod(), 1);
+}
+
+TEST_F(ReportsWindowTest, ColoursFollowAnAppearanceChangeWhileOpen) {
+    // The window took its colours once, as it opened: a change of appearance left them until it
+    // was opened again.
+    struct BackToLight {
+        ~BackToLight() { Appearance::instance().setMode(Appearance::Mode::Light); }
+    } backToLight;
+    auto window = open();
+    auto back = [&] { return window->reportsSettingsView()->palette().color(QPalette::Window); };
+    EXPECT_EQ(back(), QColor(0xFF, 0xFF, 0xFF));
+    Appearance::instance().setMode(Appearance::Mode::Dark);
+    EXPECT_EQ(back(), QColor(0x2A, 0x2A, 0x2C));
+    EXPECT_EQ(window->tasksPopUpView()->textColor(), QColor(0xC8, 0xC8, 0xCA));
+    EXPECT_EQ(window->endDateView()->borderColor(), QColor(0x54, 0x54, 0x56));
+    EXPECT_EQ(window->endDateView()->backgroundColor(), QColor(0x2A, 0x2A, 0x2C));
+    Appearance::instance().setMode(Appearance::Mode::Light);
+    EXPECT_EQ(back(), QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(window->tasksPopUpView()->textColor(), QColor(0x85, 0x85, 0x85));
 }
 
 } // namespace

@@ -99,6 +99,8 @@ TEST_F(Statistics, TotalRangeReachesFromTheEarliestStartToNow) {
 }
 
 TEST_F(Statistics, IndexFilesCompletedWorkByTaskAndStrangersUnderTheDefaultTask) {
+    // Work without a task id was in no task's list, though in the totals: a report's shares of the
+    // tasks fell short of its total.
     list->tasksInTimerList = {"a"};
     auto withTask = [&](std::shared_ptr<KTPomodoro> record, std::optional<std::string> task) {
         record->setParentTaskID(std::move(task));
@@ -109,12 +111,12 @@ TEST_F(Statistics, IndexFilesCompletedWorkByTaskAndStrangersUnderTheDefaultTask)
     withTask(addRecord(3, true, 1, t0 - 5500, 300), "a");
     withTask(addRecord(4, false, 2, t0 - 5000, 1500, t0 - 4900), "a");
     auto a2 = withTask(addRecord(3, false, 2, t0 - 3000), "a");
-    withTask(addRecord(3, false, 4, t0 - 1500), std::nullopt);
+    auto withoutTask = withTask(addRecord(3, false, 4, t0 - 1500), std::nullopt);
 
     const auto& index = container.pomodorosArrayByTaskIdDictionary();
     EXPECT_EQ(index.size(), 2u);
     EXPECT_EQ(index.at("a"), (KTPomodorosContainer::PomodorosArray{a1, a2}));
-    EXPECT_EQ(index.at("KTDefaultTask"), (KTPomodorosContainer::PomodorosArray{deleted}));
+    EXPECT_EQ(index.at("KTDefaultTask"), (KTPomodorosContainer::PomodorosArray{deleted, withoutTask}));
     EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*ZKTimeInterval::today()), 4u);
 
     auto later = withTask(addRecord(3, false, 6, t0 - 100, 60), "a"); // a change drops the index

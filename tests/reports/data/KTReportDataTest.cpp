@@ -36,19 +36,21 @@ class ReportDataTest : public ::testing::Test, public ReportFixture, public KTRe
 
 } // namespace
 
-TEST_F(ReportDataTest, BarsCountTheirRecordsAndLeaveTheTwoSecondGapOut) {
+TEST_F(ReportDataTest, BarsCountTheirRecordsUpToTheNextBar) {
+    // A bar ended 2 s before the next began: work started in those seconds was in the period's
+    // total but in no bar.
     auto task = addTask("Write");
-    period("2026-03-09 00:00:00", "2026-03-11 23:59:58");
+    period("2026-03-09 00:00:00", "2026-03-12 00:00:00");
     record(*task, at("2026-03-09 00:00:00"));
     record(*task, at("2026-03-09 23:59:57"));
-    record(*task, at("2026-03-09 23:59:58"), 600); // in the gap: no bar
+    record(*task, at("2026-03-09 23:59:58") + 0.5, 600);
     record(*task, at("2026-03-11 12:00:00"));
-    EXPECT_EQ(barValues(), (std::vector<double>{2, 0, 1}));
+    EXPECT_EQ(barValues(), (std::vector<double>{3, 0, 1}));
     EXPECT_EQ(report.barObjects().size(), 3u + 30u);
     EXPECT_EQ(report.countDayPlus(), 33);
     EXPECT_EQ(report.barObjects()[0].labelString, "3/9");
-    // 2 * 1.2 truncated; the axis keeps at least 11.
-    EXPECT_EQ(report.maxValue(), 2);
+    // 3 * 1.2 truncated; the axis keeps at least 11.
+    EXPECT_EQ(report.maxValue(), 3);
     EXPECT_EQ(report.getMaxPomodoroCountInSelectTimeInterval(), 11);
     EXPECT_EQ(report.totalPomodoroCountWithCompletionState(3), 4);
     EXPECT_EQ(report.totalPomodoroCountWithCompletionState(2), 0);
@@ -114,6 +116,25 @@ TEST_F(ReportDataTest, PieWithElevenTasksKeepsTheDefaultTaskLastUnderItsTitle) {
     report.generatePieChartDataWithCompletion({});
     ASSERT_EQ(report.numberOfPieObjects(), 12u);
     EXPECT_EQ(report.pieObjectAtIndex(11)->title, "Other");
+}
+
+TEST_F(ReportDataTest, WorkWithoutATaskIsTheDefaultTasksSlice) {
+    // Records without a task id counted in the total but in no slice: the slices fell short of it.
+    period("2026-03-09 00:00:00", "2026-03-10 00:00:00");
+    auto task = addTask("Write");
+    record(*task, at("2026-03-09 09:00:00"));
+    record(*list->tasksContainer()->defaultTask(), at("2026-03-09 10:00:00"));
+    for (const char* start : {"2026-03-09 11:00:00", "2026-03-09 12:00:00"}) {
+        auto withoutTask = KTPomodorosContainer::pomodoroWith(1500, std::nullopt, at(start));
+        list->pomodorosContainer()->addChild(withoutTask, list->pomodorosContainer()->totalChildsCount());
+    }
+    list->pomodorosContainer()->sortPomodoros();
+    report.generatePieChartDataWithCompletion({});
+    ASSERT_EQ(report.numberOfPieObjects(), 2u);
+    EXPECT_EQ(report.pieObjectAtIndex(1)->title, "Other");
+    EXPECT_EQ(report.pieObjectAtIndex(1)->numberOfIntervals, 3);
+    EXPECT_DOUBLE_EQ(report.pieObjectAtIndex(1)->value, 0.75);
+    EXPECT_EQ(report.totalPomodoroCountWithCompletionState(3), 4);
 }
 
 TEST_F(ReportDataTest, EmptyPieReportsNoSlices) {

@@ -14,7 +14,7 @@ namespace {
 using Tasks = KTFilteredTaskContainer::TasksArray;
 
 // Skipped work of the tasks, from every record: a record belongs to its task if the timer counts
-// that task, else to the default task.
+// that task, else (also without a task) to the default task.
 std::int64_t skippedOf(KTTasksList& list, const Tasks& tasks, const ZKTimeInterval& range) {
     std::set<std::string> ids;
     for (const auto& task : tasks) ids.insert(task->ID());
@@ -23,9 +23,9 @@ std::int64_t skippedOf(KTTasksList& list, const Tasks& tasks, const ZKTimeInterv
     for (std::size_t i = 0; i < records.totalChildsCount(); ++i) {
         const KTPomodoro* record = records.countedPomodoroAt(i);
         if (!record || record->completionState() != ZKTimerState::Skipped || record->isRest() ||
-            !record->wasStartedInTimeInterval(range) || !record->parentTaskID())
+            !record->wasStartedInTimeInterval(range))
             continue;
-        const std::string& id = *record->parentTaskID();
+        const std::string& id = record->parentTaskID() ? *record->parentTaskID() : KTTask::defaultTaskID();
         skipped += ids.count(list.pomodorsContainerDoesTaskWithIDVisibleInPomodoro(records, id) ? id
                                                                                              : KTTask::defaultTaskID());
     }
