@@ -91,6 +91,7 @@ Device::Device(InMemoryServer& server, const std::string& identifier)
 }
 
 Device::~Device() {
+    if (!engine) return; // a test quit it
     engine->setDelegate(nullptr);
     engine->setDataSource(nullptr);
 }

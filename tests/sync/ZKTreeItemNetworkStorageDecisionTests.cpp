@@ -6,7 +6,7 @@
 
 namespace {
 
-enum class Copy { None, Tree, Unparsable };
+enum class Copy { None, Tree, Unparsable, Empty, Truncated };
 
 struct DecisionCase {
     const char* name;
@@ -48,6 +48,11 @@ TEST_P(Decision, OutcomeServerAndDelegate) {
 
     if (c.server == Copy::Tree) world.server.data = archive(*syncRoot(c.serverIds));
     if (c.server == Copy::Unparsable) world.server.data = Value::Data{'n', 'o'};
+    if (c.server == Copy::Empty) world.server.data = Value::Data{};
+    if (c.server == Copy::Truncated) {
+        world.server.data = archive(*syncRoot(c.serverIds));
+        world.server.data->resize(world.server.data->size() / 2);
+    }
     world.server.version = c.server == Copy::None ? ZKAbstractServerSide::kNone : 7;
     const std::uint64_t fingerprint = ZKAbstractServerSide::fingerprint(world.server.data);
     device.serverSide->setLastLoadedVersion(c.serverState == 0 ? 3 : world.server.version);
@@ -87,10 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"Nothing", true, Copy::Tree, 2, {"a"}, {"a"}, {"a"}, {}, false, -1, "a", "a", "a", "start,finish", 0},
         DecisionCase{"CopyFromAnOlderName", true, Copy::Tree, 2, {"a"}, {"a"}, {"a"}, {}, true, -1, "a", "a", "a", "start,finish", 1},
         DecisionCase{"NewVersionUnparsableLocalChanges", true, Copy::Unparsable, 0, {}, {"a", "l"}, {"a"}, {}, false, -1, "a,l", "a,l", "", "start,finish", 1},
+        DecisionCase{"NewVersionTruncatedLocalChanges", true, Copy::Truncated, 0, {"a", "s"}, {"a", "l"}, {"a"}, {}, false, -1, "a,l", "a,l", "", "start,finish", 1},
+        DecisionCase{"SameVersionTruncatedMergesNothing", true, Copy::Truncated, 1, {"a", "s"}, {"a", "l"}, {"a", "l"}, {"a"}, false, -1, "a,l", "a,l", "", "start,finish", 1},
+        DecisionCase{"NewVersionEmptyLocalChanges", true, Copy::Empty, 0, {}, {"a", "l"}, {"a"}, {}, false, -1, "a,l", "a,l", "", "start,finish", 1},
         // The first sync after a login chooses.
         DecisionCase{"EmptyDeviceTakes", false, Copy::Tree, 0, {"s"}, {}, {}, {}, false, -1, "s", "s", "s", "start,finish,update", 0},
         DecisionCase{"NoServerCopyUploads", false, Copy::None, 1, {}, {"l"}, {}, {}, false, -1, "l", "l", "l", "start,finish", 1},
         DecisionCase{"UnparsableServerCopyUploads", false, Copy::Unparsable, 0, {}, {"l"}, {}, {}, false, -1, "l", "l", "l", "start,finish", 1},
+        DecisionCase{"TruncatedServerCopyUploads", false, Copy::Truncated, 0, {"s"}, {"l"}, {}, {}, false, -1, "l", "l", "l", "start,finish", 1},
         DecisionCase{"EqualTreesTakeWithoutAsking", false, Copy::Tree, 0, {"l"}, {"l"}, {}, {}, false, -1, "l", "l", "l", "start,finish,update", 0},
         DecisionCase{"PromptServerData", false, Copy::Tree, 0, {"s"}, {"l"}, {}, {}, false, 0, "s", "s", "s", "start,finish,update", 0},
         DecisionCase{"PromptLocalData", false, Copy::Tree, 0, {"s"}, {"l"}, {}, {}, false, 1, "l", "l", "l", "start,finish", 1},

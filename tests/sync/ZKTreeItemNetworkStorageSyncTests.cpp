@@ -757,4 +757,81 @@ INSTANTIATE_TEST_SUITE_P(Syncs, EditWhileTheServerCopyIsRead,
                                          EditWhileReadCase{"MergeOfAnotherDevicesChange", false, true, "a,b,x,o"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What the user does while another device's change is read on the cache's queue, and what this
+// device and the server hold once the sync ended.
+struct ActWhileReadCase {
+    const char* name;
+    std::function<void(Device&)> act;
+    const char* heard;
+    const char* local;
+    const char* server;
+};
+
+class ActWhileAnotherDevicesChangeIsRead : public SyncedDevice,
+                                           public testing::WithParamInterface<ActWhileReadCase> {};
+
+TEST_P(ActWhileAnotherDevicesChangeIsRead, NothingIsLostAndTheEngineStaysUsable) {
+    const ActWhileReadCase& c = GetParam();
+    Device other(world.server);
+    join(other);
+    add(other, "o");
+    sync(other);
+    duringTheLoadsQueuedWork(world, device, [&] { c.act(device); });
+    EXPECT_EQ(device.delegate.take(), c.heard);
+    EXPECT_EQ(contents(*device.delegate.root), c.local);
+    EXPECT_EQ(serverContents(world.server), c.server);
+    // The other device then holds what went up.
+    sync(other);
+    EXPECT_EQ(contents(*other.delegate.root), c.server);
+}
+
+void deleteA(Device& device) {
+    device.delegate.root->deleteChildsByIDSArray({"a"});
+    device.engine->itemDidChange();
+}
+
+void retitleA(Device& device) {
+    static_cast<RecordItem&>(*device.delegate.root->childWithId("a")).setText("r");
+    device.engine->itemDidChange();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Acts, ActWhileAnotherDevicesChangeIsRead,
+    testing::Values(ActWhileReadCase{"Delete", deleteA, "start,update,finish", "o", "o"},
+                    ActWhileReadCase{"Rename", retitleA, "start,update,finish", "a=r,o", "a=r,o"},
+                    ActWhileReadCase{"SecondSync",
+                                     [](Device& d) { d.engine->synchronizeNow(); },
+                                     "start,finish,update", "a,o", "a,o"},
+                    ActWhileReadCase{"SignOut", [](Device& d) { d.engine->logOut(); }, "start,signout,fail", "a",
+                                     "a,o"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The engine destroyed (the app quits) while the server copy, then the merge base, is read on its
+// queue: the queued reads and their answers must not touch what is gone. The parameter is the
+// number of main-thread tasks after the load's answer that run first.
+class QuitWhileASyncIsPrepared : public SyncedDevice, public testing::WithParamInterface<int> {};
+
+TEST_P(QuitWhileASyncIsPrepared, TouchesNothingGone) {
+    Device other(world.server);
+    join(other);
+    add(other, "o");
+    sync(other);
+    add(device, "b"); // a merge: the merge base is read on the queue too
+    const int loads = world.server.loadCount;
+    int tasks = 0;
+    auto step = world.scheduler.waitForBackground([&] {
+        if (!device.engine || world.server.loadCount == loads) return;
+        if (tasks++ < GetParam()) return device.engine->waitForWrites();
+        device.engine->setDelegate(nullptr);
+        device.engine->setDataSource(nullptr);
+        device.writer.reset();
+        device.engine.reset(); // the queue's work may still run
+    });
+    device.engine->synchronizeNow();
+    world.scheduler.advance(1);
+    EXPECT_FALSE(device.engine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tasks, QuitWhileASyncIsPrepared, testing::Values(0, 1, 2, 3));
+
 } // namespace

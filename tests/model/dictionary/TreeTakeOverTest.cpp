@@ -12,6 +12,14 @@ std::string bytes(const ZKTreeItem& item) {
     return ZKTreeItemDictionary::toBinaryPropertyList(item).bytes;
 }
 
+std::shared_ptr<RecordItem> group(const std::string& id, const std::vector<std::string>& children) {
+    auto item = record(id);
+    item->setIsGroup(true);
+    for (const std::string& child : children)
+        item->addChild(record(child));
+    return item;
+}
+
 // A load fills the live root with the tree it read: the root then stores what was read, holds the
 // read items themselves (no second copy of a large tree), and announces their changes as its own.
 TEST(TreeTakeOverTest, TheLiveRootHoldsTheReadItemsThemselvesAndAnnouncesTheirChanges) {
@@ -41,13 +49,6 @@ TEST(TreeTakeOverTest, TheLiveRootHoldsTheReadItemsThemselvesAndAnnouncesTheirCh
 // A server tree taken into a live one the screens hold: the live items stay, and an item without
 // children of its own takes the read children themselves, at any depth and in held items too.
 TEST(TreeTakeOverTest, ALiveTreeKeepsItsItemsAndTakesTheReadChildrenWhereItHasNone) {
-    auto group = [](const std::string& id, const std::vector<std::string>& children) {
-        auto item = record(id);
-        item->setIsGroup(true);
-        for (const std::string& child : children)
-            item->addChild(record(child));
-        return item;
-    };
     auto live = ZKTreeItem::create<HolderItem>();
     const auto keep = group("keep", {"k1"}), empty = group("empty", {});
     live->addChild(keep);
@@ -75,6 +76,40 @@ TEST(TreeTakeOverTest, ALiveTreeKeepsItsItemsAndTakesTheReadChildrenWhereItHasNo
     EXPECT_EQ(held->childItems(), readHeldChildren);
     for (const auto& child : empty->childItems())
         EXPECT_EQ(child->parent(), empty.get());
+}
+
+// The live tree's snapshot taken before (each sync stores one) and the read tree's (built where it
+// was read) must not leave a stale node: what is stored after the take is the tree taken, and an
+// edit of a taken child is announced by the live tree.
+TEST(TreeTakeOverTest, ALiveTreeSnapshottedBeforeStoresAndAnnouncesTheTakenChildren) {
+    auto live = ZKTreeItem::create<HolderItem>();
+    live->addChild(group("outer", {}));
+    live->childWithId("outer")->addChild(group("inner", {}));
+    live->setHeld(group("h", {}));
+    RecordingNotifier notifier;
+    live->setEventsNotifier(&notifier);
+    live->beginObservation();
+    (void)live->snapshot();
+
+    auto read = ZKTreeItem::create<HolderItem>();
+    read->addChild(group("outer", {}));
+    read->childWithId("outer")->addChild(group("inner", {"r1", "r2"}));
+    read->setHeld(group("h", {"h1"}));
+    const std::string stored = bytes(*read);
+    (void)read->snapshot();
+
+    ZKTreeItemTakeOver::takeOverMatching(*live, *read);
+
+    EXPECT_EQ(ZKTreeItemDictionary::toBinaryPropertyList(*live->snapshot()).bytes, stored);
+    notifier.calls.clear();
+    auto inner = live->childWithId("outer")->childWithId("inner");
+    static_cast<RecordItem&>(*inner->childWithId("r1")).setText("edited");
+    EXPECT_FALSE(notifier.calls.empty());
+    notifier.calls.clear();
+    static_cast<RecordItem&>(*live->held()->childWithId("h1")).setText("edited");
+    EXPECT_FALSE(notifier.calls.empty());
+    EXPECT_NE(ZKTreeItemDictionary::toBinaryPropertyList(*live->snapshot()).bytes, stored);
+    live->setEventsNotifier(nullptr);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // Two devices with their own folders, user defaults, secret stores and account clients, syncing
 // through moto's object store (behind the fault proxy) and the fake account service.
 #include "settings/KTAppSettings.h"
+#include "tasks/KTTasksList.h"
+#include "timer/KTPomodoro.h"
+#include "timer/KTPomodorosContainer.h"
 #include "tests/sync/cloud/CloudDevice.h"
 
 namespace {
@@ -227,4 +230,48 @@ TEST_F(TwoDevicesTest, TagsOfAnySpellingOrNoneLetEveryDeviceUpload) {
         EXPECT_EQ(tag.empty(), !shape.tagged);
         if (shape.tagged) EXPECT_TRUE(tag.size() > 2 && tag.front() == '"' && tag.back() == '"') << tag;
     }
+}
+
+// A new device takes the other's records into its own record container: the screens' default task
+// stays the tree's, the records taken are the container's (and counted by it), and what this device
+// records and adds next reaches the other.
+TEST_F(TwoDevicesTest, ANewDeviceTakesTheRecordsAndKeepsTheDefaultTaskItsScreensHold) {
+    auto a = makeDevice();
+    auto b = makeDevice();
+    auto recordOn = [](CloudDevice& device, double start) {
+        auto record = ZKTreeItem::create<KTPomodoro>();
+        record->setStartTimeStamp(start);
+        record->setCommonTimeInterval(1500);
+        record->setCompletionState(ZKTimerState::Completed);
+        record->setParentTaskID(device.root().tasksList()->tasksContainer()->defaultTask()->ID());
+        device.root().tasksList()->pomodorosContainer()->addChild(record);
+        device.engine().itemDidChange();
+    };
+    a->addTask("first");
+    recordOn(*a, 1.7e9);
+    recordOn(*a, 1.7e9 + 3600);
+    const std::shared_ptr<KTTask> heldDefault = b->root().tasksList()->tasksContainer()->defaultTask();
+    const KTPomodorosContainer* heldRecords = b->root().tasksList()->pomodorosContainer().get();
+
+    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+    ASSERT_EQ(a->sync(), "finish");
+    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+    ASSERT_EQ(b->sync(), "finish");
+    EXPECT_EQ(b->tasks(), a->tasks());
+    EXPECT_EQ(b->root().tasksList()->tasksContainer()->defaultTask(), heldDefault);
+    EXPECT_EQ(heldDefault->parent(), b->root().tasksList()->tasksContainer().get());
+    ASSERT_EQ(b->root().tasksList()->pomodorosContainer().get(), heldRecords);
+    ASSERT_EQ(heldRecords->childItems().size(), 2u);
+    for (const auto& record : heldRecords->childItems())
+        EXPECT_EQ(record->parent(), heldRecords);
+    EXPECT_NE(heldRecords->countedPomodoroAt(1), nullptr);
+
+    recordOn(*b, 1.7e9 + 7200);
+    b->addTask("second");
+    nextSecond();
+    ASSERT_EQ(b->sync(), "finish");
+    nextSecond();
+    ASSERT_EQ(a->sync(), "finish");
+    EXPECT_EQ(a->tasks(), b->tasks());
+    EXPECT_EQ(a->root().tasksList()->pomodorosContainer()->childItems().size(), 3u);
 }
