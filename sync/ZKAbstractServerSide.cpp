@@ -103,13 +103,16 @@ void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadComple
         // Below our version and one of our own earlier copies: the server lost versions we hold.
         const bool behind = version != kNone && lastLoadedVersion_ != kNone && version < lastLoadedVersion_;
         const bool older = behind && held(version, hash);
-        const std::int64_t state = older                              ? kServerCopyIsOlder
+        const std::int64_t state = !data                              ? kNoServerCopy
+                                   : older                            ? kServerCopyIsOlder
                                    : behind                           ? kServerCopyIsBehindUnknown
                                    : version != lastLoadedVersion_    ? 0
                                    : hash == lasLoadedServerDataHash_ ? 2
                                                                       : 1;
         Block loaded = [=, this] {
-            if (isSession(generation)) storeMarkers(version, hash);
+            // Numbers for a copy that is not there would later pass a copy that another device
+            // uploads for the one this device holds.
+            if (data && isSession(generation)) storeMarkers(version, hash);
             loadingCompleted();
         };
         // An unchanged copy is the one this device holds, so what the transport saw of it is kept.
@@ -117,7 +120,8 @@ void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadComple
             if (state == 2 && isSession(generation)) storeTransportMarkers();
             noActions();
         };
-        loadCompletion(data, state, saveBlock(behind ? lastLoadedVersion_ : version, saveCompletion, failed),
+        loadCompletion(data, state,
+                       saveBlock(behind || !data ? lastLoadedVersion_ : version, saveCompletion, failed),
                        loaded, unchanged);
     };
     Block nothingToLoad = [=, this] {
