@@ -96,7 +96,7 @@ void AppDelegate::applicationWillTerminate() {
     ports_.application.removeScheduledNotifications();
     // The quit's own save may still be on its way to the disk, and a change made since is not.
     if (navigationController_ && navigationController_->storage())
-        navigationController_->storage()->finishWrites();
+        navigationController_->storage()->finishWrites(syncTimeLeft());
 }
 
 void AppDelegate::userNotificationCenterDidActivateNotification(const Value& userInfo) {

@@ -22,7 +22,8 @@
 // requestQuit. While an interval runs the user is asked (unless an answer is remembered, or the
 // request is one that must not wait for the user: those leave the timer running). Then the app
 // posts "ZKAppWantsTerminate", waits for "ZKOutlineViewModelFinishSync" or 10 s, then until 1.5 s
-// after the last widget reload request, and only then terminates.
+// after the last widget reload request, and only then terminates. A cloud transfer still under way
+// at the end gets only what is left of those 10 s.
 class AppDelegate : public KTRootControllerEventsNotifier {
   public:
     using RootControllerFactory = std::function<std::shared_ptr<KTRootController>()>;
@@ -116,6 +117,8 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     void stopObserving();
     void actOnQuitAnswer(std::int64_t answer, const KTRootController::IntervalMark& mark);
     void waitForSyncThenQuit();
+    // What is left of the final sync's time for a cloud transfer under way; 0 without a quit.
+    double syncTimeLeft() const;
 
     Ports ports_;
     RootControllerFactory makeRootController_;
@@ -127,6 +130,7 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     std::function<void()> syncShortcut_;
     const std::thread::id mainThread_ = std::this_thread::get_id();
     std::optional<double> latestWidgetActionDate_;
+    std::optional<double> finalSyncDeadline_;
     bool subscribedToiCloudPrefsChanges_ = false;
     bool appActivatedFromPush_ = false;
     bool terminateConfirmed_ = false;

@@ -74,7 +74,14 @@ void AppDelegate::waitForSyncThenQuit() {
     // What was typed last goes into the final sync.
     ports_.status.endEditing();
     NotificationCenter::defaultCenter().post(kWantsTerminateNotification);
+    // A second request re-arms the fallback, but the first still ends the wait.
+    if (!finalSyncDeadline_) finalSyncDeadline_ = ZKDate::date() + kQuitFallback;
     after(kQuitFallback, [this] { synchronizationFinished(); });
+}
+
+double AppDelegate::syncTimeLeft() const {
+    if (!finalSyncDeadline_) return 0;
+    return std::clamp(*finalSyncDeadline_ - ZKDate::date(), 0.0, kQuitFallback);
 }
 
 void AppDelegate::synchronizationFinished() {

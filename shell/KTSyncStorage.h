@@ -48,7 +48,7 @@ class KTSyncStorage {
     virtual void itemDidChange() {}
     // Blocks until the local copies handed to a background writer are on disk.
     virtual void waitForWrites() {}
-    // The quit's last step: writes what is not stored yet (a change after the quit's own save), then
-    // waits for the writer.
-    virtual void finishWrites() { waitForWrites(); }
+    // The quit's last step: writes what is not stored yet (a change after the quit's own save),
+    // waits for the writer, then gives a cloud transfer under way at most `transferSeconds`.
+    virtual void finishWrites(double /*transferSeconds*/) { waitForWrites(); }
 };

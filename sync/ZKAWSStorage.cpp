@@ -440,6 +440,10 @@ void ZKAWSStorage::deleteAccountRegDataWithCompletion(Completion completion) {
 
 void ZKAWSStorage::logout() {
     setCurrnetCredentials(std::nullopt);
+    {
+        std::lock_guard lock(mutex_);
+        confirmedWithoutObject_.clear();
+    }
     accountIsJustRegistered_ = false;
     refreshTransferUtility();
     ZKLog::log("AWS::Logged out");

@@ -163,6 +163,10 @@ class ZKAWSStorage : public AWSS3CPPTransferUtilityDelegate,
     std::string privateKey(const std::string& identityId, const std::string& name) const;
     std::optional<std::string> loggedInIdentity();
     std::optional<ZKError> verifyAccountOnQueue();
+    // The account check of a missing object, once per identity while no object is found: every
+    // sync of an account whose copy is gone would otherwise ask the account service for a new
+    // identity at each name it tries. The identity is asked again once it expired or was refused.
+    std::optional<ZKError> verifyAccountForMissingObjectOnQueue();
     // Stops with error 5 once another login (or none) replaced `login`.
     void deleteFilesOfLogin(const std::optional<ZKAWSCredentials>& login, std::vector<std::string> names,
                             Completion completion);
@@ -176,6 +180,9 @@ class ZKAWSStorage : public AWSS3CPPTransferUtilityDelegate,
     mutable std::mutex mutex_;
     std::optional<std::string> productName_;
     std::optional<ZKAWSCredentials> credentialsCache_;
+    // Identity id and token the last check of a missing object confirmed; empty once an object
+    // was found or the login ended.
+    std::string confirmedWithoutObject_;
     std::string publicIdentityPoolId_;
     std::string publicBucket_;
     std::shared_ptr<AWSS3CPPTransferUtility> publicTransferUtility_;

@@ -156,8 +156,11 @@ void ZKAWSStorage::downloadFileToIfChangedAfterDate(const std::string& name, con
                 ZKLog::log("AWS::File doesn't exist on the server side at the specified location: %s",
                            name.c_str());
                 auto self = weak.lock();
-                Error check = self ? self->verifyAccountOnQueue() : Error(accountError(5));
+                Error check = self ? self->verifyAccountForMissingObjectOnQueue() : Error(accountError(5));
                 error = check ? check : accountError(14);
+            } else if (auto self = weak.lock(); self && !error) {
+                std::lock_guard lock(self->mutex_);
+                self->confirmedWithoutObject_.clear();
             }
             if (error)
                 ZKLog::log("AWS::Failed file \"%s\" downloading: %s", name.c_str(),
@@ -179,6 +182,21 @@ std::optional<ZKError> ZKAWSStorage::verifyAccountOnQueue() {
     ZKLog::log("AWS::Check that the account wasn't removed from other device");
     std::optional<ZKError> error = updateToken(*credentials);
     endFailedRenewal(error);
+    return error;
+}
+
+std::optional<ZKError> ZKAWSStorage::verifyAccountForMissingObjectOnQueue() {
+    auto confirmation = [](const std::optional<ZKAWSCredentials>& credentials) {
+        return credentials ? credentials->identityId + "\n" + credentials->token : std::string();
+    };
+    {
+        std::lock_guard lock(mutex_);
+        const std::string current = confirmation(currentCredentialsLocked());
+        if (!current.empty() && current == confirmedWithoutObject_) return std::nullopt;
+    }
+    std::optional<ZKError> error = verifyAccountOnQueue();
+    std::lock_guard lock(mutex_);
+    confirmedWithoutObject_ = error ? std::string() : confirmation(currentCredentialsLocked());
     return error;
 }
 

@@ -105,13 +105,17 @@ void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadComple
         // Below our version and one of our own earlier copies: the server lost versions we hold.
         const bool behind = version != kNone && lastLoadedVersion_ != kNone && version < lastLoadedVersion_;
         const bool older = behind && held(version, hash);
-        const std::int64_t state = older                              ? kServerCopyIsOlder
+        const bool present = data.has_value();
+        const std::int64_t state = !present                           ? kNoServerCopy
+                                   : older                            ? kServerCopyIsOlder
                                    : behind                           ? kServerCopyIsBehindUnknown
                                    : version != lastLoadedVersion_    ? 0
                                    : hash == lasLoadedServerDataHash_ ? 2
                                                                       : 1;
         Block loaded = [=, this] {
-            if (isSession(generation)) storeMarkers(version, hash);
+            // Numbers for a copy that is not there would later pass a copy that another device
+            // uploads for the one this device holds.
+            if (present && isSession(generation)) storeMarkers(version, hash);
             loadingCompleted();
         };
         // An unchanged copy is the one this device holds, so what the transport saw of it is kept.
@@ -120,7 +124,8 @@ void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadComple
             noActions();
         };
         loadCompletion(std::move(data), state,
-                       saveBlock(behind ? lastLoadedVersion_ : version, saveCompletion, failed), loaded, unchanged);
+                       saveBlock(behind || !present ? lastLoadedVersion_ : version, saveCompletion, failed), loaded,
+                       unchanged);
     };
     LoadedBlock answer = [this, decide](std::optional<Data> data, std::uint64_t version) {
         if (!data) return decide(std::nullopt, version, fingerprint(std::nullopt));

@@ -56,10 +56,11 @@ class ZKSyncProtectedProtocol {
 // The server side of the sync engine without a transport: it turns a load into the server state
 // (0 another version than this device last loaded or uploaded, 1 that version with other bytes,
 // 2 unchanged or nothing to load, 3 a copy this device held before the one last loaded or
-// uploaded: the server lost versions this device holds), numbers uploads and keeps the two numbers
-// in the user defaults ("versionNumber_zip", "dataHash_zip") as unsigned 64-bit values. An upload
-// carries the version it replaces plus one; after state 3, the version last loaded or uploaded
-// plus one.
+// uploaded: the server lost versions this device holds, 5 no copy at all), numbers uploads and
+// keeps the two numbers in the user defaults ("versionNumber_zip", "dataHash_zip") as unsigned
+// 64-bit values. An upload carries the version it replaces plus one; after states 3 and 5, the
+// version last loaded or uploaded plus one. A missing copy is never recorded as held: only the
+// upload that replaces it stores numbers.
 //
 // A lower version alone does not make a copy older: another history (an account made again under
 // the same identity), a late plain write or a version number that wrapped also bring one. So the
@@ -81,6 +82,8 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
     // Below this device's version but never held here (a restore of another device's copy, or
     // another history): nothing it lacks can be told deleted.
     static constexpr std::int64_t kServerCopyIsBehindUnknown = 4;
+    // No copy under any name (a new account, or a store that lost it).
+    static constexpr std::int64_t kNoServerCopy = 5;
     // Far more syncs than lie between a store's backups, in a few kilobytes of the defaults.
     static constexpr std::size_t kHeldCopiesKept = 200;
 

@@ -257,6 +257,12 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
     ZKTreeItem& local = *exchange->run->local;
     const bool hasData = exchange->hasData;
     if (exchange->versionGateFires) return upload(exchange, true, true);
+    if (serverState == ZKAbstractServerSide::kNoServerCopy) {
+        // Taken as an unchanged copy, the tree would never go up, and the next device's empty one
+        // would later merge as if it had deleted everything this device holds.
+        ZKLog::log("SYNC::There is no server copy; this device's tree goes up");
+        return upload(exchange, true, true);
+    }
     if (!didSyncAfterLastLogin()) {
         if (hasData && exchange->emptyAtLoad) {
             if (isStorageEmpty()) return take(exchange);

@@ -48,7 +48,8 @@ class ZKNetworkStorageIsEmpty {
 // The sync engine: keeps the live tree in step with the local working copy and merge base
 // (ZKSyncDataCache) and, while an account is logged in, with the server copy: every sync uploads
 // the local tree, takes the server's, merges the two against the merge base, asks the user, or
-// does nothing. It is also the user session. Main thread only; deferred work goes through the
+// does nothing; a sync that finds no server copy at all uploads. It is also the user session.
+// Main thread only; deferred work goes through the
 // Scheduler, alerts through the AlertPort.
 //
 // The merge base is stored only once an upload succeeded, as the tree that was uploaded, so a

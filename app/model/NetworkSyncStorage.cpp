@@ -48,9 +48,16 @@ void NetworkSyncStorage::treeItemStartSync(ZKTreeItemNetworkStorage&) {
     if (delegate_) delegate_->treeItemStartSync();
 }
 
-void NetworkSyncStorage::finishWrites() {
+void NetworkSyncStorage::finishWrites(double transferSeconds) {
     engine_->saveAndWait();
     waitForWrites();
+    if (transferSeconds <= 0) return;
+    // An upload still on the transfer queue is the last copy of the user's latest changes on the
+    // server; it gets what is left of the quit's time, and the quit never hangs on a stalled network.
+    auto drained = std::make_shared<std::promise<void>>();
+    std::future<void> done = drained->get_future();
+    AWSS3CPPTransferUtility::syncQueue().async([drained] { drained->set_value(); });
+    done.wait_for(std::chrono::duration<double>(transferSeconds));
 }
 
 void NetworkSyncStorage::itemDidChange() {
@@ -66,10 +73,4 @@ void NetworkSyncStorage::itemDidChange() {
 
 void NetworkSyncStorage::waitForWrites() {
     engine_->waitForWrites();
-    // An upload still on the transfer queue is the last copy of the user's latest changes on the
-    // server; it gets a few seconds, and the quit never hangs on a stalled network.
-    auto drained = std::make_shared<std::promise<void>>();
-    std::future<void> done = drained->get_future();
-    AWSS3CPPTransferUtility::syncQueue().async([drained] { drained->set_value(); });
-    done.wait_for(std::chrono::duration<double>(kTransferDrainSeconds));
 }

@@ -33,10 +33,10 @@ class NetworkSyncStorage final : public KTSyncStorage,
     // changes, while it loads or merges, are its to save.
     void itemDidChange() override;
     static constexpr double kSaveDelay = 1;
-    // The local copies first, then the cloud transfers under way, for at most kTransferDrainSeconds.
     void waitForWrites() override;
-    static constexpr double kTransferDrainSeconds = 5;
-    void finishWrites() override;
+    // The local copies first (they hold every change), then the cloud transfers under way for at
+    // most `transferSeconds`: an upload cut off is sent again by the next start's sync.
+    void finishWrites(double transferSeconds) override;
 
     ZKTreeItemPtr itemForUpdate(ZKTreeItemNetworkStorage&) override;
     void treeItemNetworkStorageDidUpdate(ZKTreeItemNetworkStorage&) override;

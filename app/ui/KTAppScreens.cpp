@@ -18,6 +18,7 @@
 #include "screens/KTTimerViewController.h"
 #include "screens/logic/HVFilterControllerDataSource.h"
 #include "services/ZKNewsCenter.h"
+#include "shell/KTSyncStorage.h"
 #include "tasks/HVFilterObject.h"
 #include "tasks/KTTasksList.h"
 
@@ -80,10 +81,11 @@ class FilterScreen : public KTBaseViewController,
 
 // The task list screen in the stack: the widget is its view, reading the persisted task list
 // through the model seam (afresh on every call, since a load replaces it) and answered by the
-// navigation controller. No account client yet: the session is always logged out.
+// navigation controller. The account's session is the navigation controller's sync storage.
 class TasksScreen : public KTTasksScreen,
                     private KTTasksViewDataSource,
-                    private KTTasksViewControllerDelegate {
+                    private KTTasksViewControllerDelegate,
+                    private KTUserSession {
   public:
     TasksScreen(KTNavigationController& owner, KTAppModel& model, KTSettingsWindowOpener& settingsOpener)
         : owner_(owner), model_(model), settingsOpener_(settingsOpener) {}
@@ -146,7 +148,7 @@ class TasksScreen : public KTTasksScreen,
     void taskViewStartPomodoroForTask(const std::string& taskId) override {
         owner_.taskViewStartPomodoroForTask(taskId);
     }
-    KTUserSession* getUserSessionProtocol() override { return nullptr; }
+    KTUserSession* getUserSessionProtocol() override { return this; }
     void tasksViewControllerNeedSync() override { owner_.tasksViewControllerNeedSync(); }
     void tasksViewControllerTimerButtonDidPressed() override {
         owner_.tasksViewControllerTimerButtonDidPressed();
@@ -159,6 +161,12 @@ class TasksScreen : public KTTasksScreen,
     void tasksViewControllerUpdateDetails() override { owner_.tasksViewControllerUpdateDetails(); }
     void tasksViewControllerShouldReorderTasks(std::function<void(bool)> answer) override {
         owner_.tasksViewControllerShouldReorderTasks(std::move(answer));
+    }
+
+    // KTUserSession: asked afresh, since a login or logout may come between two presses.
+    bool isLogin() const override {
+        const KTSyncStorage* storage = owner_.storage();
+        return storage && storage->isLogin();
     }
 
     KTNavigationController& owner_;

@@ -133,7 +133,7 @@ TEST_F(PersistedModelTest, TimerScreenActionsBeforeTheDataArrivesAreHeldAndSaved
     controller->timerViewControllerAddTaskWithTitle("Call the bank", [&](bool ok) { added = ok; });
     controller->timerViewControllerStartStopTimerButtonPressed();
     // A quit now writes nothing: the file still holds only what it held.
-    controller->storage()->finishWrites();
+    controller->storage()->finishWrites(0);
     EXPECT_EQ(readBytes(working()), bytes);
     EXPECT_FALSE(added);
 
@@ -345,7 +345,7 @@ TEST_F(PersistedModelTest, ALinkWaitingForASyncActsBeforeTheQuitsSave) {
     controller->handleWidgetActionAfterSync("start-work");
     ASSERT_NE(controller->currentTimer()->completionState(), ZKTimerState::Running);
     controller->synchronizeForQuit();
-    controller->storage()->finishWrites(); // as the quit ends, before the next start reads the file
+    controller->storage()->finishWrites(0); // as the quit ends, before the next start reads the file
     EXPECT_EQ(start()->currentTimer()->completionState(), ZKTimerState::Running);
 }
 
@@ -496,7 +496,7 @@ TEST_F(PersistedModelTest, TheQuitsLastStepWritesAChangeMadeAfterItsSave) {
     auto task = ZKTreeItem::create<KTTask>();
     task->setTitle("late");
     list().tasksContainer()->addChild(task, 0);
-    controller->storage()->finishWrites();
+    controller->storage()->finishWrites(0);
     EXPECT_EQ(storedTaskOrder(), taskOrder(list()));
 }
 

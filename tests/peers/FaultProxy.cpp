@@ -73,18 +73,18 @@ int FaultProxy::releaseHeld() {
     return forward("PUT", held->target, held->headers, held->body, held->contentType, nullptr);
 }
 
-void FaultProxy::stallPuts() {
+void FaultProxy::stall(const std::string& method) {
     std::lock_guard lock(mutex_);
-    stallPuts_ = true;
+    stalledMethod_ = method;
 }
 
 void FaultProxy::endStall() {
     std::lock_guard lock(mutex_);
-    stallPuts_ = false;
+    stalledMethod_.clear();
     stallEnded_.notify_all();
 }
 
-int FaultProxy::stalledPuts() const {
+int FaultProxy::stalledRequests() const {
     std::lock_guard lock(mutex_);
     return stalled_;
 }
@@ -110,9 +110,9 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
     {
         std::unique_lock lock(mutex_);
         requests_.push_back(request.method + " " + request.path);
-        if (request.method == "PUT" && stallPuts_) {
+        if (!stalledMethod_.empty() && request.method == stalledMethod_) {
             ++stalled_;
-            stallEnded_.wait(lock, [this] { return !stallPuts_; });
+            stallEnded_.wait(lock, [this] { return stalledMethod_.empty(); });
             response.status = 503;
             return;
         }

@@ -41,12 +41,12 @@ class FaultProxy {
     // leaves the tag out.
     using TagReshape = std::function<std::string(const std::string& method, const std::string& tag)>;
     void reshapeEntityTags(TagReshape reshape);
-    // From now on every PUT gets no answer (the upload stalls) until endStall(), which answers
-    // them 503; the proxy's end does too.
-    void stallPuts();
+    // From now on every request of `method` ("PUT": an upload, "GET": a download) gets no answer
+    // (it stalls) until endStall(), which answers them 503; the proxy's end does too.
+    void stall(const std::string& method);
     void endStall();
-    // The PUTs stalled so far.
-    int stalledPuts() const;
+    // The requests stalled so far.
+    int stalledRequests() const;
     // "METHOD /path" of every request, in order.
     std::vector<std::string> requests() const;
     void clearRequests();
@@ -74,7 +74,7 @@ class FaultProxy {
     };
     std::map<std::string, Failure> failures_;
     bool holdPut_ = false;
-    bool stallPuts_ = false;
+    std::string stalledMethod_;
     int stalled_ = 0;
     std::condition_variable stallEnded_;
     std::size_t streamNext_ = 0;

@@ -188,6 +188,38 @@ TEST_F(AppDelegateTest, ASyncThatNeverEndsQuitsAfterTenSeconds) {
     EXPECT_TRUE(terminated());
 }
 
+// A cloud transfer still under way when the quit ended had 5 s of its own after the final sync's
+// 10 s: a stalled upload held the quit for 15 s.
+TEST_F(AppDelegateTest, ATransferUnderWayGetsOnlyWhatIsLeftOfTheFinalSyncsTime) {
+    struct Case {
+        const char* name;
+        bool quit;
+        std::optional<double> syncEndsAfter;
+        double transferSeconds;
+    };
+    for (const Case c : {Case{"the sync ends after 3 s", true, 3, 7},
+                         Case{"the sync never ends", true, {}, 0}, Case{"no quit asked", false, {}, 0}}) {
+        SCOPED_TRACE(c.name);
+        AppDelegate fresh(
+            {status, links, autostart, keyValueStore, application, widgets, maker, shortcuts},
+            [this] { return std::make_shared<KTRootController>(factories(), services()); }, defaults);
+        fresh.navigationController();
+        application.terminations = 0;
+        if (c.quit) fresh.requestQuit(AppDelegate::QuitRequest::LeaveTimerRunning);
+        if (c.syncEndsAfter) {
+            scheduler.advance(*c.syncEndsAfter);
+            fresh.synchronizationFinished();
+            scheduler.runPending();
+        } else if (c.quit) {
+            scheduler.advance(10);
+        }
+        EXPECT_EQ(application.terminations, c.quit ? 1 : 0);
+        fresh.applicationWillTerminate();
+        ASSERT_TRUE(storage->finishedWithTransferSeconds);
+        EXPECT_DOUBLE_EQ(*storage->finishedWithTransferSeconds, c.transferSeconds);
+    }
+}
+
 TEST_F(AppDelegateTest, ASecondRequestWhileWaitingPostsAgainAndQuitsOnce) {
     launch();
     scheduler.advance(10);

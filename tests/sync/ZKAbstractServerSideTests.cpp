@@ -48,8 +48,8 @@ TEST(ServerSide, ServerStates) {
     Side a(server), b(server);
     a.side.resetSyncInfo();
     b.side.resetSyncInfo();
-    // No copy right after a login: the versions match (none), the fingerprints not.
-    EXPECT_EQ(a.exchange(scheduler, "A0"), 1);
+    // No copy right after a login.
+    EXPECT_EQ(a.exchange(scheduler, "A0"), ZKAbstractServerSide::kNoServerCopy);
     EXPECT_EQ(server.version, 0u); // all ones + 1
     // Unchanged since this device's upload.
     EXPECT_EQ(a.exchange(scheduler), 2);

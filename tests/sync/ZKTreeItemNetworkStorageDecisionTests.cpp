@@ -95,6 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"NewVersionTruncatedLocalChanges", true, Copy::Truncated, 0, {"a", "s"}, {"a", "l"}, {"a"}, {}, false, -1, "a,l", "a,l", "", "start,finish", 1},
         DecisionCase{"SameVersionTruncatedMergesNothing", true, Copy::Truncated, 1, {"a", "s"}, {"a", "l"}, {"a", "l"}, {"a"}, false, -1, "a,l", "a,l", "", "start,finish", 1},
         DecisionCase{"NewVersionEmptyLocalChanges", true, Copy::Empty, 0, {}, {"a", "l"}, {"a"}, {}, false, -1, "a,l", "a,l", "", "start,finish", 1},
+        // No copy at all (a store that lost it): this device's tree goes up, even unchanged and
+        // with the numbers an earlier version stored for the missing copy.
+        DecisionCase{"LostServerCopyUploads", true, Copy::None, 0, {}, {"a"}, {"a"}, {}, false, -1, "a", "a", "a", "start,finish", 1},
+        DecisionCase{"LostServerCopyWithNumbersForItUploads", true, Copy::None, 2, {}, {"a"}, {"a"}, {}, false, -1, "a", "a", "a", "start,finish", 1},
         // The first sync after a login chooses.
         DecisionCase{"EmptyDeviceTakes", false, Copy::Tree, 0, {"s"}, {}, {}, {}, false, -1, "s", "s", "s", "start,finish,update", 0},
         DecisionCase{"NoServerCopyUploads", false, Copy::None, 1, {}, {"l"}, {}, {}, false, -1, "l", "l", "l", "start,finish", 1},

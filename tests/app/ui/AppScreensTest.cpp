@@ -1,7 +1,10 @@
 #include "app/model/KTAppModel.h"
+#include "app/model/LocalDataRootModel.h"
 #include "app/model/ModelFactories.h"
+#include "app/model/NetworkSyncStorage.h"
 #include "app/ui/KTAccountScreens.h"
 #include "app/ui/KTAppScreens.h"
+#include "app/ui/KTMenuCommands.h"
 #include "app/ui/KTNavigationController.h"
 #include "app/ui/KTSettingsViewController.h"
 #include "app/ui/KTSettingsWindowServices.h"
@@ -31,22 +34,25 @@
 #include "tasks/HVFilterObject.h"
 #include "tasks/KTLocalDataTreeItem.h"
 #include "tasks/KTTasksList.h"
-#include "timer/KTPomodorosContainer.h"
 #include "tests/support/FakeAlertPort.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/RecordingDesktopNotifier.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/shell/ShellFakes.h"
+#include "tests/support/sync/InMemoryServer.h"
+#include "tests/util/FakeReachability.h"
+#include "timer/KTPomodorosContainer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTest>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <filesystem>
@@ -55,6 +61,17 @@
 #include <iterator>
 
 namespace {
+
+class FakeMenuHost : public KTMenuHost {
+  public:
+    bool isMainWindowKey() const override { return true; }
+    void makeMainWindowKey() override {}
+    bool isDetailsWindowKey() const override { return false; }
+    bool isDetailsWindowVisible() const override { return false; }
+    void showHideInfoPanel() override {}
+    void detailsDeleteButtonPressed() override {}
+    void beep() override {}
+};
 
 // The application's screens over its persisted model on a private home, offscreen, on virtual
 // time from 09:00 UTC: tasks "Plan" (tag Home), "Call" (tag Work) and "Read" (untagged).
@@ -84,8 +101,11 @@ class AppScreensTest : public ::testing::Test, public ShellNeighbourFakes {
 
     // A navigation controller over the persisted model, not configured yet.
     std::shared_ptr<KTNavigationController> makeNavigation() {
+        return makeNavigation(makeModelFactories(Paths::documents(), defaults));
+    }
+    std::shared_ptr<KTNavigationController> makeNavigation(KTRootController::Factories factories) {
         auto made = std::make_shared<KTNavigationController>(
-            screens, notifications, makeModelFactories(Paths::documents(), defaults),
+            screens, notifications, std::move(factories),
             KTRootController::Services{audio, blocker, share, maker, application});
         model.setController(made);
         return made;
@@ -326,6 +346,51 @@ TEST_F(AppScreensTest, SyncWhileLoggedOutAsksToLogInAndOpensTheSettingsWindow) {
     EXPECT_TRUE(shown);
     screens.closeSettingsWindow();
     EXPECT_EQ(screens.settingsLaunchAction(), std::nullopt);
+}
+
+// Logged in, the sync button and Ctrl+S showed "Please log in first to enable the sync feature"
+// and synced nothing: the task list screen answered no session.
+TEST_F(AppScreensTest, LoggedInTheSyncButtonAndCtrlSSyncAndTurnTheButton) {
+    FakeReachability online;
+    InMemoryServer server;
+    navigation.reset();
+    navigation = makeNavigation({[] { return std::make_unique<LocalDataRootModel>(); },
+                                 [&] {
+                                     auto side = std::make_unique<InMemoryServerSide>(server, defaults);
+                                     side->setLoggedIn("ann@example.com");
+                                     return std::make_unique<NetworkSyncStorage>(
+                                         Paths::documents(), defaults, std::move(side),
+                                         KTLocalDataTreeItem::treeItemClass());
+                                 }});
+    // The engine's file work (the read, each upload's encoding) takes no virtual time.
+    const auto background = scheduler.waitForBackground([this] { navigation->storage()->waitForWrites(); });
+    navigation->firstConfigure();
+    scheduler.advance(1); // the read, and the sync asked for at start
+    auto& list = taskList();
+    ASSERT_FALSE(list.syncControl()->synking());
+    FakeMenuHost host;
+    KTMenuCommands menu(*navigation, host);
+    QAction* ctrlS = nullptr;
+    for (QAction* action : menu.findChildren<QAction*>())
+        if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_S)) ctrlS = action;
+    ASSERT_NE(ctrlS, nullptr);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"the sync button", [&] { list.syncControl()->click(); }},
+        {"Ctrl+S", [&] { ctrlS->trigger(); }},
+    };
+    for (const auto& [name, press] : ways) {
+        SCOPED_TRACE(name);
+        const int loads = server.loadCount;
+        press();
+        scheduler.advance(0.1); // the request's debounce
+        EXPECT_TRUE(alerts.shown().empty()) << alerts.shown().front().message;
+        EXPECT_TRUE(list.syncControl()->synking());
+        scheduler.advance(1);
+        EXPECT_EQ(server.loadCount, loads + 1);
+        EXPECT_FALSE(list.syncControl()->synking());
+    }
+    EXPECT_EQ(screens.settingsLaunchAction(), std::nullopt) << "no login screen for a logged-in user";
 }
 
 TEST_F(AppScreensTest, ASettingsWindowTheUserClosedIsNotClosedOrDrivenByTheLogInQuestionLater) {

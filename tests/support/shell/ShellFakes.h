@@ -189,6 +189,7 @@ class FakeSyncStorage : public KTSyncStorage {
     void loadFromSandbox() override { journal_.push_back("storage.loadFromSandbox"); }
     void synchronize() override { journal_.push_back("storage.synchronize"); }
     void synchronizeNow() override { journal_.push_back("storage.synchronizeNow"); }
+    void finishWrites(double transferSeconds) override { finishedWithTransferSeconds = transferSeconds; }
 
     KTSyncStorageDelegate* delegate() const { return delegate_; }
     KTSyncStorageDataSource* dataSource() const { return dataSource_; }
@@ -197,6 +198,7 @@ class FakeSyncStorage : public KTSyncStorage {
     void failSync();
 
     bool loggedIn = false;
+    std::optional<double> finishedWithTransferSeconds;
 
   private:
     ShellJournal& journal_;

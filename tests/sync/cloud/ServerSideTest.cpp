@@ -42,6 +42,31 @@ using ServerSideTest = CloudSyncTest;
 
 } // namespace
 
+// While the account's copy was missing, every 404 asked the account service for the identity
+// again: four a sync, 20-26 a minute for two idle devices.
+TEST_F(ServerSideTest, WhileTheCopyIsMissingTheIdentityIsKept) {
+    auto device = makeDevice();
+    device->addTask("first");
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    service.clearLines();
+    // A minute of syncs 5 s apart, the login's own first, whose uploads the store refuses, so that
+    // the copy stays missing.
+    const char* const refusal = "<Error><Code>InternalError</Code><Message>Try again</Message></Error>";
+    proxy->failNext("PUT", 500, refusal);
+    loop.advance(5);
+    ASSERT_EQ(device->awaitSync(), "fail");
+    for (int second = 5; second < 60; second += 5) {
+        proxy->failNext("PUT", 500, refusal);
+        ASSERT_EQ(device->sync(), "fail");
+        if (second < 55) loop.advance(5);
+    }
+    auto paths = service.paths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), kIdentity), 1)
+        << "once, to learn that the account exists";
+    EXPECT_TRUE(device->engine().isLogin());
+    EXPECT_EQ(storedObject("pomodoroStorage4"), "(no object)");
+}
+
 TEST_F(ServerSideTest, FirstUploadAfterLoginIsVersionZeroAndNotesItsTime) {
     auto device = makeDevice();
     device->addTask("first");

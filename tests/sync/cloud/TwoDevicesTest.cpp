@@ -159,6 +159,51 @@ TEST_F(TwoDevicesTest, DevicesSyncingAtOnceLoseNoEdit) {
     }
 }
 
+// A store that lost the account's copy answered every name with 404: each device stored numbers
+// for a copy it never read and uploaded nothing, a new device then uploaded its empty tree, and
+// the next device to change something merged against a base that claimed the server held its
+// tree, so every task ended deleted everywhere.
+TEST_F(TwoDevicesTest, ALostCloudCopyGoesUpAgainAndANewEmptyDeviceLosesNothing) {
+    auto a = makeDevice();
+    auto b = makeDevice();
+    a->addTask("Task one");
+    a->addTask("Task two");
+    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+    ASSERT_EQ(a->sync(), "finish");
+    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+    ASSERT_EQ(b->sync(), "finish");
+    const std::string both = "Other,Task one,Task two";
+    ASSERT_EQ(b->tasks(), both);
+
+    ZKAWSStorage& store = objectClient();
+    ASSERT_EQ(codeOf(await([&](auto done) { store.deleteFileWithCompletion("pomodoroStorage4", done); })),
+              -1);
+    ASSERT_EQ(storedObject("pomodoroStorage4"), "(no object)");
+    objectRequests();
+    EXPECT_EQ(a->sync(), "finish");
+    EXPECT_EQ(objectRequests(),
+              "GET pomodoroStorage4,GET pomodoroStorage3,GET pomodoroStorage2,GET pomodoroStorage,"
+              "PUT pomodoroStorage4,HEAD pomodoroStorage4")
+        << "the first device to find no copy uploads its tree";
+    for (CloudDevice* device : {b.get(), a.get(), b.get()})
+        EXPECT_EQ(device->sync(), "finish");
+    EXPECT_EQ(a->tasks(), both);
+    EXPECT_EQ(b->tasks(), both);
+
+    auto c = makeDevice();
+    ASSERT_EQ(codeOf(c->login(email, kPassword)), -1);
+    ASSERT_EQ(c->sync(), "finish");
+    EXPECT_EQ(c->tasks(), both) << "a new empty device takes the account's tree";
+    a->addTask("Task three");
+    ASSERT_EQ(a->sync(), "finish");
+    for (CloudDevice* device : {b.get(), c.get()})
+        ASSERT_EQ(device->sync(), "finish");
+    const std::string all = "Other,Task one,Task three,Task two";
+    EXPECT_EQ(a->tasks(), all);
+    EXPECT_EQ(b->tasks(), all);
+    EXPECT_EQ(c->tasks(), all);
+}
+
 TEST_F(TwoDevicesTest, AccountDeletedOnOneDeviceLogsTheOtherOut) {
     auto a = makeDevice();
     auto b = makeDevice();
