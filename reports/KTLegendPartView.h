@@ -1,9 +1,10 @@
 #pragma once
 
+#include "controls/ElidedLabel.h"
+
 #include <QColor>
 #include <QWidget>
 
-class ElidedLabel;
 class ZKColorView;
 
 // One legend entry: a box in the slice's colour, the task's title and its share with the amount.
