@@ -33,6 +33,10 @@ class MakerServices : public KTMakerServicesPort {
     // The settings in the account configuration file of the installation; empty without one.
     static ZKServicesSettings readSettings();
 
+    // The rate prompt opens on the screen of this window.
+    void setMainWindow(std::function<QWidget*()> mainWindow) {
+        ratePrompt_.setMainWindow(std::move(mainWindow));
+    }
     void offerToRateAtPoint(int point) override;
     // Asks again for each new version: first a day after the start, then every 18 days.
     void configureRatePrompt() override;

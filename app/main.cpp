@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
                              ZKUserTracker::instance());
     screens.setAboutWindowFactory([&neighbours] { return neighbours.makeAboutWindow(); });
     status.setFirstOpening([&neighbours] { neighbours.offerSubscription(); });
+    neighbours.setMainWindow([&status] { return status.attachmentWindow(); });
     QtAudioOutput audioOutput;
     const std::string soundsFolder = Bundle::mainSoundsFolder();
     reportMissingResources(soundsFolder);

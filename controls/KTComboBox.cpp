@@ -5,17 +5,37 @@
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QWheelEvent>
 
 namespace {
 // The list is laid out by then.
 constexpr double scrollerDelay = 0.05;
+
+// Keys that edit the text rather than move in the list.
+bool editsText(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete) return true;
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
 } // namespace
 
 KTComboBox::KTComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
+    // What is typed is the value: no row's text is completed into it.
+    setCompleter(nullptr);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { typedSinceFocus_ = true; });
     // A wheel passing over the box must not take the keyboard (and so open the list).
     setFocusPolicy(Qt::StrongFocus);
+    pendingOpen_.setSingleShot(true);
+    // A question that came up meanwhile (a changed value can ask one) stays on top, not under the list.
+    connect(&pendingOpen_, &QTimer::timeout, this, [this] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (!isPopUpOpen_ && !typedSinceFocus_ && hasFocus() && (!modal || modal == window())) showPopup();
+    });
 }
 
 KTComboBox::~KTComboBox() {
@@ -32,8 +52,15 @@ QAbstractScrollArea* KTComboBox::findScrollView(QWidget* window) {
     return window->findChild<QAbstractScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+void KTComboBox::openListAfter(double seconds) {
+    pendingOpen_.start(int(seconds * 1000));
+}
+
 void KTComboBox::showPopup() {
+    pendingOpen_.stop();
     setIsPopUpOpen(true);
+    // The list's keys pass here first (a second install only moves the filter to the front).
+    view()->installEventFilter(this);
     QComboBox::showPopup();
     pendingScroller_.cancel();
     pendingScroller_ = Scheduler::main().postDelayed(scrollerDelay, [this] { installScroller(); });
@@ -55,7 +82,35 @@ void KTComboBox::wheelEvent(QWheelEvent* event) {
     event->ignore();
 }
 
+// The list closing hands the keyboard back, and a window coming back gives it to the box it left
+// off at: neither is the box becoming first responder, and neither may open the list again.
 void KTComboBox::focusInEvent(QFocusEvent* event) {
-    if (delegate_) delegate_->comboBoxBecomeFirstResponder(this);
     QComboBox::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
+    typedSinceFocus_ = false;
+    if (delegate_) delegate_->comboBoxBecomeFirstResponder(this);
+}
+
+// Its own list opening takes the keyboard for a moment: that ends no editing, and the text keeps
+// its selection for what is typed into the list.
+void KTComboBox::focusOutEvent(QFocusEvent* event) {
+    if (event->reason() == Qt::PopupFocusReason && isPopUpOpen_) return QWidget::focusOutEvent(event);
+    QComboBox::focusOutEvent(event);
+}
+
+// While the list is open it has the keyboard; what the user types still belongs to the text, at
+// whatever pace: the list closes and the key goes on to the box, starting a new value as a pick
+// from the list would have replaced the old one.
+bool KTComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view() && event->type() == QEvent::KeyPress && isEditable()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (editsText(*key)) {
+            hidePopup();
+            lineEdit()->selectAll();
+            QComboBox::keyPressEvent(key);
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
 }

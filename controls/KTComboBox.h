@@ -3,12 +3,15 @@
 #include "platform/foundation/Scheduler.h"
 
 #include <QComboBox>
+#include <QTimer>
 
 class KTComboBoxDelegate;
 class QAbstractScrollArea;
 
 // An editable combo box that knows whether its list is open, gives the list an HVScroller shortly
-// after it opens, and tells its delegate when it gains keyboard focus.
+// after it opens, and tells its delegate when it becomes first responder: when the keyboard comes to
+// it from elsewhere in its window, not when its own list closes or its window comes back. Typed text
+// always goes to the box's text, also while the list is open (which then closes).
 class KTComboBox : public QComboBox {
     Q_OBJECT
 
@@ -28,18 +31,26 @@ class KTComboBox : public QComboBox {
     // The window itself when it is a scroll area, else its first direct child that is one.
     static QAbstractScrollArea* findScrollView(QWidget* window);
 
+    // Opens the list after `seconds` unless by then it is open, the box has lost the keyboard (to
+    // another box or to an alert) or the user has typed into it since it became first responder.
+    void openListAfter(double seconds);
+
     void showPopup() override;
     void hidePopup() override;
 
   protected:
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     // The wheel scrolls what lies under the box; the value changes by typing or from the list.
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void installScroller();
 
     bool isPopUpOpen_ = false;
+    bool typedSinceFocus_ = false;
     KTComboBoxDelegate* delegate_ = nullptr;
     CancelHandle pendingScroller_;
+    QTimer pendingOpen_;
 };

@@ -1,18 +1,17 @@
 #include "reports/KTLegendPartView.h"
 
+#include "controls/ElidedLabel.h"
 #include "controls/ZKColorView.h"
 #include "platform/desktop/PlainToolTip.h"
 #include "platform/desktop/ZKColors.h"
 #include "platform/desktop/ZKFonts.h"
 
-#include <QLabel>
 #include <algorithm>
 
 namespace {
 
-QLabel* plainLabel(QWidget* parent, const QColor& color, double size) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+ElidedLabel* plainLabel(QWidget* parent, const QColor& color, double size) {
+    auto* label = new ElidedLabel(parent);
     label->setFont(namedFont(QStringLiteral("HelveticaNeue"), size));
     setPaletteColor(label, QPalette::WindowText, color);
     return label;
@@ -28,7 +27,7 @@ KTLegendPartView::KTLegendPartView(QWidget* parent)
 }
 
 void KTLegendPartView::resizeEvent(QResizeEvent*) {
-    // Long titles are cut at the entry's edge.
+    // Long titles end in "…" at the entry's edge.
     partTitleField_->setGeometry(28, 3, std::max(0, width() - 32), 18);
     progressField_->setGeometry(28, 21, std::max(0, width() - 32), 16);
 }
@@ -37,8 +36,8 @@ KTLegendPartView* KTLegendPartView::viewWithTitle(const QString& title, const QS
                                                   QWidget* parent) {
     auto* entry = new KTLegendPartView(parent);
     entry->colorBox_->setBackgroundColor(color);
-    entry->partTitleField_->setText(title);
-    entry->progressField_->setText(progress);
+    entry->partTitleField_->setFullText(title);
+    entry->progressField_->setFullText(progress);
     entry->setToolTip(plainToolTip(title));
     return entry;
 }

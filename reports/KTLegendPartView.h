@@ -1,9 +1,10 @@
 #pragma once
 
+#include "controls/ElidedLabel.h"
+
 #include <QColor>
 #include <QWidget>
 
-class QLabel;
 class ZKColorView;
 
 // One legend entry: a box in the slice's colour, the task's title and its share with the amount.
@@ -17,8 +18,8 @@ class KTLegendPartView : public QWidget {
                                            QWidget* parent);
 
     ZKColorView* colorBox() const { return colorBox_; }
-    QLabel* partTitleField() const { return partTitleField_; }
-    QLabel* progressField() const { return progressField_; }
+    ElidedLabel* partTitleField() const { return partTitleField_; }
+    ElidedLabel* progressField() const { return progressField_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -27,6 +28,6 @@ class KTLegendPartView : public QWidget {
     explicit KTLegendPartView(QWidget* parent);
 
     ZKColorView* colorBox_;
-    QLabel* partTitleField_;
-    QLabel* progressField_;
+    ElidedLabel* partTitleField_;
+    ElidedLabel* progressField_;
 };

@@ -2,6 +2,7 @@
 
 #include "controls/ScreenFit.h"
 #include "controls/Tetherpane.h"
+#include "platform/desktop/Appearance.h"
 #include "platform/desktop/Localized.h"
 #include "platform/desktop/ZKColors.h"
 #include "screens/KTTabBar.h"
@@ -46,6 +47,17 @@ CommentsViewController::CommentsViewController()
         settings_->refresh();
     };
     tabBar_->setEnable(false);
+    // The window and the editor's rows take their named colours when made or filled.
+    connect(&Appearance::instance(), &Appearance::changed, this, [this] {
+        applyWindowColors();
+        refresh();
+    });
+}
+
+void CommentsViewController::applyWindowColors() {
+    if (!window_) return;
+    window_->setBackgroundColor(colorNamed("main_back_color", Qt::white));
+    window_->setBorderColor(colorNamed("window_border_color", Qt::white));
 }
 
 CommentsViewController::~CommentsViewController() {
@@ -78,8 +90,7 @@ Tetherpane* CommentsViewController::window() {
     window_ = Tetherpane::create(view_, point, parentWindow_, kRightOfPoint, 0);
     window_->setHasArrow(false);
     window_->setCornerRadius(9);
-    window_->setBackgroundColor(colorNamed("main_back_color", Qt::white));
-    window_->setBorderColor(colorNamed("window_border_color", Qt::white));
+    applyWindowColors();
     window_->setViewMargin(1);
     window_->setBorderWidth(1);
     window_->setAttribute(Qt::WA_ShowWithoutActivating);

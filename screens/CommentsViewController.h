@@ -65,6 +65,7 @@ class CommentsViewController : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void applyWindowColors();
     void animateDetailsShowing(bool showing);
     void slideStep(int x);
     void slideEnded(bool showing);

@@ -1,6 +1,7 @@
 #include "screens/HVTagsControl.h"
 
 #include "controls/HVTextField.h"
+#include "platform/desktop/Appearance.h"
 #include "platform/desktop/ZKColors.h"
 #include "screens/logic/details/HVTagsControlDelegate.h"
 #include "screens/logic/details/HVTagsLayout.h"
@@ -29,6 +30,10 @@ QFont tagFont() {
     return font;
 }
 
+QColor tagTextColor() {
+    return colorNamed("tag_text_color", QColor(0x88, 0x88, 0x88));
+}
+
 // One "#name" token; its delete button shows while the pointer is over it.
 class HVTagView : public QWidget {
   public:
@@ -44,10 +49,10 @@ class HVTagView : public QWidget {
         label->setAlignment(Qt::AlignCenter);
         label->setGeometry(0, 0, width, height());
         label->setText(QFontMetrics(tagFont()).elidedText(text, Qt::ElideRight, width - 4));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colorNamed("tag_text_color", QColor(0x88, 0x88, 0x88)));
-        label->setPalette(palette);
+        setPaletteColor(label, QPalette::WindowText, tagTextColor());
         deleteBtn_ = new QToolButton(this);
+        // Drawn on the token's own back, so in the token's text colour in either look.
+        setPaletteColor(deleteBtn_, QPalette::ButtonText, tagTextColor());
         deleteBtn_->setText(QStringLiteral("×"));
         deleteBtn_->setAutoRaise(true);
         deleteBtn_->setGeometry(width - 16, 3, 16, 16);
@@ -105,6 +110,8 @@ HVTagsControl::HVTagsControl(QWidget* parent)
         logic_.entryTextDidChange();
     });
     layoutTokens();
+    // The tokens take their named colours when made.
+    connect(&Appearance::instance(), &Appearance::changed, this, [this] { layoutTokens(); });
 }
 
 HVTagsControl::~HVTagsControl() {

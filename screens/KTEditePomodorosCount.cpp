@@ -14,6 +14,7 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -32,9 +33,9 @@ KTEditePomodorosCount::KTEditePomodorosCount(std::string taskId, TaskLookup look
     title->setTextFormat(Qt::PlainText);
     countField_ = new QLineEdit;
     countField_->setAlignment(Qt::AlignCenter);
-    countField_->setMaxLength(4);
+    // Longer numbers are typed too and brought down to the most a count can be.
     countField_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), countField_));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), countField_));
     countField_->setFixedWidth(60);
     datailButton_ = new QToolButton;
     datailButton_->setArrowType(Qt::RightArrow);
@@ -64,7 +65,9 @@ KTEditePomodorosCount::KTEditePomodorosCount(std::string taskId, TaskLookup look
     layout->addWidget(datailView_);
     layout->addLayout(bottom);
     layout->addStretch();
-    view_->resize(kWidth, kBaseHeight);
+    // Wide enough for the whole title in whatever font and language.
+    width_ = std::max(kWidth, view_->minimumSizeHint().width());
+    view_->resize(width_, kBaseHeight);
 
     QObject::connect(countField_, &QLineEdit::textEdited, view_, [this] { edited_ = true; });
     QObject::connect(countField_, &QLineEdit::editingFinished, view_, [this] { endCountEditing(); });
@@ -136,7 +139,7 @@ void KTEditePomodorosCount::datailButtonPressed() {
     minusBtn_->setVisible(datail_);
     datailView_->setVisible(datail_);
     datailButton_->setArrowType(datail_ ? Qt::DownArrow : Qt::RightArrow);
-    view_->resize(kWidth, kBaseHeight + (datail_ ? kDetailHeight + 30 : 0));
+    view_->resize(width_, kBaseHeight + (datail_ ? kDetailHeight + 30 : 0));
     if (!datail_) return;
     reloadData();
     datailView_->selectRowAtIndex(0);
@@ -155,14 +158,11 @@ void KTEditePomodorosCount::minusBtnPressed() {
     KTTaskIntervalsList& intervals = datailView_->intervals();
     intervals.setTask(task());
     const std::optional<std::size_t> row = datailView_->selectedRow();
-    const std::optional<std::string> id = row ? std::optional(intervals.pomodoroIDForRow(*row)) : std::nullopt;
-    std::weak_ptr<char> alive = alive_;
-    intervals.deletePomodoroWithQuestion(id, [this, alive, row] {
-        if (!alive.lock()) return;
-        reloadData();
-        datailView_->selectRowAtIndex(
-            KTTaskIntervalsList::rowToSelectAfterDeleting(*row, datailView_->intervals().numberOfRows()));
-    });
+    const auto id = row ? std::optional(intervals.pomodoroIDForRow(*row)) : std::nullopt;
+    if (!intervals.deletePomodoro(id)) return;
+    reloadData();
+    datailView_->selectRowAtIndex(
+        KTTaskIntervalsList::rowToSelectAfterDeleting(*row, intervals.numberOfRows()));
 }
 
 KTCountPopoverContentFactory KTEditePomodorosCount::factory(TaskLookup lookup) {

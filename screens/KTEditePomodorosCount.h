@@ -55,6 +55,7 @@ class KTEditePomodorosCount : public KTCountPopoverContent {
     std::string taskID_;
     TaskLookup lookup_;
     bool datail_ = false;
+    int width_ = 0;
     bool edited_ = false; // the field holds a count typed and not yet stored
     QPointer<QWidget> view_;
     QLineEdit* countField_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <cmath>
 
 namespace {
@@ -27,6 +28,21 @@ QString durationText(double seconds) {
     return QStringLiteral("%1 %2").arg(std::llround(seconds / 60)).arg(localized("min"));
 }
 
+// The cell under the open editor draws no text, so the editor is not drawn over the old value.
+class UnderEditorDelegate : public QStyledItemDelegate {
+  public:
+    explicit UnderEditorDelegate(KTPomodorosView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (view_->editor() && index == view_->editingIndex()) option->text.clear();
+    }
+
+  private:
+    KTPomodorosView* view_;
+};
+
 } // namespace
 
 KTPomodorosView::KTPomodorosView(KTTaskIntervalsList::Order order, QWidget* parent)
@@ -41,6 +57,7 @@ KTPomodorosView::KTPomodorosView(KTTaskIntervalsList::Order order, QWidget* pare
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new UnderEditorDelegate(this));
     connect(this, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int column) { startEditing(std::size_t(row), Column(column)); });
     connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
@@ -127,17 +144,24 @@ void KTPomodorosView::dropEditor() {
     if (editor->hasFocus()) setFocus(Qt::OtherFocusReason);
     editor->hide();
     editor->deleteLater();
+    viewport()->update();
+}
+
+QModelIndex KTPomodorosView::editingIndex() const {
+    const auto row = editor_ ? intervals_.rowOfPomodoroWithID(editingID_) : std::nullopt;
+    return row ? model()->index(int(*row), editingColumn_) : QModelIndex();
 }
 
 void KTPomodorosView::placeEditor() {
     if (!editor_) return;
-    const auto row = intervals_.rowOfPomodoroWithID(editingID_);
-    if (!row) {
+    const QModelIndex cell = editingIndex();
+    if (!cell.isValid()) {
         // The interval went (merged, deleted by a sync): nothing is left to store.
         dropEditor();
         return;
     }
-    editor_->setGeometry(visualRect(model()->index(int(*row), editingColumn_)));
+    editor_->setGeometry(visualRect(cell));
+    viewport()->update();
 }
 
 bool KTPomodorosView::eventFilter(QObject* watched, QEvent* event) {

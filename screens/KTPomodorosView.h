@@ -36,6 +36,8 @@ class KTPomodorosView : public QTableWidget {
     void endEditing();
     // The open editor, for tests: a KTDatePicker or a QLineEdit.
     QWidget* editor() const { return editor_; }
+    // The cell the open editor covers; invalid while none is open.
+    QModelIndex editingIndex() const;
 
     // An edit ended (stored or refused), naming its interval.
     std::function<void(const std::string& id)> onDidEndEditing;

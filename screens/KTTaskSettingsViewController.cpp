@@ -1,5 +1,6 @@
 #include "screens/KTTaskSettingsViewController.h"
 
+#include "platform/desktop/Appearance.h"
 #include "platform/desktop/Localized.h"
 #include "platform/desktop/ZKColors.h"
 #include "screens/HVDatailCells.h"
@@ -22,9 +23,11 @@ KTTaskSettingsViewController::KTTaskSettingsViewController(QWidget* parent)
     : QScrollArea(parent), rows_(new QWidget) {
     setFrameStyle(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colorNamed("main_back_color", Qt::white));
-    setPalette(palette);
+    const auto applyColors = [this] {
+        setPaletteColor(this, QPalette::Window, colorNamed("main_back_color", Qt::white));
+    };
+    applyColors();
+    connect(&Appearance::instance(), &Appearance::changed, this, applyColors);
     viewport()->setAutoFillBackground(true);
     setWidget(rows_);
     setWidgetResizable(false);

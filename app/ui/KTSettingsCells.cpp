@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -199,7 +198,6 @@ class ComboBoxRow : public QWidget, private KTComboBoxDelegate {
         if (box_->currentText() != qs(c.text)) box_->setCurrentText(qs(c.text));
         box_->setMinimumWidth(150);
         box_->setDelegate(this);
-        box_->installEventFilter(this);
         layout->addWidget(box_);
         QObject::connect(box_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
             if (index < 0) return;
@@ -219,9 +217,8 @@ class ComboBoxRow : public QWidget, private KTComboBoxDelegate {
             selectDefaultValue_ = false;
             return;
         }
-        // The list opening takes the keyboard for a moment, and leaving the box untouched ends
-        // nothing: neither rebuilds the rows under the user.
-        if (box_->isPopUpOpen() || box_->currentText() == qs(content_.text)) return;
+        // Leaving the box untouched ends nothing: it does not rebuild the rows under the user.
+        if (box_->currentText() == qs(content_.text)) return;
         const std::string id = content_.identifier;
         const auto value = settingsComboBoxEnteredValue(box_->currentText().toStdString(), content_.minValue);
         if (!value) {
@@ -235,28 +232,12 @@ class ComboBoxRow : public QWidget, private KTComboBoxDelegate {
         box_->setCurrentText(QString::number(*value) + qs(content_.valueSuffix));
         report_([&](auto& logic) { logic.settingsComoBoxRowDidEnteredValue(id, *value); });
     }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == box_ && event->type() == QEvent::FocusIn)
-            focusReason_ = static_cast<QFocusEvent*>(event)->reason();
-        return QWidget::eventFilter(watched, event);
-    }
-    // Only a box the user moved to opens its list: focus that comes back when its list closes
-    // (so Escape would open it again) or when the window comes back leaves it closed.
-    void comboBoxBecomeFirstResponder(KTComboBox* box) override {
-        if (focusReason_ != Qt::MouseFocusReason && focusReason_ != Qt::TabFocusReason &&
-            focusReason_ != Qt::BacktabFocusReason)
-            return;
-        QPointer<KTComboBox> shown(box);
-        QTimer::singleShot(300, box, [shown] {
-            if (shown && !shown->isPopUpOpen()) shown->showPopup();
-        });
-    }
+    void comboBoxBecomeFirstResponder(KTComboBox* box) override { box->openListAfter(0.3); }
 
     KTSettingsCellContent content_;
     Reporter report_;
     KTComboBox* box_ = nullptr;
     bool selectDefaultValue_ = false;
-    Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
 };
 
 // Volume: a drag reports once it pauses for 0.1 s; the end buttons report at once.

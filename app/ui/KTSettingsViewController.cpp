@@ -14,6 +14,7 @@
 #include "preferences/DesktopEntryApps.h"
 #include "sync/ZKTreeItemNetworkStorage.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -28,6 +29,28 @@ namespace {
 QColor settingsBoxColor() {
     return colorNamed("settings_box_color", colorWithHEX(0xEFEFEF));
 }
+
+// Runs `released` once, after the last mouse button is up and the release has been delivered.
+class ReleaseWatch : public QObject {
+  public:
+    ReleaseWatch(QObject* owner, std::function<void()> released)
+        : QObject(owner), released_(std::move(released)) {
+        QApplication::instance()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && QGuiApplication::mouseButtons() == Qt::NoButton) {
+            QApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), released_);
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> released_;
+};
 
 } // namespace
 
@@ -101,6 +124,13 @@ void KTSettingsViewController::applyColors() {
 
 void KTSettingsViewController::reloadTable() {
     view();
+    // A press that takes the keyboard from a field being typed ends its edit, and so updates the
+    // rows, before the pressed button has its click: the rows are made again once it has.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        if (!releaseWatch_)
+            releaseWatch_ = new ReleaseWatch(view_, [this] { update(); });
+        return;
+    }
     // The rows shown so far fall silent now and go once their signals have returned.
     generation_ = std::make_shared<char>();
     editingCellView_ = nullptr;

@@ -93,5 +93,7 @@ class KTSettingsViewController : public KTBaseViewController,
     QPointer<QTabBar> segments_;
     QPointer<QScrollArea> scrollArea_;
     QPointer<QWidget> editingCellView_;
+    // Set while a rebuild waits for the mouse button to come up.
+    QPointer<QObject> releaseWatch_;
     KTWorkTypeEditorWindow editorWindow_{[this] { return view_ ? view_->window() : nullptr; }};
 };

@@ -10,9 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -117,8 +115,5 @@ void KTWorkTypeSettingsWindowController::savePressed() {
 }
 
 void KTWorkTypeSettingsWindowController::comboBoxBecomeFirstResponder(KTComboBox* box) {
-    QPointer<KTComboBox> shown(box);
-    QTimer::singleShot(300, box, [shown] {
-        if (shown && !shown->isPopUpOpen()) shown->showPopup();
-    });
+    box->openListAfter(0.3);
 }

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <cmath>
 
 ZKRateWindow::Colors ZKRateWindow::Colors::named() {
     return {colorNamed("rate_window_color", colorWithHEX(0xFAFAFA)),
@@ -75,29 +74,17 @@ ZKRateWindow::ZKRateWindow(ZKRate& rate, const Colors& colors, QWidget* parent)
     layout->addLayout(buttons);
 }
 
-void ZKRateWindow::placeOver(const QWidget* window) {
-    QPoint centre;
-    if (window) {
-        const QRect frame = window->frameGeometry();
-        // Two thirds up from its bottom edge.
-        centre = QPoint(int(std::floor(frame.left() + frame.width() * 0.5)),
-                        int(std::floor(frame.top() + frame.height() / 3.0)));
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        centre = screen->availableGeometry().center();
-    }
-    move(centre - QPoint(width() / 2, height() / 2));
+void ZKRateWindow::placeOver(const QWidget* mainWindow) {
+    const QScreen* screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = geometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
 }
 
 void QtRatePrompt::runRatePrompt(ZKRate& rate) {
     ZKRateWindow window(rate, ZKRateWindow::Colors::named());
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    const QWidget* first = nullptr;
-    for (const QWidget* candidate : windows)
-        if (candidate->isVisible() && candidate->isWindow()) {
-            first = candidate;
-            break;
-        }
-    window.placeOver(first);
+    window.placeOver(mainWindow_ ? mainWindow_() : nullptr);
     window.setWindowModality(Qt::ApplicationModal);
     window.exec();
 }

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -27,8 +28,8 @@ class ZKRateWindow : public QDialog {
     QLabel* descriptionField() const { return descriptionField_; }
     QPushButton* remindButton() const { return remindButton_; }
     ZKRateButton* rateButton() const { return rateButton_; }
-    // Centred on the point two thirds up the first application window, else on the screen.
-    void placeOver(const QWidget* window);
+    // Centred on the screen of the main window (shown or not), else on the primary screen.
+    void placeOver(const QWidget* mainWindow);
 
   private:
     QLabel* titleField_;
@@ -40,5 +41,10 @@ class ZKRateWindow : public QDialog {
 // Runs the prompt application-modally; returns once it has closed.
 class QtRatePrompt : public ZKRatePromptPort {
   public:
+    // The application's main window, or null before it is made.
+    void setMainWindow(std::function<QWidget*()> mainWindow) { mainWindow_ = std::move(mainWindow); }
     void runRatePrompt(ZKRate& rate) override;
+
+  private:
+    std::function<QWidget*()> mainWindow_;
 };

@@ -84,7 +84,6 @@ void GURegisterViewController::buildView(QWidget* root) {
         layout.addField(back);
     }
     const ZKAccountLinks links = dataSource() ? dataSource()->accountLinks() : ZKAccountLinks{};
-    const QColor labelColor = colorNamed("login_label_color", colorWithHEX(0x5C5C5C));
 
     auto* termsRow = new QWidget(root);
     auto* termsLayout = new QHBoxLayout(termsRow);
@@ -92,8 +91,11 @@ void GURegisterViewController::buildView(QWidget* root) {
     terms_ = new QCheckBox(termsRow);
     terms_->setFocusPolicy(Qt::NoFocus);
     termsText_ = makeTextView(termsRow);
-    setLinkedText(termsText_, localized("I read and accepted the Terms of Use"), localized("Terms of Use"),
-                  QString::fromStdString(links.termsOfUseURL), 14, labelColor);
+    applyColors([this, links] {
+        setLinkedText(termsText_, localized("I read and accepted the Terms of Use"), localized("Terms of Use"),
+                      QString::fromStdString(links.termsOfUseURL), 14,
+                      colorNamed("login_label_color", colorWithHEX(0x5C5C5C)));
+    });
     termsText_->setFixedHeight(kLeastTermsHeight);
     termsLayout->addWidget(terms_, 0, Qt::AlignTop);
     termsLayout->addWidget(termsText_, 1);
@@ -116,13 +118,15 @@ void GURegisterViewController::buildView(QWidget* root) {
     layout.addField(signUpButton_);
 
     privacyText_ = makeTextView(root);
-    setLinkedText(
-        privacyText_,
-        localized("This form collects your name and email to create and manage your account. If you "
-                  "agreed, this data will also be used to send news and offers to you. Please have a "
-                  "look at our Privacy Policy for more information."),
-        localized("Privacy Policy"), QString::fromStdString(links.privacyPolicyURL), 13,
-        colorNamed("login_notes_text_color", colorWithHEX(0x949494)));
+    applyColors([this, links] {
+        setLinkedText(
+            privacyText_,
+            localized("This form collects your name and email to create and manage your account. If you "
+                      "agreed, this data will also be used to send news and offers to you. Please have a "
+                      "look at our Privacy Policy for more information."),
+            localized("Privacy Policy"), QString::fromStdString(links.privacyPolicyURL), 13,
+            colorNamed("login_notes_text_color", colorWithHEX(0x949494)));
+    });
     layout.addField(privacyText_);
 }
 

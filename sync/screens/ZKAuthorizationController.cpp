@@ -5,6 +5,7 @@
 #include "controls/ZKFlatButtonField.h"
 #include "controls/ZKSecureTextField.h"
 #include "controls/ZKSecureTextFieldBackView.h"
+#include "platform/desktop/Appearance.h"
 #include "platform/desktop/Localized.h"
 #include "platform/desktop/ZKColors.h"
 #include "platform/desktop/ZKFonts.h"
@@ -20,6 +21,18 @@ namespace {
 
 QColor backColor() {
     return colorNamed("login_back_color", QColor::fromRgbF(0.97, 0.97, 0.97));
+}
+
+QColor fieldBackColor() {
+    return colorNamed("login_field_back_color", Qt::white);
+}
+
+QColor fieldBorderColor() {
+    return colorNamed("login_field_border_color", colorWithHEX(0xAAAAAA));
+}
+
+QColor fieldTextColor() {
+    return colorNamed("login_field_text_color", colorWithHEX(0x4A4A4A));
 }
 
 } // namespace
@@ -68,8 +81,12 @@ ZKAuthorizationController::~ZKAuthorizationController() {
 QWidget* ZKAuthorizationController::view() {
     if (view_) return view_;
     auto* root = new GUBackView;
-    root->setBackColor(backColor());
     view_ = root;
+    QObject::connect(&Appearance::instance(), &Appearance::changed, root, [this] {
+        for (const auto& apply : colorings_)
+            apply();
+    });
+    applyColors([root] { root->setBackColor(backColor()); });
     keyFilter_ = new KeyFilter(*this, root);
     root->installEventFilter(keyFilter_);
     buildView(root);
@@ -116,6 +133,11 @@ void ZKAuthorizationController::emptyField(GUField which) {
 void ZKAuthorizationController::emptySecretFields() {
     for (const auto& [which, edit] : fields_)
         if (edit && edit->echoMode() != QLineEdit::Normal) edit->setText({});
+}
+
+void ZKAuthorizationController::applyColors(std::function<void()> apply) {
+    apply();
+    colorings_.push_back(std::move(apply));
 }
 
 void ZKAuthorizationController::focusField(GUField which) {
@@ -167,9 +189,11 @@ ZKTextField* ZKAuthorizationController::addTextField(QWidget* parent, GUField wh
     auto* edit = new ZKTextField(parent);
     edit->setPlaceholderString(localized(placeholder));
     edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    edit->setBackgroundColor(colorNamed("login_field_back_color", Qt::white));
-    edit->setBorderColor(colorNamed("login_field_border_color", colorWithHEX(0xAAAAAA)));
-    edit->setTextColor(colorNamed("login_field_text_color", colorWithHEX(0x4A4A4A)));
+    applyColors([edit] {
+        edit->setBackgroundColor(fieldBackColor());
+        edit->setBorderColor(fieldBorderColor());
+        edit->setTextColor(fieldTextColor());
+    });
     edit->setFixedHeight(30);
     hookField(which, edit);
     return edit;
@@ -178,16 +202,18 @@ ZKTextField* ZKAuthorizationController::addTextField(QWidget* parent, GUField wh
 ZKTextField* ZKAuthorizationController::addSecureField(QWidget* parent, GUField which,
                                                        const char* placeholder, QWidget** back) {
     auto* box = new ZKSecureTextFieldBackView(parent);
-    box->setBackgroundColor(colorNamed("login_field_back_color", Qt::white));
-    box->setBorderColor(colorNamed("login_field_border_color", colorWithHEX(0xAAAAAA)));
     box->setFixedHeight(30);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* edit = new ZKSecureTextField(box);
     edit->setPlaceholderString(localized(placeholder));
     edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    edit->setBackgroundColor(colorNamed("login_field_back_color", Qt::white));
-    edit->setTextColor(colorNamed("login_field_text_color", colorWithHEX(0x4A4A4A)));
+    applyColors([box, edit] {
+        box->setBackgroundColor(fieldBackColor());
+        box->setBorderColor(fieldBorderColor());
+        edit->setBackgroundColor(fieldBackColor());
+        edit->setTextColor(fieldTextColor());
+    });
     layout->addWidget(edit);
     hookField(which, edit);
     *back = box;
@@ -197,8 +223,10 @@ ZKTextField* ZKAuthorizationController::addSecureField(QWidget* parent, GUField 
 ZKFlatButton* ZKAuthorizationController::makeMainButton(QWidget* parent, const char* title) {
     auto* button = new ZKFlatButton(parent);
     button->setButtonTitle(localized(title));
-    button->setBackColor(colorNamed("login_button_back_color", colorWithHEX(0xFD8F86)));
-    button->setTextColor(colorNamed("login_button_text_color", Qt::white));
+    applyColors([button] {
+        button->setBackColor(colorNamed("login_button_back_color", colorWithHEX(0xFD8F86)));
+        button->setTextColor(colorNamed("login_button_text_color", Qt::white));
+    });
     button->titleLabel()->setFont(namedFont("HelveticaNeue", 15));
     button->setFixedHeight(32);
     button->setFocusPolicy(Qt::NoFocus);
@@ -216,8 +244,10 @@ QPushButton* ZKAuthorizationController::makeLink(QWidget* parent, const char* ti
     const char* align = alignment & Qt::AlignRight     ? "right"
                         : alignment & Qt::AlignHCenter ? "center"
                                                        : "left";
-    link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; text-align: %2; }")
-                            .arg(applicationRed().name(), QString::fromLatin1(align)));
+    applyColors([link, align] {
+        link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; text-align: %2; }")
+                                .arg(applicationRed().name(), QString::fromLatin1(align)));
+    });
     return link;
 }
 
@@ -239,8 +269,8 @@ QLabel* ZKAuthorizationController::makeLabel(QWidget* parent, const char* text, 
     auto* label = new QLabel(localized(text), parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colorNamed(colorName, colorWithHEX(defaultColor)));
-    label->setPalette(palette);
+    applyColors([label, colorName, defaultColor] {
+        setPaletteColor(label, QPalette::WindowText, colorNamed(colorName, colorWithHEX(defaultColor)));
+    });
     return label;
 }

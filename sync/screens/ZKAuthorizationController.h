@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -103,6 +105,8 @@ class ZKAuthorizationController : public virtual ZKAuthorizationScreenPort {
     QLabel* makeLabel(QWidget* parent, const char* text, const char* colorName, std::uint32_t defaultColor);
     void setMainButton(QAbstractButton* button);
     void emptySecretFields();
+    // Runs `apply` (which sets named colours) now and again after every change of the look.
+    void applyColors(std::function<void()> apply);
 
   private:
     class KeyFilter;
@@ -117,4 +121,5 @@ class ZKAuthorizationController : public virtual ZKAuthorizationScreenPort {
     QPointer<QAbstractButton> mainButton_;
     std::map<GUField, QPointer<QLineEdit>> fields_;
     QPointer<QObject> keyFilter_; // a KeyFilter, child of the view
+    std::vector<std::function<void()>> colorings_; // run while the view lives
 };

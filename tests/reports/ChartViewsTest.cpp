@@ -1,3 +1,4 @@
+#include "controls/ElidedLabel.h"
 #include "reports/KTBarChartView.h"
 #include "reports/KTBarChartViewDataSource.h"
 #include "reports/KTBarChartViewDelegate.h"
@@ -238,9 +239,24 @@ TEST(LegendView, EntriesShowTitlesAsPlainTextInOneOrTwoColumns) {
     EXPECT_EQ(legend.entries()[6]->geometry(), QRect(150, 0, 150, KTLegendPartView::kHeight));
     const KTLegendPartView& entry = *legend.entries()[0];
     EXPECT_EQ(entry.partTitleField()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(entry.partTitleField()->text(), QStringLiteral("<b>task</b> 0"));
+    EXPECT_EQ(entry.partTitleField()->fullText(), QStringLiteral("<b>task</b> 0"));
     EXPECT_EQ(entry.progressField()->textFormat(), Qt::PlainText);
     EXPECT_FALSE(Qt::mightBeRichText(entry.toolTip()) && entry.toolTip().contains(QLatin1String("<b>")));
+}
+
+// A long title in the second column was cut mid-letter at the window's edge.
+TEST(LegendView, ALongTitleEndsInAnEllipsisWithinItsEntry) {
+    KTLegendView legend;
+    legend.resize(300, 260);
+    const std::string title = "Prepare the quarterly figures for the board meeting in the spring";
+    std::vector<KTPieObject> objects(7, KTPieObject{0.1, title, 1});
+    legend.setPieObjects(objects, true);
+    for (const KTLegendPartView* entry : legend.entries()) {
+        const ElidedLabel& shown = *entry->partTitleField();
+        EXPECT_EQ(shown.fullText().toStdString(), title);
+        EXPECT_TRUE(shown.text().endsWith(QChar(0x2026))) << shown.text().toStdString();
+        EXPECT_LE(shown.fontMetrics().horizontalAdvance(shown.text()), shown.contentsRect().width());
+    }
 }
 
 TEST(LegendView, ProgressTextRoundsTheShareAndNamesTheAmount) {

@@ -37,15 +37,20 @@ class CountEditorTest : public DetailsFixture {
     std::unique_ptr<KTEditePomodorosCount> editor;
 };
 
-TEST_F(CountEditorTest, ATypedCountIsStoredOnReturnAndTheFieldTakesFourDigits) {
+// The field took four digits only, so 100000 typed became 1000, not the largest count.
+TEST_F(CountEditorTest, ATypedCountIsStoredOnReturnAndALargerOneBecomesTheLargestCount) {
     EXPECT_EQ(editor->countField()->text(), "3");
     type("5");
     QTest::keyClick(editor->countField(), Qt::Key_Return);
     EXPECT_EQ(task->pomodoroesCount(), 5u);
     EXPECT_EQ(editor->countField()->text(), "5");
 
-    type("12a345");
-    EXPECT_EQ(editor->countField()->text(), "1234");
+    type("12a");
+    EXPECT_EQ(editor->countField()->text(), "12");
+    type("100000");
+    QTest::keyClick(editor->countField(), Qt::Key_Return);
+    EXPECT_EQ(task->pomodoroesCount(), 9999u);
+    EXPECT_EQ(editor->countField()->text(), "9999");
 }
 
 TEST_F(CountEditorTest, ClosingTheEditorStoresTheCountAfterAsking) {
@@ -67,7 +72,8 @@ TEST_F(CountEditorTest, AnEmptiedFieldChangesNothing) {
     EXPECT_EQ(alerts.shown().size(), 0u);
 }
 
-TEST_F(CountEditorTest, TheDetailListShowsTheOldestFirstAndItsMinusAsks) {
+// Minus asked first, as the intervals tab does; here it deletes at once.
+TEST_F(CountEditorTest, TheDetailListShowsTheOldestFirstAndItsMinusDeletesAtOnce) {
     const int height = editor->view()->height();
     QTest::mouseClick(editor->datailButton(), Qt::LeftButton);
     ASSERT_TRUE(editor->isDatailShown());
@@ -77,16 +83,55 @@ TEST_F(CountEditorTest, TheDetailListShowsTheOldestFirstAndItsMinusAsks) {
     EXPECT_EQ(editor->datailView()->selectionModel()->selectedRows().first().row(), 0);
 
     QTest::mouseClick(editor->minusBtn(), Qt::LeftButton);
-    ASSERT_EQ(alerts.pendingCount(), 1u);
-    alerts.answer(0);
+    EXPECT_EQ(alerts.shown().size(), 0u);
     ASSERT_EQ(task->pomodoroesCount(), 2u);
     EXPECT_EQ(task->pomodoroAtIndex(0)->startTimeStamp(), at("2024-05-06 09:00:00"));
     EXPECT_EQ(editor->datailView()->rowCount(), 2);
+    EXPECT_EQ(editor->datailView()->selectedRow(), 0u);
+
+    editor->datailView()->selectRowAtIndex(1);
+    QTest::mouseClick(editor->minusBtn(), Qt::LeftButton);
+    EXPECT_EQ(task->pomodoroesCount(), 1u);
+    EXPECT_EQ(editor->datailView()->selectedRow(), 0u) << "the last row went: the new last one";
 
     editor->datailView()->clearSelection();
     QTest::mouseClick(editor->minusBtn(), Qt::LeftButton);
-    EXPECT_EQ(alerts.beepCount(), 1);
+    EXPECT_EQ(task->pomodoroesCount(), 1u) << "nothing without a selection";
     QTest::mouseClick(editor->plusBtn(), Qt::LeftButton);
+    EXPECT_EQ(task->pomodoroesCount(), 2u);
+}
+
+// The title was cut to "Completed interva" by the pane's fixed width.
+TEST_F(CountEditorTest, TheTitleShowsWhole) {
+    auto* title = editor->view()->findChild<QLabel*>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_GE(title->width(), title->sizeHint().width());
+    QTest::mouseClick(editor->datailButton(), Qt::LeftButton);
+    EXPECT_GE(title->width(), title->sizeHint().width());
+}
+
+// The cell under an open start editor drew its text too, showing through the editor.
+TEST_F(CountEditorTest, NoTextIsDrawnUnderAnOpenEditor) {
+    QTest::mouseClick(editor->datailButton(), Qt::LeftButton);
+    KTPomodorosView& table = *editor->datailView();
+    const auto cellInk = [&](int column) {
+        QImage cells(table.viewport()->size(), QImage::Format_ARGB32);
+        cells.fill(Qt::white);
+        table.viewport()->render(&cells, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        // Inside the cell's edges, where a focus frame may run.
+        const QRect cell = table.visualRect(table.model()->index(0, column));
+        const QImage inside = cells.copy(cell.adjusted(3, 3, -3, -3));
+        return inside.width() * inside.height() - pixelsNear(inside, inside.pixelColor(0, 0), 24);
+    };
+    for (const auto column : {KTPomodorosView::StartColumn, KTPomodorosView::DurationColumn}) {
+        SCOPED_TRACE(column);
+        EXPECT_GT(cellInk(column), 20) << "text while no editor is open";
+        table.startEditing(0, column);
+        ASSERT_NE(table.editor(), nullptr);
+        EXPECT_EQ(cellInk(column), 0);
+        table.endEditing();
+        EXPECT_GT(cellInk(column), 20);
+    }
     EXPECT_EQ(task->pomodoroesCount(), 3u);
 }
 

@@ -1,6 +1,7 @@
 #include "controls/CalendarDateEdit.h"
 #include "controls/HelpPopover.h"
 #include "controls/Tetherpane.h"
+#include "platform/desktop/Appearance.h"
 #include "controls/HVTextField.h"
 #include "screens/CommentsViewController.h"
 #include "screens/HVDatailCells.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -68,6 +70,15 @@ class DetailsWindowTest : public DetailsFixture {
         details.show();
         details.finishSlide();
         details.setTask(task);
+    }
+    // Markup in the data shows as typed; the address is underlined as a link.
+    void openOnAFullTask() {
+        task->setTitle("Write the <i>quarterly</i> report");
+        task->setNote(std::string("Figures from sales, see www.example.org"));
+        task->addTag("work");
+        record("2024-05-06 09:00:00");
+        record("2024-05-06 10:00:00", 40);
+        open();
     }
     std::string shownKeys() {
         std::string keys;
@@ -477,17 +488,34 @@ TEST_F(DetailsWindowTest, TheEmptyNotesShowTheirPlaceholderUntilFocused) {
     EXPECT_LT(grey(notes), shown / 4) << "text hides it (a typed x has soft edges of its own)";
 }
 
-// Markup in the data shows as typed; the address is underlined as a link.
 TEST_F(DetailsWindowTest, GoldenEditorAndIntervalsTabs) {
-    task->setTitle("Write the <i>quarterly</i> report");
-    task->setNote(std::string("Figures from sales, see www.example.org"));
-    task->addTag("work");
-    record("2024-05-06 09:00:00");
-    record("2024-05-06 10:00:00", 40);
-    open();
+    openOnAFullTask();
     EXPECT_TRUE(matchesGolden(details.window()->grab().toImage(), "details-editor"));
     details.selectTab(1);
     EXPECT_TRUE(matchesGolden(details.window()->grab().toImage(), "details-intervals"));
+}
+
+// In the dark look the unselected tab strip and the tag chips stayed light, a chip's "x" was light
+// on light, and a window open when the look changed kept the old look.
+TEST_F(DetailsWindowTest, GoldenInTheDarkLookAfterAChangeWhileOpen) {
+    openOnAFullTask();
+    Appearance::instance().setMode(Appearance::Mode::Dark);
+    EXPECT_TRUE(matchesGolden(details.window()->grab().toImage(), "details-editor-dark"));
+
+    QWidget* chip = cell<HVTagsCellView>(kTagsControll).tagsView()->tokenView(0);
+    ASSERT_NE(chip, nullptr);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), chip->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(chip, &enter);
+    auto* remove = chip->findChild<QToolButton*>();
+    ASSERT_TRUE(remove && remove->isVisible());
+    const QImage drawn = chip->grab().toImage();
+    const QColor back = drawn.pixelColor(3, drawn.height() / 2);
+    EXPECT_LT(back.lightness(), 100) << "a dark chip";
+    EXPECT_GE(strongestContrast(drawn, remove->geometry(), back), 3.0) << "its x stands out";
+
+    details.selectTab(1);
+    EXPECT_TRUE(matchesGolden(details.window()->grab().toImage(), "details-intervals-dark"));
+    Appearance::instance().setMode(Appearance::Mode::Light);
 }
 
 TEST(LinkDetectorTest, MarksOnlyWebAndMailAddresses) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/AlertPort.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ButtonAlert.h"
+#include "platform/foundation/ZKLog.h"
 #include "screens/logic/details/DigitText.h"
 #include "tasks/KTTask.h"
 #include "timer/KTPomodoro.h"
@@ -106,6 +107,15 @@ void KTTaskIntervalsList::deletePomodoroWithQuestion(const std::optional<std::st
             if (deleted) deleted();
         },
         [] {});
+}
+
+bool KTTaskIntervalsList::deletePomodoro(const std::optional<std::string>& id) {
+    const auto pomodoro = id ? pomodoroWithID(*id) : nullptr;
+    if (!pomodoro || !pomodoro->parent()) {
+        ZKLog::log("ERROR::Task haven't pomodoros");
+        return false;
+    }
+    return pomodoro->parent()->deleteChild(pomodoro.get());
 }
 
 std::optional<std::size_t> KTTaskIntervalsList::rowToSelectAfterDeleting(std::size_t row, std::size_t rows) {

@@ -46,6 +46,9 @@ class KTTaskIntervalsList {
     // Asks before deleting the interval with that id; on Delete removes it when the task and it are
     // still there and runs `deleted`. No id (no selection) only beeps.
     void deletePomodoroWithQuestion(const std::optional<std::string>& id, std::function<void()> deleted);
+    // Deletes the interval with that id at once; answers whether it went. No id, or an interval no
+    // longer listed, deletes nothing and logs.
+    bool deletePomodoro(const std::optional<std::string>& id);
     // The row to select after deleting `row` from a list that now has `rows` rows.
     static std::optional<std::size_t> rowToSelectAfterDeleting(std::size_t row, std::size_t rows);
 

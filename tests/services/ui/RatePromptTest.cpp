@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -53,6 +54,24 @@ TEST_F(RatePromptTest, TheRateButtonOpensTheStorePageAndClosesThePrompt) {
     EXPECT_TRUE(defaults.boolForKey("WA"));
     EXPECT_EQ(opener.opened, std::vector<std::string>{"appstream://trellune"});
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The prompt was placed by whichever window came first in the application's list (a small one at
+// the screen's corner), so it opened in that corner.
+TEST_F(RatePromptTest, ThePromptOpensInTheMiddleOfTheMainWindowsScreen) {
+    QWidget corner;
+    corner.setGeometry(0, 0, 40, 20);
+    corner.show();
+    QWidget mainWindow;
+    mainWindow.setGeometry(500, 300, 200, 300);
+    prompt.setMainWindow([&] { return &mainWindow; });
+    QPoint centre;
+    EXPECT_TRUE(offerAnd([&](ZKRateWindow& window) {
+        centre = window.geometry().center();
+        QTest::mouseClick(window.remindButton(), Qt::LeftButton);
+    }));
+    const QPoint screenCentre = mainWindow.screen()->availableGeometry().center();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 6) << centre.x() << "," << centre.y();
 }
 
 TEST_F(RatePromptTest, DismissingRecordsTheAskOnly) {

@@ -1,3 +1,4 @@
+#include "platform/desktop/Appearance.h"
 #include "platform/foundation/UserDefaults.h"
 #include "sync/screens/GUChangePasswordViewController.h"
 #include "sync/screens/GUForgotPassword.h"
@@ -36,6 +37,17 @@ TEST_F(AccountScreens, TheFourScreensLookAsDesigned) {
     EXPECT_TRUE(matchesGolden(grabbed(*change), "account-change-password"));
     auto restore = shown(std::make_unique<GUForgotPassword>(), kScreenSize);
     EXPECT_TRUE(matchesGolden(grabbed(*restore), "account-restore"));
+}
+
+// The account screens stayed light in the dark look, their check boxes black squares on the light
+// back; screens already open kept the look they were made in.
+TEST_F(AccountScreens, TheScreensFollowTheDarkLookAlsoWhenItChangesWhileTheyAreOpen) {
+    auto signUp = shown(std::make_unique<GURegisterViewController>(), kScreenSize);
+    Appearance::instance().setMode(Appearance::Mode::Dark);
+    EXPECT_TRUE(matchesGolden(grabbed(*signUp), "account-sign-up-dark"));
+    auto login = shown(std::make_unique<GULoginViewController>(), kScreenSize);
+    EXPECT_TRUE(matchesGolden(grabbed(*login), "account-login-dark"));
+    Appearance::instance().setMode(Appearance::Mode::Light);
 }
 
 // The typed password shows as dots only, and the spinner, held still by the test's Scheduler,

@@ -1,0 +1,163 @@
+#include "app/ui/KTWorkTypeSettingsWindowController.h"
+#include "controls/KTComboBox.h"
+#include "platform/desktop/QtAlertPort.h"
+#include "settings/KTWorkType.h"
+#include "tests/app/ui/SettingsWindowFixture.h"
+#include "tests/controls/x11/XInput.h"
+#include "tests/controls/x11/XServer.h"
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+using namespace XInput;
+
+// The settings window and the work-type editor used with a real keyboard and mouse, at a
+// person's pace; the logic's virtual time follows the clock.
+class SettingsX11Test : public SettingsWindowFixture {
+  protected:
+    void SetUp() override {
+        if (!haveXServer()) GTEST_SKIP() << "Xvfb is missing";
+    }
+    template <typename F> bool waitFor(F done, int milliseconds = 10000) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        while (!done()) {
+            if (clock.elapsed() > milliseconds) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            const qint64 now = clock.elapsed();
+            scheduler.advance(double(now - last) / 1000);
+            last = now;
+        }
+        return true;
+    }
+    void pause(int milliseconds) {
+        QElapsedTimer clock;
+        clock.start();
+        waitFor([&] { return clock.elapsed() >= milliseconds; });
+    }
+    KTComboBox* box(const char* key) { return cell(key)->findChild<KTComboBox*>("comboBox"); }
+    static bool listOpen() { return QApplication::activePopupWidget() != nullptr; }
+};
+
+// The list opened 0.3 s after the box took the keyboard and took the digits typed after that for
+// a search of its rows; closing it gave the box the keyboard back, which opened it again over Save.
+TEST_F(SettingsX11Test, EveryWorkTypeBoxStoresWhatWasTypedWhateverThePause) {
+    struct Case {
+        const char* key;
+        int pauseMs; // between the click and the first key
+    };
+    const Case cases[] = {{"pomodoroLenght", 100},
+                          {"pomodoroLenght", 600},
+                          {"restTime", 1000},
+                          {"bigRestTime", 600},
+                          {"pomodorosInPeriodCount", 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " after " + std::to_string(c.pauseMs) + " ms");
+        const auto workType = ZKTreeItem::create<KTWorkType>();
+        workType->setTitle("Deep work");
+        KTWorkTypeSettingsWindowController editor;
+        editor.setWorkType(workType);
+        editor.show();
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        KTComboBox* box = editor.comboBoxForKey(c.key);
+        click(centreOf(box));
+        pause(c.pauseMs);
+        // Typed before the list opened, the keys edit the text where the click put the cursor.
+        if (c.pauseMs < 300) key("ctrl+a");
+        typeSlowly(QStringLiteral("12"), 250);
+        pause(1000);
+        EXPECT_FALSE(listOpen()) << "typing closed the list for good";
+        click(centreOf(editor.findChild<QPushButton*>("saveButton")));
+        ASSERT_TRUE(waitFor([&] { return !editor.isVisible(); }));
+        const std::uint64_t stored =
+            std::string(c.key) == "pomodoroLenght" ? workType->workIntervalDuration()
+            : std::string(c.key) == "restTime"     ? workType->shortBreakIntervalDuration()
+            : std::string(c.key) == "bigRestTime"  ? workType->longBreakIntervalDuration()
+                                                   : workType->longBreakAfterIntervals();
+        EXPECT_EQ(stored, 12u);
+    }
+}
+
+TEST_F(SettingsX11Test, AClosedListStaysClosedWhileTheBoxKeepsTheKeyboard) {
+    const auto workType = ZKTreeItem::create<KTWorkType>();
+    KTWorkTypeSettingsWindowController editor;
+    editor.setWorkType(workType);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    KTComboBox* box = editor.comboBoxForKey("pomodoroLenght");
+    click(centreOf(box));
+    ASSERT_TRUE(waitFor(listOpen)) << "the list opens once the box has the keyboard";
+    pause(300);
+    key("Escape");
+    ASSERT_TRUE(waitFor([] { return !listOpen(); }));
+    pause(1200);
+    EXPECT_FALSE(listOpen());
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_TRUE(editor.isVisible());
+}
+
+TEST_F(SettingsX11Test, ADurationTypedAfterAPauseIsStoredOnReturn) {
+    open();
+    showSection(1);
+    click(centreOf(box("pomodoroLenght")));
+    pause(600);
+    typeSlowly(QStringLiteral("33"), 300);
+    key("Return");
+    EXPECT_TRUE(waitFor([&] { return settingsObject->valueForKey("pomodoroLenght").toInt64() == 33; }))
+        << settingsObject->valueForKey("pomodoroLenght").toInt64();
+}
+
+// While the timer runs, a new "Long break after" asks first; the next box's list opened over
+// that question.
+TEST_F(SettingsX11Test, TheQuestionOfANewCountIsNotCoveredByTheNextList) {
+    QtAlertPort realAlerts;
+    AlertPort::setShared(&realAlerts);
+    idle = false;
+    open();
+    showSection(1);
+    click(centreOf(box("pomodorosInPeriodCount")));
+    pause(600);
+    typeSlowly(QStringLiteral("6"), 300);
+    click(centreOf(box("pomodoroLenght")));
+    ASSERT_TRUE(waitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }));
+    pause(1000);
+    EXPECT_FALSE(listOpen());
+    EXPECT_FALSE(box("pomodoroLenght")->isPopUpOpen());
+    auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(question, nullptr);
+    question->reject();
+    waitFor([] { return !QApplication::activeModalWidget(); });
+    AlertPort::setShared(&alerts);
+}
+
+// The press on "+" took the keyboard from the website being typed, which stored it and made the
+// rows again: the "+" pressed was gone before its click, and the next website went nowhere.
+TEST_F(SettingsX11Test, PlusWhileAWebsiteIsTypedStoresItAndStartsTheNext) {
+    open();
+    showSection(3);
+    const auto plus = [&] { return cell("addWebsiteToBlock")->findChild<QToolButton*>("addButton"); };
+    const auto typingField = [&]() -> QLineEdit* {
+        QWidget* editing = screen().editingCellView();
+        auto* field = editing ? editing->findChild<QLineEdit*>("websiteField") : nullptr;
+        return field && field->hasFocus() ? field : nullptr;
+    };
+    click(centreOf(plus()));
+    ASSERT_TRUE(waitFor(typingField));
+    typeSlowly(QStringLiteral("one.site"), 60);
+    click(centreOf(plus()));
+    ASSERT_TRUE(waitFor([&] { return typingField() && typingField()->text().isEmpty(); }));
+    typeSlowly(QStringLiteral("two.site"), 60);
+    key("Return");
+    EXPECT_TRUE(waitFor([&] {
+        return blockerObject.websites() == std::vector<std::string>{"one.site", "two.site"};
+    }));
+    EXPECT_EQ(blockerObject.websites(), (std::vector<std::string>{"one.site", "two.site"}));
+}
+
+} // namespace
