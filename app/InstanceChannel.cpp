@@ -1,13 +1,12 @@
 #include "app/InstanceChannel.h"
 
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/Scheduler.h"
 #include "shell/ShellUrl.h"
 
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +28,8 @@ constexpr int kAnswerMarginMs = 1000;
 constexpr char kDeadline[] = "deadline ";
 // The deadline's line, kept free in every message.
 constexpr qsizetype kHeaderRoom = 64;
+// Names tried for moving a stray folder aside.
+constexpr int kAsideAttempts = 100;
 
 qint64 monotonicMs() {
     timespec now{};
@@ -46,12 +47,21 @@ bool inTime(const QByteArray& message) {
 
 // Empty when there is no private folder to use.
 QString runtimePath(const char* name) {
-    // Qt's runtime location is $XDG_RUNTIME_DIR, or a private folder it makes when that is unset. It
-    // is empty when that folder belongs to someone else, and $XDG_RUNTIME_DIR may be relative: either
-    // would put the lock in the working folder and the socket in the shared /tmp.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!QDir::isAbsolutePath(folder)) return {};
-    return QDir(folder).filePath(QLatin1String(name));
+    const std::string folder = Paths::runtime();
+    if (folder.empty()) return {};
+    return QString::fromStdString(folder + "/" + name);
+}
+
+// A folder at one of our paths is a leftover: an empty one goes, a full one is moved aside beside
+// it (kept, never emptied). False, with errno, when it stays.
+bool clearFolder(const QByteArray& path) {
+    if (::rmdir(path.constData()) == 0 || (errno != ENOTEMPTY && errno != EEXIST)) return true;
+    for (int attempt = 1; attempt <= kAsideAttempts; ++attempt) {
+        const QByteArray aside = path + ".aside-" + QByteArray::number(attempt);
+        if (::rename(path.constData(), aside.constData()) == 0) return true;
+        if (errno != ENOTEMPTY && errno != EEXIST && errno != ENOTDIR && errno != EISDIR) return false;
+    }
+    return false;
 }
 
 bool peerIsThisUser(const QLocalSocket& socket) {
@@ -124,12 +134,11 @@ InstanceChannel::Listening InstanceChannel::listen() {
     const QString lockPath = runtimePath("trellune-pro.lock");
     const QString path = socketPath();
     if (lockPath.isEmpty()) {
-        problem_ = QStringLiteral("no private runtime folder ($XDG_RUNTIME_DIR)");
+        problem_ = QStringLiteral("no private runtime folder");
         return Listening::Failed;
     }
-    // An empty folder where our files belong is a leftover: rmdir removes only an empty one.
     const QByteArray lockFile = lockPath.toLocal8Bit();
-    ::rmdir(lockFile.constData());
+    if (!clearFolder(lockFile)) return fail(lockPath);
     // A link there is not ours to follow: opening it would make or lock its target.
     lockFd_ = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0) return fail(lockPath);
@@ -139,7 +148,7 @@ InstanceChannel::Listening InstanceChannel::listen() {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // Holding the lock, whatever is at the socket's path was left by an instance that ended.
     QLocalServer::removeServer(path);
-    ::rmdir(path.toLocal8Bit().constData());
+    if (!clearFolder(path.toLocal8Bit())) return fail(path);
     if (!server_->listen(path)) {
         problem_ = path + QStringLiteral(": ") + server_->errorString();
         return Listening::Failed;

@@ -13,7 +13,7 @@
 class QLocalServer;
 
 // Keeps one running instance per user. The first instance listens on a socket in the user's
-// runtime folder ($XDG_RUNTIME_DIR, private to the user); a later start hands its links over and
+// private runtime folder (Paths::runtime); a later start hands its links over and
 // ends. Only connections from the same user are read, at most kMaxMessage bytes each, and only
 // links of this application's schemes are passed on, one per line; a hand-over without any is a
 // request to reopen. An empty line ends a hand-over, and the instance answers it with kTaken, so

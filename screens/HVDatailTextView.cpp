@@ -166,8 +166,8 @@ void HVDatailTextView::mouseReleaseEvent(QMouseEvent* event) {
     const QString link = std::exchange(pressedLink_, QString());
     if (link.isEmpty() || event->button() != Qt::LeftButton || anchorAt(event->position().toPoint()) != link)
         return;
-    const QUrl url(link, QUrl::StrictMode);
-    if (HVLinkDetector::isOpenable(url)) openUrl(url.toString(QUrl::FullyEncoded).toStdString());
+    if (const auto url = HVLinkDetector::addressToOpen(QUrl(link, QUrl::StrictMode)))
+        openUrl(url->toString(QUrl::FullyEncoded).toStdString());
 }
 
 void HVDatailTextView::focusInEvent(QFocusEvent* event) {

@@ -1,6 +1,7 @@
 #include "screens/HVLinkDetector.h"
 
 #include <QRegularExpression>
+#include <QUrlQuery>
 
 namespace {
 
@@ -30,6 +31,12 @@ qsizetype trimmedLength(QStringView text) {
     return length;
 }
 
+const QStringList& mailFields() {
+    static const QStringList fields{QStringLiteral("subject"), QStringLiteral("body"), QStringLiteral("cc"),
+                                    QStringLiteral("bcc")};
+    return fields;
+}
+
 } // namespace
 
 namespace HVLinkDetector {
@@ -43,18 +50,30 @@ QList<Link> links(const QString& text) {
         const QString address = match.captured().first(length);
         const bool www = address.startsWith(QStringLiteral("www."), Qt::CaseInsensitive);
         const QUrl url(www ? QStringLiteral("http://") + address : address, QUrl::TolerantMode);
-        if (isOpenable(url)) found.append({match.capturedStart(), length, url});
+        if (auto open = addressToOpen(url)) found.append({match.capturedStart(), length, *open});
     }
     return found;
 }
 
-bool isOpenable(const QUrl& url) {
-    if (!url.isValid()) return false;
+std::optional<QUrl> addressToOpen(const QUrl& url) {
+    if (!url.isValid()) return std::nullopt;
     const QString scheme = url.scheme().toLower();
-    if (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"))
-        return !url.host().isEmpty() && url.host() != QStringLiteral("www");
-    if (scheme == QStringLiteral("mailto")) return url.path().contains(u'@');
-    return false;
+    if (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) {
+        if (url.host().isEmpty() || url.host() == QStringLiteral("www")) return std::nullopt;
+        return url;
+    }
+    // A "?" inside the address would be read as the start of the fields by some mail programs.
+    const QString address = url.path();
+    if (scheme != QStringLiteral("mailto") || !address.contains(u'@') || address.contains(u'?')) return std::nullopt;
+    QStringList kept;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyEncoded))
+        if (mailFields().contains(QUrl::fromPercentEncoding(key.toUtf8()).toLower()))
+            kept.append(key + u'=' + value);
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(url.path(QUrl::FullyEncoded));
+    if (!kept.isEmpty()) mail.setQuery(kept.join(u'&'));
+    return mail;
 }
 
 } // namespace HVLinkDetector

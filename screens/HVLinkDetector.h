@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 // Web and mail addresses in a title or note: "http://", "https://", "mailto:" and "www." ones only,
 // so no other scheme written in a note can be opened from it.
@@ -15,7 +16,9 @@ struct Link {
 };
 
 QList<Link> links(const QString& text);
-// Whether an address may be handed to the desktop: http and https with a host, mailto with an address.
-bool isOpenable(const QUrl& url);
+// What may be handed to the desktop for an address: http and https with a host as they are; mailto
+// with an address, keeping only its "subject", "body", "cc" and "bcc" fields (others, such as
+// "attach", make some mail programs attach files). None for anything else.
+std::optional<QUrl> addressToOpen(const QUrl& url);
 
 } // namespace HVLinkDetector

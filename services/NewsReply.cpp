@@ -62,10 +62,13 @@ void copyText(const json& from, const char* key, Value::Dictionary& to, bool nul
         to[key] = std::string();
 }
 
-Value::Array texts(const json& array) {
+// The first `limit` text elements.
+Value::Array texts(const json& array, std::size_t limit) {
     Value::Array result;
-    for (const json& element : array)
+    for (const json& element : array) {
+        if (result.size() == limit) break;
         if (element.is_string()) result.push_back(element.get<std::string>());
+    }
     return result;
 }
 
@@ -91,7 +94,7 @@ Value newsObject(const json& object) {
         item["Buttons"] = std::move(actions);
     }
     if (const json* exceptions = member(object, "Exceptions"); exceptions && exceptions->is_array())
-        item["Exceptions"] = texts(*exceptions);
+        item["Exceptions"] = texts(*exceptions, kMaxExceptions);
     if (const json* isNew = member(object, "isNew"); isNew && isNew->is_boolean())
         item["isNew"] = isNew->get<bool>();
     return item;
@@ -122,13 +125,16 @@ Result parse(std::string_view body) {
     }
     if (const json* ids = member(document, "newsIDs")) {
         if (!ids->is_array()) return {std::nullopt, refused(4, "The news reply's \"newsIDs\" is not a list.")};
-        reply["newsIDs"] = texts(*ids);
+        if (ids->size() > kMaxNewsIDs) return {std::nullopt, refused(5, "The news reply lists too many news.")};
+        reply["newsIDs"] = texts(*ids, kMaxNewsIDs);
     }
     if (const json* news = member(document, "news")) {
         if (!news->is_array()) return {std::nullopt, refused(4, "The news reply's \"news\" is not a list.")};
         Value::Array items;
-        for (const json& element : *news)
+        for (const json& element : *news) {
+            if (items.size() == kMaxNews) break;
             if (element.is_object()) items.push_back(newsObject(element));
+        }
         reply["news"] = std::move(items);
     }
     return {Value(std::move(reply)), std::nullopt};

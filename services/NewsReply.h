@@ -12,15 +12,23 @@
 // valid UTF-8, nested deeper than kMaxDepth, or when "ts" (an object whose "NOW()" is text),
 // "newsIDs" or "news" (arrays) has another type. JSON null counts as an absent key.
 //
-// What is kept: "ts" with its "NOW()" text, the text elements of "newsIDs", and the object elements
-// of "news" with only their known fields of the right type ("message" and "image" null become
-// empty text; other elements and wrongly typed fields are left out). An item keeps its first
-// kMaxButtons buttons: each is a widget in the news window, and 2 MiB hold hundreds of thousands.
+// A reply is also refused when "newsIDs" holds more than kMaxNewsIDs elements: the news list checks
+// every item against them on the main thread.
+//
+// What is kept: "ts" with its "NOW()" text, the text elements of "newsIDs", and the first kMaxNews
+// object elements of "news" with only their known fields of the right type ("message" and "image"
+// null become empty text; other elements and wrongly typed fields are left out). An item keeps its
+// first kMaxButtons buttons (each is a widget in the news window) and its first kMaxExceptions
+// exceptions. 2 MiB hold hundreds of thousands of each, and whatever is kept is merged on the main
+// thread: these bound what one reply can cost it.
 namespace NewsReply {
 
 inline constexpr std::size_t kMaxBytes = std::size_t(2) << 20;
 inline constexpr int kMaxDepth = 32;
+inline constexpr std::size_t kMaxNews = 30; // as many as the cache keeps
+inline constexpr std::size_t kMaxNewsIDs = 1000;
 inline constexpr std::size_t kMaxButtons = 8;
+inline constexpr std::size_t kMaxExceptions = 64;
 inline constexpr const char* kErrorDomain = "NewsReply";
 
 struct Result {

@@ -4,6 +4,8 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -90,9 +92,11 @@ void ZKNewsCenterData::merge(const Value& dictionary, bool fromReply) {
 }
 
 void ZKNewsCenterData::dropItemsNotListedIn(const Value& newsIDs) {
-    const Value::Array& listed = newsIDs.array();
+    std::unordered_set<std::string_view> listed;
+    for (const Value& newsID : newsIDs.array())
+        if (newsID.isText()) listed.insert(newsID.text());
     std::erase_if(news_, [&](const std::shared_ptr<ZKBaseNewsItem>& item) {
-        const bool current = std::find(listed.begin(), listed.end(), Value(item->newsID())) != listed.end();
+        const bool current = listed.contains(item->newsID());
         if (!current) item->setDelegate(nullptr);
         return !current;
     });

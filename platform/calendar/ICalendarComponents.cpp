@@ -31,6 +31,26 @@ std::optional<double> seconds(icaltimetype time) {
     return double(icaltime_as_timet_with_zone(time, time.zone));
 }
 
+// The text libical reads, up to its first NUL as libical's string reader stops there.
+struct TextLines {
+    const char* next;
+    const char* end;
+};
+
+// Hands libical the next piece of the text: up to and with the next line end, at most what its
+// buffer holds. Never looks further than that buffer's size.
+char* nextLine(char* buffer, std::size_t size, void* data) {
+    auto& lines = *static_cast<TextLines*>(data);
+    if (lines.next == lines.end || size < 2) return nullptr;
+    const std::size_t room = std::min<std::size_t>(size - 1, std::size_t(lines.end - lines.next));
+    const void* lineEnd = std::memchr(lines.next, '\n', room);
+    const std::size_t length = lineEnd ? std::size_t(static_cast<const char*>(lineEnd) - lines.next) + 1 : room;
+    std::memcpy(buffer, lines.next, length);
+    buffer[length] = '\0';
+    lines.next += length;
+    return buffer;
+}
+
 icaltimetype utcTime(double t) {
     return icaltime_from_timet_with_zone(time_t(t), 0, icaltimezone_get_utc_timezone());
 }
@@ -180,7 +200,16 @@ std::string newCalendarText(const std::string& title) {
 }
 
 ComponentPtr parseCalendar(const std::string& text) {
-    ComponentPtr calendar(icalparser_parse_string(text.c_str()));
+    // As libical's own string reader, but that one looks for the end of the line at every buffer's
+    // worth of it, which is quadratic in a line's length.
+    TextLines lines{text.c_str(), text.c_str() + std::strlen(text.c_str())};
+    icalparser* parser = icalparser_new();
+    icalparser_set_gen_data(parser, &lines);
+    const icalerrorstate malformed = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
+    icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
+    ComponentPtr calendar(icalparser_parse(parser, nextLine));
+    icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, malformed);
+    icalparser_free(parser);
     if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT) return nullptr;
     return calendar;
 }

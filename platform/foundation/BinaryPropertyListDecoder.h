@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,8 @@ class BinaryDecoder {
     std::uint64_t objectOffset(Ref ref) const;
     Ref refAt(std::uint64_t pos, std::uint64_t index) const;
     bool readText(Ref ref, std::string& out);
+    // A data or text object's value: shared between references when repeated and long.
+    Value payloadValue(Ref ref, std::uint64_t pos);
     Value readInteger(std::uint64_t pos, unsigned low) const;
     Value readContainer(Ref ref, std::uint64_t pos, int depth, bool isDictionary);
     // A dictionary's header, counted as read: where its key references start, and its entry count.
@@ -73,9 +76,10 @@ class BinaryDecoder {
     unsigned offsetSize_ = 0, refSize_ = 0;
     std::uint64_t objectCount_ = 0, tableOffset_ = 0;
     Ref top_ = 0;
-    std::uint64_t objectsLeft_ = 0, payloadLeft_ = 0, repeatLeft_ = 0;
+    std::uint64_t objectsLeft_ = 0, payloadLeft_ = 0;
     std::vector<bool> open_;    // containers being read, to catch cycles
-    std::vector<bool> decoded_; // objects whose payload was counted once
+    std::vector<bool> decoded_; // objects whose payload was decoded once
+    std::unordered_map<Ref, Value> shared_; // long texts and data referenced more than once
     std::size_t loneSurrogates_ = 0;
     const Value emptyArray_{Value::Array()}, emptyDictionary_{Value::Dictionary()};
 };

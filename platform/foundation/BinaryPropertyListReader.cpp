@@ -24,9 +24,10 @@ constexpr std::size_t kTrailerSize = 32;
 constexpr std::uint64_t kObjectAllowance = 1 << 16;
 constexpr std::uint64_t kPayloadAllowance = 64 << 20;
 constexpr std::uint64_t kPayloadPerFileByte = 16;
-// The payload is counted once per object; further references to it (a writer stores equal texts
-// once) copy it again and are counted apart, against a fixed allowance.
-constexpr std::uint64_t kRepeatAllowance = std::uint64_t(1) << 30;
+// Writers store equal texts once, and a hostile file may refer to one long text a million times:
+// a text or data value longer than fits in a string itself is decoded once more at its second
+// reference and shared by every later one; shorter repeats, and keys, count again at each.
+constexpr std::uint64_t kSharedAbove = 15;
 constexpr std::uint64_t kNoEntry = ~std::uint64_t(0);
 
 } // namespace
@@ -48,7 +49,6 @@ BinaryDecoder::BinaryDecoder(std::string_view bytes)
     if (top_ >= objectCount_) fail("the top object does not exist");
     objectsLeft_ = size_ + kObjectAllowance;
     payloadLeft_ = kPayloadPerFileByte * size_ + kPayloadAllowance;
-    repeatLeft_ = kRepeatAllowance;
     open_.assign(objectCount_, false);
     decoded_.assign(objectCount_, false);
 }
@@ -90,9 +90,8 @@ void BinaryDecoder::need(std::uint64_t pos, std::uint64_t count, std::uint64_t u
 }
 
 void BinaryDecoder::spendPayload(Ref ref, std::uint64_t bytes) {
-    std::uint64_t& left = decoded_[ref] ? repeatLeft_ : payloadLeft_;
-    if (bytes > left) fail("the contents expand beyond any plausible size");
-    left -= bytes;
+    if (bytes > payloadLeft_) fail("the contents expand beyond any plausible size");
+    payloadLeft_ -= bytes;
     decoded_[ref] = true;
 }
 
@@ -184,19 +183,10 @@ Value BinaryDecoder::value(Ref ref, int depth) {
             return Value::date(std::bit_cast<double>(bigEndian(p_ + pos + 1, 8)) + detail::kSecondsFrom1970To2001);
         }
         break;
-    case 0x40: {
-        ++pos;
-        std::uint64_t count = readCount(marker, pos);
-        need(pos, count);
-        spendPayload(ref, count);
-        return Value::Data(p_ + pos, p_ + pos + count);
-    }
+    case 0x40:
     case 0x50:
-    case 0x60: {
-        std::string text;
-        readText(ref, text);
-        return text;
-    }
+    case 0x60:
+        return payloadValue(ref, pos);
     case 0xA0:
         return readContainer(ref, pos, depth, false);
     case 0xD0:
@@ -205,6 +195,30 @@ Value BinaryDecoder::value(Ref ref, int depth) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02x", marker);
     fail(std::string("unsupported object type ") + hex);
+}
+
+Value BinaryDecoder::payloadValue(Ref ref, std::uint64_t pos) {
+    const bool repeated = decoded_[ref];
+    if (repeated)
+        if (auto found = shared_.find(ref); found != shared_.end()) return found->second;
+    const std::uint8_t marker = p_[pos];
+    Value result;
+    std::uint64_t bytes;
+    if ((marker & 0xF0) == 0x40) {
+        ++pos;
+        bytes = readCount(marker, pos);
+        need(pos, bytes);
+        spendPayload(ref, bytes);
+        result = Value::Data(p_ + pos, p_ + pos + bytes);
+    } else {
+        std::string text;
+        readText(ref, text);
+        bytes = text.size();
+        result = repeated && bytes > kSharedAbove ? Value::sharedText(std::make_shared<const std::string>(std::move(text)))
+                                                  : Value(std::move(text));
+    }
+    if (repeated && bytes > kSharedAbove) shared_.emplace(ref, result);
+    return result;
 }
 
 Value BinaryDecoder::readInteger(std::uint64_t pos, unsigned low) const {

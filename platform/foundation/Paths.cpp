@@ -64,13 +64,21 @@ std::string folder(Base base, const std::string& name, const std::string& homeNa
     return path;
 }
 
-// The runtime folder's path; not made.
+// A folder only this user may enter: anyone else's, or one open to others, could hold what they put
+// there (or keep us from putting anything).
+bool isPrivateFolder(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+// The runtime folder's path; not made. Without a private $XDG_RUNTIME_DIR, the one among the caches.
 std::string runtimePath() {
     const std::string root = environment("TRELLUNE_HOME");
+    if (!root.empty()) return root + "/runtime";
     const std::string base = environment("XDG_RUNTIME_DIR");
-    return !root.empty()                          ? root + "/runtime"
-           : !base.empty() && base.front() == '/' ? base + "/" + appFolder
-                                                  : folderPath(Base::Cache, "", "Caches") + "/runtime";
+    if (!base.empty() && base.front() == '/' && isPrivateFolder(base)) return base + "/" + appFolder;
+    return folderPath(Base::Cache, "", "Caches") + "/runtime";
 }
 
 bool lexicallyInside(const std::filesystem::path& path, const std::string& folder) {

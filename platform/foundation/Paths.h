@@ -16,8 +16,9 @@ std::string group();            // app-group container and its suite defaults
 std::string userDefaultsFile();
 std::string suiteDefaultsFile(const std::string& suiteName); // inside group()
 // Files that live only while the user is logged in (the blocker's list for its browser host):
-// $XDG_RUNTIME_DIR/trellune-pro, or a folder among the caches without one. Empty when the folder
-// is not ours alone (another owner, or open to others and not ours to close).
+// $XDG_RUNTIME_DIR/trellune-pro, or a folder among the caches when that variable names no folder
+// that is ours alone (missing, relative, another user's, or open to others). Empty when the folder
+// itself is not ours alone (another owner, or open to others and not ours to close).
 std::string runtime();
 // The XDG configuration folder that other programs (the browsers) read; "config" under
 // TRELLUNE_HOME when that is set, so tests never touch the user's.

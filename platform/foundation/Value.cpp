@@ -120,7 +120,14 @@ double Value::toDouble() const {
     }
 }
 
+Value Value::sharedText(std::shared_ptr<const std::string> text) {
+    Value value;
+    if (text) value.v_ = std::move(text);
+    return value;
+}
+
 const std::string& Value::text() const {
+    if (const auto* shared = std::get_if<kSharedTextIndex>(&v_)) return **shared;
     return isText() ? std::get<std::string>(v_) : kEmptyText;
 }
 

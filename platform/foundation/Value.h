@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -50,8 +51,14 @@ class Value {
     Value(Object o);
 
     static Value date(double secondsSince1970) { return Value(Date{secondsSince1970}); }
+    // Text held once for every copy of the value, for a reader that hands one long text out many
+    // times; it is text like any other.
+    static Value sharedText(std::shared_ptr<const std::string> text);
 
-    Kind kind() const { return Kind(v_.index()); }
+    Kind kind() const {
+        const std::size_t index = v_.index();
+        return index == kSharedTextIndex ? Kind::Text : Kind(index);
+    }
     bool isNone() const { return kind() == Kind::None; }
     bool isNumber() const; // bool, signed, unsigned or real
     bool isText() const { return kind() == Kind::Text; }
@@ -88,7 +95,13 @@ class Value {
   private:
     void setUnsigned(unsigned long long u);
 
+    // The first alternatives are in the order of Kind; shared text comes last.
     std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, Date,
-                 std::shared_ptr<Data>, std::shared_ptr<Array>, std::shared_ptr<Dictionary>, Object>
+                 std::shared_ptr<Data>, std::shared_ptr<Array>, std::shared_ptr<Dictionary>, Object,
+                 std::shared_ptr<const std::string>>
         v_;
+    static constexpr std::size_t kSharedTextIndex = 11;
+    static_assert(std::is_same_v<std::variant_alternative_t<kSharedTextIndex, decltype(v_)>,
+                                 std::shared_ptr<const std::string>> &&
+                  std::size_t(Kind::Object) + 1 == kSharedTextIndex);
 };

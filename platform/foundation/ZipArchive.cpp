@@ -120,16 +120,21 @@ Unpacked unpack(const std::string& archivePath, const std::string& folder, const
             break;
         }
         unz_file_info64 info;
+        // minizip ends the name with a NUL only when there is room for one: the header's size says
+        // where it ends.
         char name[4096];
         if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
             result.refused.emplace_back();
             continue;
         }
-        const std::string entry(name);
+        const std::string entry(name, std::min<std::size_t>(info.size_filename, sizeof name));
+        // A name that fills the buffer is longer than any path; a NUL would end it where the file is
+        // made, not where it was checked.
+        const bool unfit = info.size_filename >= sizeof name || entry.find('\0') != std::string::npos;
         auto parts = components(entry);
         // A backslash is a separator to some unpackers: such a name could mean another path there.
         const bool backslash = limits.refuseBackslashes && entry.find('\\') != std::string::npos;
-        if (!parts || backslash || isSymbolicLink(info)) {
+        if (unfit || !parts || backslash || isSymbolicLink(info)) {
             result.refused.push_back(entry);
             continue;
         }

@@ -1,5 +1,7 @@
 #include "app/InstanceChannel.h"
 
+#include "platform/foundation/Paths.h"
+
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -109,6 +111,7 @@ class InstanceChannelTest : public ::testing::Test {
 
     FakeScheduler scheduler;
     TemporaryFolder folder;
+    ScopedEnvironment noHome{"TRELLUNE_HOME", std::nullopt};
     ScopedEnvironment runtime{"XDG_RUNTIME_DIR", folder.path()};
     InstanceChannel channel;
     std::vector<std::string> received;
@@ -121,25 +124,27 @@ TEST_F(InstanceChannelTest, OnlyTheFirstInstanceListens) {
     EXPECT_EQ(second.listen(), InstanceChannel::Listening::AnotherInstance);
 }
 
-// Regression: an empty folder left at the lock's or the socket's path kept every start from running,
-// and the message named the socket whatever the cause.
-TEST_F(InstanceChannelTest, AStrayEmptyFolderIsReplacedAndAFullOneIsNamed) {
+// Regression: a folder left at the lock's or the socket's path kept every start from running (an
+// empty one was removed, a full one was not).
+TEST_F(InstanceChannelTest, AStrayFolderAtItsPathsIsRemovedOrMovedAsideAndTheStartListens) {
     for (const char* name : {"trellune-pro.lock", "trellune-pro.socket"}) {
         SCOPED_TRACE(name);
         TemporaryFolder runtimeFolder;
         ScopedEnvironment here{"XDG_RUNTIME_DIR", runtimeFolder.path()};
-        const std::string stray = runtimeFolder.path() + "/" + name;
+        const std::string stray = Paths::runtime() + "/" + name;
         std::filesystem::create_directory(stray);
         {
             InstanceChannel first;
             EXPECT_EQ(first.listen(), InstanceChannel::Listening::Listening);
         }
         std::filesystem::remove(stray);
-        std::filesystem::create_directories(stray + "/kept");
-        InstanceChannel second;
-        EXPECT_EQ(second.listen(), InstanceChannel::Listening::Failed);
-        EXPECT_TRUE(second.problem().startsWith(QString::fromStdString(stray))) << second.problem().toStdString();
-        EXPECT_TRUE(std::filesystem::exists(stray + "/kept"));
+        for (int start = 1; start <= 2; ++start) {
+            std::filesystem::create_directories(stray + "/kept");
+            InstanceChannel next;
+            EXPECT_EQ(next.listen(), InstanceChannel::Listening::Listening) << next.problem().toStdString();
+            EXPECT_TRUE(std::filesystem::exists(stray + ".aside-" + std::to_string(start) + "/kept"));
+            std::filesystem::remove_all(stray);
+        }
     }
 }
 
@@ -147,7 +152,7 @@ TEST_F(InstanceChannelTest, AStrayEmptyFolderIsReplacedAndAFullOneIsNamed) {
 TEST_F(InstanceChannelTest, ALinkAtTheLockPathIsNotFollowedAndIsNamed) {
     TemporaryFolder runtimeFolder;
     ScopedEnvironment here{"XDG_RUNTIME_DIR", runtimeFolder.path()};
-    const std::string lock = runtimeFolder.path() + "/trellune-pro.lock";
+    const std::string lock = Paths::runtime() + "/trellune-pro.lock";
     const std::string target = runtimeFolder.path() + "/elsewhere";
     std::filesystem::create_symlink(target, lock);
     InstanceChannel start;
@@ -270,21 +275,34 @@ TEST_F(InstanceChannelTest, NoInstanceMeansNoHandOver) {
     EXPECT_FALSE(InstanceChannel::handOver({"widget-deeplink://start-work"}));
 }
 
-// Regression: a runtime folder given as a relative path (or none Qt could use, which happens when
-// another user owns /tmp/runtime-<user>) put the lock in the working folder and the socket in the
-// shared /tmp, where another user's socket could take the links or keep this instance from starting.
-TEST(InstanceChannelFolderTest, NoPrivateAbsoluteRuntimeFolderMeansNoChannel) {
-    TemporaryFolder folder;
+// Regression: a runtime folder given as a relative path, another user's (one who made
+// /tmp/runtime-<user> first) or one open to others kept the app from starting, or would have put the
+// lock in the working folder and the socket where others could take the links. The private folder
+// among the caches takes their place.
+TEST(InstanceChannelFolderTest, WithoutAPrivateRuntimeFolderTheChannelUsesItsOwn) {
+    TemporaryFolder home;
+    ScopedEnvironment noHome{"TRELLUNE_HOME", std::nullopt};
+    ScopedEnvironment userHome{"HOME", home.path()};
+    ScopedEnvironment cache{"XDG_CACHE_HOME", std::nullopt};
+    const std::string own = home.path() + "/.cache/trellune-pro/runtime";
+    const std::string squatted = home.path() + "/squatted", open = home.path() + "/open";
+    std::filesystem::create_directory(squatted);
+    ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0) << "the tests run as root";
+    std::filesystem::create_directory(open);
+    std::filesystem::permissions(open, std::filesystem::perms(0777));
     const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path());
-    ScopedEnvironment runtime{"XDG_RUNTIME_DIR", "run"};
-    InstanceChannel channel;
-    EXPECT_EQ(channel.listen(), InstanceChannel::Listening::Failed);
-    EXPECT_FALSE(InstanceChannel::handOver({"widget-deeplink://start-work"}));
-    EXPECT_TRUE(InstanceChannel::socketPath().isEmpty());
+    std::filesystem::current_path(home.path());
+    for (const char* runtime : {"run", "/nonexistent/run", squatted.c_str(), open.c_str()}) {
+        SCOPED_TRACE(runtime);
+        ScopedEnvironment variable{"XDG_RUNTIME_DIR", runtime};
+        EXPECT_EQ(InstanceChannel::socketPath().toStdString(), own + "/trellune-pro.socket");
+        InstanceChannel channel;
+        EXPECT_EQ(channel.listen(), InstanceChannel::Listening::Listening) << channel.problem().toStdString();
+    }
     std::filesystem::current_path(previous);
-    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/trellune-pro.lock"));
-    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/run/trellune-pro.lock"));
+    EXPECT_TRUE(std::filesystem::is_empty(squatted));
+    EXPECT_TRUE(std::filesystem::is_empty(open));
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/run"));
 }
 
 } // namespace

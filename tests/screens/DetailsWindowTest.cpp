@@ -434,9 +434,11 @@ TEST_F(DetailsWindowTest, AddressesInTheNotesBecomeLinksThatOpenOnTheDesktop) {
     // A pasted address is marked at once.
     showAndFocus(notes);
     notes.moveCursor(QTextCursor::End);
-    QApplication::clipboard()->setText(QStringLiteral(" mailto:me@example.org"));
+    QApplication::clipboard()->setText(QStringLiteral(" mailto:me@example.org?attach=/home/u/.ssh/id_rsa&subject=Hi"));
     notes.paste();
-    EXPECT_EQ(linkAt(notes, 36), "mailto:me@example.org");
+    EXPECT_EQ(linkAt(notes, 36), "mailto:me@example.org?subject=Hi");
+    click(notes, 36);
+    EXPECT_EQ(opener.opened.back(), "mailto:me@example.org?subject=Hi");
 }
 
 TEST_F(DetailsWindowTest, TheWorkTypeHelpShowsWhenThePointerRestsOnItsButtonOrItIsClicked) {
@@ -541,6 +543,28 @@ TEST(LinkDetectorTest, MarksOnlyWebAndMailAddresses) {
             EXPECT_TRUE(link.url.toString().endsWith(text.mid(link.start, link.length).right(4)));
         }
         EXPECT_EQ(urls, c.urls);
+    }
+}
+
+// A note's mail link was opened whole, and some mail programs attach the file an "attach" field names.
+TEST(LinkDetectorTest, MailLinksKeepOnlyTheAddressAndTheMessageFields) {
+    const struct {
+        const char* address;
+        const char* opened; // empty: not opened
+    } cases[] = {
+        {"mailto:help@example.com?attach=/home/user/.ssh/id_rsa", "mailto:help@example.com"},
+        {"mailto:a@example.org?Subject=Hi%20there&attachment=x&body=b%26c&cc=c@example.org&bcc=d@example.org&X-A=1",
+         "mailto:a@example.org?Subject=Hi%20there&body=b%26c&cc=c@example.org&bcc=d@example.org"},
+        {"mailto:a@example.org?%61ttach=/etc/passwd&sub%6Aect=x", "mailto:a@example.org?subject=x"},
+        {"mailto:a@example.org%3Fattach=/etc/passwd", ""},
+        {"mailto:a@example.org#attach=/etc/passwd", "mailto:a@example.org"},
+        {"mailto:nobody?subject=x", ""},
+        {"https://example.org/a?attach=x", "https://example.org/a?attach=x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const auto opened = HVLinkDetector::addressToOpen(QUrl(QString::fromUtf8(c.address)));
+        EXPECT_EQ(opened ? opened->toString(QUrl::FullyEncoded).toStdString() : "", c.opened);
     }
 }
 

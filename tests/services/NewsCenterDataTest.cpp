@@ -59,11 +59,15 @@ TEST(NewsCenterDataTest, MergesRepliesIntoOneListNewestFirst) {
 TEST(NewsCenterDataTest, TheCacheMergesWithoutExceptionsOrMessagesAndKeepsTheThirtyNewest) {
     NewsData w;
     w.create();
-    json news = json::array();
-    for (int n = 0; n < 40; ++n)
-        news.push_back(newsObject(w, "n" + std::to_string(n), -n * kHour, {{"isNew", n % 2 == 0}}));
-    news.push_back(newsObject(w, "mine", 1, {{"Exceptions", {kBundle}}}));
-    w.add({{"ts", {{"NOW()", "2023-11-14 23:13:20"}}}, {"news", news}});
+    // Two replies, since one brings at most as many items as the cache keeps.
+    json first = json::array(), second = json::array(), firstIDs = json::array();
+    for (int n = 0; n < 40; ++n) {
+        (n < 20 ? first : second).push_back(newsObject(w, "n" + std::to_string(n), -n * kHour, {{"isNew", n % 2 == 0}}));
+        if (n < 20) firstIDs.push_back("n" + std::to_string(n));
+    }
+    second.push_back(newsObject(w, "mine", 1, {{"Exceptions", {kBundle}}}));
+    w.add({{"news", first}});
+    w.add({{"ts", {{"NOW()", "2023-11-14 23:13:20"}}}, {"newsIDs", firstIDs}, {"news", second}});
     ASSERT_EQ(w.data->numberOfNews(), 40u);
 
     const Value cache = w.data->toDictionary();

@@ -47,6 +47,8 @@ TEST(NewsReplyTest, RefusesWholeRepliesThatAreNotWellFormedObjectsOfTheExpectedS
         {"NOW() not text", R"j({"ts": {"NOW()": 17}})j"},
         {"newsIDs not a list", R"j({"newsIDs": "a"})j"},
         {"news not a list", R"j({"news": {"newsId": "a"}})j"},
+        {"more ids than a list may be checked against",
+         nlohmann::json{{"newsIDs", std::vector<std::string>(NewsReply::kMaxNewsIDs + 1, "a")}}.dump()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,4 +104,21 @@ TEST(NewsReplyTest, AnItemKeepsOnlyItsFirstButtons) {
     auto item = ZKBaseNewsItem::initWithDictionary((*result.reply)["news"].array()[0]);
     ASSERT_EQ(item->actions().size(), 8u);
     EXPECT_EQ(item->actions()[0].urlString, "https://x.example");
+}
+
+// A 2 MiB reply of about 700,000 empty items kept them all, and a later reply of many ids checked each
+// of them against every id on the main thread: over an hour without a timer, a window or the channel.
+TEST(NewsReplyTest, OneReplyBringsOnlyItsFirstNewsEachWithItsFirstExceptions) {
+    const std::string first =
+        nlohmann::json{{"newsId", "first"}, {"Exceptions", std::vector<std::string>(200, "com.other")}}.dump();
+    std::string body = "{\"newsIDs\": [\"first\"], \"news\": [" + first;
+    while (body.size() + 10 < NewsReply::kMaxBytes)
+        body += ",{}";
+    body += "]}";
+    NewsReply::Result result = NewsReply::parse(body);
+    ASSERT_TRUE(result.reply);
+    const Value::Array& news = (*result.reply)["news"].array();
+    ASSERT_EQ(news.size(), NewsReply::kMaxNews);
+    EXPECT_EQ(news[0]["newsId"], Value("first"));
+    EXPECT_EQ(news[0]["Exceptions"].array().size(), NewsReply::kMaxExceptions);
 }

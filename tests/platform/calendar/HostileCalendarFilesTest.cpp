@@ -165,6 +165,40 @@ TEST_F(HostileCalendarFilesTest, TextThatIsNoUtf8IsReadRepaired) {
     EXPECT_TRUE(eventsOf(store, "latin1").empty());
 }
 
+// libical's own reader took time growing with the square of a line's length (a 4 MiB line: seconds);
+// lines are now handed to it piece by piece. Lengths around its 80-byte buffer, a long line, bare
+// line ends and folded lines must all read as they did.
+TEST_F(HostileCalendarFilesTest, LongLinesOfAnyLengthAndLineEndReadWhole) {
+    const std::string longest(1 << 20, 'x');
+    const struct {
+        const char* name;
+        std::string description; // as written, after "DESCRIPTION:"
+        std::string lineEnd;
+        std::string notes;
+    } cases[] = {
+        {"short", "ab", "\r\n", "ab"},
+        {"filling the buffer", std::string(66, 'b'), "\r\n", std::string(66, 'b')},
+        {"one past it", std::string(67, 'c'), "\r\n", std::string(67, 'c')},
+        {"two past it", std::string(68, 'd'), "\r\n", std::string(68, 'd')},
+        {"one unfolded MiB", longest, "\r\n", longest},
+        {"bare line ends", longest, "\n", longest},
+        {"folded", "one\r\n two\r\n\tthree", "\r\n", "onetwothree"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "BEGIN:VCALENDAR" + c.lineEnd + "VERSION:2.0" + c.lineEnd + "BEGIN:VEVENT" +
+                                 c.lineEnd + "UID:u" + c.lineEnd + "DTSTART:20240507T100000Z" + c.lineEnd +
+                                 "DESCRIPTION:" + c.description + c.lineEnd + "SUMMARY:After" + c.lineEnd +
+                                 "END:VEVENT" + c.lineEnd + "END:VCALENDAR" + c.lineEnd;
+        write("lines.ics", text);
+        FileCalendarStore store(folderPath());
+        const auto events = eventsOf(store, "lines");
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].notes, c.notes);
+        EXPECT_EQ(events[0].title, "After");
+    }
+}
+
 TEST_F(HostileCalendarFilesTest, DamagedEventsAndOddFilesAreReadWithoutHarm) {
     write("truncated.ics", std::string(kHeader) + "BEGIN:VEVENT\r\nUID:t\r\nDTSTART:2024050");
     write("dates.ics",

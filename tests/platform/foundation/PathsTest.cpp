@@ -64,6 +64,7 @@ TEST(Paths, RuntimeFolderIsPrivate) {
     ScopedEnvironment config("XDG_CONFIG_HOME", r + "/config");
     ScopedEnvironment runtime("XDG_RUNTIME_DIR", r + "/run");
     fs::create_directories(r + "/run/trellune-pro");
+    fs::permissions(r + "/run", fs::perms::owner_all);
     fs::permissions(r + "/run/trellune-pro", fs::perms::all); // opened to others by someone
 
     EXPECT_EQ(Paths::runtime(), r + "/run/trellune-pro");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 
 using namespace std::string_literals;
@@ -495,6 +496,43 @@ TEST(PropertyList, TextSharedByManyRecordsIsReadBack) {
     ASSERT_FALSE(parsed.error) << parsed.error->message;
     ASSERT_EQ(parsed.value->array().size(), 20000u);
     EXPECT_EQ(parsed.value->array()[19999]["note"].text(), note);
+}
+
+// A 1 MiB text referenced 1,024 times in a 1 MiB file decoded to 1 GiB: repeats had an allowance of
+// their own on top of the bound. Long texts and data are now shared between references, and keys,
+// which cannot be, count against the bound at every reference.
+TEST(PropertyList, RepeatedReferencesToOneLongObjectStayWithinTheBound) {
+    const std::string mebibyte(1 << 20, 'x');
+    const auto referencedThousandTimes = [](const std::vector<std::string>& others) {
+        std::vector<std::string> objects{"\xAF\x11" + bigEndian(1024, 2) + std::string(1024, '\x01')};
+        objects.insert(objects.end(), others.begin(), others.end());
+        return handMade(objects);
+    };
+    const struct {
+        const char* name;
+        std::string object;
+    } shared[] = {
+        {"text", "\x5F\x12" + bigEndian(1 << 20, 4) + mebibyte},
+        {"data", "\x4F\x12" + bigEndian(1 << 20, 4) + mebibyte},
+    };
+    for (const auto& c : shared) {
+        SCOPED_TRACE(c.name);
+        const PropertyList::ParseResult parsed = PropertyList::parse(referencedThousandTimes({c.object}));
+        ASSERT_TRUE(parsed.value) << parsed.error->message;
+        const Value::Array& elements = parsed.value->array();
+        ASSERT_EQ(elements.size(), 1024u);
+        std::set<const void*> buffers;
+        for (const Value& element : elements)
+            buffers.insert(element.isText() ? static_cast<const void*>(element.text().data())
+                                            : static_cast<const void*>(element.data().data()));
+        EXPECT_EQ(buffers.size(), 2u) << "decoded once, and once more to share";
+        EXPECT_EQ(elements[1023], elements[0]);
+        EXPECT_EQ(elements[1023].text().size() + elements[1023].data().size(), mebibyte.size());
+    }
+    const PropertyList::ParseResult keys = PropertyList::parse(
+        referencedThousandTimes({"\xD1\x02\x03", "\x5F\x12" + bigEndian(1 << 20, 4) + mebibyte, "\x09"}));
+    ASSERT_TRUE(keys.error);
+    EXPECT_EQ(keys.error->code, PropertyList::Malformed);
 }
 
 // A FIFO in place of a file made the read wait for a writer for ever.

@@ -128,6 +128,21 @@ TEST(ZipArchive, StopsAtItsCapsWhateverTheHeadersClaim) {
     EXPECT_EQ(readFile(work.path() + "/too large in total/1"), "1234");
 }
 
+// Names that filled the 4,096-byte buffer came back without an end: reading them ran past the
+// buffer (stack bytes appended to the refused name).
+TEST(ZipArchive, RefusesNamesLongerThanAnyPathWithoutReadingPastThem) {
+    TemporaryFolder work;
+    const std::string longest(65535, 'b');
+    const std::string pathSized = std::string(4094, 'a') + "/x";
+    const std::string archive = work.path() + "/long.zip";
+    writeArchive(archive, {{pathSized, "x"}, {longest, "x"}, {"ok", "fine"}});
+    fs::create_directory(work.path() + "/out");
+    const auto unpacked = ZipArchive::unpack(archive, work.path() + "/out");
+    EXPECT_TRUE(unpacked.opened);
+    EXPECT_EQ(unpacked.refused, (std::vector<std::string>{pathSized, longest.substr(0, 4096)}));
+    EXPECT_EQ(readFile(work.path() + "/out/ok"), "fine");
+}
+
 TEST(ZipArchive, ReportsAnArchiveItCannotRead) {
     TemporaryFolder work;
     std::ofstream(work.path() + "/broken.zip") << "not a zip";
