@@ -5,6 +5,7 @@
 #include "platform/foundation/ZKFunctions.h"
 #include "platform/foundation/ZKLog.h"
 #include "tasks/HVLinkForTag.h"
+#include "tasks/HVTag.h"
 #include "util/ZKDate.h"
 
 #include <algorithm>
@@ -521,6 +522,9 @@ void KTTasksContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTr
             ++changeCount_;
         }
         updateNextRepeatingTaskForTaskKeyOldValueNewValue(*task, key, oldValue, newValue);
+    } else if (key == "title" && dynamic_cast<HVTag*>(item)) {
+        // Tasks show their tags' titles, and a report filter matches by title.
+        ++changeCount_;
     }
     ZKTreeItem::treeItemPropertyValueDidChangeForKeyOldValueNewValue(item, key, oldValue, newValue);
 }

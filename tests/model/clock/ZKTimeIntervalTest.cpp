@@ -156,6 +156,36 @@ TEST_F(ZKTimeIntervalTest, PresetsInTwoZonesAndBothFirstWeekdays) {
     }
 }
 
+TEST_F(ZKTimeIntervalTest, DayPresetsInZonesWithOddDays) {
+    struct Case {
+        const char* zone;
+        const char* now;
+        long type;
+        const char* expected;
+        double hours;
+    };
+    // Lord Howe moves its clock by half an hour; Santiago's day of spring change begins at 01:00
+    // and its day of autumn change has 25 hours; Kolkata keeps a half-hour offset all year.
+    const Case cases[] = {
+        {"Australia/Lord_Howe", "2024-10-06 12:00:00", 0, "2024-10-06 00:00:00 - 2024-10-07 00:00:00", 23.5},
+        {"Australia/Lord_Howe", "2024-04-07 12:00:00", 0, "2024-04-07 00:00:00 - 2024-04-08 00:00:00", 24.5},
+        {"Australia/Lord_Howe", "2024-04-08 00:10:00", 1, "2024-04-07 00:00:00 - 2024-04-08 00:00:00", 24.5},
+        {"America/Santiago", "2024-09-08 12:00:00", 0, "2024-09-08 01:00:00 - 2024-09-09 00:00:00", 23},
+        {"America/Santiago", "2024-09-09 00:30:00", 1, "2024-09-08 01:00:00 - 2024-09-09 00:00:00", 23},
+        {"America/Santiago", "2024-04-06 12:00:00", 0, "2024-04-06 00:00:00 - 2024-04-07 00:00:00", 25},
+        {"Asia/Kolkata", "2024-03-05 00:00:00", 0, "2024-03-05 00:00:00 - 2024-03-06 00:00:00", 24},
+        {"Asia/Kolkata", "2024-03-05 23:59:59", 1, "2024-03-04 00:00:00 - 2024-03-05 00:00:00", 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.now + " type " + std::to_string(c.type));
+        pin(c.zone, 2);
+        setNow(c.now);
+        const auto period = ZKTimeInterval::timeIntervalForType(c.type);
+        EXPECT_EQ(range(*period), c.expected);
+        EXPECT_EQ(period->endTimeStamp() - period->startTimeStamp(), c.hours * 3600);
+    }
+}
+
 TEST_F(ZKTimeIntervalTest, UnknownPresetIsEmptyAndTodayIsTheWholeDay) {
     pin("Europe/Berlin", 2);
     setNow("2024-03-31 12:00:00");

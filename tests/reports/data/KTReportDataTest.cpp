@@ -137,6 +137,48 @@ TEST_F(ReportDataTest, WorkWithoutATaskIsTheDefaultTasksSlice) {
     EXPECT_EQ(report.totalPomodoroCountWithCompletionState(3), 4);
 }
 
+TEST_F(ReportDataTest, WorkOfAnEmptyOrUnknownTaskIdAddsUpInEveryView) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> id;
+        bool hideOther;
+    };
+    const Case cases[] = {
+        {"no id", std::nullopt, false},     {"empty id", std::string(), false},
+        {"unknown id", "gone", false},      {"no id, Other hidden", std::nullopt, true},
+        {"empty id, Other hidden", std::string(), true},
+    };
+    period("2026-03-09 00:00:00", "2026-03-16 00:00:00");
+    auto task = addTask("Write");
+    record(*task, at("2026-03-10 09:00:00"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hideOther = c.hideOther;
+        list->clearCahedListsWithOther();
+        auto stray = KTPomodorosContainer::pomodoroWith(1500, c.id, at("2026-03-12 11:00:00"));
+        list->pomodorosContainer()->addChild(stray, list->pomodorosContainer()->totalChildsCount());
+        list->pomodorosContainer()->sortPomodoros();
+        report.showPreportForTaskAtIndex(0);
+        const std::int64_t total = report.totalPomodoroCountWithCompletionState(3);
+        EXPECT_EQ(total, 2);
+        report.generatePieChartDataWithCompletion({});
+        std::int64_t slices = 0;
+        for (const auto& slice : report.pieChardObjects()) slices += slice.numberOfIntervals;
+        EXPECT_EQ(slices, total);
+        double bars = 0;
+        for (double value : barValues()) bars += value;
+        EXPECT_EQ(bars, double(total));
+        // The stray work is the default task's own, in its count as in its report.
+        EXPECT_EQ(list->tasksContainer()->defaultTask()->completedPomodorosCount(), 1u);
+        EXPECT_EQ(task->completedPomodorosCount(), 1u);
+        if (!c.hideOther) {
+            report.showPreportForTaskAtIndex(report.menuIndexForTaskWithID(KTTask::defaultTaskID()));
+            EXPECT_EQ(report.totalPomodoroCountWithCompletionState(3), 1);
+        }
+        list->pomodorosContainer()->deleteChild(stray.get());
+    }
+}
+
 TEST_F(ReportDataTest, EmptyPieReportsNoSlices) {
     period("2026-03-09 00:00:00", "2026-03-09 23:59:58");
     bool made = true;
