@@ -284,7 +284,11 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
         return localChanges ? merge(exchange, mergeBase().get(), true) : take(exchange);
     case 1: {
         ZKTreeItemPtr backup = exchange->basesRead ? exchange->backup : cache_.loadLastLoadedItemBackup();
-        return merge(exchange, backup ? backup.get() : mergeBase().get(), false);
+        if (backup) return merge(exchange, backup.get(), false);
+        // No copy before ours to share: another device's tree under our number (one that found no
+        // copy and numbered its own upload) merged against our base would delete all it lacks.
+        ZKTreeItemPtr none = emptyMainItem();
+        return merge(exchange, none.get(), true);
     }
     case 2:
         if (localChanges || serverSide_->loadedPreviousVersion()) return upload(exchange, true, true);

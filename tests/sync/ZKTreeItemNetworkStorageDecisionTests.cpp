@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"CopyFromAnOlderName", true, Copy::Tree, 2, {"a"}, {"a"}, {"a"}, {}, true, -1, "a", "a", "a", "start,finish", 1},
         DecisionCase{"NewVersionUnparsableLocalChanges", true, Copy::Unparsable, 0, {}, {"a", "l"}, {"a"}, {}, false, -1, "a,l", "a,l", "", "start,finish", 1},
         DecisionCase{"NewVersionTruncatedLocalChanges", true, Copy::Truncated, 0, {"a", "s"}, {"a", "l"}, {"a"}, {}, false, -1, "a,l", "a,l", "", "start,finish", 1},
+        // Without a backup nothing tells what the other tree deleted: both are kept whole.
+        DecisionCase{"SameVersionOtherBytesWithoutBackupKeepsBoth", true, Copy::Tree, 1, {"s"}, {"a", "l"}, {"a", "l"}, {}, false, -1, "a,l,s", "a,l,s", "a,l,s", "start,update,finish", 1},
         DecisionCase{"SameVersionTruncatedMergesNothing", true, Copy::Truncated, 1, {"a", "s"}, {"a", "l"}, {"a", "l"}, {"a"}, false, -1, "a,l", "a,l", "", "start,finish", 1},
         DecisionCase{"NewVersionEmptyLocalChanges", true, Copy::Empty, 0, {}, {"a", "l"}, {"a"}, {}, false, -1, "a,l", "a,l", "", "start,finish", 1},
         // No copy at all (a store that lost it): this device's tree goes up, even unchanged and

@@ -67,6 +67,26 @@ TEST_F(ServerSideTest, WhileTheCopyIsMissingTheIdentityIsKept) {
     EXPECT_EQ(storedObject("pomodoroStorage4"), "(no object)");
 }
 
+// Kept only while it is the same: once expired the identity is asked again, and an account gone
+// meanwhile ends the login even though the copy is still missing.
+TEST_F(ServerSideTest, WhileTheCopyIsMissingAnExpiredIdentityIsCheckedAgain) {
+    auto device = makeDevice();
+    device->addTask("first");
+    const char* const refusal = "<Error><Code>InternalError</Code><Message>Try again</Message></Error>";
+    proxy->failNext("PUT", 500, refusal);
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    loop.advance(5);
+    ASSERT_EQ(device->awaitSync(), "fail");
+    service.clearLines();
+    loop.advance(2 * 86400);
+    service.script(kIdentity, FakeAccountService::Answer::text("Invalid email"));
+    EXPECT_EQ(device->sync(), "fail");
+    auto paths = service.paths();
+    EXPECT_GE(std::count(paths.begin(), paths.end(), kIdentity), 1);
+    EXPECT_FALSE(device->engine().isLogin());
+    EXPECT_EQ(storedObject("pomodoroStorage4"), "(no object)");
+}
+
 TEST_F(ServerSideTest, FirstUploadAfterLoginIsVersionZeroAndNotesItsTime) {
     auto device = makeDevice();
     device->addTask("first");

@@ -204,6 +204,64 @@ TEST_F(TwoDevicesTest, ALostCloudCopyGoesUpAgainAndANewEmptyDeviceLosesNothing) 
     EXPECT_EQ(c->tasks(), all);
 }
 
+// Both devices find the copy gone at once, one of them holding a higher version: only one
+// upload may land where there is none, the other merges, and the version goes on above both.
+TEST_F(TwoDevicesTest, DevicesFindingTheCopyGoneAtOnceLoseNoEdit) {
+    auto a = makeDevice();
+    auto b = makeDevice();
+    a->addTask("Task one");
+    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+    ASSERT_EQ(a->sync(), "finish");
+    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+    ASSERT_EQ(b->sync(), "finish");
+    for (int i = 0; i < 2; ++i) {
+        a->addTask("On A " + std::to_string(i));
+        ASSERT_EQ(a->sync(), "finish");
+    }
+    const std::uint64_t highest = a->serverSide().lastLoadedVersion();
+    ASSERT_GT(highest, b->serverSide().lastLoadedVersion());
+
+    ZKAWSStorage& store = objectClient();
+    ASSERT_EQ(codeOf(await([&](auto done) { store.deleteFileWithCompletion("pomodoroStorage4", done); })),
+              -1);
+    a->addTask("Late on A");
+    b->addTask("Late on B");
+    a->startSync();
+    b->startSync();
+    const std::string first = a->awaitSync(), second = b->awaitSync();
+    // Both may finish only when one read the other's upload; both refused would lose the race for good.
+    EXPECT_NE(first + "," + second, "fail,fail");
+    for (CloudDevice* device : {a.get(), b.get(), a.get()})
+        ASSERT_EQ(device->sync(), "finish");
+    EXPECT_EQ(a->tasks(), b->tasks());
+    for (const char* title : {"Task one", "On A 0", "On A 1", "Late on A", "Late on B"})
+        EXPECT_NE(a->tasks().find(title), std::string::npos) << title << " is lost: " << a->tasks();
+    EXPECT_GT(a->serverSide().lastLoadedVersion(), highest);
+    EXPECT_EQ(b->serverSide().lastLoadedVersion(), a->serverSide().lastLoadedVersion());
+}
+
+// A new device that found the copy gone uploaded its empty tree under the first number, the one a
+// device that had uploaded once held: that device read it as its own version with other bytes,
+// merged it against its own tree, and every task was deleted everywhere.
+TEST_F(TwoDevicesTest, ANewDeviceFindingTheCopyGoneTakesNothingFromTheOthers) {
+    auto a = makeDevice();
+    a->addTask("Task one");
+    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+    ASSERT_EQ(a->sync(), "finish");
+    const std::uint64_t held = a->serverSide().lastLoadedVersion();
+    ZKAWSStorage& store = objectClient();
+    ASSERT_EQ(codeOf(await([&](auto done) { store.deleteFileWithCompletion("pomodoroStorage4", done); })),
+              -1);
+    auto c = makeDevice();
+    ASSERT_EQ(codeOf(c->login(email, kPassword)), -1);
+    ASSERT_EQ(c->sync(), "finish");
+    EXPECT_EQ(c->serverSide().lastLoadedVersion(), held) << "the new device's upload has A's number";
+    for (CloudDevice* device : {a.get(), c.get()})
+        ASSERT_EQ(device->sync(), "finish");
+    EXPECT_EQ(a->tasks(), "Other,Task one");
+    EXPECT_EQ(c->tasks(), a->tasks());
+}
+
 TEST_F(TwoDevicesTest, AccountDeletedOnOneDeviceLogsTheOtherOut) {
     auto a = makeDevice();
     auto b = makeDevice();
