@@ -12,7 +12,8 @@ ZKAWSConfigurationReadResult readZKAWSConfiguration(const std::string& path) {
                 ZKError{"ZKAWSConfiguration", 2, "Account settings are not a dictionary: " + path}};
     const Value& values = *read.value;
     // An installation without an account service: the data stays local, and that is no fault.
-    if (!values["AccountHost"].isText() || values["AccountHost"].text().empty()) return {};
+    const Value& host = values["AccountHost"];
+    if (host.isNone() || (host.isText() && host.text().empty())) return {};
     ZKAWSConfiguration configuration;
     const std::pair<const char*, std::string*> required[] = {
         {"AccountHost", &configuration.accountHost},

@@ -31,6 +31,6 @@ struct ZKAWSConfigurationReadResult {
 // Keys "AccountHost", "AccountToken", "ChangePasswordToken", "DeleteAccountToken", "ProductID",
 // "IdentityPoolId", "ProviderName", "Bucket" (all required, text) and "CAFile", "Region",
 // "S3Endpoint", "IdentityEndpoint" (optional: the cloud's settings). A file without an
-// "AccountHost" names no service: neither a configuration nor an error. An error names the file
+// "AccountHost" (or with an empty one) names no service: neither a configuration nor an error. An error names the file
 // and the first missing key.
 ZKAWSConfigurationReadResult readZKAWSConfiguration(const std::string& path);

@@ -32,5 +32,12 @@ QString stringByTruncatingToWidth(const QString& text, qreal width, const QFont&
     const QFontMetricsF metrics(font);
     const QString quote = addQuotes ? QStringLiteral("\"") : QString();
     const qreal room = width - 2 * metrics.horizontalAdvance(quote);
-    return quote + metrics.elidedText(text, Qt::ElideRight, std::max<qreal>(0, room)) + quote;
+    if (!(room >= 0)) return {};
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar& c : line)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return quote + metrics.elidedText(line, Qt::ElideRight, room) + quote;
 }

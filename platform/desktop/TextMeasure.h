@@ -12,6 +12,7 @@ class QFont;
 qreal heightForWidth(const QString& text, const QFont& font, qreal width);
 // The same plus 4, the room that drawing the text in a field needs.
 qreal heightForStringDrawing(const QString& text, const QFont& font, qreal width);
-// The text as it fits in `width` pixels on one line: the whole text when it fits, else its longest
-// prefix that fits with "…" after it; with `addQuotes`, inside double quotes that fit as well.
+// The text as it fits in `width` pixels on one line (its line ends read as spaces): the whole text
+// when it fits, else its longest prefix that fits with "…" after it; with `addQuotes`, inside
+// double quotes that fit as well. Empty where not even the quotes fit.
 QString stringByTruncatingToWidth(const QString& text, qreal width, const QFont& font, bool addQuotes);

@@ -63,4 +63,18 @@ TEST(ZKAWSConfigurationTests, AFileWithoutAnAccountHostNamesNoServiceAndIsNoErro
     EXPECT_FALSE(shipped.error) << shipped.error->message;
 }
 
+// An "AccountHost" of the wrong kind (a number, a list) was read as no service at all: the data
+// stayed local with nothing reported, though the installer had named a service.
+TEST(ZKAWSConfigurationTests, AnAccountHostThatIsNoTextIsReportedNotTakenForNoService) {
+    TemporaryFolder folder;
+    Value::Dictionary settings = requiredSettings();
+    for (const Value& host : {Value(5), Value(Value::Array{Value(std::string("host"))})}) {
+        settings["AccountHost"] = host;
+        ZKAWSConfigurationReadResult read = readWith(folder, settings);
+        EXPECT_FALSE(read.configuration);
+        ASSERT_TRUE(read.error);
+        EXPECT_NE(read.error->message.find("AccountHost"), std::string::npos) << read.error->message;
+    }
+}
+
 } // namespace

@@ -287,6 +287,33 @@ TEST_F(KTAudioPlayerTest, ASingleSoundPlaysOnceThenCompletesOnce) {
     EXPECT_EQ(completions, 2);
 }
 
+TEST_F(KTAudioPlayerTest, SettingsValuesAtTheEndsOfTheirRangeNameNoSound) {
+    auto player = makePlayer();
+    for (std::int64_t value : {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                               std::int64_t(99), std::int64_t(199), std::int64_t(-101)}) {
+        SCOPED_TRACE(value);
+        EXPECT_FALSE(KTAudioPlayer::hasSoundAtIndex(value));
+        EXPECT_FALSE(KTAudioPlayer::isSoundAtIndexVibro(value));
+        EXPECT_FALSE(player->audioFileUrlAtIndex(value).has_value());
+    }
+}
+
+TEST_F(KTAudioPlayerTest, ASinglePlayerItsOwnCompletionDestroysEndsCleanly) {
+    const std::string win = folders().sounds + "/Win_3.wav";
+    std::unique_ptr<KTSingleAudioPlayer> single;
+    int completions = 0;
+    single = KTSingleAudioPlayer::playSoundWithUrl(output, scheduler, win, [&] {
+        ++completions;
+        single.reset();
+    });
+    scheduler.advance(*WavFile::duration(win) + 1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(single, nullptr);
+    EXPECT_TRUE(output.sounds().back()->dropped);
+    scheduler.advance(10);
+    EXPECT_EQ(completions, 1);
+}
+
 TEST(KTAudioPlayerInstall, AWholeInstallIsNotUnpackedAgain) {
     TemporaryFolder temporary, library, resources;
     ScopedEnvironment tmpdir("TMPDIR", temporary.path());

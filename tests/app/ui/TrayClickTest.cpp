@@ -62,6 +62,7 @@ class XvfbStatusItemTest : public NavigationFixture {
 
 using TrayClickTest = XvfbStatusItemTest;
 using NoTrayTest = XvfbStatusItemTest;
+using StatusNotifierTest = XvfbStatusItemTest;
 
 // How the tray shows an image: the share of the pixels the image covers opaquely that the screen
 // shows otherwise, and the height of the near-white figures among them.
@@ -87,6 +88,39 @@ Shown compare(const QImage& screen, const QImage& image) {
     return {opaque ? double(wrong) / opaque : 1, bottom < top ? 0 : bottom - top + 1};
 }
 
+
+// What a StatusNotifierItem panel reads of the registered item over the session bus, by the
+// host script the test's script runs (nothing when it reads nothing).
+struct PanelItem {
+    QString status, toolTip;
+    std::map<int, QImage> icons; // by width
+};
+PanelItem panelItem() {
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {qEnvironmentVariable("TRELLUNE_SNI_HOST"), QStringLiteral("read")});
+    // The item answers from this thread's event loop, so the wait must keep it turning.
+    if (!waitFor([&reader] { return reader.state() == QProcess::NotRunning; })) reader.kill();
+    PanelItem item;
+    for (const QByteArray& line : reader.readAllStandardOutput().split('\n')) {
+        const int space = line.indexOf(' ');
+        const QByteArray key = line.left(space), rest = space < 0 ? QByteArray() : line.mid(space + 1);
+        if (key == "status") item.status = QString::fromUtf8(rest);
+        if (key == "tooltip") item.toolTip = QString::fromUtf8(rest);
+        const QList<QByteArray> fields = rest.split(' ');
+        if (key != "pixmap" || fields.size() != 3) continue;
+        const int width = fields[0].toInt(), height = fields[1].toInt();
+        const QByteArray argb = QByteArray::fromHex(fields[2]);
+        if (width <= 0 || argb.size() != qsizetype(width) * height * 4) continue;
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int i = 0; i < width * height; ++i) {
+            const auto byte = [&argb, i](int k) { return quint8(argb[i * 4 + k]); };
+            image.setPixel(i % width, i / width, qRgba(byte(1), byte(2), byte(3), byte(0)));
+        }
+        item.icons[width] = image;
+    }
+    return item;
+}
 
 TEST_F(TrayClickTest, ClicksOnTheTrayIconOpenCloseAndRunTheTimer) {
     ASSERT_NE(status->trayIcon(), nullptr) << "no tray";
@@ -216,6 +250,47 @@ TEST_F(TrayClickTest, TheTrayShowsTheMinutesLeftWhileTheSettingIsOnAndChangesOnc
         seen = shown();
         return seen.figuresHeight == 0;
     })) << "figures " << seen.figuresHeight << " px high with the setting off";
+}
+
+// Run by the script with a StatusNotifierItem host on a private bus and no XEmbed tray.
+TEST_F(StatusNotifierTest, ThePanelReadsTheMinutesLeftInTheItemsIconPixmapOnlyWhileTheyAreShown) {
+    ASSERT_NE(status->trayIcon(), nullptr) << "the StatusNotifierItem host was not found";
+    const bool dark = Appearance::instance().isDark();
+    const auto image = [](const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); };
+    const auto reads = [](PanelItem& item, const QImage& want) {
+        return waitFor([&] {
+            item = panelItem();
+            return item.icons.count(22) && differingShare(item.icons[22], want) < 0.01;
+        });
+    };
+    PanelItem item;
+    settings().setShowTimerInStatusBarOSX(true);
+    ASSERT_TRUE(status->state().text.isEmpty());
+    EXPECT_TRUE(reads(item, image(statusItemTrayIcon(status->state(), dark, 22))))
+        << "idle, the panel reads " << item.icons.size() << " pixmaps, none of them the plain icon at 22 px";
+    EXPECT_EQ(item.status, QStringLiteral("Active"));
+
+    startInterval(false);
+    scheduler.advance(61);
+    ASSERT_EQ(status->state().minutesLeft(), QStringLiteral("23"));
+    const QImage figures = image(statusItemTrayIcon(status->state(), dark, 22));
+    const QImage plainWork = image(statusItemIcon(StatusItemState::Icon::Work, status->state().isTemplate, dark, 22));
+    ASSERT_GT(differingShare(figures, plainWork), 0.05) << "the figures drawn are no different from the icon";
+    EXPECT_TRUE(reads(item, figures)) << "the panel reads " << item.icons.size()
+                                      << " pixmaps, none of them the minutes at 22 px";
+    EXPECT_EQ(item.toolTip, status->state().text);
+
+    scheduler.advance(60);
+    ASSERT_EQ(status->state().minutesLeft(), QStringLiteral("22"));
+    EXPECT_TRUE(reads(item, image(statusItemTrayIcon(status->state(), dark, 22)))) << "the next minute is not read";
+
+    settings().setShowTimerInStatusBarOSX(false);
+    scheduler.advance(0.5);
+    ASSERT_EQ(status->state().icon, StatusItemState::Icon::Work);
+    ASSERT_TRUE(status->state().text.isEmpty());
+    EXPECT_TRUE(reads(item, image(statusItemTrayIcon(status->state(), dark, 22))))
+        << "the panel still reads figures with the setting off";
+    EXPECT_EQ(item.toolTip, QStringLiteral("Trellune Pro"));
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QWidget>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -64,6 +66,44 @@ TEST(TextMeasure, TruncatesToAPrefixThatFitsWithItsQuotes) {
         ASSERT_TRUE(inner.endsWith(QChar(0x2026)));
         EXPECT_TRUE(title.startsWith(inner.chopped(1))) << inner.toStdString();
         EXPECT_FALSE(inner.chopped(1).isEmpty());
+    }
+}
+
+TEST(TextMeasure, HostileTextAndWidthsGiveBoundedAnswers) {
+    const QFont font = testFont();
+    const QFontMetricsF metrics(font);
+    const qreal line = metrics.lineSpacing();
+    const QString huge = QString(QStringLiteral("word ")).repeated(40000);
+    for (qreal width : {-5.0, 0.0, 1.0, std::numeric_limits<qreal>::quiet_NaN(), 1e12}) {
+        SCOPED_TRACE(width);
+        const qreal height = heightForWidth(QStringLiteral("a\nb"), font, width);
+        EXPECT_TRUE(std::isfinite(height));
+        EXPECT_GE(height, 2 * line - 2);
+        EXPECT_TRUE(std::isfinite(heightForWidth(huge, font, width)));
+    }
+}
+
+TEST(TextMeasure, TruncationGivesOneLineWithinTheWidth) {
+    // Quotes narrower columns could not hold were added all the same, and the text's line ends
+    // stayed in the one line it gives.
+    const QFont font = testFont();
+    const QFontMetricsF metrics(font);
+    for (qreal width : {-5.0, 0.0, 1.0, std::numeric_limits<qreal>::quiet_NaN()})
+        for (bool quotes : {false, true}) {
+            const QString cut = stringByTruncatingToWidth(QStringLiteral("Write the report"), width, font, quotes);
+            EXPECT_LE(metrics.horizontalAdvance(cut), std::max(0.0, std::isnan(width) ? 0.0 : width) + 0.5)
+                << width << " " << cut.toStdString();
+        }
+    EXPECT_EQ(stringByTruncatingToWidth(QStringLiteral("first\r\nsecond\rthird\nfourth"), 1000, font, false),
+              QStringLiteral("first second third fourth"));
+    for (const QString& text : {QStringLiteral("first\nsecond"), QStringLiteral("first\r\nsecond"),
+                                QString(QStringLiteral("x\n")).repeated(5000)}) {
+        for (qreal width : {30.0, 1000.0}) {
+            const QString cut = stringByTruncatingToWidth(text, width, font, true);
+            EXPECT_FALSE(cut.contains(QLatin1Char('\n')) || cut.contains(QLatin1Char('\r')))
+                << cut.left(40).toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(cut), width + 0.5);
+        }
     }
 }
 

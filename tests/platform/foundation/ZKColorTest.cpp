@@ -1,6 +1,8 @@
 #include "platform/foundation/ZKColor.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +83,30 @@ TEST(ZKColor, TextColoursOfThePaletteAndTheNearestOne) {
         SCOPED_TRACE(c.color.hexString());
         EXPECT_EQ(c.color.zkIntegerFontColorForColor(), c.expected);
     }
+}
+
+TEST(ZKColor, HostileHexTextReadsAsBoundedComponents) {
+    struct Case {
+        std::string text;
+        std::uint32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"", 0x000000},          {"#", 0x000000},         {"####", 0x000000},       {"FFF", 0xFF0F00},
+        {"12345", 0x123405},     {"GGGGGG", 0x000000},    {"#F#F#F#F#F#F", 0xFFFFFF}, {"ffffff00", 0xFFFFFF},
+        {"\xff\xfe\x80zz", 0x000000}, {std::string("0\0" "0A0B", 6), 0x000A0B}, {std::string(100000, 'F'), 0xFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 12));
+        const ZKColor color = ZKColor::colorWithHEXString(c.text);
+        EXPECT_EQ(color.hex(), c.expected);
+        EXPECT_EQ(color.alpha, 1.0);
+    }
+    for (std::size_t length : {std::size_t(0), std::size_t(1), std::size_t(7), std::string::npos})
+        for (std::size_t start : {std::size_t(0), std::size_t(3), std::string::npos}) {
+            const double component = ZKColor::colorComponentFrom("FFFFFF", start, length);
+            EXPECT_GE(component, 0.0);
+            EXPECT_LE(component, 1.0);
+        }
 }
 
 } // namespace
