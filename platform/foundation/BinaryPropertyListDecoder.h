@@ -59,7 +59,7 @@ class BinaryDecoder {
     std::uint64_t objectOffset(Ref ref) const;
     Ref refAt(std::uint64_t pos, std::uint64_t index) const;
     bool readText(Ref ref, std::string& out);
-    // A data or text object's value: shared between references when repeated and long.
+    // A data or text object's value: shared between references when repeated (a text when long).
     Value payloadValue(Ref ref, std::uint64_t pos);
     Value readInteger(std::uint64_t pos, unsigned low) const;
     Value readContainer(Ref ref, std::uint64_t pos, int depth, bool isDictionary);

@@ -25,8 +25,8 @@ constexpr std::uint64_t kObjectAllowance = 1 << 16;
 constexpr std::uint64_t kPayloadAllowance = 64 << 20;
 constexpr std::uint64_t kPayloadPerFileByte = 16;
 // Writers store equal texts once, and a hostile file may refer to one long text a million times:
-// a text or data value longer than fits in a string itself is decoded once more at its second
-// reference and shared by every later one; shorter repeats, and keys, count again at each.
+// a data value, or a text longer than fits in a string itself, is decoded once more at its second
+// reference and shared by every later one; shorter texts, and keys, count again at each.
 constexpr std::uint64_t kSharedAbove = 15;
 constexpr std::uint64_t kNoEntry = ~std::uint64_t(0);
 
@@ -203,21 +203,21 @@ Value BinaryDecoder::payloadValue(Ref ref, std::uint64_t pos) {
         if (auto found = shared_.find(ref); found != shared_.end()) return found->second;
     const std::uint8_t marker = p_[pos];
     Value result;
-    std::uint64_t bytes;
+    bool share = repeated;
     if ((marker & 0xF0) == 0x40) {
         ++pos;
-        bytes = readCount(marker, pos);
+        const std::uint64_t bytes = readCount(marker, pos);
         need(pos, bytes);
         spendPayload(ref, bytes);
+        // Data lives apart from its value at any length: a copy per reference would cost more.
         result = Value::Data(p_ + pos, p_ + pos + bytes);
     } else {
         std::string text;
         readText(ref, text);
-        bytes = text.size();
-        result = repeated && bytes > kSharedAbove ? Value::sharedText(std::make_shared<const std::string>(std::move(text)))
-                                                  : Value(std::move(text));
+        share = repeated && text.size() > kSharedAbove;
+        result = share ? Value::sharedText(std::make_shared<const std::string>(std::move(text))) : Value(std::move(text));
     }
-    if (repeated && bytes > kSharedAbove) shared_.emplace(ref, result);
+    if (share) shared_.emplace(ref, result);
     return result;
 }
 

@@ -183,6 +183,8 @@ TEST_F(HostileCalendarFilesTest, LongLinesOfAnyLengthAndLineEndReadWhole) {
         {"one unfolded MiB", longest, "\r\n", longest},
         {"bare line ends", longest, "\n", longest},
         {"folded", "one\r\n two\r\n\tthree", "\r\n", "onetwothree"},
+        {"folded at the buffer's end", std::string(66, 'e') + "\r\n f", "\r\n", std::string(66, 'e') + "f"},
+        {"folded one past it", std::string(67, 'g') + "\r\n h", "\r\n", std::string(67, 'g') + "h"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace std::string_literals;
 
@@ -533,6 +534,60 @@ TEST(PropertyList, RepeatedReferencesToOneLongObjectStayWithinTheBound) {
         referencedThousandTimes({"\xD1\x02\x03", "\x5F\x12" + bigEndian(1 << 20, 4) + mebibyte, "\x09"}));
     ASSERT_TRUE(keys.error);
     EXPECT_EQ(keys.error->code, PropertyList::Malformed);
+}
+
+// Every reference to a short data value made a heap copy of it: a file of one-byte references to
+// one 3-byte data value took about a hundred times its size in memory.
+TEST(PropertyList, RepeatedShortDataIsShared) {
+    const PropertyList::ParseResult parsed = PropertyList::parse(handMade({"\xA3\x01\x01\x01", "\x43" "abc"}));
+    ASSERT_TRUE(parsed.value) << parsed.error->message;
+    const Value::Array& elements = parsed.value->array();
+    EXPECT_EQ(elements[0].data(), (Value::Data{'a', 'b', 'c'}));
+    EXPECT_EQ(elements[0], elements[2]);
+    EXPECT_EQ(elements[1].data().data(), elements[2].data().data());
+}
+
+TEST(PropertyList, SharedTextBehavesAsTextAndSurvivesCopiesThreadsAndRewriting) {
+    const std::string long_(100, 'y');
+    // Three references to one long text (the last two shared) beside one equal text stored apart.
+    const std::string bytes =
+        handMade({"\xA4\x01\x01\x01\x02", "\x5F\x10\x64" + long_, "\x5F\x10\x64" + long_});
+    const PropertyList::ParseResult parsed = PropertyList::parse(bytes);
+    ASSERT_TRUE(parsed.value) << parsed.error->message;
+    Value tree = *parsed.value;
+    const Value& shared = tree.array()[2];
+    ASSERT_EQ(shared.kind(), Value::Kind::Text);
+    EXPECT_EQ(shared, Value(long_));
+    EXPECT_EQ(Value(long_), shared);
+    EXPECT_NE(shared, Value(std::string(99, 'y')));
+    EXPECT_EQ(shared.debugDescription(), '"' + long_ + '"');
+
+    // Replacing one copy leaves every other reference as it was.
+    Value copy = tree;
+    copy.mutableArray()[1] = "changed";
+    EXPECT_EQ(tree.array()[1].text(), long_);
+    EXPECT_EQ(copy.array()[2].text(), long_);
+
+    // Copies made and dropped on other threads while this one reads.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([copy] {
+            for (int i = 0; i < 10000; ++i) {
+                Value again = copy.array()[2 + i % 2];
+                EXPECT_EQ(again.text().size(), 100u);
+            }
+        });
+    for (int i = 0; i < 10000; ++i)
+        EXPECT_EQ(Value(tree.array()[3]).text().size(), 100u);
+    for (auto& thread : threads)
+        thread.join();
+
+    const PropertyList::EncodeResult encoded = PropertyList::encodeBinary(tree);
+    ASSERT_FALSE(encoded.error);
+    EXPECT_LT(encoded.bytes.size(), bytes.size()) << "equal texts are written once";
+    const PropertyList::ParseResult reread = PropertyList::parse(encoded.bytes);
+    ASSERT_TRUE(reread.value);
+    EXPECT_EQ(*reread.value, tree);
 }
 
 // A FIFO in place of a file made the read wait for a writer for ever.
