@@ -40,13 +40,12 @@ struct SeenIDs {
     void insert(const ZKTreeItem& item) { ids.insert(item.ID()); }
 };
 // The tree's ids and those met in a subtree that is about to join it. The subtree's are copies: a
-// hook run by a renewal may take an item out of the subtree.
-struct SeenInTree {
-    const ZKTreeItem::TreeIds& tree;
+// hook run by a renewal may take an item out of the subtree. The tree's are asked for each time: a
+// hook may change the tree and drop its index.
+template <class InTree> struct SeenInTree {
+    InTree inTree;
     ZKTreeItem::IDsSet added;
-    bool contains(const ZKTreeItem& item) const {
-        return tree.find(item.ID()) != nullptr || added.contains(item.ID());
-    }
+    bool contains(const ZKTreeItem& item) const { return inTree(item.ID()) || added.contains(item.ID()); }
     void insert(const ZKTreeItem& item) { added.insert(item.ID()); }
 };
 
@@ -303,7 +302,7 @@ const ZKTreeItem::TreeIds& ZKTreeItem::treeIds() {
     GroupPart& part = groupPart();
     if (!part.treeIds) {
         part.treeIds = std::make_unique<TreeIds>();
-        listTreeIdsIn(*part.treeIds);
+        part.treeIdsRepeat = !listTreeIdsIn(*part.treeIds);
     }
     return *part.treeIds;
 }
@@ -314,10 +313,12 @@ std::unique_ptr<ZKTreeItem::TreeIds> ZKTreeItem::takeTreeIds(std::uint64_t& chan
     return std::move(group_->treeIds);
 }
 
-void ZKTreeItem::listTreeIdsIn(TreeIds& ids) const {
+bool ZKTreeItem::listTreeIdsIn(TreeIds& ids) const {
+    bool unique = true;
     forEachInTree([&](const ZKTreeItem& item) {
-        if (!item.id_.empty()) ids.tryEmplace(item.id_, &item);
+        if (!item.id_.empty() && *ids.tryEmplace(item.id_, &item).first != &item) unique = false;
     });
+    return unique;
 }
 
 void ZKTreeItem::restoreTreeIds(std::unique_ptr<TreeIds> ids, std::uint64_t changes) {
@@ -332,9 +333,10 @@ void ZKTreeItem::treeIdsWillChange() {
     ++root->group_->treeChanges;
 }
 
-void ZKTreeItem::renewIDsTakenIn(const TreeIds& ids) {
+void ZKTreeItem::renewIDsTakenIn(ZKTreeItem& root) {
     setupIDs();
-    SeenInTree seen{ids, {}};
+    const auto inTree = [&root](const std::string& id) { return root.treeIds().find(id) != nullptr; };
+    SeenInTree<decltype(inTree)> seen{inTree, {}};
     while (seen.contains(*this))
         changeID(generateUuid(), true);
     seen.insert(*this);
@@ -497,8 +499,11 @@ bool ZKTreeItem::addChild(const ZKTreeItemPtr& child, std::size_t index) {
     const bool checked = !isLoading();
     // Renewed while the subtree is on its own: the add is announced with its final ids. Renewals
     // there change nothing in this tree.
-    if (checked) child->renewIDsTakenIn(rootItem()->treeIds());
+    if (checked) child->renewIDsTakenIn(*rootItem());
+    const std::uint64_t before = rootItem()->treeChangesCount();
     childWillEvent(child.get(), ZKTreeItemEventType::ChildAdded);
+    // A handler that changed the tree may have brought in one of the ids.
+    if (checked && rootItem()->treeChangesCount() != before) child->renewIDsTakenIn(*rootItem());
     if (!checked) {
         insertChild(child, index);
     } else {
@@ -506,8 +511,7 @@ bool ZKTreeItem::addChild(const ZKTreeItemPtr& child, std::size_t index) {
         std::uint64_t changes = 0;
         std::unique_ptr<TreeIds> ids = root.takeTreeIds(changes);
         insertChild(child, index);
-        child->listTreeIdsIn(*ids);
-        root.restoreTreeIds(std::move(ids), changes);
+        if (child->listTreeIdsIn(*ids)) root.restoreTreeIds(std::move(ids), changes);
     }
     childDidEvent(child.get(), ZKTreeItemEventType::ChildAdded);
     return true;
@@ -540,10 +544,9 @@ void ZKTreeItem::addChildsAtPositions(const ZKTreeItemArray& items,
     if (!isLoading()) {
         // The single adds below check nothing (loading); the validation at the end covers this
         // item's subtree only.
-        const TreeIds& ids = rootItem()->treeIds();
         std::unordered_set<const ZKTreeItem*> met;
         for (const auto& item : items)
-            if (canAddChild(item.get()) && met.insert(item.get()).second) item->renewIDsTakenIn(ids);
+            if (canAddChild(item.get()) && met.insert(item.get()).second) item->renewIDsTakenIn(*rootItem());
     }
     beginLoading();
     // Ascending positions fill the smaller ones first, so each is a final position.
@@ -600,8 +603,10 @@ bool ZKTreeItem::deleteChild(const ZKTreeItem* child) {
     configureItemBeforeRemoving(*owned);
     ZKTreeItem& root = *rootItem();
     std::uint64_t changes = 0;
-    // Kept up to date where there is one; a deletion does not build it.
-    std::unique_ptr<TreeIds> ids = root.group_ && root.group_->treeIds ? root.takeTreeIds(changes) : nullptr;
+    // Kept up to date where there is one; a deletion does not build it. An index of a tree holding
+    // an id twice lists one item under it: erasing that entry would hide the other.
+    const bool patch = root.group_ && root.group_->treeIds && !root.group_->treeIdsRepeat;
+    std::unique_ptr<TreeIds> ids = patch ? root.takeTreeIds(changes) : nullptr;
     // That very child: a sibling equal to it (a record stored twice) stays, with its parent.
     groupPart().childs.removeObjectIdenticalTo(owned.get());
     if (ids) {

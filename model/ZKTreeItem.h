@@ -463,6 +463,8 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
         // ids or children, which each count one in treeChanges.
         std::unique_ptr<TreeIds> treeIds;
         std::uint64_t treeChanges = 0;
+        // Whether the tree held an id twice when its index was built (a load that skipped checks).
+        bool treeIdsRepeat = false;
     };
     // Joins the item and its control block in one allocation; destroy() lets the item detach its
     // children and held items while the whole object still exists.
@@ -498,11 +500,13 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void restoreTreeIds(std::unique_ptr<TreeIds> ids, std::uint64_t changes);
     // Drops the id index of this item's tree: its ids or children are about to change.
     void treeIdsWillChange();
-    // Fresh ids, before this subtree joins a tree with the given ids, for its items whose id is
+    // Fresh ids, before this subtree joins the tree with that top, for its items whose id is
     // missing, taken or met before in the subtree.
-    void renewIDsTakenIn(const TreeIds& ids);
-    // Lists every id of this subtree with its item (an id listed already keeps its item).
-    void listTreeIdsIn(TreeIds& ids) const;
+    void renewIDsTakenIn(ZKTreeItem& root);
+    // Lists every id of this subtree with its item (an id listed already keeps its item); false
+    // when an id was listed under another item.
+    bool listTreeIdsIn(TreeIds& ids) const;
+    std::uint64_t treeChangesCount() const { return group_ ? group_->treeChanges : 0; }
     void insertChild(const ZKTreeItemPtr& child, std::size_t index);
     // Why addChild refuses the child: the warning it logs ("" for none); nothing when it takes it.
     std::optional<const char*> addRefusal(const ZKTreeItem* child) const;

@@ -52,6 +52,15 @@ void ZKTreeItem::configureWithItemsArray(const ZKTreeItemArray& items) {
     };
     rebuild(*this);
     validate(true);
+    if (!parent_ || isLoading()) return;
+    // An item of the list may bring an id that the tree holds outside this subtree.
+    std::unordered_set<const ZKTreeItem*> inside;
+    for (const auto& item : allElementsArrayWithRoot(true))
+        inside.insert(item.get());
+    IDsSet outside;
+    for (const auto& item : rootItem()->allElementsArrayWithRoot(true))
+        if (!inside.contains(item.get())) outside.insert(item->ID());
+    fixDuplicatedIDs(outside);
 }
 
 std::unordered_map<std::string, ZKTreeItemPtr> ZKTreeItem::itemsWithIDSDictionary() const {

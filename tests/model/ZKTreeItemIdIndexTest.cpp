@@ -1,0 +1,88 @@
+// Attacks on the tree's id index: handlers that change the tree during an add, repeats left by an
+// unchecked load, and rebuilds below the top of a tree.
+
+#include "model/ZKTreeItem.h"
+#include "tests/model/support/RecordingNotifier.h"
+#include "tests/model/support/TestItems.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+// How often each id occurs in the tree, for those that occur more than once.
+std::map<std::string, int> repeatedIds(const ZKTreeItem& root) {
+    std::map<std::string, int> count;
+    for (const auto& item : root.allElementsArrayWithRoot(true))
+        ++count[item->ID()];
+    std::erase_if(count, [](const auto& entry) { return entry.second < 2; });
+    return count;
+}
+
+// An add renewed the subtree's ids against a reference to the index; a handler of the renewal's
+// id events that renamed an item of the tree dropped that index, and the renewal read freed memory.
+TEST(ZKTreeItemIdIndex, ARenewalHandlerThatChangesTheTreeLeavesNoRepeat) {
+    auto root = tree("root(a,b)");
+    EXPECT_TRUE(root->addChild(tree("c"))); // builds the index
+    auto added = tree("d(a,b,x)");
+    RecordingNotifier notifier;
+    bool renamed = false;
+    notifier.onCall = [&](const std::string& call) {
+        if (renamed || call.rfind("idWill", 0) != 0) return;
+        renamed = true;
+        root->childWithId("c")->setID("x");
+    };
+    added->setEventsNotifier(&notifier);
+    EXPECT_TRUE(root->addChild(added));
+    added->setEventsNotifier(nullptr);
+    EXPECT_TRUE(renamed);
+    EXPECT_EQ(repeatedIds(*root), (std::map<std::string, int>{}));
+}
+
+// A handler of the add's will-event that adds an item with the added item's id elsewhere in the
+// tree must not leave the id in two places.
+TEST(ZKTreeItemIdIndex, AWillHandlerThatAddsTheSameIdLeavesNoRepeat) {
+    auto root = tree("root(a,g(b))");
+    RecordingNotifier notifier;
+    bool added = false;
+    notifier.onCall = [&](const std::string& call) {
+        if (added || call.rfind("will ", 0) != 0) return;
+        added = true;
+        root->childWithId("g")->addChild(record("n"));
+    };
+    root->setEventsNotifier(&notifier);
+    EXPECT_TRUE(root->addChild(record("n")));
+    root->setEventsNotifier(nullptr);
+    EXPECT_EQ(repeatedIds(*root), (std::map<std::string, int>{}));
+}
+
+// A tree loaded with an id in two places (its check skipped) lists one of them; deleting that one
+// must not let a later add bring the id in again, whichever of the two was listed.
+TEST(ZKTreeItemIdIndex, DeletingOneOfTwoLoadedRepeatsKeepsTheOtherFound) {
+    for (const char* deleted : {"g", "h"}) {
+        SCOPED_TRACE(deleted);
+        auto root = tree("root(g(y),h(z))");
+        root->beginLoading();
+        root->childWithId("g")->addChild(record("x"));
+        root->childWithId("h")->addChild(record("x"));
+        root->endLoading();
+        EXPECT_TRUE(root->addChild(record("w"))); // builds the index
+        auto parent = root->childWithId(deleted);
+        EXPECT_TRUE(parent->deleteChild(parent->childWithId("x").get()));
+        EXPECT_TRUE(root->addChild(record("x")));
+        EXPECT_EQ(repeatedIds(*root), (std::map<std::string, int>{}));
+    }
+}
+
+// A rebuild from a flat list below the top of a tree checked only the receiver's subtree: an item
+// of the list with the id of an item outside it ended in the tree twice.
+TEST(ZKTreeItemIdIndex, RebuildingBelowTheTopLeavesNoRepeat) {
+    auto root = tree("root(a,g(b))");
+    auto g = root->childWithId("g");
+    g->setChildIdsArray(std::vector<std::string>{"a", "b"});
+    g->configureWithItemsArray(ZKTreeItemArray{g, record("a"), g->childWithId("b")});
+    EXPECT_EQ(repeatedIds(*root), (std::map<std::string, int>{}));
+    EXPECT_EQ(maskedFreshIds(*root), "root(a,g(*,b))");
+}
+
+} // namespace
