@@ -9,6 +9,8 @@
 #include "model/PlistFile.h"
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemTakeOver.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksList.h"
@@ -140,6 +142,40 @@ void BM_LoadRoot(benchmark::State& state) {
                 ZKTreeItemPlistFile::readItem(fileName(scale), folder(), KTLocalDataTreeItem::treeItemClass()).item,
                 scale))
             state.SkipWithError("bad tree");
+    finish(state, scale);
+}
+
+// A tick recording the running interval, the first add to the tree after a load: the tree read and
+// prepared as the cache does on its queue, then taken over by a live root as at the start.
+void BM_FirstRecordAfterALoad(benchmark::State& state) {
+    const DesignScale scale = scaleOf(state);
+    ensureFile(scale);
+    double now = 2'000'000'000; // after every seeded record
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZKTreeItemPtr read =
+            ZKTreeItemPlistFile::readItem(fileName(scale), folder(), KTLocalDataTreeItem::treeItemClass()).item;
+        if (!isWholeRoot(read, scale)) {
+            state.SkipWithError("bad tree");
+            break;
+        }
+        ZKTreeItemTakeOver::prepare(*read);
+        auto live = ZKTreeItem::create<KTLocalDataTreeItem>();
+        ZKTreeItemTakeOver::takeOverTree(*live, *read);
+        read.reset();
+        KTPomodorosContainer& container = *live->tasksList()->pomodorosContainer();
+        Clock::setFixedNow(now += 100'000);
+        container.timer()->start();
+        Clock::setFixedNow(now + container.timer()->duration() + 1);
+        const std::size_t before = container.totalChildsCount();
+        state.ResumeTiming();
+        container.tick();
+        state.PauseTiming();
+        if (container.totalChildsCount() != before + 1) state.SkipWithError("no interval recorded");
+        live.reset(); // freed untimed
+        state.ResumeTiming();
+    }
+    Clock::setFixedNow(std::nullopt);
     finish(state, scale);
 }
 
@@ -320,6 +356,7 @@ BENCHMARK(BM_PlistlibSave)->Apply(scales)->UseManualTime();
 BENCHMARK(BM_CodecParse)->Apply(scales);
 BENCHMARK(BM_LoadRoot)->Apply(scales);
 BENCHMARK(BM_LoadRootThroughDictionary)->Apply(scales);
+BENCHMARK(BM_FirstRecordAfterALoad)->Apply(scales);
 BENCHMARK(BM_RootFromDictionary)->Apply(scales);
 BENCHMARK(BM_PlistlibLoad)->Apply(scales)->UseManualTime();
 BENCHMARK(BM_MergeRoot)->Apply(scales);

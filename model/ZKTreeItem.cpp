@@ -292,7 +292,12 @@ template <class Visit> void ZKTreeItem::forEachInTree(Visit&& visit) const {
     while (!pending.empty()) {
         const ZKTreeItem* item = pending.back();
         pending.pop_back();
-        visit(*item);
+        // A visit that answers false keeps the walk out of the item's children.
+        if constexpr (std::is_same_v<std::invoke_result_t<Visit&, const ZKTreeItem&>, bool>) {
+            if (!visit(*item)) continue;
+        } else {
+            visit(*item);
+        }
         for (const auto& child : item->children())
             pending.push_back(child.get());
     }
@@ -313,16 +318,44 @@ std::unique_ptr<ZKTreeItem::TreeIds> ZKTreeItem::takeTreeIds(std::uint64_t& chan
     return std::move(group_->treeIds);
 }
 
-bool ZKTreeItem::listTreeIdsIn(TreeIds& ids) const {
+bool ZKTreeItem::listTreeIdsIn(TreeIds& ids, const std::vector<const ZKTreeItem*>& notBelow) const {
     bool unique = true;
     forEachInTree([&](const ZKTreeItem& item) {
         if (!item.id_.empty() && *ids.tryEmplace(item.id_, &item).first != &item) unique = false;
+        return std::find(notBelow.begin(), notBelow.end(), &item) == notBelow.end();
     });
     return unique;
 }
 
 void ZKTreeItem::restoreTreeIds(std::unique_ptr<TreeIds> ids, std::uint64_t changes) {
     if (!parent_ && group_ && group_->treeChanges == changes + 1) group_->treeIds = std::move(ids);
+}
+
+void ZKTreeItem::indexTreeIds() {
+    treeIds();
+}
+
+bool ZKTreeItem::isTreeIndexed() const {
+    return group_ && group_->treeIds;
+}
+
+std::unique_ptr<ZKTreeItem::TreeIds> ZKTreeItem::releaseTreeIds() {
+    if (!group_ || group_->treeIdsRepeat) return nullptr;
+    return std::move(group_->treeIds);
+}
+
+void ZKTreeItem::unlistTreeIn(TreeIds& ids) const {
+    forEachInTree([&](const ZKTreeItem& item) {
+        if (const ZKTreeItem* const* listed = ids.find(item.id_); listed && *listed == &item) ids.erase(item.id_);
+    });
+}
+
+void ZKTreeItem::adoptTreeIds(std::unique_ptr<TreeIds> ids, const std::vector<const ZKTreeItem*>& took) {
+    // Below the takers, the read items themselves: listed already.
+    if (!ids || parent_ || !listTreeIdsIn(*ids, took)) return;
+    GroupPart& part = groupPart();
+    part.treeIds = std::move(ids);
+    part.treeIdsRepeat = false;
 }
 
 void ZKTreeItem::treeIdsWillChange() {
@@ -610,10 +643,7 @@ bool ZKTreeItem::deleteChild(const ZKTreeItem* child) {
     // That very child: a sibling equal to it (a record stored twice) stays, with its parent.
     groupPart().childs.removeObjectIdenticalTo(owned.get());
     if (ids) {
-        owned->forEachInTree([&](const ZKTreeItem& item) {
-            if (const ZKTreeItem* const* listed = ids->find(item.id_); listed && *listed == &item)
-                ids->erase(item.id_);
-        });
+        owned->unlistTreeIn(*ids);
         root.restoreTreeIds(std::move(ids), changes);
     }
     childDidEvent(owned.get(), ZKTreeItemEventType::ChildDeleted);

@@ -137,6 +137,22 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void validate(bool deep);
     bool isAllItemsLoaded() const;
 
+    // ---- The tree's id index (see addChild) -----------------------------------------------------
+    // Sent to the top of a tree: builds its id index now, which the first add would otherwise
+    // build. For a tree read apart, on the thread that reads it, before it goes live.
+    void indexTreeIds();
+    bool isTreeIndexed() const;
+    // Hands the index of a tree read apart to the live tree that takes its items (ZKTreeItemTakeOver).
+    // Sent to the read tree's top before anything is taken: its index, or null when it has none or
+    // it lists an id twice.
+    std::unique_ptr<TreeIds> releaseTreeIds();
+    // Sent to each item of the read tree that stays behind, before it goes: its entries are dropped.
+    void unlistTreeIn(TreeIds& ids) const;
+    // Sent to the live tree's top once its items `took` (in this tree through their parents) hold
+    // the read children and nothing else changed the tree: the rest of the live tree is listed
+    // beside them and the index is this tree's. Nothing is kept when an id would be listed twice.
+    void adoptTreeIds(std::unique_ptr<TreeIds> ids, const std::vector<const ZKTreeItem*>& took);
+
     // ---- Copying and configuration from another item -------------------------------------------
     // Same class, id, persisted values (held items copied) and children; not hidden, not modified.
     virtual ZKTreeItemPtr copy() const;
@@ -503,9 +519,9 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // Fresh ids, before this subtree joins the tree with that top, for its items whose id is
     // missing, taken or met before in the subtree.
     void renewIDsTakenIn(ZKTreeItem& root);
-    // Lists every id of this subtree with its item (an id listed already keeps its item); false
-    // when an id was listed under another item.
-    bool listTreeIdsIn(TreeIds& ids) const;
+    // Lists every id of this subtree with its item (an id listed already keeps its item), not
+    // below the items `notBelow`; false when an id was listed under another item.
+    bool listTreeIdsIn(TreeIds& ids, const std::vector<const ZKTreeItem*>& notBelow = {}) const;
     std::uint64_t treeChangesCount() const { return group_ ? group_->treeChanges : 0; }
     void insertChild(const ZKTreeItemPtr& child, std::size_t index);
     // Why addChild refuses the child: the warning it logs ("" for none); nothing when it takes it.

@@ -1,5 +1,7 @@
 #include "model/ZKTreeItemTakeOver.h"
 
+#include "model/ZKIdMap.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,15 +18,20 @@ struct Handover {
     std::optional<std::vector<std::string>> childIds;
 };
 
+Handover detachChildren(ZKTreeItem& to, ZKTreeItem& read) {
+    Handover handover{to.shared_from_this(), read.childItems(), read.childIdsArray()};
+    read.beginLoading();
+    read.setChildItems({});
+    read.endLoading();
+    return handover;
+}
+
 // Takes the children of `read` that `item` and its matching items will take whole out of the read
 // tree, so that configuring from it leaves them alone.
 void detach(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover>& handovers) {
     if (&item.zkClass() != &read.zkClass()) return; // configuring replaces it
     if (item.totalChildsCount() == 0 && read.totalChildsCount() > 0) {
-        handovers.push_back({item.shared_from_this(), read.childItems(), read.childIdsArray()});
-        read.beginLoading();
-        read.setChildItems({});
-        read.endLoading();
+        handovers.push_back(detachChildren(item, read));
     } else {
         for (const ZKTreeItemPtr& child : read.childItems())
             if (ZKTreeItemPtr mine = item.childWithId(child->ID())) detach(*mine, *child, handovers);
@@ -35,35 +42,53 @@ void detach(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover>& handovers
     }
 }
 
-} // namespace
-
-void takeOverTree(ZKTreeItem& item, ZKTreeItem& read) {
-    const ZKTreeItemArray children = read.childItems();
-    auto childIds = read.childIdsArray();
-    read.beginLoading();
-    read.setChildItems({});
-    read.endLoading();
+// Configures the item from what stayed in the read tree, gives each taker its read children, and
+// keeps the read tree's id index (released before anything was detached) for the live tree, so
+// that the first add after a load does not build it on the main thread.
+void takeOver(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover> handovers,
+              std::unique_ptr<ZKTreeItem::TreeIds> ids) {
+    if (ids) read.unlistTreeIn(*ids);
     item.configureWithItem(read);
-    item.beginLoading();
-    item.setChildItems(children);
-    item.setChildIdsArray(std::move(childIds));
-    item.endLoading();
-    item.treeItemDidConfigure();
-}
-
-void takeOverMatching(ZKTreeItem& item, ZKTreeItem& read) {
-    std::vector<Handover> handovers;
-    detach(item, read, handovers);
-    item.configureWithItem(read);
+    std::vector<const ZKTreeItem*> took;
     for (Handover& handover : handovers) {
         ZKTreeItem& to = *handover.to;
         to.beginLoading();
         to.setChildItems(handover.children);
         to.setChildIdsArray(std::move(handover.childIds));
         to.endLoading();
-        to.treeItemDidConfigure();
+        // A held item's subtree is not indexed, nor is one that configuring left out of the tree.
+        if (to.rootItem() == &item)
+            took.push_back(&to);
+        else if (ids)
+            for (const ZKTreeItemPtr& child : handover.children)
+                child->unlistTreeIn(*ids);
     }
-    if (!handovers.empty()) item.treeItemDidConfigure();
+    // Before the hooks, which may change the tree and so keep the index up to date or drop it.
+    item.adoptTreeIds(std::move(ids), took);
+    for (const Handover& handover : handovers)
+        handover.to->treeItemDidConfigure();
+    if (!handovers.empty() && handovers.front().to.get() != &item) item.treeItemDidConfigure();
+}
+
+} // namespace
+
+void prepare(ZKTreeItem& read) {
+    read.snapshot();
+    read.indexTreeIds();
+}
+
+void takeOverTree(ZKTreeItem& item, ZKTreeItem& read) {
+    std::unique_ptr<ZKTreeItem::TreeIds> ids = read.releaseTreeIds();
+    std::vector<Handover> handovers;
+    handovers.push_back(detachChildren(item, read));
+    takeOver(item, read, std::move(handovers), std::move(ids));
+}
+
+void takeOverMatching(ZKTreeItem& item, ZKTreeItem& read) {
+    std::unique_ptr<ZKTreeItem::TreeIds> ids = read.releaseTreeIds();
+    std::vector<Handover> handovers;
+    detach(item, read, handovers);
+    takeOver(item, read, std::move(handovers), std::move(ids));
 }
 
 } // namespace ZKTreeItemTakeOver

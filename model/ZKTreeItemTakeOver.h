@@ -4,6 +4,11 @@
 
 namespace ZKTreeItemTakeOver {
 
+// What a tree read apart builds on the thread that read it, before it goes live: its first
+// snapshot, so that the stores after it build only what changed, and its id index, which the live
+// tree takes over with its items.
+void prepare(ZKTreeItem& read);
+
 // Fills the item from a tree read apart without copying it: the item takes the read root's values
 // and then its children themselves, which the read root gives up. Nothing of the item's former
 // subtree survives, so this is only for an item whose items no one else holds.

@@ -6,6 +6,7 @@
 #include "model/ZKTreeItemBinaryRead.h"
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemTakeOver.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/RegularFile.h"
 #include "platform/foundation/Scheduler.h"
@@ -235,8 +236,7 @@ void ZKSyncDataCache::loadSandboxItem(LoadCompletion completion) {
         try {
             item = readTreeItemFromFileWithGetNameBlock(
                 [this] { return dataSource_.sandboxItemFileNameForSave(false); }, folder, limit, reading.get());
-            // Built here while the tree is not live yet: the first save then builds what changed.
-            if (item) item->snapshot();
+            if (item) ZKTreeItemTakeOver::prepare(*item);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -320,8 +320,7 @@ void ZKSyncDataCache::unarchive(std::shared_ptr<const Value::Data> archive, Tree
         std::exception_ptr failure;
         try {
             if (archive && !archive->empty()) tree = treeOfArchive(*archive, receiver);
-            // Built here while the tree is not live yet: the stores after it build what changed.
-            if (tree) tree->snapshot();
+            if (tree) ZKTreeItemTakeOver::prepare(*tree);
         } catch (...) {
             failure = std::current_exception();
         }

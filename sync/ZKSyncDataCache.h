@@ -66,10 +66,11 @@ class ZKSyncDataCache {
     // The working copy, read from disk (and written first when only an older version or nothing
     // exists). The cache keeps no copy of it: the live tree is the only one in memory.
     ZKTreeItemPtr loadSandboxItem();
-    // The same read and built on the queue, with the tree's first snapshot, while this thread goes
-    // on; the tree comes on the main thread (unless the cache is gone by then), after every write
-    // handed over before, and the delegate hears of a broken or newer file just before it. Without
-    // `fromFile` no file could be read and the tree is a new one, as its class makes it.
+    // The same read and built on the queue, with the tree's first snapshot and its id index
+    // (ZKTreeItemTakeOver::prepare), while this thread goes on; the tree comes on the main thread
+    // (unless the cache is gone by then), after every write handed over before, and the delegate
+    // hears of a broken or newer file just before it. Without `fromFile` no file could be read and
+    // the tree is a new one, as its class makes it.
     using LoadCompletion = std::function<void(ZKTreeItemPtr item, bool fromFile)>;
     void loadSandboxItem(LoadCompletion completion);
     // Stores a new working copy and waits for it. Null does nothing.
@@ -83,9 +84,9 @@ class ZKSyncDataCache {
     // work handed over before; the completion comes as `saveSandboxItem`'s.
     using ArchiveCompletion = std::function<void(ZKTreeItemDictionary::DataResult archive)>;
     void archiveSnapshot(ZKTreeItemSnapshot::Ptr snapshot, ArchiveCompletion completion);
-    // The tree of an archive (a server copy), read item by item on the queue with its first
-    // snapshot; null for data that holds no tree of the main class's stored layout. The completion
-    // comes as `saveSandboxItem`'s; what the read throws (no memory) is thrown there.
+    // The tree of an archive (a server copy), read item by item on the queue and prepared there
+    // as the working copy's; null for data that holds no tree of the main class's stored layout.
+    // The completion comes as `saveSandboxItem`'s; what the read throws (no memory) is thrown there.
     using TreeCompletion = std::function<void(ZKTreeItemPtr tree)>;
     void unarchive(std::shared_ptr<const Value::Data> archive, TreeCompletion completion);
     // Blocks until every write handed over so far is on disk (or failed). Completions still come

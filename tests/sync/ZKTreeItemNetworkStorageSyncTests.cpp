@@ -462,6 +462,19 @@ TEST(LoadFromSandbox, UntilTheWorkingCopyArrivesNothingIsStoredAndASyncWaits) {
     EXPECT_EQ(readBytes(device.path("SANDBOX_ITEM_v_6.plist")), bytes);
 }
 
+// The first add after a load built the tree's id index on the main thread (a fraction of a second
+// at design scale): the load builds it on the cache's queue and the live tree keeps it.
+TEST(LoadFromSandbox, TheLiveTreeArrivesWithItsIdIndex) {
+    SyncWorld world;
+    Device device(world.server);
+    ZKTreeItemPlistFile::saveToFile(*syncRoot({"a", "b"}), "SANDBOX_ITEM_v_6", device.folder.path());
+    device.engine->setDataSource(&device.delegate);
+    device.engine->loadFromSandbox();
+    world.scheduler.advance(0); // the read's answer
+    ASSERT_EQ(contents(*device.delegate.root), "a,b");
+    EXPECT_TRUE(device.delegate.root->isTreeIndexed());
+}
+
 TEST(LoadFromSandbox, ACopyOfAnotherVersionFallsBackToTheLocalCopy) {
     SyncWorld world;
     world.server.data = archive(*syncRoot({"s"}, 5));

@@ -112,4 +112,50 @@ TEST(TreeTakeOverTest, ALiveTreeSnapshottedBeforeStoresAndAnnouncesTheTakenChild
     live->setEventsNotifier(nullptr);
 }
 
+// A load builds the read tree's id index where it reads the tree, and the live tree keeps it, so
+// that the first add after a load does not build it on the main thread. Kept, it must list exactly
+// the live tree's items: a taken item's id is refused to an add, an id that left with the live
+// items the take replaced (or that only a held item has) is free, and the read tree's own items,
+// freed after the take, are not looked at again.
+TEST(TreeTakeOverTest, TheLiveTreeKeepsTheReadTreesIdIndexListingExactlyItsItems) {
+    using Take = void (*)(ZKTreeItem&, ZKTreeItem&);
+    const std::vector<std::pair<const char*, Take>> takes = {{"tree", &ZKTreeItemTakeOver::takeOverTree},
+                                                             {"matching", &ZKTreeItemTakeOver::takeOverMatching}};
+    for (const auto& [name, take] : takes) {
+        SCOPED_TRACE(name);
+        auto live = ZKTreeItem::create<HolderItem>();
+        live->addChild(group("keep", {"k1"}));
+        live->addChild(group("empty", {}));
+        live->addChild(group("gone", {"g1"}));
+        live->setHeld(group("h", {}));
+
+        auto read = ZKTreeItem::create<HolderItem>();
+        read->addChild(group("keep", {"k1", "k2"}));
+        read->addChild(group("empty", {"e1", "e2"}));
+        read->addChild(group("fresh", {"n1"}));
+        read->setHeld(group("h", {"h1"}));
+        ZKTreeItemTakeOver::prepare(*read);
+        const std::string readRootId = read->ID();
+
+        take(*live, *read);
+        read.reset();
+        EXPECT_TRUE(live->isTreeIndexed());
+        // Below the top, so that an id of the top's children is not refused as a sibling's.
+        const auto probe = group("probe", {});
+        ASSERT_TRUE(live->addChild(probe));
+
+        const std::vector<std::pair<std::string, bool>> adds = {
+            {"k1", true},  {"k2", true},    {"e1", true},  {"e2", true},    {"n1", true},
+            {"keep", true}, {"fresh", true}, {readRootId, true},
+            {"gone", false}, {"g1", false}, {"h1", false}, {"new", false}};
+        for (const auto& [id, taken] : adds) {
+            SCOPED_TRACE(id);
+            auto added = record(id);
+            ASSERT_TRUE(probe->addChild(added));
+            EXPECT_EQ(added->ID() != id, taken) << "an id is renewed exactly when the tree holds it";
+            EXPECT_TRUE(probe->deleteChild(added.get()));
+        }
+    }
+}
+
 } // namespace
