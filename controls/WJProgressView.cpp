@@ -53,6 +53,10 @@ void WJProgressView::setProgress(double value, bool animated) {
 
     // A new value moves on from what is on screen, even part-way through the last animation.
     const double from = shownProgress();
+    // A running timer's tick moves the ring by a fraction of a pixel: animated, each tick would
+    // repaint it at the animation's frame rate, most of the time the timer runs.
+    if (animated && !running && std::abs(progress_ - from) * M_PI * rings_.circle.width() < 1)
+        animated = false;
     if (!animation_) {
         animation_ = new QVariantAnimation(this);
         animation_->setEasingCurve(easeInEaseOut());

@@ -112,6 +112,29 @@ TEST_F(WJProgressViewTest, ARepeatedValueStartsNoAnimation) {
     EXPECT_EQ(view.shownProgress(), 1);
 }
 
+// A running timer's ring was animated on every tick (twice a second) though each tick moves it by a
+// fraction of a pixel: the animation's frames repainted it dozens of times a second while it ran.
+TEST_F(WJProgressViewTest, AStepUnderAPixelLandsAtOnceAndALargerOneIsAnimated) {
+    view.setProgress(0.5);
+    const double circumference = M_PI * view.circleRect().width();
+    const struct {
+        double step;
+        bool animated;
+    } cases[] = {{0.3 / circumference, false}, {-0.3 / circumference, false}, {3 / circumference, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const double target = view.progress() + c.step;
+        view.setProgress(target, true);
+        QVariantAnimation* animation = view.fillAnimation();
+        ASSERT_NE(animation, nullptr);
+        EXPECT_EQ(animation->state() == QAbstractAnimation::Running, c.animated);
+        if (!c.animated) {
+            EXPECT_DOUBLE_EQ(view.shownProgress(), target);
+        }
+        animation->setCurrentTime(animation->duration());
+    }
+}
+
 TEST_F(WJProgressViewTest, GoldenRings) {
     for (double value : {0.0, 0.25, 1.0}) {
         view.setProgress(value);
