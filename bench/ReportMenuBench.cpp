@@ -1,12 +1,14 @@
 // The reports window's task pop-up over the design-scale tree (10,000 tasks, forty tags) with 1 and
 // 20 tags excluded and with none: what the main thread does when the user clicks it after a change.
-// "menu": the menu is dropped (as every refresh does) and built again from the window's answers,
-// one title at a time. "answers": the report model's menu answers alone (the count and every
-// title), each time with the tasks matched against the filter again. Target: under 50 ms each.
-// Offscreen Qt.
+// "menu": the pop-up is refreshed (as every change does), then its drop list opens and draws the
+// rows in sight, asking the window for their titles alone; with a second argument of 1, each time
+// in a new minute, so that the tasks are matched against the filter again first. "answers": the report model's menu
+// answers alone (the count and every title), each time with the tasks matched against the filter
+// again. Target: under 50 ms each. Offscreen Qt.
 
 #include "bench/support/DesignScaleRoot.h"
 #include "bench/support/IdleScheduler.h"
+#include "controls/ZKPopUpList.h"
 #include "controls/ZKPopUpView.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
@@ -17,7 +19,6 @@
 #include "tasks/StoredClasses.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>
@@ -43,19 +44,24 @@ void excludeTags(HVFilterObject& filter, int count) {
     for (int tag = 0; tag < count; ++tag) filter.addTag("tag" + std::to_string(tag));
 }
 
-// Argument: excluded tags.
+// Arguments: excluded tags; whether each opening comes in a new minute.
 void BM_TaskMenu(benchmark::State& state) {
     KTReportsWindowController window(owner(), Scheduler::main());
     excludeTags(*window.model().filterObject(), int(state.range(0)));
     ZKPopUpView& popUp = *window.tasksPopUpView();
+    double now = 1'800'000'000;
     for (auto _ : state) {
+        if (state.range(1)) Clock::setFixedNow(now += 60);
         popUp.updateContent();
-        benchmark::DoNotOptimize(popUp.fileMenu()->actions().size());
+        popUp.showDropList();
+        benchmark::DoNotOptimize(popUp.dropList()->grab());
+        popUp.dropList()->hide();
     }
     state.counters["entries"] = double(window.model().menuTaskCount());
     excludeTags(*window.model().filterObject(), 0);
+    Clock::setFixedNow(std::nullopt);
 }
-BENCHMARK(BM_TaskMenu)->Arg(0)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TaskMenu)->ArgsProduct({{0, 1, 20}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_TaskMenuAnswers(benchmark::State& state) {
     KTReportData report;

@@ -1,6 +1,8 @@
 #include "controls/ZKPopUpView.h"
 
 #include "controls/YUpGeometry.h"
+#include "controls/ZKPopUpList.h"
+#include "controls/ZKPopUpListModel.h"
 #include "controls/ZKPopUpTitleField.h"
 #include "controls/ZKPopUpViewDataSource.h"
 #include "controls/ZKPopUpViewDelegate.h"
@@ -14,12 +16,10 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
-#include <QScreen>
 #include <cmath>
 #include <utility>
 
@@ -27,8 +27,6 @@ namespace {
 
 constexpr double kTitleHeight = 23;
 constexpr double kSmallestTitleSize = 12;
-// The menu's margins, check column and shortcut column beside an item's text.
-constexpr int kMenuFrameAllowance = 160;
 
 QString enterTaskName() {
     return localized("Enter task name...");
@@ -58,6 +56,8 @@ ZKPopUpView::ZKPopUpView(QWidget* parent) : QWidget(parent), placeholderTextColo
 ZKPopUpView::~ZKPopUpView() {
     pendingDropList_.cancel();
     pendingRestart_.cancel();
+    // An open list is closed as this view's base deletes it, when this view is gone already.
+    if (dropList_) dropList_->onHidden = nullptr;
 }
 
 qint64 ZKPopUpView::elementCount() const {
@@ -172,46 +172,43 @@ void ZKPopUpView::updateTitleFieldFrame() {
 }
 
 void ZKPopUpView::updateContextMenu() {
-    // Later: a choice from the old menu drops it from inside that menu's own signal.
-    if (fileMenu_) fileMenu_->deleteLater();
-    fileMenu_ = nullptr;
+    dropListStale_ = true;
+    if (dropList_ && dropList_->isVisible()) dropList_->hide();
 }
 
-QMenu* ZKPopUpView::fileMenu() {
-    if (!fileMenu_) buildContextMenu();
-    return fileMenu_;
-}
-
-void ZKPopUpView::buildContextMenu() {
-    fileMenu_ = new QMenu(this);
-    fileMenu_->setTitle(QStringLiteral("Contextual Menu"));
-    fileMenu_->setMinimumWidth(width());
-    connect(fileMenu_, &QMenu::aboutToHide, this, [this] { setIsDrop(false); });
-    // A long title is cut in its middle so the menu stays within the screen; its tool tip keeps it whole.
-    const QScreen* shownOn = screen();
-    const int widest = shownOn ? shownOn->availableGeometry().width() - kMenuFrameAllowance : QWIDGETSIZE_MAX;
-    const QFontMetrics metrics(fileMenu_->font());
-    const qint64 count = elementCount();
-    for (qint64 i = 0; i < count; ++i) {
-        const QString title = dataSource_->popUpViewElementWithIndex(this, i);
-        const QString shown = metrics.elidedText(title, Qt::ElideMiddle, widest);
-        QAction* item = fileMenu_->addAction(QString(shown).replace(QLatin1Char('&'), QLatin1String("&&")));
-        item->setToolTip(plainToolTip(title));
-        item->setData(i);
-        connect(item, &QAction::triggered, this, [this, i] { selectItem(i); });
+ZKPopUpList* ZKPopUpView::dropList() {
+    if (!dropList_) {
+        dropList_ = new ZKPopUpList(this);
+        dropList_->onHidden = [this] { setIsDrop(false); };
+        dropList_->onChosen = [this](int row) {
+            // The row as the user saw it: the list is closed and its rows are not read again.
+            if (const auto element = dropList_->model()->elementAt(row)) return selectItem(*element);
+            if (const auto command = dropList_->model()->commandAt(row)) (this->*commandActions_.at(*command))();
+        };
     }
+    if (dropListStale_) fillDropList();
+    return dropList_;
+}
+
+void ZKPopUpView::fillDropList() {
+    dropListStale_ = false;
+    std::vector<ZKPopUpListModel::Action> commands;
+    commandActions_.clear();
     const bool addTask = dataSource_ && dataSource_->enabledAddAction();
     if (addTask) {
-        fileMenu_->addSeparator();
-        QAction* item = fileMenu_->addAction(localized("Add Task"));
-        item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-        connect(item, &QAction::triggered, this, &ZKPopUpView::addNewElement);
+        commands.push_back({localized("Add Task"), QKeySequence(Qt::CTRL | Qt::Key_N), true});
+        commandActions_.push_back(&ZKPopUpView::addNewElement);
     }
     if (dataSource_ && dataSource_->enabledResetFiltersAction()) {
-        if (!addTask) fileMenu_->addSeparator(); // "Add Task" brought one already
-        QAction* item = fileMenu_->addAction(localized("Reset Filters"));
-        connect(item, &QAction::triggered, this, &ZKPopUpView::resetFilters);
+        commands.push_back({localized("Reset Filters"), {}, !addTask}); // "Add Task" brought one already
+        commandActions_.push_back(&ZKPopUpView::resetFilters);
     }
+    // Titles are asked when drawn: the data source's rows may change meanwhile.
+    auto titles = [this](qint64 index) {
+        return dataSource_ && index < elementCount() ? dataSource_->popUpViewElementWithIndex(this, index)
+                                                     : QString();
+    };
+    dropList_->model()->setRows(elementCount(), titles, std::move(commands), indexOfSelectElement_);
 }
 
 void ZKPopUpView::selectItem(qint64 index) {
@@ -230,8 +227,10 @@ void ZKPopUpView::resetFilters() {
 
 void ZKPopUpView::showDropList() {
     setIsDrop(!isDrop_);
+    // The check mark follows the selection, which may have changed since the rows were set.
+    dropListStale_ = true;
     // Just under the lower-left corner.
-    fileMenu()->popup(mapToGlobal(YUpGeometry::toQt(QPointF(-1, -3), height()).toPoint()));
+    dropList()->popUpAt(mapToGlobal(YUpGeometry::toQt(QPointF(-1, -3), height()).toPoint()), width());
     update();
 }
 
@@ -474,7 +473,6 @@ void ZKPopUpView::resizeEvent(QResizeEvent* event) {
     // A layout gives the view its width only when it shows: the title is measured against it again.
     remeasureSelectedTitle();
     updateTitleFieldFrame();
-    if (fileMenu_) fileMenu_->setMinimumWidth(width());
 }
 
 void ZKPopUpView::changeEvent(QEvent* event) {

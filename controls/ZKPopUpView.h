@@ -11,16 +11,17 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <vector>
 
 class QLabel;
-class QMenu;
 class QPropertyAnimation;
+class ZKPopUpList;
 class ZKPopUpTitleField;
 class ZKPopUpViewDataSource;
 class ZKPopUpViewDelegate;
 
 // A drawn pop-up list: a rounded box showing the selected element's title (with light-grey
-// details) that opens a menu of all elements. It can take a new element or a new title inline:
+// details) that opens a drop list of all elements and its commands ("Add Task", "Reset Filters"). It can take a new element or a new title inline:
 // the title field then becomes an entry field, and Return, Escape or losing the focus ends the
 // entry. Elements come from the data source; choices and edits go to the delegate. Delays run
 // on the main Scheduler.
@@ -38,8 +39,8 @@ class ZKPopUpView : public QWidget {
     ZKPopUpViewDelegate* delegate() const { return delegate_; }
     void setDelegate(ZKPopUpViewDelegate* delegate) { delegate_ = delegate; }
 
-    // Drops the menu, to be built again from the data source when next asked for, and shows the
-    // title or the placeholder.
+    // Closes an open drop list (its rows may be gone), so that the next one shows the data
+    // source's rows anew, and shows the title or the placeholder.
     void updateContent();
     // Shows the selected title again unless an entry is open.
     void updateSelectedElement();
@@ -80,13 +81,13 @@ class ZKPopUpView : public QWidget {
 
     ZKPopUpTitleField* titleField() const { return titleField_; }
     QLabel* placeHolderString() const { return placeHolderString_; }
-    // The menu of all elements, built on first use after each change: a long list costs only
-    // when it opens.
-    QMenu* fileMenu();
+    // The drop list, its rows set from the data source when they changed since. It asks the data
+    // source only for the titles of the rows it draws, so a long list opens at once.
+    ZKPopUpList* dropList();
     // The title's slide of an animated selection; tests set its time.
     QPropertyAnimation* titleSlideAnimation() const { return titleSlide_; }
 
-    // Menu commands.
+    // The drop list's choices.
     void selectItem(qint64 index);
     void resetFilters();
     void showDropList();
@@ -122,7 +123,7 @@ class ZKPopUpView : public QWidget {
     QString selectedPlainTitle() const;
     void selectedItemDidUpdate();
     void updateContextMenu();
-    void buildContextMenu();
+    void fillDropList();
     void controlTextDidEndEditing();
     void restartEditingTitle();
 
@@ -144,7 +145,10 @@ class ZKPopUpView : public QWidget {
     ZKPopUpTitleField* titleField_ = nullptr;
     QLabel* placeHolderString_ = nullptr;
     QLabel* arrowImageView_ = nullptr;
-    QMenu* fileMenu_ = nullptr;
+    ZKPopUpList* dropList_ = nullptr;
+    bool dropListStale_ = true;
+    // What the drop list's command rows do, in their order.
+    std::vector<void (ZKPopUpView::*)()> commandActions_;
     struct FittedTitle {
         QString text;
         QFont font;

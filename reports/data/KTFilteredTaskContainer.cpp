@@ -33,6 +33,13 @@ Value sumOver(KTTasksList& list, const KTFilteredTaskContainer::TasksArray& task
                                                  range.startTimeStamp(), range.endTimeStamp())));
 }
 
+// Whether the kept reference names this very item (or, for none, was never set).
+bool namesItem(const std::weak_ptr<const ZKTreeItem>& kept, const ZKTreeItem* item) {
+    if (item) return kept.lock().get() == item;
+    const std::weak_ptr<const ZKTreeItem> none;
+    return !kept.owner_before(none) && !none.owner_before(kept);
+}
+
 // A completed task's time counts from here; earlier ones are unset or damaged.
 constexpr double kFirstRealCompletionTime = 100;
 
@@ -71,11 +78,13 @@ const KTFilteredTaskContainer::TasksArray& KTFilteredTaskContainer::allTasksArra
     KTTasksContainer& container = *tasks->tasksContainer();
     const HVFilterObject* object = filter();
     const double minute = std::floor(ZKDate::date() / 60);
-    if (allTasks_ && allTasks_->tasks == &container && allTasks_->filter == object &&
+    if (allTasks_ && namesItem(allTasks_->tasks, &container) && namesItem(allTasks_->filter, object) &&
         allTasks_->tasksChangeCount == container.changeCount() && allTasks_->filterChanges == filterChanges_ &&
         allTasks_->minute == minute)
         return allTasks_->array;
-    allTasks_ = AllTasks{&container, object, container.changeCount(), filterChanges_, minute,
+    allTasks_ = AllTasks{container.weak_from_this(),
+                         object ? object->weak_from_this() : std::weak_ptr<const ZKTreeItem>(),
+                         container.changeCount(), filterChanges_, minute,
                          filterTasksArray(container.allTasksArray())};
     return allTasks_->array;
 }

@@ -66,10 +66,11 @@ class KTFilteredTaskContainer {
     std::optional<TasksArray> summedTasks() const;
 
   private:
-    // What allTasksArray was built from, and what it answered.
+    // What allTasksArray was built from, and what it answered. The items are held weakly: a freed
+    // item's address may be taken by a new one, which must not be answered with the old tasks.
     struct AllTasks {
-        const KTTasksContainer* tasks = nullptr;
-        const HVFilterObject* filter = nullptr;
+        std::weak_ptr<const ZKTreeItem> tasks;
+        std::weak_ptr<const ZKTreeItem> filter;
         std::uint64_t tasksChangeCount = 0, filterChanges = 0;
         double minute = 0;
         TasksArray array;

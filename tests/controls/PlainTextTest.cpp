@@ -1,6 +1,8 @@
 #include "controls/HVPopUpButton.h"
 #include "controls/ZKFlatButton.h"
 #include "controls/ZKPopUpTitleField.h"
+#include "controls/ZKPopUpList.h"
+#include "controls/ZKPopUpListModel.h"
 #include "controls/ZKPopUpView.h"
 #include "controls/ZKPopUpViewDataSource.h"
 #include "tests/controls/PixelCount.h"
@@ -9,7 +11,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QMenu>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -81,8 +82,10 @@ TEST_F(PlainTextTest, PopUpListToolTipsShowTheTitleAsWritten) {
     view.updateSelectedElement();
     EXPECT_EQ(shownToolTip(view.toolTip()), hostile);
     EXPECT_EQ(shownToolTip(view.titleField()->toolTip()), hostile);
-    EXPECT_EQ(shownToolTip(view.fileMenu()->actions().at(0)->toolTip()), hostile);
+    EXPECT_EQ(shownToolTip(view.dropList()->model()->index(0).data(Qt::ToolTipRole).toString()), hostile);
     EXPECT_FALSE(drawsMarkup(view));
+    view.showDropList();
+    EXPECT_FALSE(drawsMarkup(*view.dropList()));
     // Plain titles keep plain tool tips.
     view.setIndexOfSelectElement(1);
     EXPECT_EQ(view.toolTip(), QStringLiteral("Review"));

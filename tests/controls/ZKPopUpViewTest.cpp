@@ -1,5 +1,7 @@
 #include "controls/ZKPopUpView.h"
 
+#include "controls/ZKPopUpList.h"
+#include "controls/ZKPopUpListModel.h"
 #include "controls/ZKPopUpTitleField.h"
 #include "controls/ZKPopUpViewDataSource.h"
 #include "controls/ZKPopUpViewDelegate.h"
@@ -13,7 +15,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
+#include <QListView>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -75,9 +77,13 @@ class ZKPopUpViewTest : public ::testing::Test {
         QTest::keyClick(view.titleField(), end);
     }
     QString menuShape() {
+        const ZKPopUpListModel& rows = *view.dropList()->model();
         QStringList items;
-        for (QAction* action : view.fileMenu()->actions())
-            items << (action->isSeparator() ? "-" : action->text());
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const QModelIndex index = rows.index(row);
+            const bool separator = index.data(ZKPopUpListModel::KindRole) == ZKPopUpListModel::Separator;
+            items << (separator ? "-" : index.data().toString());
+        }
         return items.join('|');
     }
 
@@ -194,22 +200,98 @@ TEST_F(ZKPopUpViewTest, MenuCommandsAndTheirSeparators) {
     view.updateContent();
     EXPECT_EQ(menuShape(), "Write report|Review|-|Add Task|Reset Filters");
 
-    view.fileMenu()->actions()[1]->trigger();
+    view.dropList()->activate(1);
     EXPECT_EQ(view.indexOfSelectElement(), 1);
     EXPECT_EQ(elements.events, QStringList{"select 1"});
 }
 
-TEST_F(ZKPopUpViewTest, ALongTitleIsCutInItsMiddleSoTheMenuFitsTheScreen) {
+TEST_F(ZKPopUpViewTest, ALongTitleIsCutInItsMiddleSoTheListFitsTheScreen) {
     const QString title = "Start " + QString(3000, 'x') + " end";
     elements.titles = {title, "Review"};
     elements.addAction = true;
     view.updateContent();
-    const QAction* first = view.fileMenu()->actions().at(0);
-    EXPECT_TRUE(first->text().startsWith("Start "));
-    EXPECT_TRUE(first->text().endsWith(" end"));
-    EXPECT_EQ(view.fileMenu()->actions().at(1)->text(), "Review");
-    EXPECT_TRUE(first->toolTip().contains(QString(3000, 'x')));
-    EXPECT_LE(view.fileMenu()->sizeHint().width(), view.screen()->availableGeometry().width());
+    view.showDropList();
+    ZKPopUpList& list = *view.dropList();
+    EXPECT_LE(list.width(), view.screen()->availableGeometry().width());
+    EXPECT_GE(list.width(), view.width());
+    EXPECT_TRUE(list.model()->index(0).data(Qt::ToolTipRole).toString().contains(QString(3000, 'x')));
+    list.hide();
+}
+
+// The drop list filled a menu with one item per element when it opened: 10,000 tasks kept the main
+// thread busy for a quarter of a second at each opening.
+TEST_F(ZKPopUpViewTest, AnOpenListAsksOnlyForTheTitlesItDrawsWithTheSelectedOneInSight) {
+    struct Counting : Elements {
+        QString popUpViewElementWithIndex(ZKPopUpView* view, qint64 index) override {
+            ++asked;
+            return Elements::popUpViewElementWithIndex(view, index);
+        }
+        int asked = 0;
+    } many;
+    for (int i = 0; i < 10'000; ++i) many.titles << "Task " + QString::number(i);
+    view.setDataSource(&many);
+    view.setIndexOfSelectElement(5'000);
+    view.updateContent();
+    many.asked = 0;
+    view.showDropList();
+    ZKPopUpList& list = *view.dropList();
+    list.grab(); // draws the rows in sight
+    EXPECT_GT(many.asked, 0);
+    EXPECT_LT(many.asked, 200);
+    EXPECT_EQ(list.listView()->currentIndex().row(), 5'000);
+    EXPECT_TRUE(list.model()->index(5'000).data(ZKPopUpListModel::CheckedRole).toBool());
+    EXPECT_FALSE(list.model()->index(4'999).data(ZKPopUpListModel::CheckedRole).toBool());
+    EXPECT_FALSE(list.globalRowRect(5'000).isEmpty()) << "in sight";
+    list.hide();
+    view.setDataSource(&elements);
+}
+
+TEST_F(ZKPopUpViewTest, KeysMoveOverTheRowsThatCanBeChosenAndChooseOrRunACommand) {
+    elements.titles = {"Write report", "Review", "Plan"};
+    elements.addAction = true; // rows: three elements, a separator, "Add Task"
+    view.updateContent();
+    struct Case {
+        const char* name;
+        std::vector<QKeyCombination> keys;
+        QStringList events;
+        bool entry = false;
+    };
+    const std::vector<Case> cases = {
+        {"down and return", {Qt::Key_Down, Qt::Key_Return}, {"select 2"}},
+        {"up from the first stays on it", {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Enter}, {"select 0"}},
+        {"down past the separator to the command", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, {},
+         true},
+        {"the command's shortcut", {Qt::CTRL | Qt::Key_N}, {}, true},
+        {"escape chooses nothing", {Qt::Key_Down, Qt::Key_Escape}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        elements.events.clear();
+        view.setIndexOfSelectElement(1);
+        view.showDropList();
+        ZKPopUpList& list = *view.dropList();
+        ASSERT_TRUE(list.isVisible());
+        ASSERT_EQ(list.listView()->currentIndex().row(), 1) << "the checked element is current";
+        for (const QKeyCombination key : c.keys)
+            QTest::keyClick(list.listView(), key.key(), key.keyboardModifiers());
+        EXPECT_FALSE(list.isVisible());
+        EXPECT_FALSE(view.isDrop());
+        EXPECT_EQ(elements.events, c.events);
+        EXPECT_EQ(view.isEditingTitle(), c.entry);
+        if (view.isEditingTitle()) view.stopTitleEditing(); // blank: dropped
+    }
+}
+
+TEST_F(ZKPopUpViewTest, AChangeOfTheElementsClosesAnOpenListAndTheNextShowsThem) {
+    view.showDropList();
+    ASSERT_TRUE(view.dropList()->isVisible());
+    elements.titles = {"Plan"};
+    elements.titles << "Call";
+    view.updateContent();
+    EXPECT_FALSE(view.dropList()->isVisible()) << "its rows are not the data source's any more";
+    EXPECT_FALSE(view.isDrop());
+    EXPECT_TRUE(elements.events.isEmpty());
+    EXPECT_EQ(menuShape(), "Plan|Call");
 }
 
 TEST_F(ZKPopUpViewTest, OneElementOffersEntryAndAClickStartsIt) {
@@ -233,8 +315,8 @@ TEST_F(ZKPopUpViewTest, OneClickOpensTheListAfterPointTwoSeconds) {
     EXPECT_FALSE(view.isDrop());
     scheduler.advance(0.01);
     EXPECT_TRUE(view.isDrop());
-    EXPECT_TRUE(view.fileMenu()->isVisible());
-    view.fileMenu()->hide();
+    EXPECT_TRUE(view.dropList()->isVisible());
+    view.dropList()->hide();
     EXPECT_FALSE(view.isDrop());
 }
 

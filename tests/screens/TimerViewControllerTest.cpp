@@ -1,4 +1,5 @@
 #include "controls/ZKButton_event.h"
+#include "controls/ZKPopUpList.h"
 #include "controls/ZKPopUpTitleField.h"
 #include "controls/ZKPopUpView.h"
 #include "platform/desktop/Appearance.h"
@@ -15,6 +16,7 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -167,6 +169,19 @@ TEST_F(TimerViewControllerTest, AChoiceFromTheListSelectsTheTaskShownThereEvenIf
     screen->popUpViewDidSelectElementWithIndex(&popUp(), 1);
     EXPECT_EQ(owner.calls, Calls{"select t2"});
     EXPECT_EQ(popUp().indexOfSelectElement(), 0) << "the list shown again: Task 2, Task 3";
+}
+
+TEST_F(TimerViewControllerTest, TheTaskListOpensAtTheSelectedTaskAndAKeyChoiceSelectsTheNextByItsId) {
+    addTasks(2'000);
+    select("t1500");
+    popUp().showDropList();
+    ZKPopUpList& drop = *popUp().dropList();
+    ASSERT_TRUE(drop.isVisible());
+    EXPECT_EQ(drop.listView()->currentIndex().row(), popUp().indexOfSelectElement());
+    QTest::keyClick(drop.listView(), Qt::Key_Down);
+    QTest::keyClick(drop.listView(), Qt::Key_Return);
+    EXPECT_FALSE(drop.isVisible());
+    EXPECT_EQ(owner.calls, Calls{"select t1501"});
 }
 
 TEST_F(TimerViewControllerTest, OnlyTheDefaultTaskOffersEntryAndHidesDoneAndProgress) {

@@ -1,3 +1,5 @@
+#include "controls/ZKPopUpList.h"
+#include "controls/ZKPopUpListModel.h"
 #include "controls/ZKPopUpView.h"
 #include "reports/KTGraphTypeControl.h"
 #include "reports/KTLegendPartView.h"
@@ -7,7 +9,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -124,13 +125,13 @@ TEST_F(ReportsX11Test, ABarsTasksAPeriodChosenAndKeptAndThePiesLegend) {
     ASSERT_TRUE(clickOn(period, period.rect().center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > 0; }));
     scheduler.advance(0.2);
-    QPointer<QMenu> menu = period.fileMenu();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu && menu->isVisible(); }));
-    QAction* previousMonth = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("Previous month")) previousMonth = action;
-    ASSERT_NE(previousMonth, nullptr);
-    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(previousMonth).center())));
+    ZKPopUpList& periods = *period.dropList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return periods.isVisible(); }));
+    int previousMonth = -1;
+    for (int row = 0; row < periods.model()->rowCount(); ++row)
+        if (periods.model()->index(row).data().toString() == QStringLiteral("Previous month")) previousMonth = row;
+    ASSERT_GE(previousMonth, 0);
+    ASSERT_TRUE(clickAt(periods.globalRowRect(previousMonth).center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return period.indexOfSelectElement() == 6; }));
     EXPECT_EQ(window->model().reportTimeInterval()->startTimeStamp(), at("2023-10-01 00:00:00"));
 
