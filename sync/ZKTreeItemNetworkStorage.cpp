@@ -442,15 +442,18 @@ void ZKTreeItemNetworkStorage::mergePrepared(const ExchangePtr& exchange, const 
         ZKTreeItemPtr before = cache_.treeOfSnapshot(*m.local);
         configureRootItemConfigurationWithBlock([&] { configureItemUsingMerge(local, *m.result, before.get()); });
     }
-    // The copy is freed on the queue.
-    cache_.prepare([result = std::move(m.result)]() mutable -> std::function<void()> {
+    // The copy, and the snapshots only this merge holds, are freed on the queue.
+    cache_.prepare([result = std::move(m.result), local = std::move(m.local),
+                    previous = std::move(m.previous)]() mutable -> std::function<void()> {
         result.reset();
+        local.reset();
+        previous.reset();
         return nullptr;
     });
     // Until the upload lands, the copy just merged in is what this device and the server share, so
     // a failed upload leaves only the local edits as changes. Without those copies nothing goes up:
     // the next sync merges again.
-    storeCopies(exchange->run, nullptr, m.serverCopy, newVersion, [this, exchange, newVersion](bool stored) {
+    storeCopies(exchange->run, nullptr, std::move(m.serverCopy), newVersion, [this, exchange, newVersion](bool stored) {
         if (!stored) {
             exchange->run->ended = true;
             syncFinishedWithSucceeded(false);
@@ -499,10 +502,11 @@ void ZKTreeItemNetworkStorage::storeCopies(const std::shared_ptr<Run>& run, ZKTr
     storeWorkingCopy(
         [this, run, mergeBase = std::move(mergeBase), replacingBackup,
          done = std::move(done)](const std::optional<ZKError>& error) mutable {
-            guarded(run, [=, this] {
+            guarded(run, [&, this] {
                 if (error) return done(false);
                 const std::optional<std::uint64_t> copiedAt = std::exchange(run->baseCopiedAt, std::nullopt);
-                cache_.setLastLoadedItem(mergeBase, replacingBackup, [this, run, done, copiedAt,
+                // Handed over: the queue frees a whole tree's snapshot once it is written.
+                cache_.setLastLoadedItem(std::move(mergeBase), replacingBackup, [this, run, done, copiedAt,
                                                                      generation = cache_.mergeBaseGeneration() + 1](
                                                                         const std::optional<ZKError>& error) {
                     if (error) ZKLog::log("SAVE::Merge base not saved: %s", error->message.c_str());
