@@ -13,6 +13,7 @@
 #include "tasks/KTTasksList.h"
 #include "sync/ZKAWSServerSide.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <fstream>
@@ -135,16 +136,19 @@ Account& account() {
     return shared;
 }
 
+// Each figure over the iterations: the smallest and the median (the run's own spread shows there).
 void report(benchmark::State& state, const std::vector<Device::Figures>& runs) {
-    double mainThread = 0, stretch = 0, peak = 0;
-    for (const Device::Figures& run : runs) {
-        mainThread += run.mainThread / double(runs.size());
-        stretch = std::max(stretch, run.longestStretch);
-        peak = std::max(peak, run.peakMB);
-    }
-    state.counters["main_thread_s"] = mainThread;
-    state.counters["longest_stretch_ms"] = stretch * 1000;
-    state.counters["peak_resident_MB"] = peak;
+    auto counters = [&](const std::string& name, double Device::Figures::*figure, double scale) {
+        std::vector<double> values;
+        for (const Device::Figures& run : runs)
+            values.push_back(run.*figure * scale);
+        std::sort(values.begin(), values.end());
+        state.counters[name + "_min"] = values.front();
+        state.counters[name + "_median"] = values[values.size() / 2];
+    };
+    counters("main_thread_s", &Device::Figures::mainThread, 1);
+    counters("longest_stretch_ms", &Device::Figures::longestStretch, 1000);
+    counters("peak_resident_MB", &Device::Figures::peakMB, 1);
 }
 
 void BM_FirstSyncOfANewDevice(benchmark::State& state) {

@@ -319,10 +319,13 @@ std::unique_ptr<ZKTreeItem::TreeIds> ZKTreeItem::takeTreeIds(std::uint64_t& chan
 }
 
 bool ZKTreeItem::listTreeIdsIn(TreeIds& ids, const std::vector<const ZKTreeItem*>& notBelow) const {
+    // A take hands over thousands of items side by side.
+    std::vector<const ZKTreeItem*> stops = notBelow;
+    std::sort(stops.begin(), stops.end());
     bool unique = true;
     forEachInTree([&](const ZKTreeItem& item) {
         if (!item.id_.empty() && *ids.tryEmplace(item.id_, &item).first != &item) unique = false;
-        return std::find(notBelow.begin(), notBelow.end(), &item) == notBelow.end();
+        return !std::binary_search(stops.begin(), stops.end(), &item);
     });
     return unique;
 }

@@ -11,11 +11,13 @@ namespace ZKTreeItemTakeOver {
 
 namespace {
 
-// The read children an item takes whole.
+// The read children an item takes: all of them, or (`beside`) those it lacks, placed among its
+// own, which are configured from the read ones.
 struct Handover {
     ZKTreeItemPtr to;
     ZKTreeItemArray children;
     std::optional<std::vector<std::string>> childIds;
+    bool beside = false;
 };
 
 Handover detachChildren(ZKTreeItem& to, ZKTreeItem& read) {
@@ -33,8 +35,22 @@ void detach(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover>& handovers
     if (item.totalChildsCount() == 0 && read.totalChildsCount() > 0) {
         handovers.push_back(detachChildren(item, read));
     } else {
-        for (const ZKTreeItemPtr& child : read.childItems())
-            if (ZKTreeItemPtr mine = item.childWithId(child->ID())) detach(*mine, *child, handovers);
+        // A live list holding a few items of its own (the default task among every task) takes
+        // the others whole too.
+        const ZKTreeItemArray all = read.childItems();
+        ZKTreeItemArray matched;
+        for (const ZKTreeItemPtr& child : all) {
+            if (ZKTreeItemPtr mine = item.childWithId(child->ID())) {
+                detach(*mine, *child, handovers);
+                matched.push_back(child);
+            }
+        }
+        if (matched.size() < all.size()) {
+            handovers.push_back({item.shared_from_this(), all, read.childIdsArray(), true});
+            read.beginLoading();
+            read.setChildItems(matched);
+            read.endLoading();
+        }
     }
     for (const ZKTreeItemClass::Key* key : read.zkClass().treeItemKeys()) {
         const Value theirs = key->get(read), mine = key->get(item);
@@ -52,13 +68,26 @@ void takeOver(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover> handover
     std::vector<const ZKTreeItem*> took;
     for (Handover& handover : handovers) {
         ZKTreeItem& to = *handover.to;
+        // The read children left in the read tree configured its own, which take their places;
+        // the others are read items, listed already, as are all children taken whole.
+        std::vector<const ZKTreeItem*> taken;
+        if (handover.beside) {
+            for (ZKTreeItemPtr& child : handover.children) {
+                if (!child->parent())
+                    taken.push_back(child.get());
+                else if (ZKTreeItemPtr mine = to.childWithId(child->ID()))
+                    child = std::move(mine);
+            }
+        } else {
+            taken.push_back(&to);
+        }
         to.beginLoading();
         to.setChildItems(handover.children);
         to.setChildIdsArray(std::move(handover.childIds));
         to.endLoading();
         // A held item's subtree is not indexed, nor is one that configuring left out of the tree.
         if (to.rootItem() == &item)
-            took.push_back(&to);
+            took.insert(took.end(), taken.begin(), taken.end());
         else if (ids)
             for (const ZKTreeItemPtr& child : handover.children)
                 child->unlistTreeIn(*ids);

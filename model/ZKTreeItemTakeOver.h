@@ -17,7 +17,8 @@ void takeOverTree(ZKTreeItem& item, ZKTreeItem& read);
 // Fills a live item from a tree read apart, which it gives up, as configureWithItem does: the item
 // and its items of the same id and class in both trees (children and held items) stay and are
 // configured in place, but one without children of its own takes the read item's children
-// themselves rather than copies of them.
+// themselves rather than copies of them, and one with children takes those of the read item's
+// that it lacks the same way, in the read order among its own.
 void takeOverMatching(ZKTreeItem& item, ZKTreeItem& read);
 
 } // namespace ZKTreeItemTakeOver

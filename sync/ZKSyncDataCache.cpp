@@ -333,6 +333,28 @@ void ZKSyncDataCache::unarchive(std::shared_ptr<const Value::Data> archive, Tree
     });
 }
 
+void ZKSyncDataCache::prepare(std::function<std::function<void()>()> work) {
+    queue_->async([this, work = std::move(work)]() mutable {
+        std::function<void()> done;
+        std::exception_ptr failure;
+        try {
+            done = work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        work = nullptr; // what it held is freed here
+        answer([done = std::move(done), failure] {
+            if (failure) std::rethrow_exception(failure);
+            if (done) done();
+        });
+    });
+}
+
+ZKTreeItemPtr ZKSyncDataCache::treeOfSnapshot(const ZKTreeItemSnapshot& snapshot) const {
+    ZKTreeItemDictionary::DataResult archive = ZKTreeItemDictionary::toNSData(snapshot);
+    return archive.error ? nullptr : treeOfArchive(archive.data, dataSource_.mainTreeElementClass());
+}
+
 void ZKSyncDataCache::queueSave(Encode encode, SaveCompletion completion) {
     // Refused, or the file as read still to be kept first: that store waits, as it must not be lost.
     if (readOnly_ || keeping_ != Keeping::Nothing) {

@@ -89,6 +89,13 @@ class ZKSyncDataCache {
     // The completion comes as `saveSandboxItem`'s; what the read throws (no memory) is thrown there.
     using TreeCompletion = std::function<void(ZKTreeItemPtr tree)>;
     void unarchive(std::shared_ptr<const Value::Data> archive, TreeCompletion completion);
+    // Work on the queue, after what was handed over before, that touches nothing the main thread
+    // holds; the block it answers runs on the main thread, as `saveSandboxItem`'s completion does.
+    // What the work throws is thrown there.
+    void prepare(std::function<std::function<void()>()> work);
+    // The tree a snapshot froze, built apart (on the queue, from `prepare`); null when it holds no
+    // tree of the main class's stored layout.
+    ZKTreeItemPtr treeOfSnapshot(const ZKTreeItemSnapshot& snapshot) const;
     // Blocks until every write handed over so far is on disk (or failed). Completions still come
     // through the main thread's scheduler.
     void waitForWrites();

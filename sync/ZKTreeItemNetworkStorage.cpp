@@ -2,6 +2,7 @@
 
 #include "model/PlistFile.h"
 #include "model/StorageNames.h"
+#include "model/ZKTreeItemChanges.h"
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemTakeOver.h"
 #include "platform/foundation/AlertPort.h"
@@ -56,6 +57,19 @@ struct ZKTreeItemNetworkStorage::Exchange {
     ZKTreeItemPtr base;
     ZKTreeItemPtr backup;
     bool basesRead = false;
+};
+
+// A merge prepared on the cache's queue, round by round: each thread touches it only while the
+// other waits for it.
+struct ZKTreeItemNetworkStorage::Merging {
+    ZKTreeItemPtr version; // the server tree, then the last round's result
+    ZKTreeItemPtr base;
+    // The live tree as this round's copy froze it, and as the last round's did.
+    ZKTreeItemSnapshot::Ptr local, previous;
+    ZKTreeItemSnapshot::Ptr serverCopy;
+    ZKTreeItemPtr result;
+    std::optional<ZKTreeItemChanges> changes;
+    int rounds = 0;
 };
 
 ZKTreeItemNetworkStorage::ZKTreeItemNetworkStorage(std::string folder, UserDefaults& defaults,
@@ -267,8 +281,7 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
         if (hasData && exchange->emptyAtLoad) {
             if (isStorageEmpty()) return take(exchange);
             // Edited while the server copy was read: both trees are kept, the edit newer than either.
-            ZKTreeItemPtr none = emptyMainItem();
-            return merge(exchange, none.get(), true);
+            return merge(exchange, emptyMainItem(), true);
         }
         const ZKTreeItemPtr& server = exchange->server;
         if (!server) return upload(exchange, true, true);
@@ -281,14 +294,13 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
     auto mergeBase = [&] { return base ? base : cache_.loadLastLoadedItem(); };
     switch (serverState) {
     case 0:
-        return localChanges ? merge(exchange, mergeBase().get(), true) : take(exchange);
+        return localChanges ? merge(exchange, mergeBase(), true) : take(exchange);
     case 1: {
         ZKTreeItemPtr backup = exchange->basesRead ? exchange->backup : cache_.loadLastLoadedItemBackup();
-        if (backup) return merge(exchange, backup.get(), false);
+        if (backup) return merge(exchange, std::move(backup), false);
         // No copy before ours to share: another device's tree under our number (one that found no
         // copy and numbered its own upload) merged against our base would delete all it lacks.
-        ZKTreeItemPtr none = emptyMainItem();
-        return merge(exchange, none.get(), true);
+        return merge(exchange, emptyMainItem(), true);
     }
     case 2:
         if (localChanges || serverSide_->loadedPreviousVersion()) return upload(exchange, true, true);
@@ -300,8 +312,7 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
     case ZKAbstractServerSide::kServerCopyIsBehindUnknown: {
         // Both trees are kept whole: what one lacks may be what the other never saw.
         ZKLog::log("SYNC::The server copy is below the merge base and not one this device held; both are kept");
-        ZKTreeItemPtr none = emptyMainItem();
-        return merge(exchange, none.get(), true);
+        return merge(exchange, emptyMainItem(), true);
     }
     }
     exchange->noActions();
@@ -370,16 +381,79 @@ void ZKTreeItemNetworkStorage::take(const ExchangePtr& exchange) {
     });
 }
 
-void ZKTreeItemNetworkStorage::merge(const ExchangePtr& exchange, ZKTreeItem* base, bool newVersion) {
-    ZKTreeItem& local = *exchange->run->local;
+void ZKTreeItemNetworkStorage::merge(const ExchangePtr& exchange, ZKTreeItemPtr base, bool newVersion) {
     ZKTreeItemPtr server = std::move(exchange->server);
     // An unreadable server copy counts as none: the local tree goes up over an empty merge base.
     if (!server) return upload(exchange, newVersion, newVersion, emptyMainItem()->snapshot());
-    configureRootItemConfigurationWithBlock([&] { configureItemUsingMerge(local, *server, base); });
+    // The trees read for the merge are freed on the queue with the merge's work.
+    exchange->base.reset();
+    exchange->backup.reset();
+    auto merging = std::make_shared<Merging>();
+    merging->version = std::move(server);
+    merging->base = std::move(base);
+    prepareMerge(exchange, merging, newVersion);
+}
+
+// The merge runs on a copy of the live tree on the cache's queue; this thread only brings the live
+// tree to the result. The copy is made from a snapshot, so an edit made while the merge runs shows
+// as a live tree that is no longer the one frozen: the edit is newer than both sides, so the result
+// is merged again with the tree as it is then (the copy merged before as the base), until a result
+// finds the tree as it was frozen.
+void ZKTreeItemNetworkStorage::prepareMerge(const ExchangePtr& exchange, const std::shared_ptr<Merging>& merging,
+                                            bool newVersion) {
+    merging->previous = std::exchange(merging->local, exchange->run->local->snapshot());
+    auto prepared = guarded(exchange->run, [this, exchange, merging, newVersion] {
+        mergePrepared(exchange, merging, newVersion);
+    });
+    cache_.prepare([this, merging, prepared = std::move(prepared)]() -> std::function<void()> {
+        Merging& m = *merging;
+        ZKTreeItemPtr mine = cache_.treeOfSnapshot(*m.local);
+        if (m.previous) m.base = cache_.treeOfSnapshot(*m.previous);
+        if (mine) {
+            const ZKTreeItemPtr before = mine->copy();
+            configureItemUsingMerge(*mine, *m.version, m.base.get());
+            // The server tree as merged is what this device and the server share once it is up.
+            if (!m.serverCopy) m.serverCopy = m.version->snapshot();
+            m.changes.emplace(*before, *mine);
+        }
+        m.result = std::move(mine);
+        m.version.reset();
+        m.base.reset();
+        return prepared;
+    });
+}
+
+void ZKTreeItemNetworkStorage::mergePrepared(const ExchangePtr& exchange, const std::shared_ptr<Merging>& merging,
+                                             bool newVersion) {
+    Merging& m = *merging;
+    ZKTreeItem& local = *exchange->run->local;
+    if (!m.result) {
+        ZKLog::log("SYNC::The live tree could not be copied for the merge");
+        exchange->run->ended = true;
+        return syncFinishedWithSucceeded(false);
+    }
+    if (local.snapshot() == m.local) {
+        configureRootItemConfigurationWithBlock([&] { m.changes->applyTo(local, *m.result); });
+    } else if (++m.rounds < kMergeRounds) {
+        m.version = std::move(m.result);
+        return prepareMerge(exchange, merging, newVersion);
+    } else {
+        // Edited again during every round: merged here at last, the last result as the other side.
+        ZKTreeItemPtr before = cache_.treeOfSnapshot(*m.local);
+        configureRootItemConfigurationWithBlock([&] { configureItemUsingMerge(local, *m.result, before.get()); });
+    }
+    // The copy, and the snapshots only this merge holds, are freed on the queue.
+    cache_.prepare([result = std::move(m.result), local = std::move(m.local),
+                    previous = std::move(m.previous)]() mutable -> std::function<void()> {
+        result.reset();
+        local.reset();
+        previous.reset();
+        return nullptr;
+    });
     // Until the upload lands, the copy just merged in is what this device and the server share, so
     // a failed upload leaves only the local edits as changes. Without those copies nothing goes up:
     // the next sync merges again.
-    storeCopies(exchange->run, nullptr, server->snapshot(), newVersion, [this, exchange, newVersion](bool stored) {
+    storeCopies(exchange->run, nullptr, std::move(m.serverCopy), newVersion, [this, exchange, newVersion](bool stored) {
         if (!stored) {
             exchange->run->ended = true;
             syncFinishedWithSucceeded(false);
@@ -428,10 +502,11 @@ void ZKTreeItemNetworkStorage::storeCopies(const std::shared_ptr<Run>& run, ZKTr
     storeWorkingCopy(
         [this, run, mergeBase = std::move(mergeBase), replacingBackup,
          done = std::move(done)](const std::optional<ZKError>& error) mutable {
-            guarded(run, [=, this] {
+            guarded(run, [&, this] {
                 if (error) return done(false);
                 const std::optional<std::uint64_t> copiedAt = std::exchange(run->baseCopiedAt, std::nullopt);
-                cache_.setLastLoadedItem(mergeBase, replacingBackup, [this, run, done, copiedAt,
+                // Handed over: the queue frees a whole tree's snapshot once it is written.
+                cache_.setLastLoadedItem(std::move(mergeBase), replacingBackup, [this, run, done, copiedAt,
                                                                      generation = cache_.mergeBaseGeneration() + 1](
                                                                         const std::optional<ZKError>& error) {
                     if (error) ZKLog::log("SAVE::Merge base not saved: %s", error->message.c_str());

@@ -197,7 +197,13 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void upload(const ExchangePtr& exchange, bool newVersion, bool replacingBackup,
                 ZKTreeItemSnapshot::Ptr mergeBase = nullptr);
     void take(const ExchangePtr& exchange);
-    void merge(const ExchangePtr& exchange, ZKTreeItem* base, bool newVersion);
+    struct Merging;
+    // A round of edits during the merge's preparation is merged again off this thread; after that
+    // many, on it.
+    static constexpr int kMergeRounds = 3;
+    void merge(const ExchangePtr& exchange, ZKTreeItemPtr base, bool newVersion);
+    void prepareMerge(const ExchangePtr& exchange, const std::shared_ptr<Merging>& merging, bool newVersion);
+    void mergePrepared(const ExchangePtr& exchange, const std::shared_ptr<Merging>& merging, bool newVersion);
     void askMergeOption(const ExchangePtr& exchange);
     // The working copy (none: a snapshot of the live tree taken now), then the merge base, on the
     // cache's queue; `done` answers on the main thread whether both are on disk, only while the

@@ -5,6 +5,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/sync/SyncFixtures.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -25,8 +26,8 @@ void add(Device& device, const std::string& id) {
 }
 
 // A device logged in after its first sync, whose tree and the server hold "a".
-struct SyncedDevice : testing::Test {
-    SyncedDevice() {
+struct SyncedSetup {
+    SyncedSetup() {
         device.serverSide->setLoggedIn("a@b.cd");
         device.serverSide->resetSyncInfo();
         device.engine->syncDataCache().setSandboxItem(syncRoot({"a"}));
@@ -52,6 +53,8 @@ struct SyncedDevice : testing::Test {
     SyncWorld world;
     Device device{world.server};
 };
+
+struct SyncedDevice : testing::Test, SyncedSetup {};
 
 TEST_F(SyncedDevice, AFailedUploadIsRetriedByTheNextSync) {
     add(device, "b");
@@ -769,6 +772,109 @@ INSTANTIATE_TEST_SUITE_P(Syncs, EditWhileTheServerCopyIsRead,
                                          EditWhileReadCase{"TakeOfAnotherDevicesChange", false, false, "a,x,o"},
                                          EditWhileReadCase{"MergeOfAnotherDevicesChange", false, true, "a,b,x,o"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every sync prepares its work on the cache's queue (the server copy's tree, the merge on a copy of
+// the live tree, the upload's encode) and only then changes the live tree: an edit made after any
+// task of the sync once the server answered, while queued work is done but not yet taken, is kept,
+// goes up, and reaches the other device.
+struct EditAtEveryStepCase {
+    const char* name;
+    bool newDevice;   // the first sync of a device that takes the server's tree
+    bool otherChange; // the other device changed the tree first: a merge (else an upload)
+    const char* expected; // the records once the edit "x" went up, in id order
+};
+
+class EditAtEveryStepOfASync : public testing::TestWithParam<EditAtEveryStepCase> {};
+
+std::string sortedContents(const ZKTreeItem& root) {
+    std::vector<std::string> ids;
+    for (const auto& child : root.childItems())
+        ids.push_back(child->ID());
+    std::sort(ids.begin(), ids.end());
+    std::string joined;
+    for (const auto& id : ids)
+        joined += (joined.empty() ? "" : ",") + id;
+    return joined;
+}
+
+TEST_P(EditAtEveryStepOfASync, TheEditSurvivesAndReachesTheOtherDevice) {
+    const EditAtEveryStepCase& c = GetParam();
+    for (int step = 0;; ++step) {
+        SCOPED_TRACE("edit after task " + std::to_string(step));
+        SyncedSetup fixture;
+        SyncWorld& world = fixture.world;
+        Device other(world.server);
+        Device* editing = &fixture.device;
+        Device* reading = &other;
+        if (c.newDevice) {
+            other.serverSide->setLoggedIn("a@b.cd");
+            other.engine->setDidSyncAfterLastLogin(false);
+            other.start();
+            std::swap(editing, reading);
+        } else {
+            fixture.join(other);
+            if (c.otherChange) {
+                add(other, "o");
+                fixture.sync(other);
+            }
+            add(fixture.device, "b");
+        }
+        // Counted from the server's answer: an edit before it is one the sync finds in place.
+        const int loads = world.server.loadCount;
+        int tasks = 0;
+        bool acted = false;
+        auto hook = world.scheduler.waitForBackground([&] {
+            editing->engine->waitForWrites();
+            if (world.server.loadCount == loads || tasks++ != step) return;
+            acted = true;
+            add(*editing, "x");
+        });
+        editing->engine->synchronizeNow();
+        world.scheduler.advance(1);
+        hook.reset();
+        if (!acted) break;
+        if (!c.newDevice) EXPECT_EQ(editing->delegate.take().substr(0, 6), "start,");
+        EXPECT_EQ(sortedContents(*editing->delegate.root), c.expected);
+        fixture.sync(*editing);
+        EXPECT_EQ(sortedContents(*editing->delegate.root), c.expected);
+        fixture.sync(*reading);
+        EXPECT_EQ(sortedContents(*reading->delegate.root), c.expected);
+        if (HasFailure()) break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Syncs, EditAtEveryStepOfASync,
+                         testing::Values(EditAtEveryStepCase{"FirstSyncOfANewDevice", true, false, "a,x"},
+                                         EditAtEveryStepCase{"SyncAfterOneEdit", false, false, "a,b,x"},
+                                         EditAtEveryStepCase{"MergingSync", false, true, "a,b,o,x"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Edited after every task, the merge prepared off the main thread never finds the tree as it froze
+// it: after a few rounds it is merged on the main thread, and every edit is kept.
+TEST_F(SyncedDevice, EditsAfterEveryTaskOfAMergingSyncAreAllKept) {
+    Device other(world.server);
+    join(other);
+    add(other, "o");
+    sync(other);
+    add(device, "b");
+    const int loads = world.server.loadCount;
+    std::vector<std::string> added;
+    auto hook = world.scheduler.waitForBackground([&] {
+        device.engine->waitForWrites();
+        if (world.server.loadCount == loads || added.size() >= 20) return;
+        added.push_back((added.size() < 10 ? "x0" : "x") + std::to_string(added.size()));
+        add(device, added.back());
+    });
+    sync();
+    hook.reset();
+    sync();
+    sync(other);
+    std::string expected = "a,b,o";
+    for (const auto& id : added)
+        expected += "," + id;
+    EXPECT_EQ(sortedContents(*device.delegate.root), expected);
+    EXPECT_EQ(sortedContents(*other.delegate.root), expected);
+}
 
 // What the user does while another device's change is read on the cache's queue, and what this
 // device and the server hold once the sync ended.

@@ -47,7 +47,8 @@ TEST(TreeTakeOverTest, TheLiveRootHoldsTheReadItemsThemselvesAndAnnouncesTheirCh
 }
 
 // A server tree taken into a live one the screens hold: the live items stay, and an item without
-// children of its own takes the read children themselves, at any depth and in held items too.
+// children of its own takes the read children themselves, at any depth and in held items too; one
+// with children takes those it lacks.
 TEST(TreeTakeOverTest, ALiveTreeKeepsItsItemsAndTakesTheReadChildrenWhereItHasNone) {
     auto live = ZKTreeItem::create<HolderItem>();
     const auto keep = group("keep", {"k1"}), empty = group("empty", {});
@@ -56,15 +57,19 @@ TEST(TreeTakeOverTest, ALiveTreeKeepsItsItemsAndTakesTheReadChildrenWhereItHasNo
     const auto held = group("h", {});
     live->setHeld(held);
 
+    const ZKTreeItemPtr k1 = keep->childWithId("k1");
+
     auto read = ZKTreeItem::create<HolderItem>();
-    read->addChild(group("keep", {"k1", "k2"}));
+    const auto readKeep = group("keep", {"k0", "k1", "k2"}), readFresh = group("fresh", {"n1"});
+    read->addChild(readKeep);
     const auto readEmpty = group("empty", {"e1", "e2"});
     read->addChild(readEmpty);
-    read->addChild(group("fresh", {"n1"}));
+    read->addChild(readFresh);
     read->setHeld(group("h", {"h1"}));
     read->setNumber(3);
     const std::string stored = bytes(*read);
     const ZKTreeItemArray readChildren = readEmpty->childItems(), readHeldChildren = read->held()->childItems();
+    const ZKTreeItemPtr k0 = readKeep->childWithId("k0"), k2 = readKeep->childWithId("k2");
 
     ZKTreeItemTakeOver::takeOverMatching(*live, *read);
 
@@ -73,6 +78,11 @@ TEST(TreeTakeOverTest, ALiveTreeKeepsItsItemsAndTakesTheReadChildrenWhereItHasNo
     EXPECT_EQ(live->childWithId("empty"), empty);
     EXPECT_EQ(live->held(), held);
     EXPECT_EQ(empty->childItems(), readChildren);
+    // Beside its own children, a list takes the read ones it lacks, in the read order.
+    EXPECT_EQ(keep->childItems(), (ZKTreeItemArray{k0, k1, k2}));
+    EXPECT_EQ(live->childWithId("fresh"), readFresh);
+    for (const auto& child : keep->childItems())
+        EXPECT_EQ(child->parent(), keep.get());
     EXPECT_EQ(held->childItems(), readHeldChildren);
     for (const auto& child : empty->childItems())
         EXPECT_EQ(child->parent(), empty.get());

@@ -1,9 +1,11 @@
+#include "model/ZKTreeItemChanges.h"
 #include "tests/model/merge/MergeItems.h"
 #include "tests/model/merge/RandomTrees.h"
 #include "tests/model/support/TestItems.h"
 #include "tests/support/SeededRandom.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <string>
 
@@ -131,6 +133,36 @@ TEST_F(TreeMergeProperties, IdsStayUniqueAndOnlyDeletedItemsGo) {
         EXPECT_EQ(idsOf(*s.local), expected);
         for (const auto& item : s.local->allElementsArrayWithRoot(false))
             ASSERT_NE(item, s.version->itemByID(item->ID())) << "a version object in the local tree";
+        if (HasFailure()) return;
+    }
+}
+
+// The merge done on a copy, its result then brought to the tree by what changed: the tree ends as
+// the merge in place leaves it, and each of its items whose id and class the result holds is still
+// that same object (moved ones too), none of the result's.
+TEST_F(TreeMergeProperties, ApplyingWhatAMergeOfACopyChangedEqualsTheMergeInPlace) {
+    for (int round = 0; round < Rounds; ++round) {
+        Sides s = sides();
+        const Option o = option();
+        const ZKTreeItemPtr expected = s.local->copy();
+        ASSERT_TRUE(expected->configureTreeItemWithVersionUsingBase(*s.version->copy(), s.base->copy().get(), o));
+
+        std::map<std::string, ZKTreeItemPtr> mine;
+        for (const auto& item : s.local->allElementsArrayWithRoot(true))
+            mine[item->ID()] = item;
+        const ZKTreeItemPtr merged = s.local->copy();
+        ASSERT_TRUE(merged->configureTreeItemWithVersionUsingBase(*s.version, s.base.get(), o));
+        ZKTreeItemChanges(*s.local->copy(), *merged).applyTo(*s.local, *merged);
+
+        SCOPED_TRACE(shape(*s.local));
+        expectSoundTree(*s.local);
+        ASSERT_TRUE(s.local->isEqual(*expected)) << difference(*expected, *s.local);
+        for (const auto& item : s.local->allElementsArrayWithRoot(true)) {
+            const auto found = mine.find(item->ID());
+            if (found != mine.end() && &found->second->zkClass() == &item->zkClass())
+                EXPECT_EQ(item, found->second) << item->ID() << " lost its identity";
+            EXPECT_NE(item, merged->itemByID(item->ID())) << "an object of the merged copy in the tree";
+        }
         if (HasFailure()) return;
     }
 }
