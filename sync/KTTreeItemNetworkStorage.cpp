@@ -56,6 +56,11 @@ void KTTreeItemNetworkStorage::setSyncService(int service) {
     if (awsServerSide().isLogin()) synchronizeNow();
 }
 
+// A merge prepared on the cache's queue calls this engine's merge hook, which must still be whole.
+KTTreeItemNetworkStorage::~KTTreeItemNetworkStorage() {
+    waitForWrites();
+}
+
 void KTTreeItemNetworkStorage::deleteAccountWithCompletion(Completion completion) {
     // The server side answers only while this engine, its owner, lives.
     awsServerSide().deleteAccountWithCompletion(

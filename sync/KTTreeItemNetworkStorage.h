@@ -16,6 +16,7 @@ class KTTreeItemNetworkStorage : public ZKTreeItemNetworkStorage {
     // `storage`: the process's account client; `keyValueStore` must outlive the engine.
     KTTreeItemNetworkStorage(std::string folder, UserDefaults& defaults, std::shared_ptr<ZKAWSStorage> storage,
                              KeyValueStore& keyValueStore);
+    ~KTTreeItemNetworkStorage() override;
 
     ZKAWSServerSide& awsServerSide() { return static_cast<ZKAWSServerSide&>(serverSide()); }
     int syncService() const { return syncService_; }

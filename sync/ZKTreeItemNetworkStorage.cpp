@@ -87,6 +87,8 @@ ZKTreeItemNetworkStorage::ZKTreeItemNetworkStorage(std::string folder, UserDefau
 }
 
 ZKTreeItemNetworkStorage::~ZKTreeItemNetworkStorage() {
+    // Work on the cache's queue (a merge) calls this engine: it ends before the engine goes.
+    cache_.waitForWrites();
     NotificationCenter::defaultCenter().removeObserver(filesObserver_);
     NotificationCenter::defaultCenter().removeObserver(displayObserver_);
     timer_.cancel();
