@@ -10,7 +10,7 @@
 #include "tasks/KTTasksList.h"
 #include "tests/peers/FaultProxy.h"
 #include "tests/platform/cloud/S3ServerEnvironment.h"
-#include "tests/support/shell/ShellFakes.h"
+#include "tests/support/shell/AppDelegateFakes.h"
 #include "tests/sync/account/AccountFixture.h"
 
 #include <algorithm>
@@ -25,11 +25,12 @@ namespace {
 
 // The application's delegate, root controller and storage over the account client, on the test's
 // folder, with the desktop's ports faked.
-struct Application {
+struct Application : AppDelegatePortFakes {
     Application(const std::string& documents, UserDefaults& defaults, std::shared_ptr<ZKAWSStorage> account,
                 KeyValueStore& keyValues, ShellNeighbourFakes& fakes)
-        : delegate(
-              {status, links, autostart, keyValueStore, fakes.application, widgets, fakes.maker, shortcuts},
+        : AppDelegatePortFakes(fakes),
+          delegate(
+              ports(),
               [this, documents, &defaults, account, &keyValues, &fakes] {
                   controller = std::make_shared<KTRootController>(
                       makeModelFactories(documents, defaults, account, &keyValues),
@@ -60,14 +61,6 @@ struct Application {
         return found;
     }
 
-    ShellJournal journal;
-    RecordingStatusPresenter status{journal};
-    FakeDeepLinkEntry links;
-    FakeAutostart autostart{journal};
-    FakeKeyValueStore keyValueStore{journal};
-    FakeWidgetReload widgets{journal};
-    ShellJournal bindings;
-    FakeShortcutBinder shortcuts{bindings};
     std::shared_ptr<KTRootController> controller;
     AppDelegate delegate;
     NotificationCenter::Token wantsTerminate = 0;

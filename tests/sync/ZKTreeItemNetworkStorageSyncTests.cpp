@@ -38,11 +38,21 @@ struct SyncedSetup {
         device.delegate.heard.clear();
     }
     // A second device logs in and takes the server's tree.
-    void join(Device& other) {
+    // Signed in to the account, before its first sync.
+    static void signIn(Device& other) {
         other.serverSide->setLoggedIn("a@b.cd");
         other.engine->setDidSyncAfterLastLogin(false);
         other.start();
+    }
+    void join(Device& other) {
+        signIn(other);
         world.scheduler.advance(1);
+    }
+    // Joins, adds a record `id` and sends it up.
+    void joinAndSendUp(Device& other, const std::string& id) {
+        join(other);
+        add(other, id);
+        sync(other);
     }
     void sync() { sync(device); }
     void sync(Device& which) {
@@ -667,9 +677,7 @@ class MidChain : public SyncedDevice, public testing::WithParamInterface<MidChai
 TEST_P(MidChain, AnActionBetweenTheStoresOfATakeIsNeitherLostNorResurrected) {
     const MidChainCase& c = GetParam();
     Device other(world.server);
-    join(other);
-    add(other, "o");
-    sync(other);
+    joinAndSendUp(other, "o");
     ASSERT_EQ(serverContents(world.server), "a,o");
 
     bool numbers = false, done = false, armed = true;
@@ -715,9 +723,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, MidChain,
 // reads as deleted there, and the merge drops it everywhere.
 TEST_F(SyncedDevice, ARestoredCopyOfAnotherDevicesHistoryDropsNothingThisDeviceHolds) {
     Device other(world.server);
-    join(other);
-    add(other, "b1");
-    sync(other);
+    joinAndSendUp(other, "b1");
     const InMemoryServer restored = world.server; // the other device's version, never loaded here
     add(other, "b2");
     sync(other);
@@ -750,14 +756,10 @@ TEST_P(EditWhileTheServerCopyIsRead, TheEditSurvivesAndGoesUp) {
     Device other(world.server);
     Device* editing = &device;
     if (c.newDevice) {
-        other.serverSide->setLoggedIn("a@b.cd");
-        other.engine->setDidSyncAfterLastLogin(false);
-        other.start();
+        signIn(other);
         editing = &other;
     } else {
-        join(other);
-        add(other, "o");
-        sync(other);
+        joinAndSendUp(other, "o");
         if (c.localChange) add(device, "b");
     }
     duringTheLoadsQueuedWork(world, *editing, [&] { add(*editing, "x"); });
@@ -892,9 +894,7 @@ class ActWhileAnotherDevicesChangeIsRead : public SyncedDevice,
 TEST_P(ActWhileAnotherDevicesChangeIsRead, NothingIsLostAndTheEngineStaysUsable) {
     const ActWhileReadCase& c = GetParam();
     Device other(world.server);
-    join(other);
-    add(other, "o");
-    sync(other);
+    joinAndSendUp(other, "o");
     duringTheLoadsQueuedWork(world, device, [&] { c.act(device); });
     EXPECT_EQ(device.delegate.take(), c.heard);
     EXPECT_EQ(contents(*device.delegate.root), c.local);
@@ -932,9 +932,7 @@ class QuitWhileASyncIsPrepared : public SyncedDevice, public testing::WithParamI
 
 TEST_P(QuitWhileASyncIsPrepared, TouchesNothingGone) {
     Device other(world.server);
-    join(other);
-    add(other, "o");
-    sync(other);
+    joinAndSendUp(other, "o");
     add(device, "b"); // a merge: the merge base is read on the queue too
     const int loads = world.server.loadCount;
     int tasks = 0;

@@ -5,6 +5,7 @@
 #include "tests/support/FakeScheduler.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,6 +15,17 @@ class DBusDesktopNotifierTest : public ::testing::Test {
   protected:
     // What the service received; the call queues behind the notifications sent before it.
     QStringList received() { return service.received(); }
+    // What the service received once it holds `count` entries (or 30 s went by). A reply reaches
+    // the notifier's handler through queued hops, more than one pass of the event loop.
+    QStringList receivedOnce(qsizetype count) {
+        const QDeadlineTimer deadline(30000);
+        QStringList list = received();
+        while (list.size() < count && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            list = received();
+        }
+        return list;
+    }
 
     FakeScheduler scheduler;
     FakeNotificationService service;
@@ -43,14 +55,14 @@ TEST_F(DBusDesktopNotifierTest, ClosingAllTakesBackEveryShownMessageOnce) {
     DBusDesktopNotifier notifier;
     notifier.notify("Trellune", "one");
     notifier.notify("Trellune", "two");
-    received(); // both ids are back once the service answered this
+    // Both ids are usually back once the service answered this; a loaded machine may hand them
+    // over only after the closing, which must then close them as they come.
+    received();
     QCoreApplication::processEvents();
     notifier.notify("Trellune", "three");
     notifier.closeAll(); // before the third id came back
     notifier.closeAll();
-    received();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(received(),
+    EXPECT_EQ(receivedOnce(6),
               (QStringList{"Trellune Pro|Trellune|one|True", "Trellune Pro|Trellune|two|True",
                            "Trellune Pro|Trellune|three|True", "closed 1", "closed 2", "closed 3"}));
 }

@@ -21,12 +21,14 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
   -L module-native-protocol-unix -L "module-null-sink sink_name=trellune_test" \
   >"$work/server.log" 2>&1 &
 server_pid=$!
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 300); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl set-default-sink trellune_test
 
 parec -d trellune_test.monitor --raw --format=s16le --channels=1 --rate=22050 >"$work/capture.raw" &
 recorder_pid=$!
-sleep 0.3
+# The recorder hears only what plays once its stream is up.
+for _ in $(seq 300); do [ -n "$(pactl list short source-outputs 2>/dev/null)" ] && break; sleep 0.1; done
+[ -n "$(pactl list short source-outputs 2>/dev/null)" ] || { echo "FAIL: the recorder never connected"; exit 1; }
 "$player" "$work/library" 101
 kill "$recorder_pid"
 wait "$recorder_pid" 2>/dev/null || true

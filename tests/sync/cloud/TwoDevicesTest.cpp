@@ -8,7 +8,21 @@
 
 namespace {
 
-using TwoDevicesTest = CloudSyncTest;
+class TwoDevicesTest : public CloudSyncTest {
+  protected:
+    // Signs the device in to the test's account and syncs once: "finish", "fail" or the login's error.
+    std::string logInAndSync(CloudDevice& device) {
+        const long code = codeOf(device.login(email, kPassword));
+        return code == -1 ? device.sync() : "login error " + std::to_string(code);
+    }
+    // The store loses the account's copy.
+    void deleteTheCloudCopy() {
+        ZKAWSStorage& store = objectClient();
+        ASSERT_EQ(codeOf(await([&](auto done) { store.deleteFileWithCompletion("pomodoroStorage4", done); })),
+                  -1);
+        ASSERT_EQ(storedObject("pomodoroStorage4"), "(no object)");
+    }
+};
 
 struct Sounds {
     std::uint64_t pomodoroFinished;
@@ -168,17 +182,12 @@ TEST_F(TwoDevicesTest, ALostCloudCopyGoesUpAgainAndANewEmptyDeviceLosesNothing) 
     auto b = makeDevice();
     a->addTask("Task one");
     a->addTask("Task two");
-    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
-    ASSERT_EQ(a->sync(), "finish");
-    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
-    ASSERT_EQ(b->sync(), "finish");
+    ASSERT_EQ(logInAndSync(*a), "finish");
+    ASSERT_EQ(logInAndSync(*b), "finish");
     const std::string both = "Other,Task one,Task two";
     ASSERT_EQ(b->tasks(), both);
 
-    ZKAWSStorage& store = objectClient();
-    ASSERT_EQ(codeOf(await([&](auto done) { store.deleteFileWithCompletion("pomodoroStorage4", done); })),
-              -1);
-    ASSERT_EQ(storedObject("pomodoroStorage4"), "(no object)");
+    ASSERT_NO_FATAL_FAILURE(deleteTheCloudCopy());
     objectRequests();
     EXPECT_EQ(a->sync(), "finish");
     EXPECT_EQ(objectRequests(),
@@ -191,8 +200,7 @@ TEST_F(TwoDevicesTest, ALostCloudCopyGoesUpAgainAndANewEmptyDeviceLosesNothing) 
     EXPECT_EQ(b->tasks(), both);
 
     auto c = makeDevice();
-    ASSERT_EQ(codeOf(c->login(email, kPassword)), -1);
-    ASSERT_EQ(c->sync(), "finish");
+    ASSERT_EQ(logInAndSync(*c), "finish");
     EXPECT_EQ(c->tasks(), both) << "a new empty device takes the account's tree";
     a->addTask("Task three");
     ASSERT_EQ(a->sync(), "finish");
@@ -210,10 +218,8 @@ TEST_F(TwoDevicesTest, DevicesFindingTheCopyGoneAtOnceLoseNoEdit) {
     auto a = makeDevice();
     auto b = makeDevice();
     a->addTask("Task one");
-    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
-    ASSERT_EQ(a->sync(), "finish");
-    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
-    ASSERT_EQ(b->sync(), "finish");
+    ASSERT_EQ(logInAndSync(*a), "finish");
+    ASSERT_EQ(logInAndSync(*b), "finish");
     for (int i = 0; i < 2; ++i) {
         a->addTask("On A " + std::to_string(i));
         ASSERT_EQ(a->sync(), "finish");
@@ -221,9 +227,7 @@ TEST_F(TwoDevicesTest, DevicesFindingTheCopyGoneAtOnceLoseNoEdit) {
     const std::uint64_t highest = a->serverSide().lastLoadedVersion();
     ASSERT_GT(highest, b->serverSide().lastLoadedVersion());
 
-    ZKAWSStorage& store = objectClient();
-    ASSERT_EQ(codeOf(await([&](auto done) { store.deleteFileWithCompletion("pomodoroStorage4", done); })),
-              -1);
+    ASSERT_NO_FATAL_FAILURE(deleteTheCloudCopy());
     a->addTask("Late on A");
     b->addTask("Late on B");
     a->startSync();
@@ -246,15 +250,11 @@ TEST_F(TwoDevicesTest, DevicesFindingTheCopyGoneAtOnceLoseNoEdit) {
 TEST_F(TwoDevicesTest, ANewDeviceFindingTheCopyGoneTakesNothingFromTheOthers) {
     auto a = makeDevice();
     a->addTask("Task one");
-    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
-    ASSERT_EQ(a->sync(), "finish");
+    ASSERT_EQ(logInAndSync(*a), "finish");
     const std::uint64_t held = a->serverSide().lastLoadedVersion();
-    ZKAWSStorage& store = objectClient();
-    ASSERT_EQ(codeOf(await([&](auto done) { store.deleteFileWithCompletion("pomodoroStorage4", done); })),
-              -1);
+    ASSERT_NO_FATAL_FAILURE(deleteTheCloudCopy());
     auto c = makeDevice();
-    ASSERT_EQ(codeOf(c->login(email, kPassword)), -1);
-    ASSERT_EQ(c->sync(), "finish");
+    ASSERT_EQ(logInAndSync(*c), "finish");
     EXPECT_EQ(c->serverSide().lastLoadedVersion(), held) << "the new device's upload has A's number";
     for (CloudDevice* device : {a.get(), c.get()})
         ASSERT_EQ(device->sync(), "finish");
@@ -331,7 +331,9 @@ TEST_F(TwoDevicesTest, TagsOfAnySpellingOrNoneLetEveryDeviceUpload) {
         const std::string tag = a->serverSide().entityTag();
         EXPECT_EQ(b->serverSide().entityTag(), tag);
         EXPECT_EQ(tag.empty(), !shape.tagged);
-        if (shape.tagged) EXPECT_TRUE(tag.size() > 2 && tag.front() == '"' && tag.back() == '"') << tag;
+        if (shape.tagged) {
+            EXPECT_TRUE(tag.size() > 2 && tag.front() == '"' && tag.back() == '"') << tag;
+        }
     }
 }
 
