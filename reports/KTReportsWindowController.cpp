@@ -325,6 +325,8 @@ void KTReportsWindowController::showChanges(bool keepPan) {
         pomodoroList_->refresh();
     }
 
+    // The chosen task's place in the menu moves as tasks come and go.
+    tasksPopUpView_->setIndexOfSelectElement(qint64(model_.indexOfSelectedTask()));
     tasksPopUpView_->updateContent();
     popUpView_->updateContent();
     showHideTagsFilterControl();
@@ -349,6 +351,9 @@ void KTReportsWindowController::updateFromModel() {
         model_.setList(list_.get());
     }
     if (seen_ && *seen_ == seenNow()) return;
+    // A chosen task that is gone from the menu leaves all tasks chosen, as if the user chose them.
+    if (model_.selectedTaskID() && model_.indexOfSelectedTask() == 0)
+        return popUpViewDidSelectElementWithIndex(tasksPopUpView_, 0);
     // "All data" spans the history, which may have grown.
     if (popUpView_->indexOfSelectElement() == kAllData) model_.setTimeIntervalWithIndex(kAllData);
     showChanges(true);

@@ -211,9 +211,8 @@ void KTTimerViewController::updateContent() {
 
 void KTTimerViewController::updateSelectedItem() {
     auto& list = taskList();
-    shownIds_.clear();
-    for (const auto& task : list.tasks())
-        shownIds_.push_back(task.id);
+    shownTasks_ = list.tasks();
+    shownBuild_ = list.builds();
     popUp_->updateContent();
     const auto index = list.selectedIndex();
     popUp_->setIndexOfSelectElement(index ? static_cast<qint64>(*index) : ZKPopUpView::NotFound);
@@ -222,7 +221,9 @@ void KTTimerViewController::updateSelectedItem() {
 
 void KTTimerViewController::updateWithSchedule() {
     // The selection may have moved elsewhere (a link, the widget): show the new one.
-    if (taskList_.refresh(model())) updateSelectedItem();
+    // Built again here or by any read since: the pop-up shows the list anew (closing an open one).
+    taskList_.refresh(model());
+    if (taskList_.builds() != shownBuild_) updateSelectedItem();
     if (delegate_) delegate_->timerViewControllerTimerSchedule();
     updateTodayCompletedIntervalsCount();
     popUp_->updateSelectedElement();
@@ -329,13 +330,14 @@ void KTTimerViewController::timerButtonDidPressed(KTTimerButton*) {
 
 // ---- Pop-up ---------------------------------------------------------------------------------------
 
+// The pop-up's titles come from the tasks its choices act on: an open list draws its rows late.
 qint64 KTTimerViewController::numberElementsforPopUpView(ZKPopUpView*) {
-    return static_cast<qint64>(taskList().taskCount());
+    return static_cast<qint64>(shownTasks_.size());
 }
 
 QString KTTimerViewController::popUpViewElementWithIndex(ZKPopUpView*, qint64 index) {
-    const auto* task = index < 0 ? nullptr : taskList().taskAtIndex(static_cast<std::size_t>(index));
-    return task ? QString::fromStdString(task->localizedTitle) : QString();
+    if (index < 0 || index >= static_cast<qint64>(shownTasks_.size())) return {};
+    return QString::fromStdString(shownTasks_[static_cast<std::size_t>(index)].localizedTitle);
 }
 
 std::optional<bool> KTTimerViewController::popUpViewCanStartEditing(ZKPopUpView*) {
@@ -353,8 +355,8 @@ bool KTTimerViewController::enabledResetFiltersAction() {
 
 void KTTimerViewController::popUpViewDidSelectElementWithIndex(ZKPopUpView*, qint64 index) {
     // The task the menu showed at that place, even if the list changed while it was open.
-    if (index >= 0 && index < static_cast<qint64>(shownIds_.size()) && delegate_)
-        delegate_->timerViewControllerSetSelectedTaskID(shownIds_[static_cast<std::size_t>(index)]);
+    if (index >= 0 && index < static_cast<qint64>(shownTasks_.size()) && delegate_)
+        delegate_->timerViewControllerSetSelectedTaskID(shownTasks_[static_cast<std::size_t>(index)].id);
     updateSelectedItem();
 }
 
@@ -396,7 +398,7 @@ void KTTimerViewController::doneButtonDidPressed() {
         if (empty) return;
     }
     const auto done = currentTaskId();
-    const auto count = static_cast<qint64>(shownIds_.size());
+    const auto count = static_cast<qint64>(shownTasks_.size());
     if (taskList().isDefaultTaskSelected() || count == 0 || !done) {
         if (auto* port = AlertPort::shared()) port->beep();
         return;
@@ -404,7 +406,7 @@ void KTTimerViewController::doneButtonDidPressed() {
     const qint64 index = popUp_->indexOfSelectElement();
     const qint64 next = index + 1 < count ? index + 1 : 0;
     std::optional<std::string> nextId;
-    if (next != index) nextId = shownIds_[static_cast<std::size_t>(next)];
+    if (next != index) nextId = shownTasks_[static_cast<std::size_t>(next)].id;
 
     // The task is the one selected now, by id: the selection may move during the slide, and the
     // task may go meanwhile (then nothing is completed).

@@ -143,8 +143,10 @@ class KTTimerViewController : public QWidget,
     KTTimerViewControllerDelegate* delegate_ = nullptr;
     KTTimerViewControllerDataSource* dataSource_ = nullptr;
     KTTimerTaskList taskList_;
-    // The ids in the order the pop-up shows them (as of its last reload).
-    std::vector<std::string> shownIds_;
+    // The tasks as the pop-up shows them, titles and choices alike (as of its last reload), and
+    // the build of the list they were taken from.
+    std::vector<KTTimerTaskList::Task> shownTasks_;
+    std::uint64_t shownBuild_ = 0;
     std::optional<std::uint64_t> lastIntervalsPerDay_;
     std::optional<std::uint64_t> lastTotalIntervalsCount_;
     CancelHandle refresh_;

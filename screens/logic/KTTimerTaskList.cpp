@@ -5,8 +5,10 @@
 bool KTTimerTaskList::refresh(const KTTasksListModel* model) {
     if (!model) {
         const bool changed = !valid_ || model_;
+        const std::uint64_t builds = builds_ + (changed ? 1 : 0);
         *this = {};
         valid_ = true;
+        builds_ = builds;
         return changed;
     }
     if (valid_ && model == model_ && model->selectedTaskId() == selectedId_) return false;
@@ -16,6 +18,7 @@ bool KTTimerTaskList::refresh(const KTTasksListModel* model) {
 
 void KTTimerTaskList::build(const KTTasksListModel& model) {
     valid_ = true;
+    ++builds_;
     model_ = &model;
     selectedId_ = model.selectedTaskId();
     tasks_ = model.filteredActiveTasks();

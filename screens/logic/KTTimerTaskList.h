@@ -3,6 +3,7 @@
 #include "shell/KTRootModel.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ class KTTimerTaskList {
     // Brings the list up to date with the model (no model: an empty list); true when it was built
     // again.
     bool refresh(const KTTasksListModel* model);
+    // Counts the builds: a reader that kept the tasks compares it to see whether they still hold.
+    std::uint64_t builds() const { return builds_; }
 
     const std::vector<Task>& tasks() const { return tasks_; }
     std::size_t taskCount() const { return tasks_.size(); }
@@ -41,6 +44,7 @@ class KTTimerTaskList {
     void build(const KTTasksListModel& model);
 
     bool valid_ = false;
+    std::uint64_t builds_ = 0;
     const KTTasksListModel* model_ = nullptr;
     std::string selectedId_;
     std::vector<Task> tasks_;

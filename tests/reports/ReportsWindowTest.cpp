@@ -3,6 +3,9 @@
 #include "controls/Brisktoggle.h"
 #include "controls/GUBackView.h"
 #include "controls/ZKDatePickerView.h"
+#include "controls/ZKPopUpList.h"
+#include "controls/ZKPopUpListModel.h"
+#include "controls/ZKPopUpTitleField.h"
 #include "controls/ZKPopUpView.h"
 #include "platform/desktop/Appearance.h"
 #include "platform/foundation/UserDefaults.h"
@@ -302,6 +305,37 @@ TEST_F(ReportsWindowTest, AnOpenBarListFollowsTheTasksWorkingInTheBar) {
 }
 
 // The window could be made narrower (760 px) than its statistics need, and their captions overlapped.
+// The task pop-up kept the place of the chosen task in the menu: once a task before it was deleted,
+// it named the next task (and checked it in its list) while the figures were the chosen task's; a
+// chosen task that was deleted left its name on a report of nothing.
+TEST_F(ReportsWindowTest, TheTaskPopUpFollowsTheChosenTaskAsTasksComeAndGo) {
+    const auto plan = addTask("Plan");
+    record(*plan, at("2023-11-14 12:00:00"));
+    auto window = open();
+    ZKPopUpView* tasks = window->tasksPopUpView();
+    choose(tasks, 3);
+    ASSERT_EQ(tasks->titleField()->text(), QStringLiteral("Plan"));
+    ASSERT_EQ(window->statistics().first(), QStringLiteral("1"));
+
+    list->tasksContainer()->deleteChild(write.get());
+    window->updateFromModel();
+    EXPECT_EQ(tasks->indexOfSelectElement(), 2);
+    EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("Plan"));
+    EXPECT_EQ(window->statistics().first(), QStringLiteral("1"));
+    tasks->showDropList();
+    EXPECT_EQ(tasks->dropList()->model()->checkedRow(), 2);
+    tasks->dropList()->hide();
+
+    list->tasksContainer()->deleteChild(plan.get());
+    window->updateFromModel();
+    EXPECT_EQ(tasks->indexOfSelectElement(), 0);
+    EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("All tasks"));
+    EXPECT_EQ(window->model().selectedTaskID(), std::nullopt);
+    EXPECT_TRUE(defaults().objectForKey("reports_task").isNone());
+    EXPECT_TRUE(window->segContainer()->isVisible());
+    EXPECT_EQ(window->statistics().first(), QStringLiteral("4")) << "all work, the deleted tasks' as the default task's";
+}
+
 TEST_F(ReportsWindowTest, AtItsSmallestTheWindowStillShowsEveryStatisticWhole) {
     KTReportsWindowController window(*this, scheduler);
     window.show();

@@ -1,5 +1,6 @@
 #include "controls/ZKButton_event.h"
 #include "controls/ZKPopUpList.h"
+#include "controls/ZKPopUpListModel.h"
 #include "controls/ZKPopUpTitleField.h"
 #include "controls/ZKPopUpView.h"
 #include "platform/desktop/Appearance.h"
@@ -182,6 +183,40 @@ TEST_F(TimerViewControllerTest, TheTaskListOpensAtTheSelectedTaskAndAKeyChoiceSe
     QTest::keyClick(drop.listView(), Qt::Key_Return);
     EXPECT_FALSE(drop.isVisible());
     EXPECT_EQ(owner.calls, Calls{"select t1501"});
+}
+
+// The open list drew each row from the task list as it stood at that paint, while a choice took
+// the task of the list as it stood when the list opened: once the list changed, a click on the
+// row showing "Task 3" selected Task 2. A change seen first by a paint then kept the list open.
+TEST_F(TimerViewControllerTest, AnOpenListChoosesTheTaskItShowsAndClosesOnTheNextTickAfterAChange) {
+    addTasks(2);
+    select("t1");
+    popUp().showDropList();
+    ZKPopUpList& drop = *popUp().dropList();
+    ASSERT_TRUE(drop.isVisible());
+    list().removeFakeTask("t1");
+    list().addFakeTask({"t3", "Task 3"});
+    NotificationCenter::defaultCenter().post("KTTasksListDidUpdateSearchResult");
+    drop.grab(); // the rows in sight are drawn again
+    const QString shown = drop.model()->index(1).data().toString();
+    drop.activate(1);
+    ASSERT_EQ(owner.calls.size(), 1u);
+    const std::string chosen = owner.calls.front().substr(std::string("select ").size());
+    EXPECT_EQ(shown.toStdString(), list().taskByID(chosen)->localizedTitle);
+
+    owner.calls.clear();
+    popUp().showDropList();
+    ASSERT_TRUE(drop.isVisible());
+    list().removeFakeTask("t2");
+    NotificationCenter::defaultCenter().post("KTTasksListDidUpdateSearchResult");
+    drop.grab();
+    scheduler.advance(0.5);
+    EXPECT_FALSE(drop.isVisible()) << "its rows are not the list's any more";
+    EXPECT_TRUE(owner.calls.empty());
+    popUp().showDropList();
+    EXPECT_EQ(drop.model()->index(0).data().toString(), "Task 3");
+    EXPECT_FALSE(drop.model()->elementAt(1)) << "Task 3 alone";
+    drop.hide();
 }
 
 TEST_F(TimerViewControllerTest, OnlyTheDefaultTaskOffersEntryAndHidesDoneAndProgress) {
