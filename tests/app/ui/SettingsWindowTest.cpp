@@ -278,6 +278,24 @@ TEST_F(SettingsWindowTest, ANewWorkTypeIsGoneWhenItsEditorIsEscaped) {
     EXPECT_EQ(settingsObject->workTypesManager()->childAtIndex(0)->title(), "Deep");
 }
 
+// The editor's labels took the look's colour once, when made: open across a change to dark, they
+// stayed dark grey on the dark back.
+TEST_F(SettingsWindowTest, TheWorkTypeEditorsLabelsFollowALookChangeWhileItIsOpen) {
+    open();
+    showSection(1);
+    KTWorkTypeSettingsWindowController* editor = addWorkType();
+    ASSERT_NE(editor, nullptr);
+    for (const auto mode : {Appearance::Mode::Dark, Appearance::Mode::Light}) {
+        SCOPED_TRACE(mode == Appearance::Mode::Dark ? "to dark" : "back to light");
+        Appearance::instance().setMode(mode);
+        const QColor expected = colorNamed("activity_settings_label_color", Qt::red);
+        const auto labels = editor->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 5);
+        for (const QLabel* label : labels)
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), expected) << label->text().toStdString();
+    }
+}
+
 TEST_F(SettingsWindowTest, ATypedDurationIsStoredOnReturnOrRefusedBelowItsMinimum) {
     struct Case {
         const char* key;
