@@ -120,8 +120,6 @@ bool KTComboBox::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (editsText(*key)) {
             hidePopup();
-            // The list's window may have taken the activation late: the keys that follow go here.
-            window()->activateWindow();
             // Digits typed just before the list came up stay; the next ones follow them.
             if (!typedSinceFocus_) lineEdit()->selectAll();
             QComboBox::keyPressEvent(key);

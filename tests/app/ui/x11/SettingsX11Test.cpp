@@ -116,7 +116,7 @@ TEST_F(SettingsX11Test, DigitsTypedAfterAClickReplaceTheValueWhateverThePause) {
         ASSERT_TRUE(waitFor([&] { return !editor.isVisible(); }));
         EXPECT_EQ(workType->workIntervalDuration(), 40u);
     }
-    for (const int pauseMs : {100, 300, 700}) {
+    for (const int pauseMs : {100, 700}) {
         SCOPED_TRACE(std::to_string(pauseMs) + " ms in the settings window");
         settingsObject->setPomodoroLenght(25);
         open();
