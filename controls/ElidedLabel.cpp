@@ -1,5 +1,7 @@
 #include "controls/ElidedLabel.h"
 
+#include "platform/desktop/PlainToolTip.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -28,5 +30,7 @@ void ElidedLabel::changeEvent(QEvent* event) {
 
 void ElidedLabel::elide() {
     const int room = contentsRect().width();
-    setText(fontMetrics().elidedText(fullText_, Qt::ElideRight, room));
+    const QString shown = fontMetrics().elidedText(fullText_, Qt::ElideRight, room);
+    setText(shown);
+    updatePlainToolTip(this, shown == fullText_ ? QString() : fullText_);
 }

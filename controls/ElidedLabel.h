@@ -3,7 +3,8 @@
 #include <QLabel>
 
 // A one-line plain-text label that shows as much of its text as fits and ends it with "…" where
-// it does not, instead of cutting it mid-letter at its edge. The whole text stays in fullText().
+// it does not, instead of cutting it mid-letter at its edge. The whole text stays in fullText() and
+// is the tool tip while it is shortened.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 

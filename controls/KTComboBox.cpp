@@ -87,8 +87,15 @@ void KTComboBox::wheelEvent(QWheelEvent* event) {
 void KTComboBox::focusInEvent(QFocusEvent* event) {
     QComboBox::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
+    // Its list closed with nothing typed yet (Escape, a pick): the whole value is selected again,
+    // so what is typed next replaces it.
+    if (reason == Qt::PopupFocusReason && !typedSinceFocus_ && lineEdit()) lineEdit()->selectAll();
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
     typedSinceFocus_ = false;
+    // A click into the text selects all of it once the button is up, as Tab does: digits typed
+    // before the list opens replace the value as those typed after it do.
+    selectOnRelease_ = reason == Qt::MouseFocusReason && lineEdit();
+    if (selectOnRelease_) lineEdit()->installEventFilter(this);
     if (delegate_) delegate_->comboBoxBecomeFirstResponder(this);
 }
 
@@ -103,11 +110,18 @@ void KTComboBox::focusOutEvent(QFocusEvent* event) {
 // whatever pace: the list closes and the key goes on to the box, starting a new value as a pick
 // from the list would have replaced the old one.
 bool KTComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && selectOnRelease_) {
+        selectOnRelease_ = false;
+        // A drag selected what it covered: that stays.
+        if (!lineEdit()->hasSelectedText()) lineEdit()->selectAll();
+        return false;
+    }
     if (watched == view() && event->type() == QEvent::KeyPress && isEditable()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (editsText(*key)) {
             hidePopup();
-            lineEdit()->selectAll();
+            // Digits typed just before the list came up stay; the next ones follow them.
+            if (!typedSinceFocus_) lineEdit()->selectAll();
             QComboBox::keyPressEvent(key);
             return true;
         }

@@ -11,7 +11,8 @@ class QAbstractScrollArea;
 // An editable combo box that knows whether its list is open, gives the list an HVScroller shortly
 // after it opens, and tells its delegate when it becomes first responder: when the keyboard comes to
 // it from elsewhere in its window, not when its own list closes or its window comes back. Typed text
-// always goes to the box's text, also while the list is open (which then closes).
+// always goes to the box's text, also while the list is open (which then closes), and replaces the
+// whole value after a click or Tab into the box.
 class KTComboBox : public QComboBox {
     Q_OBJECT
 
@@ -50,6 +51,7 @@ class KTComboBox : public QComboBox {
 
     bool isPopUpOpen_ = false;
     bool typedSinceFocus_ = false;
+    bool selectOnRelease_ = false;
     KTComboBoxDelegate* delegate_ = nullptr;
     CancelHandle pendingScroller_;
     QTimer pendingOpen_;

@@ -3,6 +3,7 @@
 #include "controls/HVPopUpButton.h"
 #include "controls/HelpPopover.h"
 #include "controls/ZKCDatePicker.h"
+#include "platform/desktop/Appearance.h"
 #include "platform/desktop/Localized.h"
 #include "platform/desktop/ZKColors.h"
 #include "screens/HVDatailTextView.h"
@@ -45,10 +46,18 @@ void setLabel(QLabel* label, const QString& title, bool hasTask) {
     label->setPalette(palette);
 }
 
+// A style sheet fixes a widget's palette when it is set, so it is set again when the look changes.
+void styleTextView(HVDatailTextView* view) {
+    const QColor border = colorNamed("details_fields_border_color", QColor::fromRgbF(0.7, 0.7, 0.7));
+    view->setStyleSheet(
+        QStringLiteral("HVDatailTextView { border: 1px solid %1; border-radius: 4px; }").arg(border.name()));
+}
+
 HVDatailTextView* makeTextView(QWidget* parent) {
     auto* view = new HVDatailTextView(parent);
     view->setFont(fieldFont());
-    view->setStyleSheet(QStringLiteral("HVDatailTextView { border: 1px solid #b3b3b3; border-radius: 4px; }"));
+    styleTextView(view);
+    QObject::connect(&Appearance::instance(), &Appearance::changed, view, [view] { styleTextView(view); });
     return view;
 }
 

@@ -97,6 +97,8 @@ class HVTagsControl::ClickWatcher : public QObject {
 HVTagsControl::HVTagsControl(QWidget* parent)
     : QWidget(parent), textField_(new HVTextField(this)), clickWatcher_(std::make_unique<ClickWatcher>(*this)) {
     textField_->setFrame(false);
+    // The control draws the entry's box in its own colour in either look.
+    setPaletteColor(textField_, QPalette::Base, Qt::transparent);
     QFont font(QStringLiteral("Helvetica Neue"));
     font.setPixelSize(14);
     textField_->setFont(font);

@@ -1,5 +1,7 @@
 #include "app/ui/KTSettingsCells.h"
 
+#include "controls/ElidedLabel.h"
+
 #include "controls/KTComboBox.h"
 #include "controls/KTComboBoxDelegate.h"
 #include "platform/desktop/Localized.h"
@@ -472,7 +474,10 @@ QWidget* workTypeCell(const KTSettingsCellContent& c, const Reporter& report, QW
     auto* cell = new ListCell(c.cellType, parent);
     auto* layout = rowLayout(cell);
     layout->setContentsMargins(22, 0, 22, 0);
-    auto* name = plainLabel(c.title, cell);
+    // A long name ends in "…" before the buttons rather than running under them.
+    auto* name = new ElidedLabel(cell);
+    name->setObjectName("workTypeName");
+    name->setFullText(qs(c.title));
     setPaletteColor(name, QPalette::WindowText, textColor(true));
     layout->addWidget(name, 1);
     if (!c.empty) {

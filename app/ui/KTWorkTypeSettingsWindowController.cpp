@@ -1,6 +1,7 @@
 #include "app/ui/KTWorkTypeSettingsWindowController.h"
 
 #include "controls/KTComboBox.h"
+#include "platform/desktop/Appearance.h"
 #include "platform/desktop/Localized.h"
 #include "platform/desktop/ZKColors.h"
 #include "preferences/KTSettingsValueParsing.h"
@@ -35,11 +36,10 @@ KTWorkTypeSettingsWindowController::KTWorkTypeSettingsWindowController(QWidget* 
     setWindowTitle(localized("Work type settings"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    const QColor labelColor = colorNamed("activity_settings_label_color", colorWithHEX(0x262626));
+    std::vector<QLabel*> labels;
     const auto label = [&](const char* text) {
-        auto* l = new QLabel(localized(text), this);
-        setPaletteColor(l, QPalette::WindowText, labelColor);
-        return l;
+        labels.push_back(new QLabel(localized(text), this));
+        return labels.back();
     };
     name_ = new QLineEdit(this);
     form->addRow(label("Work type name"), name_);
@@ -71,6 +71,14 @@ KTWorkTypeSettingsWindowController::KTWorkTypeSettingsWindowController(QWidget* 
     layout->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, this, [this] { savePressed(); });
+    // The labels take the look's colour now and again whenever the look changes while it is open.
+    const auto colorLabels = [labels] {
+        const QColor color = colorNamed("activity_settings_label_color", colorWithHEX(0x262626));
+        for (QLabel* l : labels)
+            setPaletteColor(l, QPalette::WindowText, color);
+    };
+    colorLabels();
+    QObject::connect(&Appearance::instance(), &Appearance::changed, this, colorLabels);
 }
 
 KTWorkTypeSettingsWindowController::~KTWorkTypeSettingsWindowController() {

@@ -47,6 +47,11 @@ void Appearance::setMode(Mode mode) {
     if (!desktopPalette_) desktopPalette_ = QGuiApplication::palette();
     mode_ = mode;
     QApplication::setPalette(palette());
+    // Qt tells only widgets inside windows of a new application palette, and those take it from
+    // their window, so open windows and all within them kept the old look.
+    QEvent paletteChange(QEvent::ApplicationPaletteChange);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QCoreApplication::sendEvent(window, &paletteChange);
     emit changed();
 }
 

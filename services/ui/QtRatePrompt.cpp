@@ -1,5 +1,6 @@
 #include "services/ui/QtRatePrompt.h"
 
+#include "platform/desktop/Appearance.h"
 #include "platform/desktop/Localized.h"
 #include "platform/desktop/ZKColors.h"
 #include "platform/desktop/ZKFonts.h"
@@ -19,14 +20,13 @@ ZKRateWindow::Colors ZKRateWindow::Colors::named() {
             colorNamed("rate_window_button_title_color", colorWithHEX(0xFFFFFF))};
 }
 
-ZKRateWindow::ZKRateWindow(ZKRate& rate, const Colors& colors, QWidget* parent)
+ZKRateWindow::ZKRateWindow(ZKRate& rate, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), titleField_(new QLabel(this)),
       descriptionField_(new QLabel(this)), remindButton_(new QPushButton(this)), rateButton_(new ZKRateButton(this)) {
     setWindowTitle(QString());
     setModal(true);
     setFixedSize(400, 210);
     setAutoFillBackground(true);
-    setPaletteColor(this, QPalette::Window, colors.background);
 
     titleField_->setTextFormat(Qt::PlainText);
     titleField_->setText(QString::fromStdString(rate.messageTitle()));
@@ -36,16 +36,12 @@ ZKRateWindow::ZKRateWindow(ZKRate& rate, const Colors& colors, QWidget* parent)
     descriptionField_->setText(localized(ZKRate::message()));
     descriptionField_->setFont(systemFont(14));
     descriptionField_->setAlignment(Qt::AlignCenter);
-    for (QLabel* field : {titleField_, descriptionField_}) setPaletteColor(field, QPalette::WindowText, colors.text);
 
     remindButton_->setText(localized(ZKRate::remindButtonLabel()));
     remindButton_->setFlat(true);
     remindButton_->setFont(systemFont(14));
-    setPaletteColor(remindButton_, QPalette::ButtonText, colors.text);
     rateButton_->setText(localized(ZKRate::rateButtonLabel()));
     rateButton_->setFont(systemFont(15));
-    rateButton_->setButtonColor(colors.button);
-    rateButton_->setTitleColor(colors.buttonTitle);
     for (QPushButton* button : {remindButton_, static_cast<QPushButton*>(rateButton_)}) {
         button->setFixedSize(150, 36);
         button->setAutoDefault(false);
@@ -72,6 +68,18 @@ ZKRateWindow::ZKRateWindow(ZKRate& rate, const Colors& colors, QWidget* parent)
     layout->addWidget(descriptionField_);
     layout->addStretch();
     layout->addLayout(buttons);
+    applyColors();
+    connect(&Appearance::instance(), &Appearance::changed, this, &ZKRateWindow::applyColors);
+}
+
+void ZKRateWindow::applyColors() {
+    const Colors colors = Colors::named();
+    setPaletteColor(this, QPalette::Window, colors.background);
+    for (QLabel* field : {titleField_, descriptionField_})
+        setPaletteColor(field, QPalette::WindowText, colors.text);
+    setPaletteColor(remindButton_, QPalette::ButtonText, colors.text);
+    rateButton_->setButtonColor(colors.button);
+    rateButton_->setTitleColor(colors.buttonTitle);
 }
 
 void ZKRateWindow::placeOver(const QWidget* mainWindow) {
@@ -83,7 +91,7 @@ void ZKRateWindow::placeOver(const QWidget* mainWindow) {
 }
 
 void QtRatePrompt::runRatePrompt(ZKRate& rate) {
-    ZKRateWindow window(rate, ZKRateWindow::Colors::named());
+    ZKRateWindow window(rate);
     window.placeOver(mainWindow_ ? mainWindow_() : nullptr);
     window.setWindowModality(Qt::ApplicationModal);
     window.exec();

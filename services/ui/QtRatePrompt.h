@@ -11,7 +11,7 @@ class QPushButton;
 class ZKRateButton;
 
 // The rate prompt's window: "Love using …?", the message, "No, Thanks" and the rate button, on
-// the prompt's colours.
+// the prompt's colours in the current look, taken again when the look changes while it is open.
 class ZKRateWindow : public QDialog {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ class ZKRateWindow : public QDialog {
         static Colors named();
     };
 
-    ZKRateWindow(ZKRate& rate, const Colors& colors, QWidget* parent = nullptr);
+    explicit ZKRateWindow(ZKRate& rate, QWidget* parent = nullptr);
 
     QLabel* titleField() const { return titleField_; }
     QLabel* descriptionField() const { return descriptionField_; }
@@ -32,6 +32,8 @@ class ZKRateWindow : public QDialog {
     void placeOver(const QWidget* mainWindow);
 
   private:
+    void applyColors();
+
     QLabel* titleField_;
     QLabel* descriptionField_;
     QPushButton* remindButton_;

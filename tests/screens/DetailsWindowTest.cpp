@@ -498,7 +498,8 @@ TEST_F(DetailsWindowTest, GoldenEditorAndIntervalsTabs) {
 }
 
 // In the dark look the unselected tab strip and the tag chips stayed light, a chip's "x" was light
-// on light, and a window open when the look changed kept the old look.
+// on light, and a window open when the look changed kept the old look: its tag entry, count fields
+// and interval table stayed light.
 TEST_F(DetailsWindowTest, GoldenInTheDarkLookAfterAChangeWhileOpen) {
     openOnAFullTask();
     Appearance::instance().setMode(Appearance::Mode::Dark);

@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "settings/KTAppSettings.h"
+#include "tests/controls/CutText.h"
 #include "sync/ZKTreeItemNetworkStorage.h"
 #include "tests/app/ui/SettingsWindowFixture.h"
 #include "tests/support/BlockerOnFakes.h"
@@ -43,7 +44,15 @@
 
 namespace {
 
-class SettingsWindowTest : public SettingsWindowFixture {};
+class SettingsWindowTest : public SettingsWindowFixture {
+  protected:
+    // Presses "+" under the work types of the shown intervals tab; the editor it opens.
+    KTWorkTypeSettingsWindowController* addWorkType() {
+        cell("addWorkType")->findChild<QToolButton*>("addButton")->click();
+        settle();
+        return screen().workTypeEditor();
+    }
+};
 
 // Whether any line field alive holds that text.
 bool anyFieldHolds(const QString& text) {
@@ -254,23 +263,37 @@ TEST_F(SettingsWindowTest, TheMenuOfAWebsiteBeingTypedKeepsItsRowForThePaste) {
 TEST_F(SettingsWindowTest, ANewWorkTypeIsGoneWhenItsEditorIsEscaped) {
     open();
     showSection(1);
-    cell("addWorkType")->findChild<QToolButton*>("addButton")->click();
-    settle();
-    KTWorkTypeSettingsWindowController* editor = screen().workTypeEditor();
+    KTWorkTypeSettingsWindowController* editor = addWorkType();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(settingsObject->workTypesManager()->childsCount(), 1u);
     QTest::keyClick(editor, Qt::Key_Escape);
     settle();
     EXPECT_EQ(settingsObject->workTypesManager()->childsCount(), 0u);
 
-    cell("addWorkType")->findChild<QToolButton*>("addButton")->click();
-    settle();
-    editor = screen().workTypeEditor();
+    editor = addWorkType();
     editor->workTypeNameTextField()->setText("Deep");
     editor->savePressed();
     settle();
     ASSERT_EQ(settingsObject->workTypesManager()->childsCount(), 1u);
     EXPECT_EQ(settingsObject->workTypesManager()->childAtIndex(0)->title(), "Deep");
+}
+
+// The editor's labels took the look's colour once, when made: open across a change to dark, they
+// stayed dark grey on the dark back.
+TEST_F(SettingsWindowTest, TheWorkTypeEditorsLabelsFollowALookChangeWhileItIsOpen) {
+    open();
+    showSection(1);
+    KTWorkTypeSettingsWindowController* editor = addWorkType();
+    ASSERT_NE(editor, nullptr);
+    for (const auto mode : {Appearance::Mode::Dark, Appearance::Mode::Light}) {
+        SCOPED_TRACE(mode == Appearance::Mode::Dark ? "to dark" : "back to light");
+        Appearance::instance().setMode(mode);
+        const QColor expected = colorNamed("activity_settings_label_color", Qt::red);
+        const auto labels = editor->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 5);
+        for (const QLabel* label : labels)
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), expected) << label->text().toStdString();
+    }
 }
 
 TEST_F(SettingsWindowTest, ATypedDurationIsStoredOnReturnOrRefusedBelowItsMinimum) {
@@ -607,6 +630,24 @@ TEST(KTSettingsButtonRow, ReportsTheChosenItemsIndexAndSelectsWhatItIsGiven) {
     row.setItemsArray({"One"});
     EXPECT_EQ(row.itemsArray(), std::vector<std::string>{"One"}) << "new items replace the old";
     EXPECT_EQ(delegate.reports.size(), 1u) << "only a choice reports";
+}
+
+// A long work type name ran under the row's edit and delete buttons, cut mid-letter.
+TEST_F(SettingsWindowTest, ALongWorkTypeNameEndsInAnEllipsisWithTheWholeNameInItsToolTip) {
+    const QString longName = QStringLiteral("Quarterly figures for the board, with every appendix and table ") +
+                             QString(20, QLatin1Char('W'));
+    open();
+    showSection(1);
+    KTWorkTypeSettingsWindowController* editor = addWorkType();
+    ASSERT_NE(editor, nullptr);
+    editor->workTypeNameTextField()->setText(longName);
+    editor->savePressed();
+    settle();
+    EXPECT_EQ(textsCutOff(*window->window()), std::vector<std::string>{});
+    auto* name = window->window()->findChild<QLabel*>(QStringLiteral("workTypeName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+    EXPECT_EQ(name->toolTip(), longName);
 }
 
 } // namespace

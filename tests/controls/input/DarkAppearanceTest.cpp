@@ -52,19 +52,28 @@ TEST_F(DarkAppearanceTest, PlainDatePickerIsReadableOnTheDarkBack) {
     EXPECT_GT(pixelsNear(image, colorNamed("main_label_color", Qt::white), 40), 10) << "light text";
 }
 
-TEST_F(DarkAppearanceTest, FieldsComboBoxAndListsAreDark) {
-    setMode(Appearance::Mode::Dark);
-    auto* list = new QListWidget;
-    list->addItem(QStringLiteral("Deep work"));
-    auto* combo = new KTComboBox;
-    combo->addItem(QStringLiteral("25"));
-    const std::vector<std::pair<const char*, QWidget*>> widgets = {
-        {"text field", new QLineEdit}, {"combo box", combo}, {"list", list}};
-    for (const auto& [name, widget] : widgets) {
-        SCOPED_TRACE(name);
-        const QImage image = onPanel(widget, {120, 60});
-        // Only the light text may come near white; a light field would be white almost all over.
-        EXPECT_LT(pixelsNear(image, Qt::white, 30), image.width() * image.height() / 20);
+// A window open when the look changed kept the light palette down to its fields: Qt tells only
+// the widgets inside windows, and they take the palette of their window.
+TEST_F(DarkAppearanceTest, FieldsComboBoxAndListsAreDarkAlsoInAWindowOpenAtTheChange) {
+    for (const bool openAtTheChange : {false, true}) {
+        SCOPED_TRACE(openAtTheChange ? "open at the change" : "made in the dark");
+        setMode(openAtTheChange ? Appearance::Mode::Light : Appearance::Mode::Dark);
+        QWidget window;
+        auto* list = new QListWidget(&window);
+        list->addItem(QStringLiteral("Deep work"));
+        auto* combo = new KTComboBox(&window);
+        combo->addItem(QStringLiteral("25"));
+        const std::vector<std::pair<const char*, QWidget*>> widgets = {
+            {"text field", new QLineEdit(&window)}, {"combo box", combo}, {"list", list}};
+        window.show();
+        setMode(Appearance::Mode::Dark);
+        for (const auto& [name, widget] : widgets) {
+            SCOPED_TRACE(name);
+            widget->resize(120, 60);
+            const QImage image = widget->grab().toImage();
+            // Only the light text may come near white; a light field would be white almost all over.
+            EXPECT_LT(pixelsNear(image, Qt::white, 30), image.width() * image.height() / 20);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "services/ui/QtRatePrompt.h"
 #include "services/ui/ZKRateButton.h"
 
+#include "platform/desktop/Appearance.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/controls/GoldenImage.h"
 #include "tests/services/ui/WhileModal.h"
@@ -82,7 +83,7 @@ TEST_F(RatePromptTest, DismissingRecordsTheAskOnly) {
 }
 
 TEST_F(RatePromptTest, LooksAtRestAndWithTheRateButtonPressed) {
-    ZKRateWindow window(rate, ZKRateWindow::Colors::named());
+    ZKRateWindow window(rate);
     window.show();
     EXPECT_TRUE(matchesGolden(window.grab().toImage(), "rate-prompt"));
     const QPoint centre = window.rateButton()->rect().center();
@@ -91,6 +92,16 @@ TEST_F(RatePromptTest, LooksAtRestAndWithTheRateButtonPressed) {
     EXPECT_TRUE(matchesGolden(window.grab().toImage(), "rate-prompt-pressed"));
     QTest::mouseRelease(window.rateButton(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(window.rateButton()->currentButtonColor(), QColor(0xFB, 0x90, 0x88));
+}
+
+// The prompt kept its light colours in the dark look, also when the look changed while it was up.
+TEST_F(RatePromptTest, FollowsTheLookAlsoWhenItChangesWhileOpen) {
+    ZKRateWindow window(rate);
+    window.show();
+    Appearance::instance().setMode(Appearance::Mode::Dark);
+    EXPECT_TRUE(matchesGolden(window.grab().toImage(), "rate-prompt-dark"));
+    Appearance::instance().setMode(Appearance::Mode::Light);
+    EXPECT_TRUE(matchesGolden(window.grab().toImage(), "rate-prompt"));
 }
 
 } // namespace

@@ -41,6 +41,12 @@ class SettingsX11Test : public SettingsWindowFixture {
     }
     KTComboBox* box(const char* key) { return cell(key)->findChild<KTComboBox*>("comboBox"); }
     static bool listOpen() { return QApplication::activePopupWidget() != nullptr; }
+    static bool showEditor(KTWorkTypeSettingsWindowController& editor, std::shared_ptr<KTWorkType> workType) {
+        editor.setWorkType(std::move(workType));
+        editor.show();
+        editor.activateWindow();
+        return QTest::qWaitForWindowActive(&editor);
+    }
 };
 
 // The list opened 0.3 s after the box took the keyboard and took the digits typed after that for
@@ -60,10 +66,7 @@ TEST_F(SettingsX11Test, EveryWorkTypeBoxStoresWhatWasTypedWhateverThePause) {
         const auto workType = ZKTreeItem::create<KTWorkType>();
         workType->setTitle("Deep work");
         KTWorkTypeSettingsWindowController editor;
-        editor.setWorkType(workType);
-        editor.show();
-        editor.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        ASSERT_TRUE(showEditor(editor, workType));
         KTComboBox* box = editor.comboBoxForKey(c.key);
         click(centreOf(box));
         pause(c.pauseMs);
@@ -80,6 +83,51 @@ TEST_F(SettingsX11Test, EveryWorkTypeBoxStoresWhatWasTypedWhateverThePause) {
             : std::string(c.key) == "bigRestTime"  ? workType->longBreakIntervalDuration()
                                                    : workType->longBreakAfterIntervals();
         EXPECT_EQ(stored, 12u);
+    }
+}
+
+// A click put the cursor inside "25 minutes": digits typed before the list opened (0.3 s) went in
+// at the cursor, making "25 mi40nutes" (300), while the same digits typed a moment later replaced
+// the value. Escape closing the list keeps the box's text selected for the digits that follow.
+TEST_F(SettingsX11Test, DigitsTypedAfterAClickReplaceTheValueWhateverThePause) {
+    struct Case {
+        int pauseMs; // between the click and the first key
+        bool escapeFirst;
+    };
+    const Case cases[] = {{100, false}, {250, false}, {300, false}, {350, false}, {700, false}, {700, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pauseMs) + " ms" + (c.escapeFirst ? ", Escape first" : ""));
+        const auto workType = ZKTreeItem::create<KTWorkType>();
+        workType->setTitle("Deep work");
+        KTWorkTypeSettingsWindowController editor;
+        ASSERT_TRUE(showEditor(editor, workType));
+        KTComboBox* box = editor.comboBoxForKey("pomodoroLenght");
+        click(centreOf(box->lineEdit()));
+        pause(c.pauseMs);
+        if (c.escapeFirst) {
+            ASSERT_TRUE(waitFor(listOpen));
+            key("Escape");
+            ASSERT_TRUE(waitFor([] { return !listOpen(); }));
+            pause(400);
+        }
+        typeSlowly(QStringLiteral("40"), 300);
+        pause(500);
+        click(centreOf(editor.findChild<QPushButton*>("saveButton")));
+        ASSERT_TRUE(waitFor([&] { return !editor.isVisible(); }));
+        EXPECT_EQ(workType->workIntervalDuration(), 40u);
+    }
+    for (const int pauseMs : {100, 700}) {
+        SCOPED_TRACE(std::to_string(pauseMs) + " ms in the settings window");
+        settingsObject->setPomodoroLenght(25);
+        open();
+        showSection(1);
+        click(centreOf(box("pomodoroLenght")->lineEdit()));
+        pause(pauseMs);
+        typeSlowly(QStringLiteral("33"), 300);
+        key("Return");
+        EXPECT_TRUE(waitFor([&] { return settingsObject->valueForKey("pomodoroLenght").toInt64() == 33; }))
+            << settingsObject->valueForKey("pomodoroLenght").toInt64();
+        window.reset();
     }
 }
 
