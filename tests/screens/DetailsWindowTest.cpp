@@ -471,6 +471,28 @@ TEST_F(DetailsWindowTest, TheWorkTypeHelpShowsWhenThePointerRestsOnItsButtonOrIt
     workType.help().popover()->close();
 }
 
+// The work type's help stayed light in the dark look, also when the look changed while it was open.
+TEST_F(DetailsWindowTest, TheWorkTypeHelpFollowsTheLookWhileOpen) {
+    openOnAFullTask();
+    auto& workType = cell<HVTaskWorkTypeCellView>(kWorkTypeKey);
+    workType.help().show();
+    QWidget* shown = workType.help().popover();
+    ASSERT_NE(shown, nullptr);
+    const auto backAndText = [shown] {
+        const QImage drawn = shown->grab().toImage();
+        return std::pair{drawn.pixelColor(2, 2), shown->palette().color(QPalette::WindowText)};
+    };
+    Appearance::instance().setMode(Appearance::Mode::Dark);
+    auto [back, text] = backAndText();
+    EXPECT_LT(back.lightness(), 100) << "a dark popover";
+    EXPECT_GT(text.lightness(), 160) << "with light text";
+    Appearance::instance().setMode(Appearance::Mode::Light);
+    std::tie(back, text) = backAndText();
+    EXPECT_GT(back.lightness(), 200) << "light again";
+    EXPECT_LT(text.lightness(), 120);
+    shown->close();
+}
+
 // The notes' placeholder shows only while they are empty and not focused; the title has none.
 TEST_F(DetailsWindowTest, TheEmptyNotesShowTheirPlaceholderUntilFocused) {
     open();
