@@ -2,6 +2,7 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "services/ZKOmbrelyn.h"
+#include "tests/controls/CutText.h"
 #include "tests/controls/GoldenImage.h"
 #include "tests/services/ui/WhileModal.h"
 #include "tests/support/FakeScheduler.h"
@@ -127,13 +128,16 @@ TEST_F(SubscriptionWindowTest, FormInvalidAddressAndSubscribedNoteLook) {
     SubscriptionWindowController form(subscription, false);
     form.show();
     EXPECT_TRUE(matchesGolden(drawn(form), "subscription-form"));
+    EXPECT_EQ(textsCutOff(form), std::vector<std::string>{});
     form.emailField()->setText(QStringLiteral("<b>not an address</b>"));
     form.subscribeBtn();
     EXPECT_TRUE(matchesGolden(drawn(form), "subscription-invalid-address"));
+    EXPECT_EQ(textsCutOff(form), std::vector<std::string>{});
     SubscriptionWindowController note(subscription, true);
     note.show();
     EXPECT_TRUE(note.isSubscribedWindow());
     EXPECT_TRUE(matchesGolden(drawn(note), "subscription-subscribed-note"));
+    EXPECT_EQ(textsCutOff(note), std::vector<std::string>{});
 }
 
 } // namespace
