@@ -1,5 +1,6 @@
 #include "services/ui/SubscriptionWindowController.h"
 
+#include "platform/desktop/Appearance.h"
 #include "platform/foundation/UserDefaults.h"
 #include "services/ZKOmbrelyn.h"
 #include "tests/controls/CutText.h"
@@ -138,6 +139,23 @@ TEST_F(SubscriptionWindowTest, FormInvalidAddressAndSubscribedNoteLook) {
     EXPECT_TRUE(note.isSubscribedWindow());
     EXPECT_TRUE(matchesGolden(drawn(note), "subscription-subscribed-note"));
     EXPECT_EQ(textsCutOff(note), std::vector<std::string>{});
+}
+
+// The sign-up window stayed white with dark text in the dark look, also when the look changed while
+// it was open.
+TEST_F(SubscriptionWindowTest, TheFormTurnsDarkWhileOpen) {
+    struct BackToLight {
+        ~BackToLight() { Appearance::instance().setMode(Appearance::Mode::Light); }
+    } backToLight;
+    SubscriptionWindowController form(subscription, false);
+    form.show();
+    Appearance::instance().setMode(Appearance::Mode::Dark);
+    QApplication::processEvents();
+    EXPECT_LT(form.grab().toImage().pixelColor(4, 4).lightness(), 100) << "a dark back";
+    const auto* title = form.findChild<QLabel*>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_GT(title->palette().color(QPalette::WindowText).lightness(), 140);
+    EXPECT_GT(form.emailField()->palette().color(QPalette::Text).lightness(), 140);
 }
 
 } // namespace
