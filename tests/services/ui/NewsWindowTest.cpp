@@ -1,5 +1,6 @@
 #include "tests/services/ui/NewsWindowFixture.h"
 
+#include "platform/desktop/Appearance.h"
 #include "controls/ZKFlatButton.h"
 #include "controls/ZKFlatButtonField.h"
 #include "services/ui/NewsLoadingIndicator.h"
@@ -99,6 +100,29 @@ TEST_F(NewsWindowTest, LongFeedTextsAreNotCutOff) {
     ASSERT_EQ(buttons.size(), 1u);
     EXPECT_TRUE(buttons[0]->titleLabel()->text().endsWith(QChar(0x2026)));
     EXPECT_EQ(buttons[0]->toolTip(), "Get the whole offer with every extra included");
+}
+
+// The news window stayed white with dark text in the dark look, also when the look changed while it
+// was open.
+TEST_F(NewsWindowTest, TheListTurnsDarkWhileOpen) {
+    struct BackToLight {
+        ~BackToLight() { Appearance::instance().setMode(Appearance::Mode::Light); }
+    } backToLight;
+    start(threeItems());
+    auto window = open();
+    Appearance::instance().setMode(Appearance::Mode::Dark);
+    drain();
+    const QImage drawn = window->grab().toImage();
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        ZKNewsCellView* cell = window->cellForRow(row);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_LT(drawn.pixelColor(cell->mapTo(window.get(), QPoint(cell->width() - 5, 2))).lightness(), 100)
+            << "a dark row";
+        EXPECT_GT(cell->titleField()->palette().color(QPalette::WindowText).lightness(), 140);
+    }
+    EXPECT_LT(drawn.pixelColor(window->width() / 2, window->tableView()->height() - 2).lightness(), 100)
+        << "a dark list under the rows";
 }
 
 TEST_F(NewsWindowTest, ClickingAnotherRowMovesTheExpansionAndMarksItRead) {
