@@ -1,6 +1,7 @@
 #include "controls/HelpPopover.h"
 
 #include "controls/ScreenFit.h"
+#include "platform/desktop/Appearance.h"
 #include "platform/desktop/ZKColors.h"
 #include "platform/desktop/ZKFonts.h"
 
@@ -36,6 +37,12 @@ bool HelpPopover::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void HelpPopover::applyColors(QWidget& popover) {
+    setPaletteColor(&popover, QPalette::Window, colorNamed("popover_back_color", colorWithHEX(0xF2F2F2)));
+    setPaletteColor(&popover, QPalette::WindowText,
+                    colorNamed("popover_text_color", QColor::fromRgbF(0.38, 0.38, 0.38)));
+}
+
 void HelpPopover::show() {
     pending_.cancel();
     if (popover_) popover_->close();
@@ -48,8 +55,8 @@ void HelpPopover::show() {
     popover->setFont(namedFont(QStringLiteral("HelveticaNeue"), 14));
     popover->setText(text_);
     popover->setAutoFillBackground(true);
-    setPaletteColor(popover, QPalette::Window, colorNamed("popover_back_color", colorWithHEX(0xF2F2F2)));
-    setPaletteColor(popover, QPalette::WindowText, colorNamed("popover_text_color", QColor::fromRgbF(0.38, 0.38, 0.38)));
+    applyColors(*popover);
+    connect(&Appearance::instance(), &Appearance::changed, popover, [popover] { applyColors(*popover); });
     popover->adjustSize();
     const QRect button = button_.geometry();
     const QPoint rightEdge = button_.parentWidget()->mapToGlobal(QPoint(button.right() + 4, button.center().y()));

@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QWidget;
 
 // The help of a "?" button: its text, plain, in a popover on the button's right, shown once the
 // pointer has rested on the enabled button for 0.8 s (or by `show`), and closed by the next click
@@ -28,6 +29,8 @@ class HelpPopover : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    static void applyColors(QWidget& popover);
+
     QAbstractButton& button_;
     QString text_;
     Scheduler& scheduler_;

@@ -3,6 +3,7 @@
 #include "controls/YUpGeometry.h"
 #include "controls/ZKFlatButtonBackView.h"
 #include "controls/ZKFlatButtonField.h"
+#include "platform/desktop/PlainToolTip.h"
 #include "platform/desktop/ZKColors.h"
 #include "platform/desktop/ZKFonts.h"
 
@@ -23,7 +24,7 @@ void ZKFlatButton::setButtonTitle(const QString& title) {
     buttonTitle_ = title;
     // Doubled, an "&" in the title makes no Alt shortcut that would press the button.
     setText(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
-    titleLabel_->setText(title);
+    titleLabel_->setFullText(title);
     updateTitleFrame();
 }
 
@@ -67,6 +68,9 @@ void ZKFlatButton::updateTitleFrame() {
     const QRectF frame(0, std::trunc((height() - titleHeight) * 0.5), std::trunc(width()),
                        std::trunc(titleHeight));
     titleLabel_->setGeometry(YUpGeometry::toQt(frame, height()).toRect());
+    // The title lets clicks and hovering through: the button shows the whole of a shortened one.
+    const bool fits = titleLabel_->fontMetrics().horizontalAdvance(buttonTitle_) <= titleLabel_->contentsRect().width();
+    updatePlainToolTip(this, fits ? QString() : buttonTitle_);
 }
 
 void ZKFlatButton::paintEvent(QPaintEvent*) {

@@ -1,7 +1,6 @@
 #include "controls/ZKFlatButtonField.h"
 
-ZKFlatButtonField::ZKFlatButtonField(QWidget* parent) : QLabel(parent) {
-    setTextFormat(Qt::PlainText);
+ZKFlatButtonField::ZKFlatButtonField(QWidget* parent) : ElidedLabel(parent) {
     setAlignment(Qt::AlignCenter);
     // Inside a button a label would take the button's text colour; its own colour is the title's.
     setForegroundRole(QPalette::WindowText);

@@ -44,7 +44,7 @@ void KTGraphTypeControl::mouseReleaseEvent(QMouseEvent* event) {
 void KTGraphTypeControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), colorWithHEX(0xF9F8F8));
+    painter.fillRect(rect(), colorNamed("reports_graph_control_back_color", colorWithHEX(0xF9F8F8)));
     const QRect bars = barHalf();
     const QRect pie(bars.right() + 1, 0, width() - bars.width(), height());
     painter.setPen(QPen(colorNamed("reports_controls_border_color", whiteColor(0.7)), 1));

@@ -1,5 +1,6 @@
 #include "services/ui/SubscriptionWindowController.h"
 
+#include "platform/desktop/Appearance.h"
 #include "platform/desktop/Localized.h"
 #include "platform/desktop/ZKColors.h"
 #include "platform/desktop/ZKFonts.h"
@@ -22,7 +23,6 @@ constexpr int kInvalidMessageHeight = 25;
 QLineEdit* textField(QWidget* parent, const char* placeholder) {
     auto* field = new QLineEdit(parent);
     field->setPlaceholderText(localized(placeholder));
-    setPaletteColor(field, QPalette::Text, colorNamed("subscription_text_color", colorWithHEX(0x3F3F3F)));
     return field;
 }
 
@@ -48,7 +48,6 @@ SubscriptionWindowController::SubscriptionWindowController(ZKSubscription& subsc
     setWindowTitle(QStringLiteral("Trellune Pro"));
     setModal(true);
     setAutoFillBackground(true);
-    setPaletteColor(this, QPalette::Window, Qt::white);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
@@ -57,7 +56,6 @@ SubscriptionWindowController::SubscriptionWindowController(ZKSubscription& subsc
     titleField_->setText(localized(subscribedNote ? "You have already subscribed." : "Subscribe to News and Special offers"));
     titleField_->setFont(systemFont(17));
     titleField_->setAlignment(Qt::AlignCenter);
-    setPaletteColor(titleField_, QPalette::WindowText, colorNamed("subscription_label_color", colorWithHEX(0x353535)));
     layout->addWidget(titleField_);
 
     cancelButton_->setText(localized(subscribedNote ? "OK" : "No, Thanks"));
@@ -76,12 +74,12 @@ SubscriptionWindowController::SubscriptionWindowController(ZKSubscription& subsc
         setPaletteColor(invalidEmailLabel_, QPalette::WindowText, applicationRed());
         invalidEmailLabel_->setFixedHeight(kInvalidMessageHeight - layout->spacing());
         invalidEmailLabel_->hide();
-        auto* note = new QLabel(this);
+        note_ = new QLabel(this);
+        QLabel* note = note_;
         note->setTextFormat(Qt::RichText);
         note->setText(privacyNote());
         note->setWordWrap(true);
         note->setFont(namedFont(QStringLiteral("Helvetica"), 13));
-        setPaletteColor(note, QPalette::WindowText, colorNamed("subscription_notes_color", colorWithHEX(0x6D6D6E)));
         // The link opens the configured page, whatever the label's text says.
         connect(note, &QLabel::linkActivated, this, [] {
             if (const auto url = ZKOmbrelyn::privacyPolicyURL(); url && UrlOpener::shared())
@@ -111,6 +109,17 @@ SubscriptionWindowController::SubscriptionWindowController(ZKSubscription& subsc
     layout->addLayout(buttons);
     setFixedWidth(kWidth);
     adjustSize();
+    applyColors();
+    connect(&Appearance::instance(), &Appearance::changed, this, &SubscriptionWindowController::applyColors);
+}
+
+void SubscriptionWindowController::applyColors() {
+    setPaletteColor(this, QPalette::Window, colorNamed("subscription_back_color", Qt::white));
+    setPaletteColor(titleField_, QPalette::WindowText, colorNamed("subscription_label_color", colorWithHEX(0x353535)));
+    for (QLineEdit* field : {nameField_, emailField_})
+        if (field) setPaletteColor(field, QPalette::Text, colorNamed("subscription_text_color", colorWithHEX(0x3F3F3F)));
+    if (note_)
+        setPaletteColor(note_, QPalette::WindowText, colorNamed("subscription_notes_color", colorWithHEX(0x6D6D6E)));
 }
 
 void SubscriptionWindowController::subscribeBtn() {

@@ -33,12 +33,15 @@ class SubscriptionWindowController : public QDialog {
 
   private:
     void showInvalidEmailMsg();
+    // The named colours of the current look; again on every change of look.
+    void applyColors();
 
     ZKSubscription& subscription_;
     QLabel* titleField_;
     QLineEdit* nameField_ = nullptr;
     QLineEdit* emailField_ = nullptr;
     QLabel* invalidEmailLabel_ = nullptr;
+    QLabel* note_ = nullptr;
     QPushButton* subscribeButton_ = nullptr;
     QPushButton* cancelButton_;
 };

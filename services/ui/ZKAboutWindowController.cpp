@@ -1,5 +1,6 @@
 #include "services/ui/ZKAboutWindowController.h"
 
+#include "platform/desktop/Appearance.h"
 #include "platform/desktop/Localized.h"
 #include "platform/desktop/ZKColors.h"
 #include "services/ZKAdvertisingAppsList.h"
@@ -25,14 +26,12 @@ ZKAboutWindowController::ZKAboutWindowController(Options options, QWidget* paren
       scrollArea_(new QScrollArea(this)), column_(new QWidget), columnLayout_(new QVBoxLayout(column_)) {
     setWindowTitle(localized("About"));
     setAutoFillBackground(true);
-    setPaletteColor(this, QPalette::Window, colorNamed("about_table_row_color", Qt::white));
     columnLayout_->setContentsMargins(0, 0, 0, 0);
     columnLayout_->setSpacing(0);
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea_->setWidgetResizable(true);
     scrollArea_->setWidget(column_);
-    setPaletteColor(scrollArea_->viewport(), QPalette::Window, colorNamed("about_table_row_color", Qt::white));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scrollArea_);
@@ -42,7 +41,19 @@ ZKAboutWindowController::ZKAboutWindowController(Options options, QWidget* paren
     listObserver_ = NotificationCenter::defaultCenter().addObserver(ZKAdvertisingAppsList::kDidUpdateNotification, nullptr, [self](const Notification&) {
         if (self) self->reloadBanners();
     });
+    applyColors();
+    // The rows take their colours when built: a change of look builds them again.
+    connect(&Appearance::instance(), &Appearance::changed, this, [this] {
+        applyColors();
+        reloadBanners();
+    });
     reloadBanners();
+}
+
+void ZKAboutWindowController::applyColors() {
+    const QColor back = colorNamed("about_table_row_color", Qt::white);
+    setPaletteColor(this, QPalette::Window, back);
+    setPaletteColor(scrollArea_->viewport(), QPalette::Window, back);
 }
 
 ZKAboutWindowController::~ZKAboutWindowController() {

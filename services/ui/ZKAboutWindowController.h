@@ -18,7 +18,7 @@ class ZKAdvertisingAppsList;
 // buttons and the maker's other applications, one column of rows. A click on an action or
 // application row does what ZKAboutRows says and leaves no selection. The window is fitted to the
 // rows up to the first two applications; the rest are reached by scrolling. It follows
-// the list's update notification while it lives.
+// the list's update notification and the look while it lives.
 class ZKAboutWindowController : public QWidget {
     Q_OBJECT
 
@@ -50,6 +50,7 @@ class ZKAboutWindowController : public QWidget {
     void selectRow(int row);
 
   private:
+    void applyColors();
     std::size_t appsCount() const;
     ZKAboutBaseView* makeRow(std::size_t row);
     QImage iconOfApp(std::size_t index) const;

@@ -2,6 +2,7 @@
 
 #include "controls/YUpGeometry.h"
 #include "platform/foundation/Calendar.h"
+#include "platform/desktop/Appearance.h"
 #include "platform/desktop/ZKColors.h"
 #include "platform/desktop/ZKFonts.h"
 #include "services/ZKBaseNewsItem.h"
@@ -30,11 +31,10 @@ double messageHeight(const QString& message, double width) {
         .height();
 }
 
-QLabel* plainField(QWidget* parent, double size, const char* colourName, QRgb colour) {
+QLabel* plainField(QWidget* parent, double size) {
     auto* field = new QLabel(parent);
     field->setTextFormat(Qt::PlainText);
     field->setFont(textFont(size));
-    setPaletteColor(field, QPalette::WindowText, colorNamed(colourName, colorWithHEX(colour)));
     return field;
 }
 
@@ -51,9 +51,8 @@ QColor rowColour(bool selected) {
 } // namespace
 
 ZKNewsCellView::ZKNewsCellView(QWidget* parent)
-    : QWidget(parent), titleField_(plainField(this, 16, "nc_news_title_color", 0x474B4F)),
-      dateField_(plainField(this, 14, "nc_news_date_color", 0x8F8D8D)),
-      messageField_(plainField(this, 16, "nc_news_msg_color", 0x596168)),
+    : QWidget(parent), titleField_(plainField(this, 16)), dateField_(plainField(this, 14)),
+      messageField_(plainField(this, 16)),
       actionsView_(new ZKNewsActionsContainer(this)) {
     titleField_->setWordWrap(true);
     titleField_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -65,6 +64,15 @@ ZKNewsCellView::ZKNewsCellView(QWidget* parent)
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     setSelected(false);
+    applyColors();
+    connect(&Appearance::instance(), &Appearance::changed, this, &ZKNewsCellView::applyColors);
+}
+
+void ZKNewsCellView::applyColors() {
+    setPaletteColor(titleField_, QPalette::WindowText, colorNamed("nc_news_title_color", colorWithHEX(0x474B4F)));
+    setPaletteColor(dateField_, QPalette::WindowText, colorNamed("nc_news_date_color", colorWithHEX(0x8F8D8D)));
+    setPaletteColor(messageField_, QPalette::WindowText, colorNamed("nc_news_msg_color", colorWithHEX(0x596168)));
+    setPaletteColor(this, QPalette::Window, rowColour(selected_));
 }
 
 void ZKNewsCellView::configurateWithNews(std::shared_ptr<ZKBaseNewsItem> item, const QImage& fallback) {

@@ -49,6 +49,8 @@ class ZKNewsCellView : public QWidget, private ZKNewsActionProtocol {
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
+    // The named colours of the current look; again on every change of look.
+    void applyColors();
     void doActionAtIndex(const QString& title, int index) override;
     void updateState();
     void updateTitle();

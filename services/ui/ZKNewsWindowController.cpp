@@ -1,6 +1,7 @@
 #include "services/ui/ZKNewsWindowController.h"
 
 #include "platform/desktop/Localized.h"
+#include "platform/desktop/Appearance.h"
 #include "platform/desktop/ZKColors.h"
 #include "platform/desktop/ZKFonts.h"
 #include "services/ZKBaseNewsItem.h"
@@ -28,7 +29,7 @@ ZKNewsWindowController::ZKNewsWindowController(ZKNewsCenter& center, Options opt
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), center_(center),
       options_(std::move(options)),
       model_(new ZKNewsListModel(center, [this](int row) { return heightOfRow(row); }, this)),
-      tableView_(new QListView(this)), noNewsField_(new QLabel(this)), subscribeButton_(new ZKSubscribeButton(this)) {
+      tableView_(new QListView(this)), noNewsField_(new QLabel(this)), separator_(new QWidget(this)), subscribeButton_(new ZKSubscribeButton(this)) {
     setWindowTitle(localized("News & Offers"));
     resize(kWidth, kHeight);
 
@@ -39,7 +40,6 @@ ZKNewsWindowController::ZKNewsWindowController(ZKNewsCenter& center, Options opt
     tableView_->setSelectionMode(QAbstractItemView::SingleSelection);
     tableView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tableView_->setAutoFillBackground(true);
-    setPaletteColor(tableView_->viewport(), QPalette::Base, colorNamed("nc_table_back_color", Qt::white));
     connect(tableView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });
     connect(tableView_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateVisibleCells(); });
@@ -48,15 +48,13 @@ ZKNewsWindowController::ZKNewsWindowController(ZKNewsCenter& center, Options opt
     noNewsField_->setText(localized("No news available"));
     noNewsField_->setAlignment(Qt::AlignCenter);
     noNewsField_->setFont(namedFont(QStringLiteral("HelveticaNeue"), 16));
-    setPaletteColor(noNewsField_, QPalette::WindowText, colorNamed("nc_label_color", colorWithHEX(0x545454)));
     noNewsField_->setAutoFillBackground(true);
-    setPaletteColor(noNewsField_, QPalette::Window, colorNamed("nc_table_back_color", Qt::white));
     noNewsField_->hide();
 
-    auto* separator = new QWidget(this);
-    separator->setFixedHeight(1);
-    separator->setAutoFillBackground(true);
-    setPaletteColor(separator, QPalette::Window, colorNamed("nc_separator_color", colorWithHEX(0xD7DDE3)));
+    separator_->setFixedHeight(1);
+    separator_->setAutoFillBackground(true);
+    applyColors();
+    connect(&Appearance::instance(), &Appearance::changed, this, &ZKNewsWindowController::applyColors);
 
     subscribeButton_->setFixedHeight(kSubscribeBarHeight);
     subscribeButton_->setDelegate(this);
@@ -67,7 +65,7 @@ ZKNewsWindowController::ZKNewsWindowController(ZKNewsCenter& center, Options opt
     layout->setSpacing(0);
     layout->addWidget(tableView_, 1);
     layout->addWidget(noNewsField_, 1);
-    layout->addWidget(separator);
+    layout->addWidget(separator_);
     layout->addWidget(subscribeButton_);
 
     center_.addDelegate(this);
@@ -77,6 +75,14 @@ ZKNewsWindowController::ZKNewsWindowController(ZKNewsCenter& center, Options opt
 }
 
 ZKNewsWindowController::~ZKNewsWindowController() { windowWillClose(); }
+
+void ZKNewsWindowController::applyColors() {
+    const QColor back = colorNamed("nc_table_back_color", Qt::white);
+    setPaletteColor(tableView_->viewport(), QPalette::Base, back);
+    setPaletteColor(noNewsField_, QPalette::Window, back);
+    setPaletteColor(noNewsField_, QPalette::WindowText, colorNamed("nc_label_color", colorWithHEX(0x545454)));
+    setPaletteColor(separator_, QPalette::Window, colorNamed("nc_separator_color", colorWithHEX(0xD7DDE3)));
+}
 
 int ZKNewsWindowController::heightOfRow(int row) const {
     const int collapsed = int(ZKNewsCellLayout::kCollapsedHeight);

@@ -56,6 +56,8 @@ class ZKNewsWindowController : public QWidget,
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // The named colours of the current look; again on every change of look.
+    void applyColors();
     void newsCellDoActionAtIndex(ZKNewsCellView& cell, const QString& title, int index) override;
     void newsCellWasPressed(ZKNewsCellView& cell) override;
     void subscribeButtonMouseDownEvent() override;
@@ -79,6 +81,7 @@ class ZKNewsWindowController : public QWidget,
     ZKNewsListModel* model_;
     QListView* tableView_;
     QLabel* noNewsField_;
+    QWidget* separator_;
     ZKSubscribeButton* subscribeButton_;
     NewsLoadingIndicator* progressIndicator_ = nullptr;
 };

@@ -35,7 +35,8 @@ inline QRect unclippedRect(const QWidget& widget) {
 inline std::vector<std::string> textsCutOff(const QWidget& root) {
     std::vector<std::string> cut;
     const auto check = [&cut](const QWidget& widget, const QString& text, int room) {
-        if (text.isEmpty() || !widget.isVisible()) return;
+        // Scrolled wholly out of view is not cut.
+        if (text.isEmpty() || !widget.isVisible() || unclippedRect(widget).isEmpty()) return;
         const int needs = textWidthIn(widget, text);
         const int shown = std::min(room, unclippedRect(widget).width() - (widget.width() - room));
         if (needs > shown)

@@ -412,6 +412,23 @@ TEST_F(ReportsWindowTest, ColoursFollowAnAppearanceChangeWhileOpen) {
     EXPECT_EQ(window->tasksPopUpView()->textColor(), QColor(0x85, 0x85, 0x85));
 }
 
+// In the dark look the chart and the figures above it stayed white under a dark header.
+TEST_F(ReportsWindowTest, TheChartAndFiguresAreDarkInTheDarkLook) {
+    struct BackToLight {
+        ~BackToLight() { Appearance::instance().setMode(Appearance::Mode::Light); }
+    } backToLight;
+    auto window = open();
+    Appearance::instance().setMode(Appearance::Mode::Dark);
+    QWidget* chart = window->barChartView();
+    ASSERT_TRUE(chart->isVisible());
+    const QImage drawn = chart->window()->grab().toImage();
+    const auto lightnessAt = [&](const QPoint& at) { return drawn.pixelColor(at).lightness(); };
+    const QPoint inChart = chart->mapTo(chart->window(), QPoint(chart->width() / 2, 4));
+    EXPECT_LT(lightnessAt(inChart), 100) << "the chart";
+    const QPoint aboveChart = chart->parentWidget()->mapTo(chart->window(), QPoint(4, 0)) - QPoint(0, 8);
+    EXPECT_LT(lightnessAt(aboveChart), 100) << "the figures";
+}
+
 } // namespace
 
 TEST(TaskPomodoroList, AmountsInIntervalsOrHoursAndMinutes) {

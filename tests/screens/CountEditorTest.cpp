@@ -2,6 +2,7 @@
 #include "controls/CalendarDateEdit.h"
 #include "screens/KTEditePomodorosCount.h"
 #include "screens/KTPomodorosView.h"
+#include "tests/controls/CutText.h"
 #include "tests/controls/PixelCount.h"
 #include "tests/screens/logic/details/DetailsFixture.h"
 
@@ -106,8 +107,10 @@ TEST_F(CountEditorTest, TheTitleShowsWhole) {
     auto* title = editor->view()->findChild<QLabel*>();
     ASSERT_NE(title, nullptr);
     EXPECT_GE(title->width(), title->sizeHint().width());
+    EXPECT_EQ(textsCutOff(*editor->view()), std::vector<std::string>{});
     QTest::mouseClick(editor->datailButton(), Qt::LeftButton);
     EXPECT_GE(title->width(), title->sizeHint().width());
+    EXPECT_EQ(textsCutOff(*editor->view()), std::vector<std::string>{}) << "nor in the detail list";
 }
 
 // The cell under an open start editor drew its text too, showing through the editor.

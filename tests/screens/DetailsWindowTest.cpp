@@ -13,6 +13,7 @@
 #include "screens/KTPomodorosView.h"
 #include "screens/KTTaskSettingsViewController.h"
 #include "screens/logic/details/HVDatailRowKeys.h"
+#include "tests/controls/CutText.h"
 #include "tests/controls/GoldenImage.h"
 #include "tests/controls/PixelCount.h"
 #include "tests/screens/logic/details/DetailsFixture.h"
@@ -469,6 +470,45 @@ TEST_F(DetailsWindowTest, TheWorkTypeHelpShowsWhenThePointerRestsOnItsButtonOrIt
     ASSERT_NE(workType.help().popover(), nullptr);
     EXPECT_TRUE(workType.help().popover()->isVisible());
     workType.help().popover()->close();
+}
+
+// The work type's help stayed light in the dark look, also when the look changed while it was open.
+TEST_F(DetailsWindowTest, TheWorkTypeHelpFollowsTheLookWhileOpen) {
+    openOnAFullTask();
+    auto& workType = cell<HVTaskWorkTypeCellView>(kWorkTypeKey);
+    workType.help().show();
+    QWidget* shown = workType.help().popover();
+    ASSERT_NE(shown, nullptr);
+    const auto backAndText = [shown] {
+        const QImage drawn = shown->grab().toImage();
+        return std::pair{drawn.pixelColor(2, 2), shown->palette().color(QPalette::WindowText)};
+    };
+    Appearance::instance().setMode(Appearance::Mode::Dark);
+    auto [back, text] = backAndText();
+    EXPECT_LT(back.lightness(), 100) << "a dark popover";
+    EXPECT_GT(text.lightness(), 160) << "with light text";
+    Appearance::instance().setMode(Appearance::Mode::Light);
+    std::tie(back, text) = backAndText();
+    EXPECT_GT(back.lightness(), 200) << "light again";
+    EXPECT_LT(text.lightness(), 120);
+    shown->close();
+}
+
+// No label in either tab cuts its text mid-letter with long data (the offscreen screen is 800x600).
+TEST_F(DetailsWindowTest, NoTextIsCutOffWithLongData) {
+    const QString longWord = QString(60, QLatin1Char('W'));
+    task->setTitle(("A very long title " + longWord).toStdString());
+    task->setNote(("A very long note " + longWord).toStdString());
+    task->addTag(("tag" + longWord).toStdString());
+    record("2024-05-06 09:00:00");
+    record("2024-05-06 10:00:00", 40);
+    open();
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        details.selectTab(tab);
+        QApplication::processEvents();
+        EXPECT_EQ(textsCutOff(*details.window()), std::vector<std::string>{});
+    }
 }
 
 // The notes' placeholder shows only while they are empty and not focused; the title has none.

@@ -4,6 +4,7 @@
 #include "app/ui/KTSettingsWindowController.h"
 #include "app/ui/ZKViewController.h"
 #include "blocker/ZKAppWebsiteBlocker.h"
+#include "controls/KTComboBox.h"
 #include "platform/desktop/Appearance.h"
 #include "settings/KTAppSettings.h"
 #include "tests/support/BlockerOnFakes.h"
@@ -11,11 +12,14 @@
 #include "tests/support/FakeScheduler.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -81,6 +85,17 @@ class SettingsWindowFixture : public ::testing::Test,
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         return true;
+    }
+    // Closes `box`'s open list once its window's activation has come: arriving after the list had
+    // closed, that activation went to the hidden list and left the settings window inactive, so
+    // the next box focused never had the keyboard and its list never opened.
+    void closeList(KTComboBox& box) {
+        const QWindow* list = box.view()->window()->windowHandle();
+        EXPECT_TRUE(eventually([list] { return QGuiApplication::focusWindow() == list; }));
+        box.hidePopup();
+        EXPECT_TRUE(eventually([this] {
+            return !QApplication::activePopupWidget() && QApplication::activeWindow() == window->window();
+        }));
     }
     QWidget* cell(const std::string& key) {
         QWidget* shown = screen().cellForKey(key);

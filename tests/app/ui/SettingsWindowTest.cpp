@@ -346,15 +346,13 @@ TEST_F(SettingsWindowTest, ADurationListOpensShortlyAfterTheUserFocusesTheBox) {
     // Opening the list is no pick: the rows stay as they are.
     EXPECT_EQ(box("pomodoroLenght"), duration);
     // Closing it (Escape) gives the box its focus back, which opens nothing again.
-    duration->hidePopup();
-    EXPECT_TRUE(eventually([] { return !QApplication::activePopupWidget(); }));
+    closeList(*duration);
+    EXPECT_TRUE(duration->hasFocus());
     auto* next = box("bigRestTime");
     next->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(eventually([&] { return next->isPopUpOpen(); }));
     EXPECT_FALSE(duration->isPopUpOpen());
-    next->hidePopup();
-    // An open list keeps the next window from becoming active.
-    EXPECT_TRUE(eventually([] { return !QApplication::activePopupWidget(); }));
+    closeList(*next);
 }
 
 // One report per pick clicked in the open list: one preview for a sound, one question for a count

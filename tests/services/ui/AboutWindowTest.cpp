@@ -4,6 +4,8 @@
 #include "services/ZKAdvertisingAppsList.h"
 #include "services/ZKOmbrelyn.h"
 #include "services/ZKRate.h"
+#include "platform/desktop/Appearance.h"
+#include "tests/controls/CutText.h"
 #include "tests/controls/GoldenImage.h"
 #include "tests/services/ui/NewsWindowFixture.h"
 
@@ -183,6 +185,39 @@ TEST_F(AboutWindowTest, LooksWithoutAndWithTwoApps) {
     listApps(2);
     auto two = openAbout();
     EXPECT_TRUE(matchesGolden(two->grab().toImage(), "about-two-apps"));
+    EXPECT_EQ(textsCutOff(*two), std::vector<std::string>{});
+}
+
+// The About window stayed white with grey text in the dark look, and once open it kept the colours
+// it was built with when the look changed.
+TEST_F(AboutWindowTest, TakesTheDarkLookWhenOpenedAndWhileOpen) {
+    struct BackToLight {
+        ~BackToLight() { Appearance::instance().setMode(Appearance::Mode::Light); }
+    } backToLight;
+    for (bool whileOpen : {false, true}) {
+        SCOPED_TRACE(whileOpen ? "changed while open" : "opened dark");
+        Appearance::instance().setMode(whileOpen ? Appearance::Mode::Light : Appearance::Mode::Dark);
+        auto window = openAbout();
+        if (whileOpen) {
+            Appearance::instance().setMode(Appearance::Mode::Dark);
+            drain();
+        }
+        EXPECT_LT(window->grab().toImage().pixelColor(window->width() / 2, window->height() - 2).lightness(), 100)
+            << "a dark window";
+        for (int row : {0, 2}) { // the title and an action row
+            SCOPED_TRACE(row);
+            QWidget* view = window->viewForRow(row);
+            ASSERT_NE(view, nullptr);
+            const QImage drawn = view->grab().toImage();
+            ASSERT_FALSE(drawn.isNull());
+            EXPECT_LT(drawn.pixelColor(2, 2).lightness(), 100) << "a dark row";
+            for (const QLabel* label : view->findChildren<QLabel*>()) {
+                if (label->text().isEmpty()) continue;
+                EXPECT_GT(label->palette().color(QPalette::WindowText).lightness(), 140)
+                    << label->text().toStdString();
+            }
+        }
+    }
 }
 
 // Every application's row kept its icon whole, up to 64 MB each, from the downloaded package.

@@ -1,9 +1,12 @@
 #include "tests/services/ui/NewsWindowFixture.h"
 
+#include "platform/desktop/Appearance.h"
 #include "controls/ZKFlatButton.h"
+#include "controls/ZKFlatButtonField.h"
 #include "services/ui/NewsLoadingIndicator.h"
 #include "services/ui/QtNewsWindowPort.h"
 #include "services/ui/ZKNewsCellLayout.h"
+#include "tests/controls/CutText.h"
 #include "tests/controls/GoldenImage.h"
 
 #include <QAbstractItemModelTester>
@@ -79,6 +82,47 @@ TEST_F(NewsWindowTest, OpeningExpandsTheFirstItemAndShowsFeedTextsLiterally) {
     EXPECT_EQ(drawn.pixelColor(first->width() - 5, first->height() - 2), QColor(0xEE, 0xF5, 0xFA));
     EXPECT_EQ(drawn.pixelColor(first->width() - 5, first->height() + 30), QColor(Qt::white));
     EXPECT_TRUE(matchesGolden(drawn, "news-window-three-items"));
+}
+
+// A long button title from the feed was cut mid-letter at the button's edges. Now long feed texts
+// wrap or end in "…", and the button shows the whole title as its tool tip.
+TEST_F(NewsWindowTest, LongFeedTextsAreNotCutOff) {
+    const std::string longWord(120, 'W');
+    start(nlohmann::json::array(
+        {newsObject(*this, "a", -3600,
+                    {{"title", "A very long title about the spring release and everything that comes with it " + longWord},
+                     {"message", "Half price for everyone who reads this long message to its very end " + longWord},
+                     {"Buttons", {{{"title", "Get the whole offer with every extra included"}, {"url", "https://shop.example"}}}}}),
+         newsObject(*this, "b", -86400 * 300, {{"title", longWord}})}));
+    auto window = open();
+    EXPECT_EQ(textsCutOff(*window), std::vector<std::string>{});
+    const auto& buttons = window->cellForRow(0)->actionsView()->buttons();
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_TRUE(buttons[0]->titleLabel()->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(buttons[0]->toolTip(), "Get the whole offer with every extra included");
+}
+
+// The news window stayed white with dark text in the dark look, also when the look changed while it
+// was open.
+TEST_F(NewsWindowTest, TheListTurnsDarkWhileOpen) {
+    struct BackToLight {
+        ~BackToLight() { Appearance::instance().setMode(Appearance::Mode::Light); }
+    } backToLight;
+    start(threeItems());
+    auto window = open();
+    Appearance::instance().setMode(Appearance::Mode::Dark);
+    drain();
+    const QImage drawn = window->grab().toImage();
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        ZKNewsCellView* cell = window->cellForRow(row);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_LT(drawn.pixelColor(cell->mapTo(window.get(), QPoint(cell->width() - 5, 2))).lightness(), 100)
+            << "a dark row";
+        EXPECT_GT(cell->titleField()->palette().color(QPalette::WindowText).lightness(), 140);
+    }
+    EXPECT_LT(drawn.pixelColor(window->width() / 2, window->tableView()->height() - 2).lightness(), 100)
+        << "a dark list under the rows";
 }
 
 TEST_F(NewsWindowTest, ClickingAnotherRowMovesTheExpansionAndMarksItRead) {

@@ -1,7 +1,9 @@
 #include "services/ui/SubscriptionWindowController.h"
 
+#include "platform/desktop/Appearance.h"
 #include "platform/foundation/UserDefaults.h"
 #include "services/ZKOmbrelyn.h"
+#include "tests/controls/CutText.h"
 #include "tests/controls/GoldenImage.h"
 #include "tests/services/ui/WhileModal.h"
 #include "tests/support/FakeScheduler.h"
@@ -127,13 +129,33 @@ TEST_F(SubscriptionWindowTest, FormInvalidAddressAndSubscribedNoteLook) {
     SubscriptionWindowController form(subscription, false);
     form.show();
     EXPECT_TRUE(matchesGolden(drawn(form), "subscription-form"));
+    EXPECT_EQ(textsCutOff(form), std::vector<std::string>{});
     form.emailField()->setText(QStringLiteral("<b>not an address</b>"));
     form.subscribeBtn();
     EXPECT_TRUE(matchesGolden(drawn(form), "subscription-invalid-address"));
+    EXPECT_EQ(textsCutOff(form), std::vector<std::string>{});
     SubscriptionWindowController note(subscription, true);
     note.show();
     EXPECT_TRUE(note.isSubscribedWindow());
     EXPECT_TRUE(matchesGolden(drawn(note), "subscription-subscribed-note"));
+    EXPECT_EQ(textsCutOff(note), std::vector<std::string>{});
+}
+
+// The sign-up window stayed white with dark text in the dark look, also when the look changed while
+// it was open.
+TEST_F(SubscriptionWindowTest, TheFormTurnsDarkWhileOpen) {
+    struct BackToLight {
+        ~BackToLight() { Appearance::instance().setMode(Appearance::Mode::Light); }
+    } backToLight;
+    SubscriptionWindowController form(subscription, false);
+    form.show();
+    Appearance::instance().setMode(Appearance::Mode::Dark);
+    QApplication::processEvents();
+    EXPECT_LT(form.grab().toImage().pixelColor(4, 4).lightness(), 100) << "a dark back";
+    const auto* title = form.findChild<QLabel*>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_GT(title->palette().color(QPalette::WindowText).lightness(), 140);
+    EXPECT_GT(form.emailField()->palette().color(QPalette::Text).lightness(), 140);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "widget/view/Trellune_WidgetEntryView.h"
 
+#include "platform/desktop/Appearance.h"
 #include "tests/controls/GoldenImage.h"
 
 #include <QPainter>
+#include <QTest>
 
 namespace {
 
@@ -56,6 +58,33 @@ TEST(WidgetEntryView, TheAppearanceForcesTheSchemeElseTheDesktopDecides) {
     EXPECT_EQ(draw(dark, false), draw(idle, true)) << "2 is dark on a light desktop";
     EXPECT_EQ(draw(other, true), draw(idle, true));
     EXPECT_NE(draw(idle, true), draw(idle, false));
+}
+
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A shown face that follows the desktop repaints in the new look when the look changes.
+TEST(WidgetEntryView, AShownFaceRepaintsWhenTheLookChanges) {
+    struct BackToLight {
+        ~BackToLight() { Appearance::instance().setMode(Appearance::Mode::Light); }
+    } backToLight;
+    Appearance::instance().setMode(Appearance::Mode::Light);
+    Trellune_WidgetEntryView view;
+    view.setEntry(entry("Write", false, false, 0));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QImage light = view.grab().toImage();
+    PaintCounter counter;
+    view.installEventFilter(&counter);
+    Appearance::instance().setMode(Appearance::Mode::Dark);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
+    EXPECT_NE(view.grab().toImage(), light);
 }
 
 TEST(WidgetEntryView, AClickOpensTheLinkOfTheEntryShown) {
