@@ -1061,6 +1061,42 @@ TEST(QuitDuringAMerge, EveryEditIsOnDiskAndTheNextStartConverges) {
     }
 }
 
+// A sign-out after an edit made while a merge is prepared, after each task of the sync: the sync
+// ends failed, nothing of it lands later, the edit stays in the tree and the working copy, and
+// nothing made after the sign-out reaches the server.
+TEST(SignOutDuringAMerge, EndsTheSyncAndKeepsTheEdit) {
+    for (int step = 0;; ++step) {
+        SCOPED_TRACE("sign-out after task " + std::to_string(step));
+        SyncedSetup fixture;
+        SyncWorld& world = fixture.world;
+        Device& device = fixture.device;
+        Device other(world.server);
+        fixture.join(other);
+        add(other, "o");
+        fixture.sync(other);
+        add(device, "b");
+        const bool signedOut = syncActingAfterTask(world, device, step, [&] {
+            add(device, "x");
+            device.engine->logOut();
+        });
+        if (!signedOut) break;
+        world.scheduler.advance(2);
+        EXPECT_EQ(device.engine->state(), 0);
+        const std::string heard = device.delegate.take();
+        EXPECT_NE(heard.find("signout"), std::string::npos) << heard;
+        const std::string tree = sortedTree(*device.delegate.root);
+        for (const char* id : {"a", "b", "x"})
+            EXPECT_NE(tree.find(id), std::string::npos) << id << " lost: " << tree;
+        EXPECT_EQ(serverContents(world.server).find('x'), std::string::npos) << serverContents(world.server);
+        device.engine->saveAndWait();
+        const ZKTreeItemPtr stored =
+            ZKTreeItemPlistFile::readItem("SANDBOX_ITEM_v_6", device.folder.path(), SyncRoot::treeItemClass()).item;
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(sortedTree(*stored), tree);
+        if (HasFailure()) break;
+    }
+}
+
 // What the user does while another device's change is read on the cache's queue, and what this
 // device and the server hold once the sync ended.
 struct ActWhileReadCase {
