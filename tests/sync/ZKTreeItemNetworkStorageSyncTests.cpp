@@ -1012,20 +1012,28 @@ INSTANTIATE_TEST_SUITE_P(
                              [](Device& d) { retitle(d, "r3", "mine"); }, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A synced device with an edit of its own, and another device whose change reached the server
+// first: the device's next sync merges.
+struct MergingSetup : SyncedSetup {
+    MergingSetup() {
+        join(other);
+        add(other, "o");
+        sync(other);
+        add(device, "b");
+    }
+    Device other{world.server};
+};
+
 // The application quits after an edit made while a merge is prepared, after each task of the sync:
 // the last save writes the edit, nothing the merge left half done reaches the disk, and the
 // device started again from its files merges once more and meets the other device.
 TEST(QuitDuringAMerge, EveryEditIsOnDiskAndTheNextStartConverges) {
     for (int step = 0;; ++step) {
         SCOPED_TRACE("quit after task " + std::to_string(step));
-        SyncedSetup fixture;
+        MergingSetup fixture;
         SyncWorld& world = fixture.world;
         Device& device = fixture.device;
-        Device other(world.server);
-        fixture.join(other);
-        add(other, "o");
-        fixture.sync(other);
-        add(device, "b");
+        Device& other = fixture.other;
         const bool quit = syncActingAfterTask(world, device, step, [&] {
             add(device, "x");
             device.engine->saveAndWait();
@@ -1067,14 +1075,9 @@ TEST(QuitDuringAMerge, EveryEditIsOnDiskAndTheNextStartConverges) {
 TEST(SignOutDuringAMerge, EndsTheSyncAndKeepsTheEdit) {
     for (int step = 0;; ++step) {
         SCOPED_TRACE("sign-out after task " + std::to_string(step));
-        SyncedSetup fixture;
+        MergingSetup fixture;
         SyncWorld& world = fixture.world;
         Device& device = fixture.device;
-        Device other(world.server);
-        fixture.join(other);
-        add(other, "o");
-        fixture.sync(other);
-        add(device, "b");
         const bool signedOut = syncActingAfterTask(world, device, step, [&] {
             add(device, "x");
             device.engine->logOut();
