@@ -178,4 +178,13 @@ void ZKTreeItemChanges::applyTo(ZKTreeItem& live, const ZKTreeItem& after) const
     for (auto [item, from] : plan.childIds)
         item->setChildIdsArray(from->childIdsArray());
     live.endLoading();
+    // Values were written silently: what a list derives from its items (the task screens' cached
+    // lists) is built anew, as after any configuration, the inner lists first. Held, as a hook may
+    // change the tree.
+    std::vector<ZKTreeItemPtr> configured;
+    configured.reserve(plan.children.size());
+    for (auto it = plan.children.rbegin(); it != plan.children.rend(); ++it)
+        configured.push_back(it->first->shared_from_this());
+    for (const ZKTreeItemPtr& item : configured)
+        item->treeItemDidConfigure();
 }
