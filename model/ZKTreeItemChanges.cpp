@@ -19,14 +19,15 @@ bool sameChildIds(const ZKTreeItem& a, const ZKTreeItem& b) {
     return true;
 }
 
-// Each item of the tree (children and held items) under its id; the first met keeps it.
-std::unordered_map<std::string_view, const ZKTreeItem*> itemsById(const ZKTreeItem& root) {
+// Each item of the tree (children and held items) under its id; the first met keeps it, and
+// `repeated` tells that another stood under one of the ids.
+std::unordered_map<std::string_view, const ZKTreeItem*> itemsById(const ZKTreeItem& root, bool& repeated) {
     std::unordered_map<std::string_view, const ZKTreeItem*> items;
     std::vector<const ZKTreeItem*> pending{&root};
     while (!pending.empty()) {
         const ZKTreeItem* item = pending.back();
         pending.pop_back();
-        items.try_emplace(item->ID(), item);
+        if (!items.try_emplace(item->ID(), item).second) repeated = true;
         for (const auto& child : item->fastEnumerator())
             pending.push_back(child.get());
         for (const ZKTreeItemClass::Key* key : item->zkClass().treeItemKeys())
@@ -38,13 +39,16 @@ std::unordered_map<std::string_view, const ZKTreeItem*> itemsById(const ZKTreeIt
 } // namespace
 
 ZKTreeItemChanges::ZKTreeItemChanges(const ZKTreeItem& before, const ZKTreeItem& after) {
-    const auto beforeById = itemsById(before);
+    bool repeated = false;
+    const auto beforeById = itemsById(before, repeated);
+    // An id the tree holds twice names either item: an item compared with its namesake could pass
+    // for unchanged. Then every item counts as changed, and the apply writes the result whole.
     // Whether anything changed at or below the item; records its flags when so.
     auto visit = [&](auto& self, const ZKTreeItem& item) -> bool {
         const auto found = beforeById.find(item.ID());
         const ZKTreeItem* old = found == beforeById.end() ? nullptr : found->second;
-        bool own = !old || &old->zkClass() != &item.zkClass();
-        bool below = !old || !sameChildIds(item, *old);
+        bool own = repeated || !old || &old->zkClass() != &item.zkClass();
+        bool below = repeated || !old || !sameChildIds(item, *old);
         for (const auto& key : item.zkClass().keys()) {
             if (!key.valueClass) {
                 own = own || !key.same(item, *old);
@@ -174,4 +178,13 @@ void ZKTreeItemChanges::applyTo(ZKTreeItem& live, const ZKTreeItem& after) const
     for (auto [item, from] : plan.childIds)
         item->setChildIdsArray(from->childIdsArray());
     live.endLoading();
+    // Values were written silently: what a list derives from its items (the task screens' cached
+    // lists) is built anew, as after any configuration, the inner lists first. Held, as a hook may
+    // change the tree.
+    std::vector<ZKTreeItemPtr> configured;
+    configured.reserve(plan.children.size());
+    for (auto it = plan.children.rbegin(); it != plan.children.rend(); ++it)
+        configured.push_back(it->first->shared_from_this());
+    for (const ZKTreeItemPtr& item : configured)
+        item->treeItemDidConfigure();
 }

@@ -21,7 +21,8 @@ class ZKTreeItemChanges {
     // Makes `live`, which stores what `before` stored, store what `after` stores, silently
     // (loading): unchanged items are left as they are, changed ones are written in place and keep
     // their identity wherever an item of the same id and class is in the live tree (moved items
-    // included), and new ones are copies. `after` is only read, so it may be freed elsewhere.
+    // included), and new ones are copies; then each item whose list was visited hears
+    // treeItemDidConfigure. `after` is only read, so it may be freed elsewhere.
     void applyTo(ZKTreeItem& live, const ZKTreeItem& after) const;
 
   private:

@@ -878,6 +878,230 @@ TEST_F(SyncedDevice, EditsAfterEveryTaskOfAMergingSyncAreAllKept) {
     EXPECT_EQ(sortedContents(*other.delegate.root), expected);
 }
 
+// A tree with groups, each level's items sorted by id: "a,g(r1,r2=t)".
+std::string sortedTree(const ZKTreeItem& item) {
+    std::vector<std::string> parts;
+    for (const auto& child : item.childItems()) {
+        std::string part = child->ID();
+        const auto* rec = dynamic_cast<const RecordItem*>(child.get());
+        if (rec && rec->text() && *rec->text() != child->ID()) part += "=" + *rec->text();
+        if (child->totalChildsCount() > 0) part += "(" + sortedTree(*child) + ")";
+        parts.push_back(part);
+    }
+    std::sort(parts.begin(), parts.end());
+    std::string joined;
+    for (const auto& part : parts)
+        joined += (joined.empty() ? "" : ",") + part;
+    return joined;
+}
+
+// The edits below act on what the user sees: an item the sync already took away is not edited.
+void addInto(Device& device, const std::string& group, const std::string& id) {
+    ZKTreeItemPtr into = device.delegate.root->itemByID(group);
+    if (!into) return;
+    auto item = record(id);
+    item->setText(id);
+    into->addChild(item);
+    device.engine->itemDidChange();
+}
+
+void retitle(Device& device, const std::string& id, const std::string& text) {
+    auto item = std::dynamic_pointer_cast<RecordItem>(device.delegate.root->itemByID(id));
+    if (!item) return;
+    item->setText(text);
+    device.engine->itemDidChange();
+}
+
+void remove(Device& device, const std::string& id) {
+    if (ZKTreeItemPtr item = device.delegate.root->itemByID(id)) item->deleteFromParent();
+    device.engine->itemDidChange();
+}
+
+void moveInto(Device& device, const std::string& id, const std::string& group) {
+    ZKTreeItemPtr item = device.delegate.root->itemByID(id), into = device.delegate.root->itemByID(group);
+    if (!item || !into || item->parent() == into.get()) return;
+    item->deleteFromParent();
+    into->addChild(item);
+    device.engine->itemDidChange();
+}
+
+// Runs a sync of the device and calls `act` once, after task `step` of the work the sync queued
+// once the server answered (the engine may be gone by then); whether the sync came that far.
+bool syncActingAfterTask(SyncWorld& world, Device& device, int step, const std::function<void()>& act) {
+    const int loads = world.server.loadCount;
+    int tasks = 0;
+    bool acted = false;
+    auto hook = world.scheduler.waitForBackground([&] {
+        if (acted || !device.engine || world.server.loadCount == loads) return;
+        device.engine->waitForWrites();
+        if (tasks++ != step) return;
+        acted = true;
+        act();
+    });
+    device.engine->synchronizeNow();
+    world.scheduler.advance(1);
+    return acted;
+}
+
+// Edits of every kind made while a merging sync is prepared off the main thread, after each of its
+// tasks: the edit is kept as if made before the sync, and both devices end alike.
+struct EditDuringAMergeCase {
+    const char* name;
+    std::function<void(Device&)> otherDevice; // the other device's change, which makes this sync merge
+    std::function<void(Device&)> edit;        // this device's edit during the merge
+    const char* expected;                     // none: the two devices only have to agree
+};
+
+class EditOfEveryKindDuringAMerge : public testing::TestWithParam<EditDuringAMergeCase> {};
+
+TEST_P(EditOfEveryKindDuringAMerge, IsKeptAndBothDevicesEndAlike) {
+    const EditDuringAMergeCase& c = GetParam();
+    for (int step = 0;; ++step) {
+        SCOPED_TRACE("edit after task " + std::to_string(step));
+        SyncedSetup fixture;
+        SyncWorld& world = fixture.world;
+        Device& device = fixture.device;
+        for (const char* group : {"g", "h"}) {
+            auto item = record(group);
+            item->setText(group);
+            item->setIsGroup(true);
+            device.delegate.root->addChild(item);
+        }
+        addInto(device, "g", "r1");
+        addInto(device, "g", "r2");
+        addInto(device, "h", "r3");
+        fixture.sync();
+        Device other(world.server);
+        fixture.join(other);
+        ASSERT_EQ(sortedTree(*other.delegate.root), "a,g(r1,r2),h(r3)");
+        c.otherDevice(other);
+        fixture.sync(other);
+        add(device, "b");
+        if (!syncActingAfterTask(world, device, step, [&] { c.edit(device); })) break;
+        fixture.sync(device);
+        fixture.sync(other);
+        fixture.sync(device);
+        if (c.expected) {
+            EXPECT_EQ(sortedTree(*device.delegate.root), c.expected);
+        }
+        EXPECT_EQ(sortedTree(*other.delegate.root), sortedTree(*device.delegate.root));
+        if (HasFailure()) break;
+    }
+}
+
+void addO(Device& other) {
+    add(other, "o");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditOfEveryKindDuringAMerge,
+    testing::Values(
+        EditDuringAMergeCase{"AddIntoAGroup", addO, [](Device& d) { addInto(d, "g", "x"); },
+                             "a,b,g(r1,r2,x),h(r3),o"},
+        EditDuringAMergeCase{"Delete", addO, [](Device& d) { remove(d, "r1"); }, "a,b,g(r2),h(r3),o"},
+        EditDuringAMergeCase{"MoveBetweenGroups", addO, [](Device& d) { moveInto(d, "r2", "h"); },
+                             "a,b,g(r1),h(r2,r3),o"},
+        EditDuringAMergeCase{"Rename", addO, [](Device& d) { retitle(d, "r3", "t"); }, "a,b,g(r1,r2),h(r3=t),o"},
+        EditDuringAMergeCase{"RenameWhatTheOtherDeviceRenamed",
+                             [](Device& o) { retitle(o, "r3", "theirs"); },
+                             [](Device& d) { retitle(d, "r3", "mine"); }, "a,b,g(r1,r2),h(r3=mine)"},
+        EditDuringAMergeCase{"MoveWhatTheOtherDeviceMoved", [](Device& o) { moveInto(o, "r1", "h"); },
+                             [](Device& d) { retitle(d, "r1", "t"); }, "a,b,g(r2),h(r1=t,r3)"},
+        EditDuringAMergeCase{"DeleteAGroupTheOtherDeviceChanged",
+                             [](Device& o) { retitle(o, "r3", "theirs"); }, [](Device& d) { remove(d, "h"); },
+                             nullptr},
+        EditDuringAMergeCase{"EditWhatTheOtherDeviceDeleted", [](Device& o) { remove(o, "h"); },
+                             [](Device& d) { retitle(d, "r3", "mine"); }, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A synced device with an edit of its own, and another device whose change reached the server
+// first: the device's next sync merges.
+struct MergingSetup : SyncedSetup {
+    MergingSetup() {
+        join(other);
+        add(other, "o");
+        sync(other);
+        add(device, "b");
+    }
+    Device other{world.server};
+};
+
+// The application quits after an edit made while a merge is prepared, after each task of the sync:
+// the last save writes the edit, nothing the merge left half done reaches the disk, and the
+// device started again from its files merges once more and meets the other device.
+TEST(QuitDuringAMerge, EveryEditIsOnDiskAndTheNextStartConverges) {
+    for (int step = 0;; ++step) {
+        SCOPED_TRACE("quit after task " + std::to_string(step));
+        MergingSetup fixture;
+        SyncWorld& world = fixture.world;
+        Device& device = fixture.device;
+        Device& other = fixture.other;
+        const bool quit = syncActingAfterTask(world, device, step, [&] {
+            add(device, "x");
+            device.engine->saveAndWait();
+            device.engine->setDelegate(nullptr);
+            device.engine->setDataSource(nullptr);
+            device.writer.reset();
+            device.engine.reset();
+        });
+        if (!quit) break;
+        const ZKTreeItemPtr stored =
+            ZKTreeItemPlistFile::readItem("SANDBOX_ITEM_v_6", device.folder.path(), SyncRoot::treeItemClass()).item;
+        ASSERT_TRUE(stored);
+        EXPECT_NE(contents(*stored).find("b"), std::string::npos) << contents(*stored);
+        EXPECT_NE(contents(*stored).find("x"), std::string::npos) << contents(*stored);
+
+        auto side = std::make_unique<InMemoryServerSide>(world.server, device.defaults);
+        side->setLoggedIn("a@b.cd");
+        device.serverSide = side.get();
+        device.engine = std::make_unique<ZKTreeItemNetworkStorage>(device.folder.path(), device.defaults,
+                                                                   std::move(side), SyncRoot::treeItemClass());
+        device.engine->setDelegate(&device.delegate);
+        device.writer = world.scheduler.waitForBackground([&device] {
+            if (device.engine) device.engine->waitForWrites();
+        });
+        device.delegate.root = SyncRoot::treeItemClass().create();
+        device.start();
+        world.scheduler.advance(1);
+        fixture.sync(device);
+        fixture.sync(other);
+        EXPECT_EQ(sortedTree(*device.delegate.root), "a,b,o,x");
+        EXPECT_EQ(sortedTree(*other.delegate.root), "a,b,o,x");
+        if (HasFailure()) break;
+    }
+}
+
+// A sign-out after an edit made while a merge is prepared, after each task of the sync: the sync
+// ends failed, nothing of it lands later, the edit stays in the tree and the working copy, and
+// nothing made after the sign-out reaches the server.
+TEST(SignOutDuringAMerge, EndsTheSyncAndKeepsTheEdit) {
+    for (int step = 0;; ++step) {
+        SCOPED_TRACE("sign-out after task " + std::to_string(step));
+        MergingSetup fixture;
+        SyncWorld& world = fixture.world;
+        Device& device = fixture.device;
+        const bool signedOut = syncActingAfterTask(world, device, step, [&] {
+            add(device, "x");
+            device.engine->logOut();
+        });
+        if (!signedOut) break;
+        world.scheduler.advance(2);
+        EXPECT_EQ(device.engine->state(), 0);
+        const std::string heard = device.delegate.take();
+        EXPECT_NE(heard.find("signout"), std::string::npos) << heard;
+        const std::string tree = sortedTree(*device.delegate.root);
+        for (const char* id : {"a", "b", "x"})
+            EXPECT_NE(tree.find(id), std::string::npos) << id << " lost: " << tree;
+        EXPECT_EQ(serverContents(world.server).find('x'), std::string::npos) << serverContents(world.server);
+        device.engine->saveAndWait();
+        const ZKTreeItemPtr stored =
+            ZKTreeItemPlistFile::readItem("SANDBOX_ITEM_v_6", device.folder.path(), SyncRoot::treeItemClass()).item;
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(sortedTree(*stored), tree);
+        if (HasFailure()) break;
+    }
+}
+
 // What the user does while another device's change is read on the cache's queue, and what this
 // device and the server hold once the sync ended.
 struct ActWhileReadCase {
