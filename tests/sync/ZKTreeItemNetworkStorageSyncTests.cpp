@@ -788,15 +788,37 @@ struct EditAtEveryStepCase {
 
 class EditAtEveryStepOfASync : public testing::TestWithParam<EditAtEveryStepCase> {};
 
+std::string joinedSorted(std::vector<std::string> parts) {
+    std::sort(parts.begin(), parts.end());
+    std::string joined;
+    for (const auto& part : parts)
+        joined += (joined.empty() ? "" : ",") + part;
+    return joined;
+}
+
 std::string sortedContents(const ZKTreeItem& root) {
     std::vector<std::string> ids;
     for (const auto& child : root.childItems())
         ids.push_back(child->ID());
-    std::sort(ids.begin(), ids.end());
-    std::string joined;
-    for (const auto& id : ids)
-        joined += (joined.empty() ? "" : ",") + id;
-    return joined;
+    return joinedSorted(std::move(ids));
+}
+
+// Runs a sync of the device and calls `act` once, after task `step` of the work the sync queued
+// once the server answered (the engine may be gone by then); whether the sync came that far.
+bool syncActingAfterTask(SyncWorld& world, Device& device, int step, const std::function<void()>& act) {
+    const int loads = world.server.loadCount;
+    int tasks = 0;
+    bool acted = false;
+    auto hook = world.scheduler.waitForBackground([&] {
+        if (acted || !device.engine || world.server.loadCount == loads) return;
+        device.engine->waitForWrites();
+        if (tasks++ != step) return;
+        acted = true;
+        act();
+    });
+    device.engine->synchronizeNow();
+    world.scheduler.advance(1);
+    return acted;
 }
 
 TEST_P(EditAtEveryStepOfASync, TheEditSurvivesAndReachesTheOtherDevice) {
@@ -822,20 +844,10 @@ TEST_P(EditAtEveryStepOfASync, TheEditSurvivesAndReachesTheOtherDevice) {
             add(fixture.device, "b");
         }
         // Counted from the server's answer: an edit before it is one the sync finds in place.
-        const int loads = world.server.loadCount;
-        int tasks = 0;
-        bool acted = false;
-        auto hook = world.scheduler.waitForBackground([&] {
-            editing->engine->waitForWrites();
-            if (world.server.loadCount == loads || tasks++ != step) return;
-            acted = true;
-            add(*editing, "x");
-        });
-        editing->engine->synchronizeNow();
-        world.scheduler.advance(1);
-        hook.reset();
-        if (!acted) break;
-        if (!c.newDevice) EXPECT_EQ(editing->delegate.take().substr(0, 6), "start,");
+        if (!syncActingAfterTask(world, *editing, step, [&] { add(*editing, "x"); })) break;
+        if (!c.newDevice) {
+            EXPECT_EQ(editing->delegate.take().substr(0, 6), "start,");
+        }
         EXPECT_EQ(sortedContents(*editing->delegate.root), c.expected);
         fixture.sync(*editing);
         EXPECT_EQ(sortedContents(*editing->delegate.root), c.expected);
@@ -888,11 +900,7 @@ std::string sortedTree(const ZKTreeItem& item) {
         if (child->totalChildsCount() > 0) part += "(" + sortedTree(*child) + ")";
         parts.push_back(part);
     }
-    std::sort(parts.begin(), parts.end());
-    std::string joined;
-    for (const auto& part : parts)
-        joined += (joined.empty() ? "" : ",") + part;
-    return joined;
+    return joinedSorted(std::move(parts));
 }
 
 // The edits below act on what the user sees: an item the sync already took away is not edited.
@@ -923,24 +931,6 @@ void moveInto(Device& device, const std::string& id, const std::string& group) {
     item->deleteFromParent();
     into->addChild(item);
     device.engine->itemDidChange();
-}
-
-// Runs a sync of the device and calls `act` once, after task `step` of the work the sync queued
-// once the server answered (the engine may be gone by then); whether the sync came that far.
-bool syncActingAfterTask(SyncWorld& world, Device& device, int step, const std::function<void()>& act) {
-    const int loads = world.server.loadCount;
-    int tasks = 0;
-    bool acted = false;
-    auto hook = world.scheduler.waitForBackground([&] {
-        if (acted || !device.engine || world.server.loadCount == loads) return;
-        device.engine->waitForWrites();
-        if (tasks++ != step) return;
-        acted = true;
-        act();
-    });
-    device.engine->synchronizeNow();
-    world.scheduler.advance(1);
-    return acted;
 }
 
 // Edits of every kind made while a merging sync is prepared off the main thread, after each of its
