@@ -151,12 +151,17 @@ TEST_F(TwoDevicesTest, DevicesSyncingAtOnceLoseNoEdit) {
             EXPECT_EQ(a->sync(), "finish");
             EXPECT_EQ(b->sync(), "finish");
             break;
-        case Race::AtOnce: // GET A, GET B, PUT A, PUT B
+        case Race::AtOnce: { // both read the copy, then both upload: the later upload is refused
             a->startSync();
             b->startSync();
-            EXPECT_EQ(a->awaitSync() + "," + b->awaitSync(), "finish,fail");
-            EXPECT_EQ(b->sync(), "finish");
+            // Which upload lands first is up to the machine; a device whose read came after the
+            // other's upload merges at once and both finish.
+            const std::string ended = a->awaitSync() + "," + b->awaitSync();
+            EXPECT_NE(ended, "fail,fail");
+            if (ended == "fail,finish") EXPECT_EQ(a->sync(), "finish");
+            if (ended == "finish,fail") EXPECT_EQ(b->sync(), "finish");
             break;
+        }
         case Race::AcknowledgedEarly: // B's upload is still on its way when A's lands
             proxy->holdNextPut();
             b->startSync();
@@ -168,6 +173,7 @@ TEST_F(TwoDevicesTest, DevicesSyncingAtOnceLoseNoEdit) {
             break;
         }
         ASSERT_EQ(a->sync(), "finish");
+        ASSERT_EQ(b->sync(), "finish");
         EXPECT_EQ(a->tasks(), b->tasks());
         EXPECT_EQ(a->tasks(), "Other,first, edited on A,second, edited on B");
     }
