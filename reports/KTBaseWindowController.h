@@ -35,7 +35,7 @@ class KTBaseWindowController : public QWidget {
 
     std::shared_ptr<KTTasksList> tasksList() const { return dataSource_.tasksList(); }
     KTAppSettings* settings() const { return dataSource_.appSettings(); }
-    // On the timer screen's tick: re-reads the model and redraws what changed.
+    // Every half second while the window is open: re-reads the model and redraws what changed.
     virtual void updateFromModel() {}
 
   protected:

@@ -29,6 +29,8 @@
 
 namespace {
 
+constexpr double kFollowInterval = 0.5;
+
 // Whether a question is open on the window. A window that goes takes its question along, answered
 // as Escape would (the merge question's Escape logs out): it stays until the user answered.
 bool asks(const QWidget* window) {
@@ -333,9 +335,11 @@ void KTAppScreens::showWindow(Window window) {
         {Window::Reports, "Reports"}, {Window::Settings, "Settings"}, {Window::About, "About"}};
     auto& shown = windows_[window];
     if (!shown && window == Window::Reports) {
-        shown = new KTReportsWindowController(*this, Scheduler::main());
+        auto* reports = new KTReportsWindowController(*this, Scheduler::main());
         // A closed report goes; the next one starts again from the stored choices.
-        shown->setAttribute(Qt::WA_DeleteOnClose);
+        reports->setAttribute(Qt::WA_DeleteOnClose);
+        followModel(reports);
+        shown = reports;
     } else if (!shown && window == Window::About && aboutWindowFactory_) {
         shown = aboutWindowFactory_();
     } else if (!shown) {
@@ -364,10 +368,12 @@ void KTAppScreens::settingsDidChangeBehindTheWindow() {
     if (settingsWindow_) settingsWindow_->setingsController().update();
 }
 
-void KTAppScreens::updateWindows() {
-    const auto reports = windows_.find(Window::Reports);
-    if (reports != windows_.end() && reports->second)
-        static_cast<KTReportsWindowController*>(reports->second.data())->updateFromModel();
+void KTAppScreens::followModel(KTBaseWindowController* window) {
+    const QPointer<KTBaseWindowController> open = window;
+    const CancelHandle tick = Scheduler::main().repeat(kFollowInterval, alive_, [open] {
+        if (open) open->updateFromModel();
+    });
+    QObject::connect(window, &QObject::destroyed, [tick] { tick.cancel(); });
 }
 
 std::shared_ptr<KTTasksList> KTAppScreens::tasksList() {

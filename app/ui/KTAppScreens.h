@@ -32,7 +32,6 @@ class KTAppScreens : public KTScreenFactory, public KTSettingsWindowOpener, priv
     std::unique_ptr<KTDetailsWindow> makeCommentsViewController(KTNavigationController& owner) override;
     void showWindow(Window window) override;
     void settingsDidChangeBehindTheWindow() override;
-    void updateWindows() override;
 
     // KTSettingsWindowOpener
     void openSettingsWithLaunchAction(int action) override;
@@ -51,6 +50,9 @@ class KTAppScreens : public KTScreenFactory, public KTSettingsWindowOpener, priv
     void openSettingsWindow(std::optional<int> launchAction);
     void closeWindowsOtherThan(Window window);
     bool settingsWindowAsks() const;
+    // The window re-reads the model on a tick of its own for as long as it lives: whichever screen
+    // is shown, with the main window closed and the timer stopped.
+    void followModel(KTBaseWindowController* window);
 
     // KTBaseWindowControllerDataSource
     std::shared_ptr<KTTasksList> tasksList() override;
@@ -62,4 +64,5 @@ class KTAppScreens : public KTScreenFactory, public KTSettingsWindowOpener, priv
     KTSettingsWindowServices* settingsServices_ = nullptr;
     std::unique_ptr<KTSettingsWindowController> settingsWindow_;
     std::function<QWidget*()> aboutWindowFactory_;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -115,7 +115,7 @@ class KTNavigationController : public ZKNavigationController,
         KTRootController::timerViewControllerAddTaskWithTitle(title, std::move(completion));
     }
     void timerViewControllerTasksListButtonDidPressed() override { popViewController(); }
-    void timerViewControllerTimerSchedule() override { screens_.updateWindows(); }
+    void timerViewControllerTimerSchedule() override {}
     void timerViewControllerShowReports() override { screens_.showWindow(KTScreenFactory::Window::Reports); }
     void timerViewControllerShowSettings() override {
         screens_.showWindow(KTScreenFactory::Window::Settings);

@@ -77,6 +77,4 @@ class KTScreenFactory {
     virtual void showWindow(Window window) = 0;
     // A setting changed behind the open settings window (launch at startup reset after it failed).
     virtual void settingsDidChangeBehindTheWindow() {}
-    // On the timer screen's tick: an open window that follows the model re-reads it.
-    virtual void updateWindows() {}
 };

@@ -11,6 +11,7 @@
 #include "app/ui/KTWorkTypeSettingsWindowController.h"
 #include "app/ui/ZKNavigationController.h"
 #include "controls/HVPopUpButton.h"
+#include "controls/ZKPopUpTitleField.h"
 #include "controls/ZKPopUpView.h"
 #include "controls/ZKSyncControl.h"
 #include "platform/desktop/QtAlertPort.h"
@@ -26,6 +27,7 @@
 #include "screens/HVTitleButton.h"
 #include "screens/KTTasksTableView.h"
 #include "screens/KTTasksViewController.h"
+#include "screens/KTTimerButton.h"
 #include "screens/KTTimerViewController.h"
 #include "services/ZKOmbrelyn.h"
 #include "settings/KTAppSettings.h"
@@ -41,6 +43,7 @@
 #include "tests/support/shell/ShellFakes.h"
 #include "tests/support/sync/InMemoryServer.h"
 #include "tests/util/FakeReachability.h"
+#include "timer/KTPomodoroTimer.h"
 #include "timer/KTPomodorosContainer.h"
 
 #include <QAction>
@@ -176,6 +179,13 @@ class AppScreensTest : public ::testing::Test, public ShellNeighbourFakes {
     static QPlainTextEdit* titleEditor(KTTasksViewController& list) {
         for (auto* open : list.tableView()->findChildren<QPlainTextEdit*>())
             if (!open->isHidden()) return open;
+        return nullptr;
+    }
+    // The reports window on the screen; null when none is shown.
+    static KTReportsWindowController* shownReports() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* reports = qobject_cast<KTReportsWindowController*>(window); reports && reports->isVisible())
+                return reports;
         return nullptr;
     }
     // The persisted task of that title; null when there is none.
@@ -429,18 +439,12 @@ TEST_F(AppScreensTest, TheSettingsEntryOpensTheSettingsWindowOverTheModelAndItAn
     navigation->settings()->setRunOnStart(false);
     EXPECT_FALSE(screen.cellForKey("runOnStart")->findChild<QCheckBox*>("checkBox")->isChecked());
 
-    const auto reportsShown = [] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* reports = qobject_cast<KTReportsWindowController*>(window); reports && reports->isVisible())
-                return true;
-        return false;
-    };
     navigation->showReports();
     EXPECT_EQ(screens.settingsWindowController(), nullptr);
-    EXPECT_TRUE(reportsShown());
+    EXPECT_NE(shownReports(), nullptr);
     navigation->showPreferences();
     ASSERT_NE(screens.settingsWindowController(), nullptr);
-    EXPECT_FALSE(reportsShown()) << "opening Settings closes Reports";
+    EXPECT_EQ(shownReports(), nullptr) << "opening Settings closes Reports";
     screens.setSettingsServices(nullptr);
     EXPECT_EQ(screens.settingsWindowController(), nullptr);
 }
@@ -602,11 +606,9 @@ TEST_F(AppScreensTest, TheAccountScreensUseTheMakersConfiguredAddressesAndLinkNo
     screens.setSettingsServices(nullptr);
 }
 
-TEST_F(AppScreensTest, TheReportsWindowShowsTheModelsWorkAndFollowsItOnTheTimerScreensTick) {
+TEST_F(AppScreensTest, TheReportsWindowShowsTheModelsWorkAndFollowsItOnItsOwnTick) {
     screens.showWindow(KTScreenFactory::Window::Reports);
-    KTReportsWindowController* reports = nullptr;
-    for (auto* window : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<KTReportsWindowController*>(window); found && found->isVisible()) reports = found;
+    KTReportsWindowController* reports = shownReports();
     ASSERT_NE(reports, nullptr);
     EXPECT_EQ(reports->statistics().first(), QStringLiteral("0"));
 
@@ -614,8 +616,42 @@ TEST_F(AppScreensTest, TheReportsWindowShowsTheModelsWorkAndFollowsItOnTheTimerS
     const auto task = model.tasksList()->tasksContainer()->allTasksArray().front();
     records.addChild(KTPomodorosContainer::pomodoroWith(1500, task->ID(), t0 - 3600), records.totalChildsCount());
     records.sortPomodoros();
-    navigation->timerViewControllerTimerSchedule();
+    scheduler.advance(0.5);
     EXPECT_EQ(reports->statistics().first(), QStringLiteral("1"));
+}
+
+// The reports window followed the model only on the timer screen's refresh: once the user went
+// back to the task list (which releases the timer screen) and closed the main window, a completed
+// interval and a renamed task never reached the open window.
+TEST_F(AppScreensTest, TheOpenReportsWindowFollowsTheModelWithTheTimerScreenGone) {
+    navigation->view()->show();
+    navigation->pushTimerViewControllerAnimated(false);
+    ASSERT_NE(navigation->timerViewController(), nullptr);
+    auto& timerScreen = static_cast<KTTimerViewController&>(*navigation->timerViewController()->view());
+    timerScreen.reportsButtonDidPressed();
+    KTReportsWindowController* reports = shownReports();
+    ASSERT_NE(reports, nullptr);
+    QTest::mouseClick(timerScreen.timerButton(), Qt::LeftButton, {}, timerScreen.timerButton()->rect().center());
+    ASSERT_EQ(model.tasksList()->timer()->completionState(), ZKTimerState::Running);
+    timerScreen.tasksListButtonDidPressed();
+    ASSERT_EQ(navigation->timerViewController(), nullptr);
+    navigation->view()->window()->hide();
+
+    scheduler.advance(navigation->settings()->pomodoroLenght() * 60 + 1);
+    EXPECT_EQ(reports->statistics().first(), QStringLiteral("1"));
+
+    // The interval's task chosen in the window, then renamed with the timer stopped.
+    if (model.tasksList()->timer()->completionState() == ZKTimerState::Running) navigation->startTimer();
+    ASSERT_NE(model.tasksList()->timer()->completionState(), ZKTimerState::Running);
+    ZKPopUpView* tasks = reports->tasksPopUpView();
+    tasks->setIndexOfSelectElement(1);
+    tasks->delegate()->popUpViewDidSelectElementWithIndex(tasks, 1);
+    const QString chosen = tasks->titleField()->text();
+    const auto renamed = task(chosen.toStdString());
+    ASSERT_TRUE(renamed) << chosen.toStdString();
+    renamed->setTitle("Renamed");
+    scheduler.advance(1);
+    EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("Renamed"));
 }
 
 TEST_F(AppScreensTest, TheModelIsGoneWithItsController) {
