@@ -10,8 +10,11 @@ window; the longest stretch the main thread stayed runnable (state R in /proc, s
 busy or waiting for a core, so no event was handled) around each step; the resident size once the
 start settled (every thread quiet, the data loaded); the process's CPU time over 60 s of
 idling, and over 60 s each of a running timer with the window open and closed (its block lists
-empty, as the seeded settings leave them). A main thread blocked in a wait is not runnable, so waits on other threads do not show in
-the stalls.
+empty, as the seeded settings leave them). Starting the timer saves the working copy and shares
+the tree with the widget once; that one-off (from the click until both files landed and the
+writers rested) is reported apart, so that neither minute holds it, and each minute names the
+files written during it. A main thread blocked in a wait is not runnable, so waits on other
+threads do not show in the stalls.
 """
 
 import os
@@ -76,6 +79,26 @@ class MainThreadSampler(threading.Thread):
     def idle_since(self, seconds):
         now = time.monotonic()
         return all(not runnable for at, runnable, _ in self.samples if at >= now - seconds)
+
+
+def file_stamps(folder):
+    """Each file below the folder with what an atomic replacement or a write changes."""
+    stamps = {}
+    for parent, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(parent, name)
+            try:
+                status = os.stat(path)
+            except OSError:
+                continue
+            stamps[path] = (status.st_ino, status.st_mtime_ns, status.st_size)
+    return stamps
+
+
+def written_since(before, folder):
+    """The names (relative to the folder) of the files created or changed since the stamps."""
+    after = file_stamps(folder)
+    return sorted(os.path.relpath(path, folder) for path, stamp in after.items() if before.get(path) != stamp)
 
 
 def wait_for(predicate, timeout, step=0.01):
@@ -187,22 +210,34 @@ def main():
         time.sleep(60)
         figures.append(("process CPU over 60 s idle", f"{process_cpu(process.pid) - cpu:.2f} s"))
 
+        shared_tree = os.path.join(home, "group", "groupStorage.plist")
+        before = file_stamps(home)
+        begun, cpu, main_cpu = time.monotonic(), process_cpu(process.pid), thread_stat(process.pid, process.pid)[1]
         run("xdotool", "mousemove", "--window", icon, "5", "5", "click", "3", env=env)  # the timer starts
         if not wait_for(window_shown, 2):
             run("xdotool", "mousemove", "--window", icon, "5", "5", "click", "1", env=env)
             wait_for(window_shown, 30)
+        landed = wait_for(lambda: {working_copy, shared_tree} <= {os.path.join(home, name)
+                                                                  for name in written_since(before, home)}, 120, 0.05)
+        # The writers' completions and the widget reload a second after the share.
         time.sleep(2)
-        cpu = process_cpu(process.pid)
-        time.sleep(60)
-        figures.append(("process CPU over 60 s, a timer running, the window open",
-                        f"{process_cpu(process.pid) - cpu:.2f} s"))
+        figures.append(("the timer's start with the window opening: its save and share, once",
+                        f"{process_cpu(process.pid) - cpu:.2f} s CPU ({thread_stat(process.pid, process.pid)[1] - main_cpu:.2f} s"
+                        f" on the main thread), {time.monotonic() - begun:.1f} s until written"
+                        + ("" if landed else " (the files were not both written)")))
+
+        def running_minute(name):
+            before, cpu = file_stamps(home), process_cpu(process.pid)
+            time.sleep(60)
+            written = written_since(before, home)
+            figures.append((f"process CPU over 60 s, a timer running, {name}", f"{process_cpu(process.pid) - cpu:.2f} s"
+                            f" (files written: {', '.join(written) or 'none'})"))
+
+        running_minute("the window open")
         run("xdotool", "mousemove", "--window", icon, "5", "5", "click", "1", env=env)
         wait_for(lambda: not window_shown(), 30)
         time.sleep(2)
-        cpu = process_cpu(process.pid)
-        time.sleep(60)
-        figures.append(("process CPU over 60 s, a timer running, the window closed",
-                        f"{process_cpu(process.pid) - cpu:.2f} s"))
+        running_minute("the window closed")
     finally:
         sampler.running = False
         process.terminate()

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -161,9 +162,17 @@ class ItemsById {
         std::uint32_t localParent = None, versionParent = None, baseParent = None;
     };
 
-    // Indexes the items (depth-first pre-order) in the role; answers their numbers in list order.
+    // One subtree's child lists as numbers, read from its walk: (list holder, child) in list order.
+    // They stand for the items' child-id lists only while those name the children and no id repeats.
+    struct Lists {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> links;
+        bool repeats = false;
+    };
+
+    // Indexes the items (depth-first pre-order of child lists whose ids name the children) in the
+    // role; answers their numbers in list order.
     std::vector<std::uint32_t> add(const ZKTreeItemArray& items, ZKTreeItemPtr Entry::*role,
-                                   std::uint32_t Entry::*parentRole) {
+                                   std::uint32_t Entry::*parentRole, Lists& lists) {
         auto number = [&](const ZKTreeItemPtr& item) {
             auto [found, added] = numbers_.tryEmplace(item->ID(), std::uint32_t(entries_.size()));
             if (added) entries_.emplace_back();
@@ -190,16 +199,31 @@ class ItemsById {
         }
         // The numbers of this subtree's parents: pre-order meets a parent before its children.
         std::unordered_map<const ZKTreeItem*, std::uint32_t> parents;
+        // The lists the walk is in: their holders and how many of their children are still to come.
+        std::vector<std::pair<std::uint32_t, std::size_t>> open;
+        lists.links.reserve(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             const ZKTreeItemPtr& item = items[i];
             Entry& entry = entries_[numbers[i]];
             // An id repeated within one subtree: the item met first may be the one whose id the
             // table views, and the merge may drop every other hold on it.
-            if (entry.*role) repeated_.push_back(std::move(entry.*role));
+            if (entry.*role) {
+                repeated_.push_back(std::move(entry.*role));
+                lists.repeats = true;
+            }
             entry.*role = item;
             if (auto parent = parents.find(item->parent()); parent != parents.end())
                 entry.*parentRole = parent->second;
-            if (item->totalChildsCount() > 0) parents.emplace(item.get(), numbers[i]);
+            while (!open.empty() && open.back().second == 0)
+                open.pop_back();
+            if (!open.empty()) {
+                --open.back().second;
+                lists.links.emplace_back(open.back().first, numbers[i]);
+            }
+            if (const std::size_t count = item->totalChildsCount(); count > 0) {
+                parents.emplace(item.get(), numbers[i]);
+                open.emplace_back(numbers[i], count);
+            }
         }
         return numbers;
     }
@@ -236,10 +260,13 @@ class ItemsById {
 // children: merging the result again finds everything where it stands and changes nothing.
 class ChildPlaces {
   public:
-    // `order`: the surviving numbers in merged order, the root first.
-    ChildPlaces(ItemsById& items, const std::vector<std::uint32_t>& order)
+    // `order`: the surviving numbers in merged order, the root first; `local`, `version` and `base`:
+    // each subtree's child lists as its walk read them.
+    ChildPlaces(ItemsById& items, const std::vector<std::uint32_t>& order, const ItemsById::Lists& local,
+                const ItemsById::Lists& version, const ItemsById::Lists& base)
         : items_(items), order_(order), alive_(items.count(), 0), parent_(items.count(), None),
-          children_(items.count()), placed_(items.count(), 0), mark_(items.count(), 0) {
+          children_(items.count()), placed_(items.count(), 0), mark_(items.count(), 0),
+          local_(local, items.count()), version_(version, items.count()), base_(base, items.count()) {
         for (std::uint32_t n : order_)
             alive_[n] = 1;
         if (order_.empty()) return;
@@ -276,6 +303,32 @@ class ChildPlaces {
 
   private:
     static constexpr std::uint32_t None = ItemsById::None;
+
+    // A subtree's child lists by holder (a holder's children at list[start[n]] up to list[start[n + 1]]),
+    // so that they are read without looking each id up. Null where an id repeats: the entry holds
+    // one of the items of that id, whose own list counts.
+    class Numbered {
+      public:
+        Numbered(const ItemsById::Lists& lists, std::size_t count) {
+            if (lists.repeats) return;
+            start_.assign(count + 1, 0);
+            for (const auto& [holder, child] : lists.links)
+                ++start_[holder + 1];
+            for (std::size_t n = 1; n <= count; ++n)
+                start_[n] += start_[n - 1];
+            list_.resize(lists.links.size());
+            std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
+            for (const auto& [holder, child] : lists.links)
+                list_[fill[holder]++] = child;
+        }
+        bool exact() const { return !start_.empty(); }
+        std::span<const std::uint32_t> of(std::uint32_t n) const {
+            return {list_.data() + start_[n], list_.data() + start_[n + 1]};
+        }
+
+      private:
+        std::vector<std::uint32_t> start_, list_;
+    };
 
     bool isAlive(std::uint32_t n) const { return n != None && alive_[n]; }
 
@@ -337,13 +390,20 @@ class ChildPlaces {
         }
     }
 
-    // The children of `n` in the order `ids` gives them, cut to those that end up under `n`.
-    std::vector<std::uint32_t> listed(std::uint32_t n, const ZKTreeItemPtr& item) {
+    // The children of `n` in the order the item lists them, cut to those that end up under `n`.
+    std::vector<std::uint32_t> listed(std::uint32_t n, const ZKTreeItemPtr& item, const Numbered& lists) {
         std::vector<std::uint32_t> list;
         if (!item) return list;
-        for (const auto& id : childIdsOf(*item))
-            if (const std::uint32_t child = items_.numberOf(id); isAlive(child) && parent_[child] == n)
-                list.push_back(child);
+        auto keep = [&](std::uint32_t child) {
+            if (isAlive(child) && parent_[child] == n) list.push_back(child);
+        };
+        if (lists.exact()) {
+            for (std::uint32_t child : lists.of(n))
+                keep(child);
+        } else {
+            for (const auto& id : childIdsOf(*item))
+                keep(items_.numberOf(id));
+        }
         return list;
     }
 
@@ -374,9 +434,9 @@ class ChildPlaces {
 
     void setChildLists(std::uint32_t n) {
         const ItemsById::Entry& entry = items_[n];
-        const std::vector<std::uint32_t> base = listed(n, entry.base);
-        std::vector<std::uint32_t> local = withBasePlaces(listed(n, entry.local), base);
-        std::vector<std::uint32_t> version = withBasePlaces(listed(n, entry.version), base);
+        const std::vector<std::uint32_t> base = listed(n, entry.base, base_);
+        std::vector<std::uint32_t> local = withBasePlaces(listed(n, entry.local, local_), base);
+        std::vector<std::uint32_t> version = withBasePlaces(listed(n, entry.version, version_), base);
         // Children that neither side lists here (their parents on both sides are gone) go last.
         const std::uint32_t stamp = ++stamp_;
         for (const auto* list : {&local, &version})
@@ -384,17 +444,23 @@ class ChildPlaces {
                 mark_[child] = stamp;
         for (std::uint32_t child : children_[n])
             if (mark_[child] != stamp) (entry.local ? local : version).push_back(child);
-        setIds(entry.base, base);
-        setIds(entry.local, local);
-        setIds(entry.version, version);
+        setIds(n, entry.base, base, base_);
+        setIds(n, entry.local, local, local_);
+        setIds(n, entry.version, version, version_);
     }
-    void setIds(const ZKTreeItemPtr& item, const std::vector<std::uint32_t>& numbers) {
+    void setIds(std::uint32_t n, const ZKTreeItemPtr& item, const std::vector<std::uint32_t>& numbers,
+                const Numbered& lists) {
         if (!item) return;
-        const std::vector<std::string>& current = childIdsOf(*item);
-        if (current.size() == numbers.size() &&
-            std::equal(current.begin(), current.end(), numbers.begin(),
-                       [&](const std::string& id, std::uint32_t n) { return id == items_.idOf(n); }))
-            return; // mostly so: spares copying the ids of large lists
+        // Mostly unchanged: spares copying the ids of large lists.
+        if (lists.exact()) {
+            const auto current = lists.of(n);
+            if (std::equal(current.begin(), current.end(), numbers.begin(), numbers.end())) return;
+        } else {
+            const std::vector<std::string>& current = childIdsOf(*item);
+            if (std::equal(current.begin(), current.end(), numbers.begin(), numbers.end(),
+                           [&](const std::string& id, std::uint32_t m) { return id == items_.idOf(m); }))
+                return;
+        }
         std::vector<std::string> ids;
         ids.reserve(numbers.size());
         for (std::uint32_t n : numbers)
@@ -410,6 +476,7 @@ class ChildPlaces {
     std::vector<std::uint8_t> placed_;
     std::vector<std::uint32_t> mark_; // walk and list stamps
     std::uint32_t stamp_ = 0;
+    Numbered local_, version_, base_;
 };
 
 } // namespace
@@ -502,11 +569,14 @@ bool ZKTreeItem::configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTr
     LentRootId versionId(&version, id_), baseId(base, id_);
 
     ItemsById items;
-    const auto localNumbers = items.add(localItems, &ItemsById::Entry::local, &ItemsById::Entry::localParent);
+    // The child-id lists were just set from the children: the walks read them as numbers.
+    ItemsById::Lists localLists, versionLists, baseLists;
+    const auto localNumbers =
+        items.add(localItems, &ItemsById::Entry::local, &ItemsById::Entry::localParent, localLists);
     const auto versionNumbers = items.add(version.allElementsArrayWithRoot(true), &ItemsById::Entry::version,
-                                          &ItemsById::Entry::versionParent);
+                                          &ItemsById::Entry::versionParent, versionLists);
     const auto baseNumbers = items.add(base ? base->allElementsArrayWithRoot(true) : ZKTreeItemArray(),
-                                       &ItemsById::Entry::base, &ItemsById::Entry::baseParent);
+                                       &ItemsById::Entry::base, &ItemsById::Entry::baseParent, baseLists);
 
     // Ids deleted on either side drop out; ids added on either side come in.
     std::vector<std::uint32_t> order;
@@ -515,7 +585,7 @@ bool ZKTreeItem::configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTr
         order.push_back((list == ZKArrayMerge::Source::Current    ? localNumbers
                          : list == ZKArrayMerge::Source::Modified ? versionNumbers
                                                                   : baseNumbers)[index]);
-    ChildPlaces places(items, order);
+    ChildPlaces places(items, order, localLists, versionLists, baseLists);
 
     ZKTreeItemArray survivors;
     survivors.reserve(order.size());
