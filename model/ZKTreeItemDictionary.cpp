@@ -153,25 +153,26 @@ const ZKTreeItemClass& classOf(const ZKTreeItem& item) {
     return item.zkClass();
 }
 const ZKTreeItemClass& classOf(const ZKTreeItemSnapshot& node) {
-    return *node.itemClass;
+    return node.itemClass();
 }
-const std::string& idOf(const ZKTreeItem& item) {
-    return item.ID();
+// The id's text outlives the encoding on a live item; a node's is unpacked, so the encoder keeps a copy.
+Ref idOf(PropertyList::BinaryEncoder& encoder, const ZKTreeItem& item, int) {
+    return encoder.text(item.ID());
 }
-const std::string& idOf(const ZKTreeItemSnapshot& node) {
-    return node.id;
+Ref idOf(PropertyList::BinaryEncoder& encoder, const ZKTreeItemSnapshot& node, int depth) {
+    return encoder.value(Value(node.id()), depth);
 }
 std::size_t childCount(const ZKTreeItem& item) {
     return item.totalChildsCount();
 }
 std::size_t childCount(const ZKTreeItemSnapshot& node) {
-    return node.children.size();
+    return node.children().size();
 }
 const ZKObjectWithIDsCollection& childrenOf(const ZKTreeItem& item) {
     return item.fastEnumerator();
 }
-const std::vector<ZKTreeItemSnapshot::Ptr>& childrenOf(const ZKTreeItemSnapshot& node) {
-    return node.children;
+std::span<const ZKTreeItemSnapshot::Ptr> childrenOf(const ZKTreeItemSnapshot& node) {
+    return node.children();
 }
 
 // Each stored entry's value (none when absent), held items as objects.
@@ -181,57 +182,9 @@ std::vector<Value> valuesOf(const ZKTreeItem& item, const std::vector<StoredEntr
         if (entries[i].key) values[i] = entries[i].key->get(item);
     return values;
 }
-// The packed form of a snapshot's values: per present value its entry, its kind, and the value
-// (numbers and dates as their bytes, text as a length and its bytes, others as a position in
-// otherValues).
-template <class T> void pack(std::string& to, const T& value) {
-    to.append(reinterpret_cast<const char*>(&value), sizeof(T));
-}
-template <class T> T unpack(const std::string& from, std::size_t& at) {
-    T value;
-    std::memcpy(&value, from.data() + at, sizeof(T));
-    at += sizeof(T);
-    return value;
-}
-
-void packValue(ZKTreeItemSnapshot& node, std::uint16_t entry, const Value& value) {
-    pack(node.values, entry);
-    pack(node.values, std::uint8_t(value.kind()));
-    switch (value.kind()) {
-    case Value::Kind::Bool: return pack(node.values, std::uint8_t(value.toBool()));
-    case Value::Kind::Int: return pack(node.values, value.toInt64());
-    case Value::Kind::UInt: return pack(node.values, value.toUInt64());
-    case Value::Kind::Real: return pack(node.values, value.toDouble());
-    case Value::Kind::Date: return pack(node.values, value.dateValue());
-    case Value::Kind::Text:
-        pack(node.values, std::uint32_t(value.text().size()));
-        node.values += value.text();
-        return;
-    default:
-        pack(node.values, std::uint32_t(node.otherValues.size()));
-        node.otherValues.push_back(value);
-    }
-}
-
 std::vector<Value> valuesOf(const ZKTreeItemSnapshot& node, const std::vector<StoredEntry>& entries) {
     std::vector<Value> values(entries.size());
-    for (std::size_t at = 0; at < node.values.size();) {
-        Value& value = values[unpack<std::uint16_t>(node.values, at)];
-        switch (Value::Kind(unpack<std::uint8_t>(node.values, at))) {
-        case Value::Kind::Bool: value = Value(unpack<std::uint8_t>(node.values, at) != 0); break;
-        case Value::Kind::Int: value = Value(unpack<std::int64_t>(node.values, at)); break;
-        case Value::Kind::UInt: value = Value(unpack<std::uint64_t>(node.values, at)); break;
-        case Value::Kind::Real: value = Value(unpack<double>(node.values, at)); break;
-        case Value::Kind::Date: value = Value(Value::Date{unpack<double>(node.values, at)}); break;
-        case Value::Kind::Text: {
-            const auto size = unpack<std::uint32_t>(node.values, at);
-            value = Value(std::string_view(node.values).substr(at, size));
-            at += size;
-            break;
-        }
-        default: value = node.otherValues[unpack<std::uint32_t>(node.values, at)];
-        }
-    }
+    node.readValues(values);
     return values;
 }
 
@@ -239,9 +192,7 @@ const ZKTreeItem* heldAt(const ZKTreeItem&, const Value& value, std::size_t) {
     return value.isObject() ? value.object().get() : nullptr;
 }
 const ZKTreeItemSnapshot* heldAt(const ZKTreeItemSnapshot& node, const Value&, std::size_t position) {
-    for (const auto& [at, held] : node.held)
-        if (at == position) return held.get();
-    return nullptr;
+    return node.heldAt(position);
 }
 
 template <class Item> Ref encodeItem(PropertyList::BinaryEncoder& encoder, const Item& item, int depth) {
@@ -270,7 +221,7 @@ template <class Item> Ref encodeItem(PropertyList::BinaryEncoder& encoder, const
                 encoder.setRef(childSlot++, encodeItem(encoder, *child, depth + 2));
             ref = array.ref;
         } else if (entries[i].own == StoredEntry::Own::ID)
-            ref = encoder.text(idOf(item));
+            ref = idOf(encoder, item, depth);
         else if (entries[i].own == StoredEntry::Own::ClassName)
             ref = encoder.text(classOf(item).name());
         else
@@ -285,27 +236,20 @@ thread_local std::size_t nodesBuilt = 0;
 // The item's own node over its held items' and children's (theirs reused where kept).
 ZKTreeItemSnapshot::Ptr buildSnapshot(const ZKTreeItem& item) {
     ++nodesBuilt;
-    auto node = std::make_shared<ZKTreeItemSnapshot>();
-    node->itemClass = &item.zkClass();
-    node->id = item.ID();
+    ZKTreeItemSnapshot::Builder node(item.zkClass(), item.ID());
     const std::vector<StoredEntry>& entries = storedEntries(item.zkClass());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].key) continue;
         const Value value = entries[i].key->get(item);
         if (value.isObject())
-            node->held.emplace_back(i, value.object()->snapshot());
+            node.addHeld(i, value.object()->snapshot());
         else if (!value.isNone())
-            packValue(*node, std::uint16_t(i), value);
+            node.addValue(i, value);
     }
-    // Grown a few bytes at a time, the buffers' capacity ends up to twice their size, and a node
-    // lives as long as its item stays unchanged.
-    node->values.shrink_to_fit();
-    node->otherValues.shrink_to_fit();
-    node->held.shrink_to_fit();
-    node->children.reserve(item.totalChildsCount());
+    node.reserveChildren(item.totalChildsCount());
     for (const auto& child : item.fastEnumerator())
-        node->children.push_back(child->snapshot());
-    return node;
+        node.addChild(child->snapshot());
+    return node.build();
 }
 
 class ConfigureNesting {
@@ -394,7 +338,7 @@ DataResult toNSData(const ZKTreeItem& item) {
 }
 
 DataResult toNSData(const ZKTreeItemSnapshot& snapshot) {
-    return archiveOf(toBinaryPropertyList(snapshot), snapshot.id);
+    return archiveOf(toBinaryPropertyList(snapshot), snapshot.id());
 }
 
 // ---- Rebuilding in place ------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include "tests/support/SeededRandom.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,35 @@ TEST(StreamedEncodingTest, RandomTreesEncodeToTheDictionaryPathsBytes) {
         ASSERT_TRUE(streamed.bytes == throughDictionary(*root).bytes) << "round " << round;
         ASSERT_TRUE(ZKTreeItemDictionary::toBinaryPropertyList(*root->snapshot()).bytes == streamed.bytes)
             << "round " << round;
+    }
+}
+
+// A snapshot keeps UUID texts as their bytes: every text near that form, as an id and as a value,
+// reads back exactly as written.
+TEST(StreamedEncodingTest, TextsNearTheUuidFormReadBackFromTheSnapshotExactly) {
+    const std::vector<std::string> texts = {
+        "3F2504E0-4F89-11D3-9A0C-0305E82C3301",  // upper case
+        "3f2504e0-4f89-11d3-9a0c-0305e82c3301",  // lower case
+        "3F2504e0-4F89-11D3-9A0C-0305E82C3301",  // mixed case
+        "12345678-1234-1234-1234-123456789012",  // digits alone
+        "00000000-0000-0000-0000-000000000000",
+        "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF",
+        "3F2504E0-4F89-11D3-9A0C-0305E82C330",   // one short
+        "3F2504E0-4F89-11D3-9A0C-0305E82C33011", // one long
+        "3F2504E04-F89-11D3-9A0C-0305E82C3301",  // hyphen moved
+        "3F2504E0-4F89-11D3-9A0C-0305E82C330G",  // no hex digit
+        "3F2504E0_4F89_11D3_9A0C_0305E82C3301",
+        "",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        auto item = ZKTreeItem::create<KindsItem>();
+        item->setID(text);
+        item->setLabel(text);
+        item->setNote(text + text);
+        const PropertyList::EncodeResult expected = throughDictionary(*item);
+        ASSERT_FALSE(expected.error);
+        EXPECT_TRUE(ZKTreeItemDictionary::toBinaryPropertyList(*item->snapshot()).bytes == expected.bytes);
     }
 }
 

@@ -20,7 +20,7 @@ struct WriterTest : ::testing::Test {
     }
     GroupShareWriter::Write recording(std::optional<ZKError> error = std::nullopt) {
         return [this, error](const ZKTreeItemSnapshot& item) {
-            written.push_back(item.id);
+            written.push_back(item.id());
             writerThreads.push_back(std::this_thread::get_id());
             return error;
         };
