@@ -193,6 +193,80 @@ void ZKObjectWithIDsCollection::setItemsArrayStorage(ZKTreeItemArray items) {
         ModificationType::Replaced);
 }
 
+ZKTreeItemArray ZKObjectWithIDsCollection::spliceObjects(const ZKTreeItemArray& removed,
+                                                         std::vector<std::pair<std::size_t, ZKTreeItemPtr>> added) {
+    std::unordered_set<const ZKTreeItem*> doomed;
+    doomed.reserve(removed.size());
+    for (const ZKTreeItemPtr& element : removed)
+        doomed.insert(element.get());
+    std::size_t staying = 0;
+    for (const ZKTreeItemPtr& element : array_)
+        staying += !doomed.contains(element.get());
+    const std::size_t size = staying + added.size();
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (added[i].first >= size || (i > 0 && added[i].first <= added[i - 1].first) || !added[i].second)
+            throw std::out_of_range("ZKObjectWithIDsCollection: splice adds at no place");
+    ZKTreeItemArray gone;
+    modifyWithBlockModificationType(
+        [&] {
+            const bool uniqueIds = isIndexComplete();
+            ZKTreeItemArray list;
+            list.reserve(size);
+            auto next = added.begin();
+            // Each added element whose place is the next one in the list, consecutive ones too.
+            auto addAtEnd = [&] {
+                for (; next != added.end() && next->first == list.size(); ++next)
+                    list.push_back(std::move(next->second));
+            };
+            for (ZKTreeItemPtr& element : array_) {
+                if (doomed.contains(element.get())) {
+                    gone.push_back(std::move(element));
+                    continue;
+                }
+                addAtEnd();
+                list.push_back(std::move(element));
+            }
+            addAtEnd();
+            array_ = std::move(list);
+            bool keepsIndex = uniqueIds;
+            for (const ZKTreeItemPtr& element : gone) {
+                if (!keepsIndex) break;
+                auto found = index_.find(element->ID());
+                if (found != index_.end() && found->item == element.get()) index_.erase(found);
+            }
+            // An added element whose id is indexed already: which one the index keeps depends on
+            // the order, so the index is built again, as it is for lists of repeated ids.
+            for (auto it = added.begin(); keepsIndex && it != added.end(); ++it) {
+                ZKTreeItem& element = *array_[it->first];
+                keepsIndex = element.ID().empty() || index_.insert(Entry{&element}).second;
+            }
+            if (!keepsIndex) rebuildIndex();
+        },
+        ModificationType::Replaced);
+    return gone;
+}
+
+void ZKObjectWithIDsCollection::takeObjectsFrom(ZKObjectWithIDsCollection& other) {
+    if (&other == this) return;
+    if (!array_.empty()) removeAllObjects();
+    ZKTreeItemArray list;
+    Index index;
+    other.modifyWithBlockModificationType(
+        [&] {
+            list = std::move(other.array_);
+            other.array_.clear();
+            index = std::move(other.index_);
+            other.index_.clear();
+        },
+        ModificationType::AllRemoved);
+    modifyWithBlockModificationType(
+        [&] {
+            array_ = std::move(list);
+            index_ = std::move(index);
+        },
+        ModificationType::Replaced);
+}
+
 void ZKObjectWithIDsCollection::modifyWithBlockModificationType(const std::function<void()>& block,
                                                                 ModificationType type) {
     willBeModifiedWithType(type);

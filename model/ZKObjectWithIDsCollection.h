@@ -10,6 +10,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 // The children of one tree item: an ordered list plus an index from id to element, so children
 // are enumerated in order and found by id in constant time. The collection owns its elements
@@ -71,6 +73,16 @@ class ZKObjectWithIDsCollection {
     void removeObjectIdenticalTo(const ZKTreeItem* item);
     // Reports an AllRemoved change first when not empty, then the replacement.
     void setItemsArrayStorage(ZKTreeItemArray items);
+    // Removes the elements `removed` (by identity; any that are not in the list are skipped) and
+    // puts each of `added` at its position (ascending positions in the list as it becomes) in one
+    // pass, keeping the index's other entries: a change of a few elements of a long list costs
+    // little more than a copy of the list's pointers. Reported once, as a replacement. Answers the
+    // elements removed. Throws std::out_of_range, changing nothing, for positions that do not fit.
+    ZKTreeItemArray spliceObjects(const ZKTreeItemArray& removed,
+                                  std::vector<std::pair<std::size_t, ZKTreeItemPtr>> added);
+    // Takes the other collection's list and index whole (a replacement here, all removed there),
+    // leaving it empty: no element is indexed again.
+    void takeObjectsFrom(ZKObjectWithIDsCollection& other);
 
     void modifyWithBlockModificationType(const std::function<void()>& block, ModificationType type);
     void willBeModifiedWithType(ModificationType type);

@@ -704,10 +704,29 @@ bool ZKTreeItem::deleteItem(ZKTreeItem* item) {
 
 // ---- Children: replacing and ordering ------------------------------------------------------------
 
+namespace {
+
+// Items that another parent still lists leave its list before they join this one: a parent left
+// out of the tree (deleted by a merge) would otherwise go on listing a child that moved, and its
+// next change of children would unlink that child from the tree it lives in.
+template <class Items> void leaveFormerParents(const ZKTreeItem& joining, const Items& items) {
+    std::unordered_map<ZKTreeItem*, ZKTreeItemArray> leaving;
+    for (const ZKTreeItemPtr& child : items) {
+        ZKTreeItem* former = child->parent();
+        if (former && former != &joining && former->childWithId(child->ID()) == child)
+            leaving[former].push_back(child);
+    }
+    for (auto& [former, children] : leaving)
+        former->childsCollection().removeObjectsIdenticalTo(children);
+}
+
+} // namespace
+
 void ZKTreeItem::setChildItems(const ZKTreeItemArray& items) {
     if (items == children().toArrayUnsafe()) return;
     willEvent(ZKTreeItemEventType::ChildrenReplaced);
     ZKTreeItemArray old = children().toArray();
+    leaveFormerParents(*this, items);
     groupPart().childs.setItemsArrayStorage(items);
     for (const auto& child : items)
         configureItemBeforeAdding(*child);
@@ -721,6 +740,51 @@ void ZKTreeItem::setChildItems(const ZKTreeItemArray& items) {
         if (!std::binary_search(kept.begin(), kept.end(), child.get()) && child->parent_ == this)
             configureItemBeforeRemoving(*child);
     validate(true);
+    didEvent(ZKTreeItemEventType::ChildrenReplaced);
+}
+
+void ZKTreeItem::spliceChildItems(const ZKTreeItemArray& removed,
+                                  std::vector<std::pair<std::size_t, ZKTreeItemPtr>> added,
+                                  const std::vector<std::size_t>& changed) {
+    if (removed.empty() && added.empty() && changed.empty()) return;
+    willEvent(ZKTreeItemEventType::ChildrenReplaced);
+    std::vector<std::size_t> touched;
+    touched.reserve(added.size() + changed.size());
+    ZKTreeItemArray joining;
+    joining.reserve(added.size());
+    for (const auto& [at, child] : added) {
+        touched.push_back(at);
+        if (child) joining.push_back(child);
+    }
+    leaveFormerParents(*this, joining);
+    // Also without a child in or out: the collection's hooks hear of every splice.
+    const ZKTreeItemArray gone = groupPart().childs.spliceObjects(removed, std::move(added));
+    for (const auto& child : joining)
+        configureItemBeforeAdding(*child);
+    // A child moved within the list left and joined it.
+    for (const auto& child : gone)
+        if (child->parent_ == this && !holdsChild(child.get())) configureItemBeforeRemoving(*child);
+    validate(true);
+    touched.insert(touched.end(), changed.begin(), changed.end());
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    childItemsWereSpliced(touched);
+    didEvent(ZKTreeItemEventType::ChildrenReplaced);
+}
+
+void ZKTreeItem::takeChildItemsFrom(ZKTreeItem& from) {
+    if (&from == this || (from.totalChildsCount() == 0 && totalChildsCount() == 0)) return;
+    willEvent(ZKTreeItemEventType::ChildrenReplaced);
+    from.willEvent(ZKTreeItemEventType::ChildrenReplaced);
+    const ZKTreeItemArray old = children().toArray();
+    groupPart().childs.takeObjectsFrom(from.groupPart().childs);
+    for (const auto& child : children())
+        configureItemBeforeAdding(*child);
+    for (const auto& child : old)
+        if (child->parent_ == this) configureItemBeforeRemoving(*child);
+    validate(true);
+    childItemsWereTakenFrom(from);
+    from.didEvent(ZKTreeItemEventType::ChildrenReplaced);
     didEvent(ZKTreeItemEventType::ChildrenReplaced);
 }
 

@@ -256,6 +256,17 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // Nothing when the list holds the current children in order; else ChildrenReplaced around the
     // change. Children left out are detached.
     void setChildItems(const ZKTreeItemArray& items);
+    // setChildItems with the list that removing the children `removed` and putting `added` in
+    // gives (as ZKObjectWithIDsCollection::spliceObjects takes them), attaching and detaching only
+    // the children that change. `changed`: the positions, in the new list, of kept children whose
+    // stored values the caller changed in the loading bracket this runs in; with the added ones
+    // they are all that a list kept in an order must check (childItemsWereSpliced).
+    void spliceChildItems(const ZKTreeItemArray& removed,
+                          std::vector<std::pair<std::size_t, ZKTreeItemPtr>> added,
+                          const std::vector<std::size_t>& changed = {});
+    // setChildItems with every child of `from`, which is left without any: the list and its index
+    // are handed over whole, so only the children are attached anew.
+    void takeChildItemsFrom(ZKTreeItem& from);
     void sortChildsUsingComparator(const Less& less);
     // Moves the child with that id to a gap position among all children (ChildrenReordered).
     bool moveChildToIndex(std::string_view id, std::size_t index);
@@ -456,6 +467,12 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // Hooks run for every change of the children collection, also while loading.
     virtual void itemChildsArrayWillBeModificatedWithType(ZKObjectWithIDsCollectionModificationType) {}
     virtual void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType) {}
+    // After spliceChildItems (and the hooks above): the positions, ascending, of the children that
+    // joined or whose stored values changed in this loading bracket; every other child kept its
+    // values and its order among the kept ones.
+    virtual void childItemsWereSpliced(const std::vector<std::size_t>&) {}
+    // After takeChildItemsFrom (and the hooks above): the list came whole from `from`.
+    virtual void childItemsWereTakenFrom(const ZKTreeItem&) {}
 
     // The one store path of persisted keys. `key` must be one of the class's keys.
     template <class T> void storeProperty(std::string_view key, T& field, T value);

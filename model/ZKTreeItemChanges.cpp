@@ -1,5 +1,6 @@
 #include "model/ZKTreeItemChanges.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -36,6 +37,39 @@ std::unordered_map<std::string_view, const ZKTreeItem*> itemsById(const ZKTreeIt
     return items;
 }
 
+// Marks the entries of the longest strictly increasing subsequence of `from`, entries `none` left
+// out: the children that can stay while the others move around them.
+std::vector<std::uint8_t> longestRunInOrder(const std::vector<std::size_t>& from, std::size_t none) {
+    std::vector<std::uint8_t> kept(from.size(), 0);
+    std::size_t last = 0;
+    bool increasing = true;
+    for (std::size_t j = 0; increasing && j < from.size(); ++j) {
+        if (from[j] == none) continue;
+        increasing = from[j] >= last;
+        last = from[j] + 1;
+    }
+    if (increasing) {
+        for (std::size_t j = 0; j < from.size(); ++j)
+            kept[j] = from[j] != none;
+        return kept;
+    }
+    // Patience sorting: tails[k] ends the best run of length k + 1 found so far.
+    std::vector<std::size_t> tails, previous(from.size(), none);
+    for (std::size_t j = 0; j < from.size(); ++j) {
+        if (from[j] == none) continue;
+        const auto at = std::lower_bound(tails.begin(), tails.end(), from[j],
+                                         [&](std::size_t tail, std::size_t value) { return from[tail] < value; });
+        if (at != tails.begin()) previous[j] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(j);
+        else
+            *at = j;
+    }
+    for (std::size_t j = tails.empty() ? none : tails.back(); j != none; j = previous[j])
+        kept[j] = 1;
+    return kept;
+}
+
 } // namespace
 
 ZKTreeItemChanges::ZKTreeItemChanges(const ZKTreeItem& before, const ZKTreeItem& after) {
@@ -64,9 +98,69 @@ ZKTreeItemChanges::ZKTreeItemChanges(const ZKTreeItem& before, const ZKTreeItem&
             below = self(self, *child) || below;
         if (own || below)
             changed_[item.ID()] |= std::uint8_t((own ? OwnValues : 0) | (below ? Below : 0) | (old ? 0 : New));
+        if (below && old && !repeated && &old->zkClass() == &item.zkClass())
+            edits_.insert_or_assign(item.ID(), listEdit(*old, item));
         return own || below;
     };
     visit(visit, after);
+}
+
+ZKTreeItemChanges::ListEdit ZKTreeItemChanges::listEdit(const ZKTreeItem& before, const ZKTreeItem& after) const {
+    const ZKObjectWithIDsCollection &old = before.fastEnumerator(), &now = after.fastEnumerator();
+    // Where each child of `after` stood in `before`: mostly the same place.
+    std::vector<std::size_t> from(now.count(), none());
+    bool samePlaces = old.count() == now.count();
+    for (std::size_t j = 0; samePlaces && j < now.count(); ++j) {
+        const ZKTreeItem &mine = *old.objectAtIndex(j), &theirs = *now.objectAtIndex(j);
+        samePlaces = mine.ID() == theirs.ID() && &mine.zkClass() == &theirs.zkClass();
+        from[j] = j;
+    }
+    if (!samePlaces) {
+        std::unordered_map<std::string_view, std::size_t> places;
+        places.reserve(old.count());
+        for (std::size_t p = 0; p < old.count(); ++p)
+            places.try_emplace(old.objectAtIndex(p)->ID(), p);
+        for (std::size_t j = 0; j < now.count(); ++j) {
+            const ZKTreeItem& theirs = *now.objectAtIndex(j);
+            const auto found = places.find(theirs.ID());
+            from[j] = found != places.end() && &old.objectAtIndex(found->second)->zkClass() == &theirs.zkClass()
+                          ? found->second
+                          : none();
+        }
+    }
+    const std::vector<std::uint8_t> kept = longestRunInOrder(from, none());
+    ListEdit edit;
+    edit.count = old.count();
+    std::vector<std::uint8_t> stays(old.count(), 0);
+    for (std::size_t j = 0; j < now.count(); ++j) {
+        if (!kept[j]) {
+            edit.added.emplace_back(j, from[j]);
+            continue;
+        }
+        stays[from[j]] = 1;
+        if (flagsOf(*now.objectAtIndex(j))) edit.visited.emplace_back(from[j], j);
+    }
+    for (std::size_t p = 0; p < old.count(); ++p) {
+        if (stays[p]) continue;
+        edit.removed.push_back(p);
+        edit.removedIds.push_back(old.objectAtIndex(p)->ID());
+    }
+    return edit;
+}
+
+const ZKTreeItemChanges::ListEdit* ZKTreeItemChanges::editFor(const ZKTreeItem& live, const ZKTreeItem& after) const {
+    const auto found = edits_.find(after.ID());
+    if (found == edits_.end()) return nullptr;
+    const ListEdit& edit = found->second;
+    // The live tree was frozen as `before`, so its list is the one compared, unless it is a new
+    // item's; the children the edit names are checked to be sure.
+    if (edit.count != live.totalChildsCount()) return nullptr;
+    auto at = [&](std::size_t before) -> const std::string& { return live.totalChildAtIndex(before)->ID(); };
+    for (std::size_t i = 0; i < edit.removed.size(); ++i)
+        if (at(edit.removed[i]) != edit.removedIds[i]) return nullptr;
+    for (const auto& [before, now] : edit.visited)
+        if (at(before) != after.totalChildAtIndex(now)->ID()) return nullptr;
+    return &edit;
 }
 
 std::uint8_t ZKTreeItemChanges::flagsOf(const ZKTreeItem& item) const {
@@ -79,14 +173,29 @@ std::uint8_t ZKTreeItemChanges::flagsOf(const ZKTreeItem& item) const {
 struct ZKTreeItemChanges::Plan {
     ZKTreeItem& root;
     std::vector<std::pair<ZKTreeItem*, const ZKTreeItem*>> values;
-    std::vector<std::pair<ZKTreeItem*, ZKTreeItemArray>> children;
-    std::vector<std::pair<ZKTreeItem*, const ZKTreeItem*>> childIds;
-    // Children not found under the same parent (moved there): their place in a list, by id.
+    // A list set whole (no edit), or spliced by its edit.
+    struct List {
+        ZKTreeItem* item;
+        const ZKTreeItem* after;
+        const ListEdit* edit;
+        ZKTreeItemArray whole;
+        // By identity: another list's change may take a child out first.
+        ZKTreeItemArray removed;
+        std::vector<std::pair<std::size_t, ZKTreeItemPtr>> added;
+        std::vector<std::size_t> changed;
+    };
+    std::vector<List> lists;
+    // Children not found in the same list (moved there): their place in a list, by id.
     struct Moved {
         std::size_t list, place;
         const ZKTreeItem* after;
     };
     std::vector<Moved> moved;
+
+    ZKTreeItemPtr& placed(const Moved& m) {
+        List& list = lists[m.list];
+        return list.edit ? list.added[m.place].second : list.whole[m.place];
+    }
 };
 
 void ZKTreeItemChanges::plan(ZKTreeItem& live, const ZKTreeItem& after, Plan& plan) const {
@@ -100,24 +209,49 @@ void ZKTreeItemChanges::plan(ZKTreeItem& live, const ZKTreeItem& after, Plan& pl
 }
 
 void ZKTreeItemChanges::planChildren(ZKTreeItem& live, const ZKTreeItem& after, Plan& plan) const {
-    if (live.childIdsArray() != after.childIdsArray()) plan.childIds.emplace_back(&live, &after);
-    ZKTreeItemArray list;
-    list.reserve(after.totalChildsCount());
-    const std::size_t listIndex = plan.children.size();
-    plan.children.emplace_back(&live, ZKTreeItemArray());
-    for (const auto& child : after.fastEnumerator()) {
-        ZKTreeItemPtr mine;
-        if (flagsOf(*child) & New) {
-            mine = made(*child, plan);
-        } else if ((mine = live.childWithId(child->ID())) && &mine->zkClass() == &child->zkClass()) {
-            this->plan(*mine, *child, plan);
-        } else {
-            mine = nullptr;
-            plan.moved.push_back({listIndex, list.size(), child.get()});
-        }
-        list.push_back(std::move(mine));
+    const ListEdit* edit = editFor(live, after);
+    const std::size_t listIndex = plan.lists.size();
+    plan.lists.push_back({&live, &after, edit, {}, {}, {}, {}});
+    if (!edit) {
+        ZKTreeItemArray list;
+        list.reserve(after.totalChildsCount());
+        for (const auto& child : after.fastEnumerator())
+            list.push_back(placedChild(live, *child, none(), listIndex, list.size(), plan));
+        plan.lists[listIndex].whole = std::move(list);
+        return;
     }
-    plan.children[listIndex].second = std::move(list);
+    std::vector<std::size_t> changed;
+    for (const auto& [before, now] : edit->visited) {
+        const ZKTreeItemPtr& child = after.totalChildAtIndex(now);
+        if (flagsOf(*child) & OwnValues) changed.push_back(now);
+        this->plan(*live.totalChildAtIndex(before), *child, plan);
+    }
+    std::vector<std::pair<std::size_t, ZKTreeItemPtr>> added;
+    added.reserve(edit->added.size());
+    for (const auto& [now, before] : edit->added) {
+        const ZKTreeItemPtr& child = after.totalChildAtIndex(now);
+        added.emplace_back(now, placedChild(live, *child, before, listIndex, added.size(), plan));
+    }
+    ZKTreeItemArray removed;
+    removed.reserve(edit->removed.size());
+    for (std::size_t before : edit->removed)
+        removed.push_back(live.totalChildAtIndex(before));
+    Plan::List& list = plan.lists[listIndex];
+    list.removed = std::move(removed);
+    list.added = std::move(added);
+    list.changed = std::move(changed);
+}
+
+ZKTreeItemPtr ZKTreeItemChanges::placedChild(ZKTreeItem& live, const ZKTreeItem& child, std::size_t before,
+                                             std::size_t list, std::size_t place, Plan& plan) const {
+    if (flagsOf(child) & New) return made(child, plan);
+    ZKTreeItemPtr mine = before != none() ? live.totalChildAtIndex(before) : live.childWithId(child.ID());
+    if (mine && &mine->zkClass() == &child.zkClass()) {
+        this->plan(*mine, child, plan);
+        return mine;
+    }
+    plan.moved.push_back({list, place, &child});
+    return nullptr;
 }
 
 ZKTreeItemPtr ZKTreeItemChanges::made(const ZKTreeItem& after, Plan& plan) const {
@@ -129,7 +263,7 @@ ZKTreeItemPtr ZKTreeItemChanges::made(const ZKTreeItem& after, Plan& plan) const
 
 void ZKTreeItemChanges::applyTo(ZKTreeItem& live, const ZKTreeItem& after) const {
     if (isEmpty()) return;
-    Plan plan{live, {}, {}, {}, {}};
+    Plan plan{live, {}, {}, {}};
     this->plan(live, after, plan);
     // Items moved from elsewhere in the tree keep their identity: one walk finds them all (and
     // again for what those bring), then they are planned as any other.
@@ -157,7 +291,7 @@ void ZKTreeItemChanges::applyTo(ZKTreeItem& live, const ZKTreeItem& after) const
             } else {
                 item = made(*moved.after, plan);
             }
-            plan.children[moved.list].second[moved.place] = std::move(item);
+            plan.placed(moved) = std::move(item);
         }
     }
 
@@ -173,18 +307,22 @@ void ZKTreeItemChanges::applyTo(ZKTreeItem& live, const ZKTreeItem& after) const
             key.set(*item, theirs.isObject() ? Value(theirs.object()->copy()) : Value());
         }
     }
-    for (auto& [item, children] : plan.children)
-        item->setChildItems(children);
-    for (auto [item, from] : plan.childIds)
-        item->setChildIdsArray(from->childIdsArray());
+    for (Plan::List& list : plan.lists) {
+        if (list.edit)
+            list.item->spliceChildItems(list.removed, std::move(list.added), list.changed);
+        else
+            list.item->setChildItems(list.whole);
+        if (list.item->childIdsArray() != list.after->childIdsArray())
+            list.item->setChildIdsArray(list.after->childIdsArray());
+    }
     live.endLoading();
     // Values were written silently: what a list derives from its items (the task screens' cached
     // lists) is built anew, as after any configuration, the inner lists first. Held, as a hook may
     // change the tree.
     std::vector<ZKTreeItemPtr> configured;
-    configured.reserve(plan.children.size());
-    for (auto it = plan.children.rbegin(); it != plan.children.rend(); ++it)
-        configured.push_back(it->first->shared_from_this());
+    configured.reserve(plan.lists.size());
+    for (auto it = plan.lists.rbegin(); it != plan.lists.rend(); ++it)
+        configured.push_back(it->item->shared_from_this());
     for (const ZKTreeItemPtr& item : configured)
         item->treeItemDidConfigure();
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 // What a change made apart (a merge on a copy of the live tree) did to the tree, by id, so that
 // the live tree can be brought to the result by visiting only what changed: a tree of every record
@@ -29,10 +31,33 @@ class ZKTreeItemChanges {
     enum Flag : std::uint8_t { OwnValues = 1, Below = 2, New = 4 };
     // The changed ids; an id absent here is an item whose whole subtree is as it was.
     std::unordered_map<std::string, std::uint8_t> changed_;
+    // How one list of children changed, by position in `before` (which the live list matches) and
+    // in `after`, so that the apply touches the changed children alone: the kept children keep
+    // their relative order, the others leave and join (those moved within the list among them).
+    struct ListEdit {
+        std::size_t count = 0;                                    // children before
+        std::vector<std::size_t> removed;                         // before, ascending
+        std::vector<std::string> removedIds;                      // theirs, to check the live list
+        std::vector<std::pair<std::size_t, std::size_t>> added;   // after, ascending; before or none()
+        std::vector<std::pair<std::size_t, std::size_t>> visited; // kept with changes: before, after
+    };
+    // By the id of the list's item, for the lists that changed below an item found in both trees
+    // once; the others are brought over whole.
+    std::unordered_map<std::string, ListEdit> edits_;
+
+    static constexpr std::size_t none() { return std::size_t(-1); }
+    ListEdit listEdit(const ZKTreeItem& before, const ZKTreeItem& after) const;
+    // The edit of the list of `after` when the live list is the one it was made from.
+    const ListEdit* editFor(const ZKTreeItem& live, const ZKTreeItem& after) const;
 
     struct Plan;
     void plan(ZKTreeItem& live, const ZKTreeItem& after, Plan& plan) const;
     void planChildren(ZKTreeItem& live, const ZKTreeItem& after, Plan& plan) const;
+    // The live item for a child of `after` in the list of `live` (at `before` in it when it moved
+    // within the list): the item itself, planned, or a copy of a new one; null when it is to be
+    // found elsewhere in the tree (listed as moved, at `place` of the plan's list `list`).
+    ZKTreeItemPtr placedChild(ZKTreeItem& live, const ZKTreeItem& child, std::size_t before, std::size_t list,
+                              std::size_t place, Plan& plan) const;
     // A new item for one the tree lacks: its own values copied, its children planned.
     ZKTreeItemPtr made(const ZKTreeItem& after, Plan& plan) const;
     std::uint8_t flagsOf(const ZKTreeItem& item) const;

@@ -18,6 +18,8 @@ struct Handover {
     ZKTreeItemArray children;
     std::optional<std::vector<std::string>> childIds;
     bool beside = false;
+    // Instead of `children`: an item of the read item's class holding its list and index whole.
+    ZKTreeItemPtr holder = nullptr;
 };
 
 Handover detachChildren(ZKTreeItem& to, ZKTreeItem& read) {
@@ -33,7 +35,10 @@ Handover detachChildren(ZKTreeItem& to, ZKTreeItem& read) {
 void detach(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover>& handovers) {
     if (&item.zkClass() != &read.zkClass()) return; // configuring replaces it
     if (item.totalChildsCount() == 0 && read.totalChildsCount() > 0) {
-        handovers.push_back(detachChildren(item, read));
+        // The list and its index (every record's) move whole, never rebuilt here.
+        ZKTreeItemPtr holder = read.createObject();
+        holder->takeChildItemsFrom(read);
+        handovers.push_back({item.shared_from_this(), {}, read.childIdsArray(), false, std::move(holder)});
     } else {
         // A live list holding a few items of its own (the default task among every task) takes
         // the others whole too.
@@ -82,14 +87,17 @@ void takeOver(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover> handover
             taken.push_back(&to);
         }
         to.beginLoading();
-        to.setChildItems(handover.children);
+        if (handover.holder)
+            to.takeChildItemsFrom(*handover.holder);
+        else
+            to.setChildItems(handover.children);
         to.setChildIdsArray(std::move(handover.childIds));
         to.endLoading();
         // A held item's subtree is not indexed, nor is one that configuring left out of the tree.
         if (to.rootItem() == &item)
             took.insert(took.end(), taken.begin(), taken.end());
         else if (ids)
-            for (const ZKTreeItemPtr& child : handover.children)
+            for (const ZKTreeItemPtr& child : to.fastEnumerator())
                 child->unlistTreeIn(*ids);
     }
     // Before the hooks, which may change the tree and so keep the index up to date or drop it.

@@ -345,6 +345,18 @@ void KTPomodorosContainer::restoreOrderAfterLoading() {
     }
 }
 
+void KTPomodorosContainer::restoreOrderAt(const std::vector<std::size_t>& positions) {
+    // The rest kept its values and its order, so the list is in order when each of these is.
+    const std::size_t count = totalChildsCount();
+    for (std::size_t at : positions) {
+        if (at >= count) continue;
+        const double start = startOf(*totalChildAtIndex(at));
+        if ((at > 0 && start < startOf(*totalChildAtIndex(at - 1))) ||
+            (at + 1 < count && startOf(*totalChildAtIndex(at + 1)) < start))
+            return sortPomodoros();
+    }
+}
+
 // ---- Round-manager data source ------------------------------------------------------------------
 
 double KTPomodorosContainer::roundManager_timeIntervalFromLastPomodoro(const KTRoundManager&) {
@@ -386,7 +398,15 @@ std::int64_t KTPomodorosContainer::roundManager_numberOfPomodorosCompletedInThis
 
 void KTPomodorosContainer::endLoading() {
     ZKTreeItem::endLoading();
-    if (!isLoading()) restoreOrderAfterLoading();
+    if (!isLoading()) {
+        // Values written while loading are not announced: without a splice that names every record
+        // it changed, any record may be out of place.
+        if (const auto positions = std::exchange(unorderedOnlyAt_, std::nullopt))
+            restoreOrderAt(*positions);
+        else
+            restoreOrderAfterLoading();
+        listChangedWhileLoading_ = false;
+    }
     resetPomodorosArrayByTaskIdDictionary();
 }
 
@@ -424,9 +444,27 @@ void KTPomodorosContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(
     ZKTreeItem::treeItemPropertyValueDidChangeForKeyOldValueNewValue(item, key, oldValue, newValue);
 }
 
+void KTPomodorosContainer::childItemsWereSpliced(const std::vector<std::size_t>& touched) {
+    if (!isLoading())
+        restoreOrderAt(touched);
+    else if (!listChangedBeforeThisChange_)
+        unorderedOnlyAt_ = touched;
+}
+
+void KTPomodorosContainer::childItemsWereTakenFrom(const ZKTreeItem& from) {
+    // Records stay in order outside loading, so a list taken whole from such a container is.
+    const auto* records = dynamic_cast<const KTPomodorosContainer*>(&from);
+    if (!records || records->isLoading()) {
+        if (!isLoading()) restoreOrderAfterLoading();
+    } else if (isLoading() && !listChangedBeforeThisChange_) {
+        unorderedOnlyAt_.emplace();
+    }
+}
+
 void KTPomodorosContainer::itemChildsArrayWillBeModificatedWithType(
     ZKObjectWithIDsCollectionModificationType type) {
     ZKTreeItem::itemChildsArrayWillBeModificatedWithType(type);
+    listChangedBeforeThisChange_ = listChangedWhileLoading_;
     using Type = ZKObjectWithIDsCollectionModificationType;
     lastRecordedStartBeforeRemoval_.reset();
     if (isMerging_ || (type != Type::Removed && type != Type::ArrayRemoved) || !lastRecordedPomodoroID_)
@@ -440,6 +478,10 @@ void KTPomodorosContainer::itemChildsArrayWasModificatedWithType(
     ZKObjectWithIDsCollectionModificationType type) {
     ZKTreeItem::itemChildsArrayWasModificatedWithType(type);
     update();
+    if (isLoading()) {
+        listChangedWhileLoading_ = true;
+        unorderedOnlyAt_.reset();
+    }
     const std::optional<double> start = std::exchange(lastRecordedStartBeforeRemoval_, std::nullopt);
     if (!start || childWithId(*lastRecordedPomodoroID_)) return;
     // The record made before the deleted one is not kept: the one before it in start order stands in.

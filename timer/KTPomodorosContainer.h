@@ -200,6 +200,8 @@ class KTPomodorosContainer : public ZKTreeItem,
   protected:
     void itemChildsArrayWillBeModificatedWithType(ZKObjectWithIDsCollectionModificationType type) override;
     void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType type) override;
+    void childItemsWereSpliced(const std::vector<std::size_t>& touched) override;
+    void childItemsWereTakenFrom(const ZKTreeItem& from) override;
 
   private:
     // The record the stored id names while it is a counted child, else the last counted child.
@@ -219,6 +221,8 @@ class KTPomodorosContainer : public ZKTreeItem,
     void stopRun(KTPomodoroTimer& timer);
     bool isDailyGoalReachedBy(const KTPomodoro& pomodoro) const;
     void restoreOrderAfterLoading();
+    // Sorts unless each record at these positions is in order with its neighbours.
+    void restoreOrderAt(const std::vector<std::size_t>& positions);
     // A running timer whose start lies ahead of the clock (set back) starts again now.
     void restartTimerAheadOfClock();
 
@@ -239,4 +243,10 @@ class KTPomodorosContainer : public ZKTreeItem,
     bool isMerging_ = false;
     // The start of the last record while a removal that may take it out is under way.
     std::optional<double> lastRecordedStartBeforeRemoval_;
+    // Set while loading when the records are known to be in order but at these positions (a splice
+    // or a list taken whole): the end of loading checks them alone, not every record.
+    std::optional<std::vector<std::size_t>> unorderedOnlyAt_;
+    // Whether the list changed since loading began, and whether it had before the change under way.
+    bool listChangedWhileLoading_ = false;
+    bool listChangedBeforeThisChange_ = false;
 };

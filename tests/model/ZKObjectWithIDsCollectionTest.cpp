@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -173,6 +177,87 @@ TEST(ZKObjectWithIDsCollection, RenamingKeysTheElementByItsNewId) {
     c.changeIDOfObjectWithID("q", [&] { first->setID("y"); });
     EXPECT_EQ(first->ID(), "y");
     EXPECT_EQ(c.objectByID("y"), nullptr);
+}
+
+// A splice must leave the list and its index as building them anew from the result would: every
+// element under its id, nothing left under a removed one, and the later of two equal ids indexed.
+TEST(ZKObjectWithIDsCollection, ASpliceLeavesTheIndexAsARebuildWould) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before, removed;
+        std::vector<std::pair<std::size_t, std::string>> added;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {"a", "b"}, {}, {}, "a,b"},
+        {"removals only", {"a", "b", "c", "d"}, {"a", "c"}, {}, "b,d"},
+        {"additions at both ends and between", {"a", "b"}, {}, {{0, "x"}, {2, "y"}, {4, "z"}}, "x,a,y,b,z"},
+        {"consecutive additions", {"a", "b"}, {}, {{1, "x"}, {2, "y"}, {4, "z"}}, "a,x,y,b,z"},
+        {"an element moves within the list", {"a", "b", "c"}, {"a"}, {{2, "a"}}, "b,c,a"},
+        {"an added id equal to a kept one", {"a", "b"}, {}, {{0, "b"}}, "b,a,b"},
+        {"an element moves to the front", {"a", "b"}, {"b"}, {{0, "b"}}, "b,a"},
+        {"an element that is not listed", {"a"}, {"q"}, {{1, "x"}}, "a,x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, ZKTreeItemPtr> made;
+        auto item = [&](const std::string& id) -> ZKTreeItemPtr& {
+            ZKTreeItemPtr& slot = made[id];
+            if (!slot) slot = record(id.c_str());
+            return slot;
+        };
+        ZKTreeItemArray list, removed;
+        for (const auto& id : c.before)
+            list.push_back(item(id));
+        for (const auto& id : c.removed)
+            removed.push_back(id == "q" ? record("q") : item(id));
+        std::vector<std::pair<std::size_t, ZKTreeItemPtr>> added;
+        for (const auto& [at, id] : c.added)
+            // An id listed and not removed joins as a second element.
+            added.emplace_back(at, std::find(c.removed.begin(), c.removed.end(), id) == c.removed.end() &&
+                                           std::find(c.before.begin(), c.before.end(), id) != c.before.end()
+                                       ? record(id.c_str())
+                                       : item(id));
+        ZKObjectWithIDsCollection spliced(list);
+        RecordingDelegate delegate;
+        spliced.setDelegate(&delegate);
+        spliced.spliceObjects(removed, added);
+        EXPECT_EQ(order(spliced), c.after);
+        EXPECT_EQ(delegate.calls, (std::vector<std::string>{"will 3 n=" + std::to_string(c.before.size()),
+                                                             "was 3 n=" + std::to_string(spliced.count())}));
+        const ZKObjectWithIDsCollection rebuilt(spliced.toArray());
+        for (const auto& element : spliced)
+            EXPECT_EQ(spliced.objectByID(element->ID()), rebuilt.objectByID(element->ID())) << element->ID();
+        for (const auto& id : c.removed)
+            EXPECT_EQ(spliced.objectByID(id), rebuilt.objectByID(id)) << id;
+        EXPECT_EQ(spliced.isIndexComplete(), rebuilt.isIndexComplete());
+    }
+}
+
+TEST(ZKObjectWithIDsCollection, ASpliceRefusesPlacesOutsideTheNewListAndChangesNothing) {
+    auto items = records({"a", "b"});
+    ZKObjectWithIDsCollection c(items);
+    EXPECT_THROW(c.spliceObjects({items[0]}, {{2, record("x")}}), std::out_of_range);
+    EXPECT_THROW(c.spliceObjects({}, {{1, record("x")}, {1, record("y")}}), std::out_of_range);
+    EXPECT_EQ(order(c), "a,b");
+    EXPECT_EQ(c.objectByID("a"), items[0]);
+}
+
+// Taking a list whole moves its order and index: the other collection is left empty and says so.
+TEST(ZKObjectWithIDsCollection, TakingAnotherListMovesItsOrderAndIndex) {
+    auto mine = records({"m"}), theirs = records({"a", "b"});
+    ZKObjectWithIDsCollection to(mine), from(theirs);
+    RecordingDelegate toDelegate, fromDelegate;
+    to.setDelegate(&toDelegate);
+    from.setDelegate(&fromDelegate);
+    to.takeObjectsFrom(from);
+    EXPECT_EQ(order(to), "a,b");
+    EXPECT_EQ(to.objectByID("b"), theirs[1]);
+    EXPECT_EQ(to.objectByID("m"), nullptr);
+    EXPECT_EQ(from.count(), 0u);
+    EXPECT_EQ(from.objectByID("a"), nullptr);
+    EXPECT_EQ(toDelegate.calls, (std::vector<std::string>{"will 6 n=1", "was 6 n=0", "will 3 n=0", "was 3 n=2"}));
+    EXPECT_EQ(fromDelegate.calls, (std::vector<std::string>{"will 6 n=2", "was 6 n=0"}));
 }
 
 } // namespace

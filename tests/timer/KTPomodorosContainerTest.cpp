@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -457,6 +458,44 @@ TEST_F(IntervalContainer, CrossesAreFoundBetweenNeighboursInChildOrder) {
         EXPECT_EQ(container.totalChildsCount(), c.records.size()) << "nothing is cut";
     }
     EXPECT_FALSE(container.updateTimer());
+}
+
+// A splice names the records that joined or changed, and the end of loading checks those alone, as
+// the others kept their order; a list changed otherwise in the same bracket is checked whole.
+TEST_F(IntervalContainer, TheEndOfLoadingPutsSplicedRecordsInOrder) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* expected;
+    };
+    auto recordAt = [&](double start) { return KTPomodorosContainer::pomodoroWith(1500, std::nullopt, t0 + start); };
+    const std::vector<Case> cases = {
+        {"a record joins out of place",
+         [&] { container.spliceChildItems({}, {{0, recordAt(-1000)}}); },
+         "W0@-9000 W0@-6000 W0@-3000 W0@-1000"},
+        {"a kept record's start changed",
+         [&] {
+             static_cast<KTPomodoro&>(*container.totalChildAtIndex(1)).setStartTimeStamp(t0 - 1000);
+             container.spliceChildItems({}, {}, {1});
+         },
+         "W0@-9000 W0@-3000 W0@-1000"},
+        {"the list changed before the splice",
+         [&] {
+             container.addChild(recordAt(-500), 0);
+             container.spliceChildItems({}, {{2, recordAt(-7000)}});
+         },
+         "W0@-9000 W0@-7000 W0@-6000 W0@-3000 W0@-500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        container.deleteAllChilds();
+        for (double start : {-9000.0, -6000.0, -3000.0})
+            addRecord(3, false, 0, t0 + start);
+        container.beginLoading();
+        c.change();
+        container.endLoading();
+        EXPECT_EQ(records(t0), c.expected);
+    }
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 #include "tests/model/merge/MergeItems.h"
 #include "tests/model/support/TestItems.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,7 +50,19 @@ ZKTreeItemPtr rootOf(std::vector<std::shared_ptr<MergeItem>> groups) {
 }
 
 // What a sync does with a live tree: the merge runs on a copy, and the live tree is brought to the
-// result by what changed. The live tree must end as a merge in place leaves it.
+// result by what changed. Answers what the merge in place leaves (the live tree must end so).
+ZKTreeItemPtr mergeOnACopyAndApply(ZKTreeItem& live, const ZKTreeItem& version, const ZKTreeItem& base) {
+    const ZKTreeItemPtr expected = live.copy();
+    EXPECT_TRUE(expected->configureTreeItemWithVersionUsingBase(*version.copy(), base.copy().get(),
+                                                                ZKTreeItem::mergeOption()));
+    const ZKTreeItemPtr mine = live.copy();
+    const ZKTreeItemPtr before = mine->copy();
+    EXPECT_TRUE(mine->configureTreeItemWithVersionUsingBase(*version.copy(), base.copy().get(),
+                                                            ZKTreeItem::mergeOption()));
+    ZKTreeItemChanges(*before, *mine).applyTo(live, *mine);
+    return expected;
+}
+
 struct RepeatedIdCase {
     const char* name;
     ZKTreeItemPtr (*base)();
@@ -77,16 +92,99 @@ TEST(TreeChanges, ALiveTreeHoldingAnIdTwiceEndsAsTheMergeInPlace) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ZKTreeItemPtr live = c.local();
-        const ZKTreeItemPtr expected = live->copy();
-        ASSERT_TRUE(expected->configureTreeItemWithVersionUsingBase(*c.version(), c.base().get(),
-                                                                    ZKTreeItem::mergeOption()));
-        const ZKTreeItemPtr mine = live->copy();
-        const ZKTreeItemPtr before = mine->copy();
-        ASSERT_TRUE(mine->configureTreeItemWithVersionUsingBase(*c.version(), c.base().get(),
-                                                                ZKTreeItem::mergeOption()));
-        ZKTreeItemChanges(*before, *mine).applyTo(*live, *mine);
+        const ZKTreeItemPtr expected = mergeOnACopyAndApply(*live, *c.version(), *c.base());
         EXPECT_EQ(values(*live), values(*expected));
     }
+}
+
+// Each item of the tree by id.
+std::map<std::string, ZKTreeItem*> byId(ZKTreeItem& root) {
+    std::map<std::string, ZKTreeItem*> items{{root.ID(), &root}};
+    for (const auto& child : root.childItems())
+        items.merge(byId(*child));
+    return items;
+}
+
+std::vector<std::pair<std::string, std::string>> numbered(const std::string& prefix, int count) {
+    std::vector<std::pair<std::string, std::string>> children;
+    for (int i = 0; i < count; ++i)
+        children.emplace_back(prefix + std::to_string(i), "v");
+    return children;
+}
+
+// The live lists are changed in place, child by child: they must end as a merge in place leaves
+// them, and every item the merge kept must be the live item it was (the screens hold them).
+TEST(TreeChanges, ListsChangedInPlaceEndAsTheMergeInPlaceAndKeepTheirItems) {
+    struct Case {
+        const char* name;
+        std::function<ZKTreeItemPtr()> base, version, local;
+    };
+    auto longList = [](std::vector<std::pair<std::string, std::string>> children) {
+        return [children] { return rootOf({groupOf("a", children), groupOf("b", {{"y", "v"}})}); };
+    };
+    auto changed = [](std::vector<std::pair<std::string, std::string>> children, auto edit) {
+        edit(children);
+        return children;
+    };
+    const auto list = numbered("r", 40);
+    const std::vector<Case> cases = {
+        {"the other side removed, added and changed children", longList(list),
+         longList(changed(list,
+                          [](auto& c) {
+                              c.erase(c.begin() + 3);
+                              c.insert(c.begin() + 10, {"n1", "new"});
+                              c[20].second = "changed";
+                              c.push_back({"n2", "new"});
+                          })),
+         longList(list)},
+        {"both sides added children", longList(list),
+         longList(changed(list, [](auto& c) { c.insert(c.begin() + 5, {"n1", "theirs"}); })),
+         longList(changed(list, [](auto& c) { c.insert(c.begin() + 30, {"m1", "mine"}); }))},
+        {"the other side moved children within the list", longList(list),
+         longList(changed(list,
+                          [](auto& c) {
+                              std::rotate(c.begin(), c.begin() + 1, c.begin() + 30);
+                              std::swap(c[35], c[38]);
+                          })),
+         longList(list)},
+        {"the other side moved a child to another list", longList(list),
+         [list] {
+             auto children = list;
+             children.erase(children.begin() + 7);
+             return rootOf({groupOf("a", children), groupOf("b", {{"y", "v"}, {"r7", "v"}})});
+         },
+         longList(list)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZKTreeItemPtr live = c.local();
+        const auto itemsBefore = byId(*live);
+        const ZKTreeItemPtr expected = mergeOnACopyAndApply(*live, *c.version(), *c.base());
+        EXPECT_EQ(values(*live), values(*expected));
+        for (const auto& [id, item] : byId(*live)) {
+            if (const auto found = itemsBefore.find(id); found != itemsBefore.end()) {
+                EXPECT_EQ(item, found->second) << id;
+            }
+            for (const auto& child : item->childItems())
+                EXPECT_EQ(child->parent(), item) << child->ID();
+        }
+    }
+}
+
+// A child the other device moved out of a group it deleted stayed listed by that group: the group,
+// out of the live tree but still held (a screen shows it), unlinked the child from its new parent
+// with its next change of children.
+TEST(TreeChanges, AGroupLeftOutOfTheTreeNoLongerListsTheChildThatMovedOut) {
+    const auto base = [] { return rootOf({groupOf("a", {{"x", "p"}}), groupOf("b", {})}); };
+    const ZKTreeItemPtr live = base();
+    const ZKTreeItemPtr deleted = live->childWithId("a");
+    mergeOnACopyAndApply(*live, *rootOf({groupOf("b", {{"x", "p"}})}), *base());
+    ASSERT_EQ(values(*live), "root(b(x=p))");
+    const ZKTreeItemPtr x = live->childWithId("b")->childWithId("x");
+    EXPECT_EQ(deleted->totalChildsCount(), 0u);
+    deleted->deleteAllChilds();
+    EXPECT_EQ(x->parent(), live->childWithId("b").get());
+    EXPECT_EQ(x->eventsNotifier(), live->childWithId("b").get());
 }
 
 } // namespace
