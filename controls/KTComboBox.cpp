@@ -36,6 +36,17 @@ KTComboBox::KTComboBox(QWidget* parent) : QComboBox(parent) {
         const QWidget* modal = QApplication::activeModalWidget();
         if (!isPopUpOpen_ && !typedSinceFocus_ && hasFocus() && (!modal || modal == window())) showPopup();
     });
+    // The activation belongs to the box's window again.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (closedListHoldsActivation()) window()->activateWindow();
+    });
+}
+
+// The window system can hand the list's window the keyboard after the list has closed: a key that
+// arrives with the list's keyboard grab closes the list before the grab's focus change is read.
+bool KTComboBox::closedListHoldsActivation() const {
+    const QWidget* list = view()->window();
+    return !isPopUpOpen_ && list != window() && !list->isVisible() && QApplication::activeWindow() == list;
 }
 
 KTComboBox::~KTComboBox() {
@@ -103,6 +114,10 @@ void KTComboBox::focusInEvent(QFocusEvent* event) {
 // its selection for what is typed into the list.
 void KTComboBox::focusOutEvent(QFocusEvent* event) {
     if (event->reason() == Qt::PopupFocusReason && isPopUpOpen_) return QWidget::focusOutEvent(event);
+    // Nor does its closed list taking the activation late: what was typed before stays unstored
+    // and the keys that follow go on with it.
+    if (event->reason() == Qt::ActiveWindowFocusReason && closedListHoldsActivation())
+        return QWidget::focusOutEvent(event);
     QComboBox::focusOutEvent(event);
 }
 

@@ -48,6 +48,8 @@ class KTComboBox : public QComboBox {
 
   private:
     void installScroller();
+    // The list is closed, yet its window has the application's activation.
+    bool closedListHoldsActivation() const;
 
     bool isPopUpOpen_ = false;
     bool typedSinceFocus_ = false;

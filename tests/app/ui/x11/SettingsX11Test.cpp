@@ -58,7 +58,9 @@ TEST_F(SettingsX11Test, EveryWorkTypeBoxStoresWhatWasTypedWhateverThePause) {
     };
     const Case cases[] = {{"pomodoroLenght", 100},
                           {"pomodoroLenght", 600},
+                          {"restTime", 300},
                           {"restTime", 1000},
+                          {"bigRestTime", 300},
                           {"bigRestTime", 600},
                           {"pomodorosInPeriodCount", 300}};
     for (const Case& c : cases) {
@@ -89,6 +91,9 @@ TEST_F(SettingsX11Test, EveryWorkTypeBoxStoresWhatWasTypedWhateverThePause) {
 // A click put the cursor inside "25 minutes": digits typed before the list opened (0.3 s) went in
 // at the cursor, making "25 mi40nutes" (300), while the same digits typed a moment later replaced
 // the value. Escape closing the list keeps the box's text selected for the digits that follow.
+// A key typed as the list opened (0.3 s) closed it before the list's keyboard grab was read; the
+// activation that grab brought then went to the hidden list, which ended the editing: "3" was
+// stored, the rows were made again and the second "3" went nowhere.
 TEST_F(SettingsX11Test, DigitsTypedAfterAClickReplaceTheValueWhateverThePause) {
     struct Case {
         int pauseMs; // between the click and the first key
@@ -116,7 +121,7 @@ TEST_F(SettingsX11Test, DigitsTypedAfterAClickReplaceTheValueWhateverThePause) {
         ASSERT_TRUE(waitFor([&] { return !editor.isVisible(); }));
         EXPECT_EQ(workType->workIntervalDuration(), 40u);
     }
-    for (const int pauseMs : {100, 700}) {
+    for (const int pauseMs : {100, 300, 700}) {
         SCOPED_TRACE(std::to_string(pauseMs) + " ms in the settings window");
         settingsObject->setPomodoroLenght(25);
         open();
