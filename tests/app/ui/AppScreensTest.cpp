@@ -11,6 +11,7 @@
 #include "app/ui/KTWorkTypeSettingsWindowController.h"
 #include "app/ui/ZKNavigationController.h"
 #include "controls/HVPopUpButton.h"
+#include "controls/ZKPopUpList.h"
 #include "controls/ZKPopUpTitleField.h"
 #include "controls/ZKPopUpView.h"
 #include "controls/ZKSyncControl.h"
@@ -20,6 +21,8 @@
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "reports/KTGraphTypeControl.h"
+#include "reports/KTLegendView.h"
 #include "reports/KTReportsWindowController.h"
 #include "screens/HVDatailCells.h"
 #include "screens/HVFilterController.h"
@@ -274,6 +277,10 @@ TEST_F(AppScreensTest, TheTaskListEditsThePersistedTasksTheTimerScreenThenLists)
     const QPoint centre = list.tableView()->visualRect(written).center();
     QTest::mouseClick(list.tableView()->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(list.tableView()->viewport(), Qt::LeftButton, {}, centre);
+    // Qt's double click on a widget ends with the button held: left so, the button stayed pressed
+    // for every later test of the process, and the settings window waited for its release to make
+    // its rows.
+    QTest::mouseRelease(list.tableView()->viewport(), Qt::LeftButton, {}, centre);
     ASSERT_NE(titleEditor(list), nullptr);
     titleEditor(list)->selectAll();
     QTest::keyClicks(titleEditor(list), QStringLiteral("Write notes"));
@@ -652,6 +659,82 @@ TEST_F(AppScreensTest, TheOpenReportsWindowFollowsTheModelWithTheTimerScreenGone
     renamed->setTitle("Renamed");
     scheduler.advance(1);
     EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("Renamed"));
+}
+
+// The window's refresh is one repeating job of its own: shown again it gains none, and it ends with
+// the window however the window goes.
+TEST_F(AppScreensTest, TheReportsWindowsRefreshEndsWithTheWindowHoweverItGoes) {
+    // What stays queued once passing delays have run.
+    const auto queued = [this] {
+        scheduler.advance(1);
+        return scheduler.pendingCount();
+    };
+    scheduler.advance(10); // the start's own delays
+    const std::size_t idle = queued();
+    const std::vector<std::pair<const char*, std::function<void(KTAppScreens&, QWidget&)>>> ways = {
+        {"closed by the user", [](KTAppScreens&, QWidget& window) { window.close(); }},
+        {"closed by another window", [](KTAppScreens& owner, QWidget&) { owner.showWindow(KTScreenFactory::Window::About); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        screens.showWindow(KTScreenFactory::Window::Reports);
+        const QPointer<KTReportsWindowController> reports = shownReports();
+        ASSERT_TRUE(reports);
+        screens.showWindow(KTScreenFactory::Window::Reports);
+        EXPECT_EQ(shownReports(), reports.data());
+        EXPECT_EQ(queued(), idle + 1);
+        leave(screens, *reports);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(reports);
+        EXPECT_EQ(queued(), idle);
+    }
+
+    // Quitting: the screens go with the window open.
+    auto owner = std::make_unique<KTAppScreens>(model);
+    owner->showWindow(KTScreenFactory::Window::Reports);
+    const QPointer<KTReportsWindowController> reports = shownReports();
+    ASSERT_TRUE(reports);
+    owner.reset();
+    EXPECT_FALSE(reports);
+    EXPECT_EQ(queued(), idle);
+}
+
+// The model goes before the screens at quitting: an open window's refresh then finds no task list.
+TEST_F(AppScreensTest, TheOpenReportsWindowOutlivesTheModel) {
+    screens.showWindow(KTScreenFactory::Window::Reports);
+    KTReportsWindowController* reports = shownReports();
+    ASSERT_NE(reports, nullptr);
+    navigation.reset();
+    scheduler.advance(1);
+    EXPECT_EQ(reports->statistics().first(), QStringLiteral("0"));
+}
+
+// The refresh runs every half second for as long as the window is open, and a rebuild under a tag
+// filter costs a tenth of a second at design scale: a running timer that records nothing must not
+// rebuild the charts nor close the drop list the user is choosing from.
+TEST_F(AppScreensTest, TheOpenReportsWindowRebuildsOnlyWhenTheRecordsChange) {
+    auto& records = *model.tasksList()->pomodorosContainer();
+    const auto task = model.tasksList()->tasksContainer()->allTasksArray().front();
+    records.addChild(KTPomodorosContainer::pomodoroWith(1500, task->ID(), t0 - 3600), records.totalChildsCount());
+    records.sortPomodoros();
+    screens.showWindow(KTScreenFactory::Window::Reports);
+    KTReportsWindowController* reports = shownReports();
+    ASSERT_NE(reports, nullptr);
+    reports->control()->selectTab(1, true);
+    const auto built = reports->legendView()->entries();
+    ASSERT_EQ(built.size(), 1u);
+    navigation->startTimer();
+    ASSERT_EQ(model.tasksList()->timer()->completionState(), ZKTimerState::Running);
+    reports->popUpView()->showDropList();
+    ASSERT_TRUE(reports->popUpView()->dropList()->isVisible());
+
+    scheduler.advance(60);
+    EXPECT_EQ(reports->legendView()->entries(), built);
+    EXPECT_TRUE(reports->popUpView()->dropList()->isVisible());
+
+    scheduler.advance(navigation->settings()->pomodoroLenght() * 60);
+    EXPECT_EQ(reports->statistics().first(), QStringLiteral("2"));
+    EXPECT_NE(reports->legendView()->entries(), built);
 }
 
 TEST_F(AppScreensTest, TheModelIsGoneWithItsController) {
