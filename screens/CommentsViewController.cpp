@@ -181,6 +181,9 @@ void CommentsViewController::slideEnded(bool showing) {
     if (showing) {
         window_->clearMask();
         window_->updateBackground();
+        // Widgets drawn while the mask hid them show as drawn before (a look changed while the
+        // window was hidden), and the window's own repaint leaves them as they are.
+        for (QWidget* widget : window_->findChildren<QWidget*>()) widget->update();
         return;
     }
     setTask(nullptr);

@@ -9,6 +9,7 @@
 #include "app/ui/KTSettingsViewController.h"
 #include "app/ui/KTSettingsWindowServices.h"
 #include "app/ui/KTWorkTypeSettingsWindowController.h"
+#include "app/ui/QtStatusItem.h"
 #include "app/ui/ZKNavigationController.h"
 #include "controls/HVPopUpButton.h"
 #include "controls/ZKPopUpList.h"
@@ -25,6 +26,7 @@
 #include "reports/KTLegendView.h"
 #include "reports/KTReportsWindowController.h"
 #include "screens/HVDatailCells.h"
+#include "screens/HVDatailTextView.h"
 #include "screens/HVFilterController.h"
 #include "screens/HVFilterTable.h"
 #include "screens/HVTitleButton.h"
@@ -43,6 +45,7 @@
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/RecordingDesktopNotifier.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/XInput.h"
 #include "tests/support/shell/ShellFakes.h"
 #include "tests/support/sync/InMemoryServer.h"
 #include "tests/util/FakeReachability.h"
@@ -55,12 +58,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -325,6 +330,54 @@ TEST_F(AppScreensTest, AWorkTypeAddedInTheDetailsIsSavedThroughTheWorkTypeEditor
     ASSERT_EQ(types->childsCount(), 1u);
     EXPECT_EQ(task("Plan")->workTypeID(), types->childAtIndex(0)->ID());
     details->hide();
+}
+
+// The details window hidden while the look turned dark came back light on an X server but for its
+// tab strip: its widgets, drawn while the sliding window's mask still hid them, showed as drawn
+// before. Run on X only.
+TEST_F(AppScreensTest, TheDetailsWindowHiddenWhileTheLookChangesShowsTheNewLookOnTheScreen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "drawn on an X server only";
+    QtStatusItem status(screens, defaults);
+    navigation->setNavigationDataSource(&status);
+    navigation->setNavigationDelegate(&status);
+    status.setNavigationController(navigation.get());
+    status.install();
+    navigation->appSettings()->setAppAppearance(1);
+    status.leftClick();
+    taskList();
+    navigation->tasksViewController()->selectTaskWithID(task("Plan")->ID());
+    const auto title = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (QWidget* child : window->findChildren<QWidget*>())
+                if (auto* cell = dynamic_cast<HVTextCellView*>(child); cell && cell->isVisible()) return cell;
+        return static_cast<HVTextCellView*>(nullptr);
+    };
+    navigation->tasksViewControllerShowHideDetails();
+    ASSERT_TRUE(waitFor([&] { return title() != nullptr; }));
+    navigation->tasksViewControllerShowHideDetails();
+    ASSERT_TRUE(waitFor([&] { return title() == nullptr; }));
+    navigation->appSettings()->setAppAppearance(2);
+    navigation->tasksViewControllerShowHideDetails();
+    ASSERT_TRUE(waitFor([&] { return title() != nullptr; }));
+    HVTextCellView* cell = title();
+    QWidget* window = cell->window();
+    // The field and the window's back beside it show on the screen as the window draws them now,
+    // dark, once it has slid out.
+    const QPoint points[] = {cell->textView()->mapTo(window, cell->textView()->rect().center()),
+                             cell->mapTo(window, QPoint(cell->width() - 3, 3))};
+    const QImage drawn = window->grab().toImage();
+    for (const QPoint& point : points) EXPECT_LT(drawn.pixelColor(point).lightness(), 100);
+    const auto shownAsDrawn = [&] {
+        const QImage shown =
+            window->screen()->grabWindow(0, window->x(), window->y(), window->width(), window->height()).toImage();
+        return std::all_of(std::begin(points), std::end(points),
+                           [&](QPoint point) { return shown.pixelColor(point) == drawn.pixelColor(point); });
+    };
+    EXPECT_TRUE(waitFor(shownAsDrawn));
+    navigation->appSettings()->setAppAppearance(1);
+    navigation->setNavigationDataSource(nullptr);
+    navigation->setNavigationDelegate(nullptr);
 }
 
 TEST_F(AppScreensTest, ALoadThatReplacesTheTaskListShowsTheNewTasks) {
