@@ -20,6 +20,11 @@ std::shared_ptr<RecordItem> group(const std::string& id, const std::vector<std::
     return item;
 }
 
+// Both ways a read tree is taken: whole, or into the live items of the same ids.
+using Take = void (*)(ZKTreeItem&, ZKTreeItem&);
+const std::pair<const char*, Take> kTakes[] = {{"tree", &ZKTreeItemTakeOver::takeOverTree},
+                                               {"matching", &ZKTreeItemTakeOver::takeOverMatching}};
+
 // A load fills the live root with the tree it read: the root then stores what was read, holds the
 // read items themselves (no second copy of a large tree), and announces their changes as its own.
 TEST(TreeTakeOverTest, TheLiveRootHoldsTheReadItemsThemselvesAndAnnouncesTheirChanges) {
@@ -128,10 +133,7 @@ TEST(TreeTakeOverTest, ALiveTreeSnapshottedBeforeStoresAndAnnouncesTheTakenChild
 // items the take replaced (or that only a held item has) is free, and the read tree's own items,
 // freed after the take, are not looked at again.
 TEST(TreeTakeOverTest, TheLiveTreeKeepsTheReadTreesIdIndexListingExactlyItsItems) {
-    using Take = void (*)(ZKTreeItem&, ZKTreeItem&);
-    const std::vector<std::pair<const char*, Take>> takes = {{"tree", &ZKTreeItemTakeOver::takeOverTree},
-                                                             {"matching", &ZKTreeItemTakeOver::takeOverMatching}};
-    for (const auto& [name, take] : takes) {
+    for (const auto& [name, take] : kTakes) {
         SCOPED_TRACE(name);
         auto live = ZKTreeItem::create<HolderItem>();
         live->addChild(group("keep", {"k1"}));
@@ -165,6 +167,47 @@ TEST(TreeTakeOverTest, TheLiveTreeKeepsTheReadTreesIdIndexListingExactlyItsItems
             EXPECT_EQ(added->ID() != id, taken) << "an id is renewed exactly when the tree holds it";
             EXPECT_TRUE(probe->deleteChild(added.get()));
         }
+    }
+}
+
+// A list that had no children takes the read list and its index whole: after the take it must
+// find, add, delete and store its children as a list built child by child would, and a restart
+// must read back what it stores.
+TEST(TreeTakeOverTest, AListTakenWholeAddsDeletesAndStoresAsOneBuiltChildByChild) {
+    for (const auto& [name, take] : kTakes) {
+        SCOPED_TRACE(name);
+        auto live = ZKTreeItem::create<HolderItem>();
+        live->addChild(group("empty", {}));
+        (void)live->snapshot();
+        auto read = ZKTreeItem::create<HolderItem>();
+        read->addChild(group("empty", {"e1", "e2", "e3"}));
+        ZKTreeItemTakeOver::prepare(*read);
+
+        take(*live, *read);
+        read.reset();
+        const ZKTreeItemPtr list = live->childWithId("empty");
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->totalChildsCount(), 3u);
+        ASSERT_TRUE(list->addChild(record("e4")));
+        EXPECT_TRUE(list->deleteChild(list->childWithId("e1").get()));
+        list->deleteChildsByIDSArray({"e3"});
+
+        auto built = ZKTreeItem::create<HolderItem>();
+        built->setID(live->ID());
+        built->addChild(group("empty", {"e2", "e4"}));
+        EXPECT_EQ(bytes(*live), bytes(*built));
+        EXPECT_EQ(ZKTreeItemDictionary::toBinaryPropertyList(*live->snapshot()).bytes, bytes(*live));
+        for (const char* id : {"e2", "e4"}) {
+            ASSERT_TRUE(list->childWithId(id)) << id;
+            EXPECT_EQ(list->childWithId(id)->parent(), list.get()) << id;
+        }
+        EXPECT_FALSE(list->childWithId("e1"));
+        EXPECT_FALSE(list->childWithId("e3"));
+
+        const ZKTreeItemPtr restarted =
+            ZKTreeItemDictionary::itemWithDictionary(Value(ZKTreeItemDictionary::toDictionary(*live)));
+        ASSERT_TRUE(restarted);
+        EXPECT_EQ(bytes(*restarted), bytes(*live));
     }
 }
 

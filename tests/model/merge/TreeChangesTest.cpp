@@ -1,4 +1,5 @@
 #include "model/ZKTreeItemChanges.h"
+#include "model/ZKTreeItemDictionary.h"
 #include "tests/model/merge/MergeItems.h"
 #include "tests/model/support/TestItems.h"
 
@@ -168,6 +169,70 @@ TEST(TreeChanges, ListsChangedInPlaceEndAsTheMergeInPlaceAndKeepTheirItems) {
             for (const auto& child : item->childItems())
                 EXPECT_EQ(child->parent(), item) << child->ID();
         }
+    }
+}
+
+std::string stored(const ZKTreeItem& item) {
+    return ZKTreeItemDictionary::toBinaryPropertyList(item).bytes;
+}
+
+// A list edited in any shape, with the live tree snapshotted before as every save does: the live
+// tree must store what the merge in place stores, from its items and from its snapshot alike.
+TEST(TreeChanges, ListEditsOfEveryShapeStoreWhatTheMergeInPlaceStores) {
+    using Children = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* name;
+        std::function<ZKTreeItemPtr()> base, version, local;
+    };
+    auto two = [](Children a, Children b) { return [a, b] { return rootOf({groupOf("a", a), groupOf("b", b)}); }; };
+    auto edited = [](Children children, auto edit) {
+        edit(children);
+        return children;
+    };
+    const Children list = numbered("r", 20), y = {{"y", "v"}};
+    const Children reversed = edited(list, [](Children& c) { std::reverse(c.begin(), c.end()); });
+    const std::vector<Case> cases = {
+        {"a list emptied", two(list, y), two({}, y), two(list, y)},
+        {"an empty list filled", two({}, y), two(list, y), two({}, y)},
+        {"a list emptied on one side and added to on the other", two(list, y), two({}, y),
+         two(edited(list, [](Children& c) { c.push_back({"m1", "mine"}); }), y)},
+        {"a child moved to another list and edited", two(list, y),
+         two(edited(list, [](Children& c) { c.erase(c.begin() + 7); }), {{"y", "v"}, {"r7", "edited"}}),
+         two(list, y)},
+        {"a child moved within its list and edited", two(list, y),
+         two(edited(list,
+                    [](Children& c) {
+                        c.push_back({c[3].first, "edited"});
+                        c.erase(c.begin() + 3);
+                    }),
+             y),
+         two(list, y)},
+        {"children swapped between lists", two(list, y),
+         two(edited(list, [](Children& c) { c[5] = {"y", "v"}; }), {{"r5", "v"}}), two(list, y)},
+        {"a list reversed", two(list, y), two(reversed, y), two(list, y)},
+        {"a list reversed on one side and edited on the other", two(list, y), two(reversed, y),
+         two(edited(list, [](Children& c) { c[4].second = "mine"; }), y)},
+        {"every child left for another list", two(list, y), two({}, edited(list, [](Children& c) { c.push_back({"y", "v"}); })),
+         two(list, y)},
+        {"a group moved into another with its children", two(list, y),
+         [list, y] {
+             ZKTreeItemPtr root = rootOf({groupOf("b", y)});
+             EXPECT_TRUE(root->childWithId("b")->addChild(groupOf("a", list)));
+             return root;
+         },
+         two(list, y)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZKTreeItemPtr live = c.local();
+        (void)live->snapshot();
+        const ZKTreeItemPtr expected = mergeOnACopyAndApply(*live, *c.version(), *c.base());
+        EXPECT_EQ(values(*live), values(*expected));
+        EXPECT_TRUE(stored(*live) == stored(*expected));
+        EXPECT_TRUE(ZKTreeItemDictionary::toBinaryPropertyList(*live->snapshot()).bytes == stored(*live));
+        for (const auto& [id, item] : byId(*live))
+            for (const auto& child : item->childItems())
+                EXPECT_EQ(child->parent(), item) << child->ID();
     }
 }
 
