@@ -162,7 +162,7 @@ void KTAppSettings::setDefaultValues() {
 }
 
 void KTAppSettings::applyResourceDefaults() {
-    KTSettingsResource& resource = KTSettingsResource::shared();
+    const KTSettingsResource& resource = KTSettingsResource::shared();
     for (const std::string& key : settingsKeysArray()) {
         if (zkClass().valueClassForKey(key)) continue; // sub-items never come from the resource
         Value value = resource.defaultValueForKey(key);

@@ -46,8 +46,7 @@ KTSettingsResource& KTSettingsResource::shared() {
 }
 
 void KTSettingsResource::loadFromBundle(const Bundle& bundle) {
-    specifiers_.clear();
-    found_.clear();
+    byKey_.clear();
     const auto path = bundle.pathForResource(kResourceName);
     if (!path) return;
     const auto read = PropertyList::readFile(*path);
@@ -57,21 +56,17 @@ void KTSettingsResource::loadFromBundle(const Bundle& bundle) {
         return;
     }
     const Value& specifiers = (*read.value)["PreferenceSpecifiers"];
-    if (specifiers.isArray()) specifiers_ = specifiers.array();
+    if (!specifiers.isArray()) return;
+    for (const Value& specifier : specifiers.array())
+        if (specifier.isDictionary() && specifier["Key"].isText()) byKey_.emplace(specifier["Key"].text(), specifier);
 }
 
-Value KTSettingsResource::specifierForKey(std::string_view key) {
-    if (auto cached = found_.find(key); cached != found_.end()) return cached->second;
-    for (const Value& specifier : specifiers_) {
-        if (specifier.isDictionary() && specifier["Key"].isText() && specifier["Key"].text() == key) {
-            found_.emplace(std::string(key), specifier);
-            return specifier;
-        }
-    }
-    return {};
+Value KTSettingsResource::specifierForKey(std::string_view key) const {
+    const auto found = byKey_.find(key);
+    return found == byKey_.end() ? Value() : found->second;
 }
 
-Value KTSettingsResource::defaultValueForKey(std::string_view key) {
+Value KTSettingsResource::defaultValueForKey(std::string_view key) const {
     const Value specifier = specifierForKey(key);
     if (specifier.isNone()) return {};
     const Value& entry = specifier["DefaultValue"];

@@ -90,6 +90,8 @@ TEST(KTAppSettingsDefaults, ResourceValuesAreConvertedAndSomeAreOverruled) {
         specifier("notificationsVolume", 0.25),
         specifier("pomodoroLenght", "50"),
         specifier("restTime", 7.9),
+        Value("not a specifier"),
+        specifier("restTime", 9), // a key listed again: the first holds
         specifier("pomodorosInPeriodCount", "0"),
         specifier("soundRestFinishedIndex", 5),
         specifier("frequency", "often"),
