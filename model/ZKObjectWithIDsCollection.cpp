@@ -3,9 +3,41 @@
 #include "model/ZKTreeItem.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
+
+namespace {
+
+// A few elements that each element of a long list is checked against: most checks end at a bit,
+// without a lookup in the set.
+class FewElements {
+  public:
+    explicit FewElements(std::size_t count) { set_.reserve(count); }
+    // False when the element was in already.
+    bool insert(const ZKTreeItem* element) {
+        if (!set_.insert(element).second) return false;
+        const std::size_t slot = slotOf(element);
+        bits_[slot / 64] |= std::uint64_t(1) << (slot % 64);
+        return true;
+    }
+    bool contains(const ZKTreeItem* element) const {
+        const std::size_t slot = slotOf(element);
+        return (bits_[slot / 64] >> (slot % 64) & 1) && set_.contains(element);
+    }
+
+  private:
+    static constexpr std::size_t kSlotBits = 16;
+    static std::size_t slotOf(const ZKTreeItem* element) {
+        return std::size_t(((std::uintptr_t(element) >> 4) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    }
+    std::array<std::uint64_t, (std::size_t(1) << kSlotBits) / 64> bits_{};
+    std::unordered_set<const ZKTreeItem*> set_;
+};
+
+} // namespace
 
 std::size_t ZKObjectWithIDsCollection::Hash::operator()(const Entry& entry) const {
     return (*this)(std::string_view(entry.item->ID()));
@@ -195,13 +227,21 @@ void ZKObjectWithIDsCollection::setItemsArrayStorage(ZKTreeItemArray items) {
 
 ZKTreeItemArray ZKObjectWithIDsCollection::spliceObjects(const ZKTreeItemArray& removed,
                                                          std::vector<std::pair<std::size_t, ZKTreeItemPtr>> added) {
-    std::unordered_set<const ZKTreeItem*> doomed;
-    doomed.reserve(removed.size());
-    for (const ZKTreeItemPtr& element : removed)
-        doomed.insert(element.get());
-    std::size_t staying = 0;
-    for (const ZKTreeItemPtr& element : array_)
-        staying += !doomed.contains(element.get());
+    // With every element indexed under its id, those that leave are found there; else by a walk.
+    FewElements doomed(removed.size());
+    std::size_t staying = array_.size();
+    if (isIndexComplete()) {
+        for (const ZKTreeItemPtr& element : removed) {
+            const auto found = index_.find(element->ID());
+            if (found != index_.end() && found->item == element.get() && doomed.insert(element.get())) --staying;
+        }
+    } else {
+        for (const ZKTreeItemPtr& element : removed)
+            doomed.insert(element.get());
+        staying = 0;
+        for (const ZKTreeItemPtr& element : array_)
+            staying += !doomed.contains(element.get());
+    }
     const std::size_t size = staying + added.size();
     for (std::size_t i = 0; i < added.size(); ++i)
         if (added[i].first >= size || (i > 0 && added[i].first <= added[i - 1].first) || !added[i].second)

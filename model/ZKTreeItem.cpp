@@ -754,11 +754,12 @@ void ZKTreeItem::spliceChildItems(const ZKTreeItemArray& removed,
     joining.reserve(added.size());
     for (const auto& [at, child] : added) {
         touched.push_back(at);
-        if (child) joining.push_back(child);
+        joining.push_back(child);
     }
-    leaveFormerParents(*this, joining);
-    // Also without a child in or out: the collection's hooks hear of every splice.
+    // Also without a child in or out: the collection's hooks hear of every splice. It refuses a
+    // null child before anything changes.
     const ZKTreeItemArray gone = groupPart().childs.spliceObjects(removed, std::move(added));
+    leaveFormerParents(*this, joining);
     for (const auto& child : joining)
         configureItemBeforeAdding(*child);
     // A child moved within the list left and joined it.
@@ -911,6 +912,12 @@ void ZKTreeItem::setChildIdsArray(std::optional<std::vector<std::string>> ids) {
     groupPart().childIdsArray = std::move(ids);
 }
 
+std::optional<std::vector<std::string>> ZKTreeItem::exchangeChildIdsArray(std::optional<std::vector<std::string>> ids) {
+    std::optional<std::vector<std::string>> old = group_ ? std::move(group_->childIdsArray) : childIdsArray();
+    setChildIdsArray(std::move(ids));
+    return old;
+}
+
 void ZKTreeItem::addChildID(const std::string& id) {
     auto& ids = groupPart().childIdsArray;
     if (!ids) ids.emplace();
@@ -1003,7 +1010,13 @@ void ZKTreeItem::beginLoading() {
 
 void ZKTreeItem::endLoading() {
     loading_ = loading_ < 2 ? 0 : loading_ - 1;
-    forEachDescendantStep(*this, &ZKTreeItem::endLoading, Walk::Snapshot);
+    // Overrides run their hooks after this, so the alone form reaches them through the virtual call.
+    if (!std::exchange(endsAlone_, false)) forEachDescendantStep(*this, &ZKTreeItem::endLoading, Walk::Snapshot);
+}
+
+void ZKTreeItem::endLoadingAlone() {
+    endsAlone_ = true;
+    endLoading();
 }
 
 void ZKTreeItem::setIsLoading(int count) {
@@ -1246,7 +1259,9 @@ bool ZKTreeItem::containString(const std::string& text) const {
 }
 
 void ZKTreeItem::updateWithFilterObject(const ZKTreeItem* filterObject) {
-    for (const auto& child : childItems())
+    // Filtering shows and hides, never changes a list: the live list is walked, not a copy of it
+    // per item (the filter passes over every task).
+    for (const auto& child : fastEnumerator())
         child->updateWithFilterObject(filterObject);
 }
 

@@ -114,6 +114,9 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // The stored order of the children's ids, for persistence and merge; none until computed.
     const std::optional<std::vector<std::string>>& childIdsArray() const;
     void setChildIdsArray(std::optional<std::vector<std::string>> ids);
+    // setChildIdsArray, answering the list it replaces: a long list handed between trees is moved,
+    // and the one it replaces freed where the caller frees the other tree.
+    std::optional<std::vector<std::string>> exchangeChildIdsArray(std::optional<std::vector<std::string>> ids);
     const ZKObjectWithIDsCollection& childsCollection() const { return children(); }
     // Makes the group part when the item has none yet: read through the const form.
     ZKObjectWithIDsCollection& childsCollection() { return groupPart().childs; }
@@ -170,6 +173,10 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // change of a stored value, an id or the children drops the item's node and its ancestors'.
     // Defined with the rest of the dictionary form in ZKTreeItemDictionary.cpp.
     ZKTreeItemSnapshot::Ptr snapshot() const;
+    // Takes `node`, prepared apart, as the item's node: for an item just brought to store exactly
+    // what the node holds, whose children and held items all have their own nodes (so that the next
+    // change of any of them drops this one). Ignored while a held item has none.
+    void adoptSnapshot(ZKTreeItemSnapshot::Ptr node) const;
     // Rebuilds the item in place from its stored dictionary (none: defaults and no children).
     // Classes that read older stored layouts override it and call this for the standard part.
     // Defined with the rest of the dictionary form in ZKTreeItemDictionary.cpp.
@@ -351,6 +358,12 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     bool isObservable() const { return observable_ > 0; }
     void beginLoading();
     virtual void endLoading(); // never below 0
+    // A bracket of this item alone: its children and held items keep their depth (those that join
+    // meanwhile take this item's, as always), and the end runs the class's end of loading without
+    // walking them. For a change of a few items of a large tree that brackets each item it writes
+    // and ends each item that joined a list.
+    void beginLoadingAlone() { ++loading_; }
+    void endLoadingAlone();
     void setIsLoading(int count);
     bool isLoading() const { return loading_ > 0; }
     // Applies to the children, not to held items.
@@ -581,6 +594,7 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     bool needsReloading_ = true;
     bool sendChangesNotifications_ = true;
     bool emptyChildIds_ = false; // the child-id list of an item without a group part: empty, not none
+    bool endsAlone_ = false;     // the end of loading under way is endLoadingAlone's
     ZKTreeItem* owner_ = nullptr;
     ZKTreeItemEventsNotifier* notifier_ = nullptr;
     std::string id_;

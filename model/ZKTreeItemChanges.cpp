@@ -1,7 +1,10 @@
 #include "model/ZKTreeItemChanges.h"
 
+#include "model/ZKTreeItemDictionary.h"
+
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -72,7 +75,8 @@ std::vector<std::uint8_t> longestRunInOrder(const std::vector<std::size_t>& from
 
 } // namespace
 
-ZKTreeItemChanges::ZKTreeItemChanges(const ZKTreeItem& before, const ZKTreeItem& after) {
+ZKTreeItemChanges::ZKTreeItemChanges(const ZKTreeItem& before, const ZKTreeItem& after,
+                                     const ZKTreeItemSnapshot* frozen) {
     bool repeated = false;
     const auto beforeById = itemsById(before, repeated);
     // An id the tree holds twice names either item: an item compared with its namesake could pass
@@ -99,13 +103,14 @@ ZKTreeItemChanges::ZKTreeItemChanges(const ZKTreeItem& before, const ZKTreeItem&
         if (own || below)
             changed_[item.ID()] |= std::uint8_t((own ? OwnValues : 0) | (below ? Below : 0) | (old ? 0 : New));
         if (below && old && !repeated && &old->zkClass() == &item.zkClass())
-            edits_.insert_or_assign(item.ID(), listEdit(*old, item));
+            edits_.insert_or_assign(item.ID(), listEdit(*old, item, frozen));
         return own || below;
     };
     visit(visit, after);
 }
 
-ZKTreeItemChanges::ListEdit ZKTreeItemChanges::listEdit(const ZKTreeItem& before, const ZKTreeItem& after) const {
+ZKTreeItemChanges::ListEdit ZKTreeItemChanges::listEdit(const ZKTreeItem& before, const ZKTreeItem& after,
+                                                        const ZKTreeItemSnapshot* frozen) const {
     const ZKObjectWithIDsCollection &old = before.fastEnumerator(), &now = after.fastEnumerator();
     // Where each child of `after` stood in `before`: mostly the same place.
     std::vector<std::size_t> from(now.count(), none());
@@ -145,7 +150,39 @@ ZKTreeItemChanges::ListEdit ZKTreeItemChanges::listEdit(const ZKTreeItem& before
         edit.removed.push_back(p);
         edit.removedIds.push_back(old.objectAtIndex(p)->ID());
     }
+    if (frozen) edit.node = listNode(*frozen, before, after, from, kept);
     return edit;
+}
+
+ZKTreeItemSnapshot::Ptr ZKTreeItemChanges::listNode(const ZKTreeItemSnapshot& frozen, const ZKTreeItem& before,
+                                                    const ZKTreeItem& after, const std::vector<std::size_t>& from,
+                                                    const std::vector<std::uint8_t>& kept) const {
+    // Nodes made here for what the live tree already has nodes of would be kept twice: so only for
+    // lists whose held items and changed children are small (a list with changes further down is
+    // made on the live tree, over its inner lists' nodes).
+    for (const ZKTreeItemClass::Key* key : after.zkClass().treeItemKeys())
+        if (const Value held = key->get(after);
+            held.isObject() && (held.object()->totalChildsCount() > 0 || !held.object()->zkClass().treeItemKeys().empty()))
+            return nullptr;
+    const ZKTreeItemSnapshot* was = ZKTreeItemDictionary::nodeInSnapshotOf(frozen, before);
+    if (!was || was->children().size() != before.totalChildsCount()) return nullptr;
+    const ZKObjectWithIDsCollection& now = after.fastEnumerator();
+    std::vector<ZKTreeItemSnapshot::Ptr> children;
+    children.reserve(now.count());
+    for (std::size_t j = 0; j < now.count(); ++j) {
+        const ZKTreeItem& child = *now.objectAtIndex(j);
+        const std::uint8_t flags = flagsOf(child);
+        if ((flags & Below) && !(flags & New)) return nullptr;
+        if (!kept[j] || flags) {
+            children.push_back(child.snapshot());
+            continue;
+        }
+        // A class may order its list anew when read, so each kept node is checked to be the child's.
+        const ZKTreeItemSnapshot::Ptr& node = was->children()[from[j]];
+        if (&node->itemClass() != &child.zkClass() || node->id() != child.ID()) return nullptr;
+        children.push_back(node);
+    }
+    return ZKTreeItemDictionary::snapshotWithChildren(after, std::move(children));
 }
 
 const ZKTreeItemChanges::ListEdit* ZKTreeItemChanges::editFor(const ZKTreeItem& live, const ZKTreeItem& after) const {
@@ -183,6 +220,9 @@ struct ZKTreeItemChanges::Plan {
         ZKTreeItemArray removed;
         std::vector<std::pair<std::size_t, ZKTreeItemPtr>> added;
         std::vector<std::size_t> changed;
+        // Positions, in the list as it becomes, of the children visited or added: the only ones
+        // that may lack a snapshot node once it is changed.
+        std::vector<std::size_t> touched;
     };
     std::vector<List> lists;
     // Children not found in the same list (moved there): their place in a list, by id.
@@ -211,7 +251,7 @@ void ZKTreeItemChanges::plan(ZKTreeItem& live, const ZKTreeItem& after, Plan& pl
 void ZKTreeItemChanges::planChildren(ZKTreeItem& live, const ZKTreeItem& after, Plan& plan) const {
     const ListEdit* edit = editFor(live, after);
     const std::size_t listIndex = plan.lists.size();
-    plan.lists.push_back({&live, &after, edit, {}, {}, {}, {}});
+    plan.lists.push_back({&live, &after, edit, {}, {}, {}, {}, {}});
     if (!edit) {
         ZKTreeItemArray list;
         list.reserve(after.totalChildsCount());
@@ -220,16 +260,18 @@ void ZKTreeItemChanges::planChildren(ZKTreeItem& live, const ZKTreeItem& after, 
         plan.lists[listIndex].whole = std::move(list);
         return;
     }
-    std::vector<std::size_t> changed;
+    std::vector<std::size_t> changed, touched;
     for (const auto& [before, now] : edit->visited) {
         const ZKTreeItemPtr& child = after.totalChildAtIndex(now);
         if (flagsOf(*child) & OwnValues) changed.push_back(now);
+        touched.push_back(now);
         this->plan(*live.totalChildAtIndex(before), *child, plan);
     }
     std::vector<std::pair<std::size_t, ZKTreeItemPtr>> added;
     added.reserve(edit->added.size());
     for (const auto& [now, before] : edit->added) {
         const ZKTreeItemPtr& child = after.totalChildAtIndex(now);
+        touched.push_back(now);
         added.emplace_back(now, placedChild(live, *child, before, listIndex, added.size(), plan));
     }
     ZKTreeItemArray removed;
@@ -240,6 +282,7 @@ void ZKTreeItemChanges::planChildren(ZKTreeItem& live, const ZKTreeItem& after, 
     list.removed = std::move(removed);
     list.added = std::move(added);
     list.changed = std::move(changed);
+    list.touched = std::move(touched);
 }
 
 ZKTreeItemPtr ZKTreeItemChanges::placedChild(ZKTreeItem& live, const ZKTreeItem& child, std::size_t before,
@@ -261,7 +304,76 @@ ZKTreeItemPtr ZKTreeItemChanges::made(const ZKTreeItem& after, Plan& plan) const
     return item;
 }
 
-void ZKTreeItemChanges::applyTo(ZKTreeItem& live, const ZKTreeItem& after) const {
+// The loading brackets of an apply, in place of one over the whole tree: each item written or
+// whose list changes loads alone, so a long list's other children are never visited. An item that
+// joins a list, or is stored anew in a key, takes its loading from there (one written before it
+// joins loads whole first); it ends whole, unless an item it lies below ends so. Those end first;
+// then the others alone, the outer first, as the whole tree's end would reach them.
+class ZKTreeItemChanges::Brackets {
+  public:
+    explicit Brackets(const Plan& plan) {
+        for (const Plan::List& list : plan.lists) {
+            if (list.edit)
+                for (const auto& added : list.added)
+                    joined(*added.second);
+            else
+                for (const ZKTreeItemPtr& child : list.whole)
+                    joined(*child);
+        }
+        std::unordered_set<const ZKTreeItem*> met;
+        auto bracket = [&](ZKTreeItem& item) {
+            if (ZKTreeItem* top = topJoining(item)) {
+                if (met.insert(top).second) top->beginLoading();
+            } else if (met.insert(&item).second) {
+                item.beginLoadingAlone();
+                alone_.push_back(item.shared_from_this());
+            }
+        };
+        for (const auto& value : plan.values)
+            bracket(*value.first);
+        for (const Plan::List& list : plan.lists)
+            bracket(*list.item);
+    }
+    Brackets(const Brackets&) = delete;
+    Brackets& operator=(const Brackets&) = delete;
+
+    void joined(ZKTreeItem& item) {
+        if (joining_.insert(&item).second) joiningInOrder_.push_back(item.shared_from_this());
+    }
+
+    void end() {
+        for (const ZKTreeItemPtr& item : joiningInOrder_)
+            if (topJoining(*item) == item.get()) item->endLoading();
+        std::vector<std::pair<std::size_t, ZKTreeItem*>> byDepth;
+        byDepth.reserve(alone_.size());
+        for (const ZKTreeItemPtr& item : alone_) {
+            std::size_t depth = 0;
+            for (ZKTreeItem* up = above(*item); up; up = above(*up))
+                ++depth;
+            byDepth.emplace_back(depth, item.get());
+        }
+        std::stable_sort(byDepth.begin(), byDepth.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [depth, item] : byDepth)
+            item->endLoadingAlone();
+    }
+
+  private:
+    static ZKTreeItem* above(const ZKTreeItem& item) { return item.parent() ? item.parent() : item.ownerObject(); }
+    // The outermost item at or above `item` that joins a list or key; null for none.
+    ZKTreeItem* topJoining(ZKTreeItem& item) const {
+        ZKTreeItem* top = nullptr;
+        for (ZKTreeItem* at = &item; at; at = above(*at))
+            if (joining_.contains(at)) top = at;
+        return top;
+    }
+
+    std::unordered_set<const ZKTreeItem*> joining_;
+    std::vector<ZKTreeItemPtr> joiningInOrder_;
+    std::vector<ZKTreeItemPtr> alone_; // held until they end: a hook may take one out of the tree
+};
+
+void ZKTreeItemChanges::applyTo(ZKTreeItem& live, ZKTreeItem& after) const {
     if (isEmpty()) return;
     Plan plan{live, {}, {}, {}};
     this->plan(live, after, plan);
@@ -295,7 +407,7 @@ void ZKTreeItemChanges::applyTo(ZKTreeItem& live, const ZKTreeItem& after) const
         }
     }
 
-    live.beginLoading();
+    Brackets brackets(plan);
     for (auto [item, from] : plan.values) {
         for (const auto& key : item->zkClass().keys()) {
             if (!key.valueClass) {
@@ -305,6 +417,7 @@ void ZKTreeItemChanges::applyTo(ZKTreeItem& live, const ZKTreeItem& after) const
             const Value theirs = key.get(*from), mine = key.get(*item);
             if (sameItem(theirs, mine) || (theirs.isNone() && mine.isNone())) continue;
             key.set(*item, theirs.isObject() ? Value(theirs.object()->copy()) : Value());
+            if (const Value held = key.get(*item); held.isObject()) brackets.joined(*held.object());
         }
     }
     for (Plan::List& list : plan.lists) {
@@ -312,10 +425,21 @@ void ZKTreeItemChanges::applyTo(ZKTreeItem& live, const ZKTreeItem& after) const
             list.item->spliceChildItems(list.removed, std::move(list.added), list.changed);
         else
             list.item->setChildItems(list.whole);
-        if (list.item->childIdsArray() != list.after->childIdsArray())
-            list.item->setChildIdsArray(list.after->childIdsArray());
+        // Handed over, not copied: a list of every record is long. `after` is this call's to change.
+        auto& from = const_cast<ZKTreeItem&>(*list.after);
+        from.setChildIdsArray(list.item->exchangeChildIdsArray(from.exchangeChildIdsArray(std::nullopt)));
     }
-    live.endLoading();
+    // A list made apart becomes the live list's node once each child it touched has its own; the
+    // inner lists first, so that an outer list's children are made over their nodes.
+    for (auto it = plan.lists.rbegin(); it != plan.lists.rend(); ++it) {
+        const Plan::List& list = *it;
+        const ZKTreeItemSnapshot::Ptr& node = list.edit ? list.edit->node : nullptr;
+        if (!node || node->children().size() != list.item->totalChildsCount()) continue;
+        for (std::size_t at : list.touched)
+            list.item->totalChildAtIndex(at)->snapshot();
+        list.item->adoptSnapshot(node);
+    }
+    brackets.end();
     // Values were written silently: what a list derives from its items (the task screens' cached
     // lists) is built anew, as after any configuration, the inner lists first. Held, as a hook may
     // change the tree.

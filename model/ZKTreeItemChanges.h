@@ -15,8 +15,10 @@ class ZKTreeItemChanges {
   public:
     // Compares `after` with `before`, the copy it was made from: every item (children and held
     // items) whose stored values differ, that is new, or below which something changed. Neither
-    // tree may be live: it runs on any thread.
-    ZKTreeItemChanges(const ZKTreeItem& before, const ZKTreeItem& after);
+    // tree may be live: it runs on any thread. With `frozen`, the snapshot of the live tree that
+    // `before` was read from, the node of each list the apply changes child by child is made here
+    // from the nodes the live children keep, so that the live tree need not make it.
+    ZKTreeItemChanges(const ZKTreeItem& before, const ZKTreeItem& after, const ZKTreeItemSnapshot* frozen = nullptr);
 
     bool isEmpty() const { return changed_.empty(); }
 
@@ -24,8 +26,10 @@ class ZKTreeItemChanges {
     // (loading): unchanged items are left as they are, changed ones are written in place and keep
     // their identity wherever an item of the same id and class is in the live tree (moved items
     // included), and new ones are copies; then each item whose list was visited hears
-    // treeItemDidConfigure. `after` is only read, so it may be freed elsewhere.
-    void applyTo(ZKTreeItem& live, const ZKTreeItem& after) const;
+    // treeItemDidConfigure. Only the items written and the lists changed are loading, so the
+    // untouched children of a long list are never visited. The child-id lists of `after` are
+    // handed over (it keeps the ones they replace), so free it elsewhere.
+    void applyTo(ZKTreeItem& live, ZKTreeItem& after) const;
 
   private:
     enum Flag : std::uint8_t { OwnValues = 1, Below = 2, New = 4 };
@@ -40,17 +44,24 @@ class ZKTreeItemChanges {
         std::vector<std::string> removedIds;                      // theirs, to check the live list
         std::vector<std::pair<std::size_t, std::size_t>> added;   // after, ascending; before or none()
         std::vector<std::pair<std::size_t, std::size_t>> visited; // kept with changes: before, after
+        ZKTreeItemSnapshot::Ptr node;                             // the list's node after, or null
     };
     // By the id of the list's item, for the lists that changed below an item found in both trees
     // once; the others are brought over whole.
     std::unordered_map<std::string, ListEdit> edits_;
 
     static constexpr std::size_t none() { return std::size_t(-1); }
-    ListEdit listEdit(const ZKTreeItem& before, const ZKTreeItem& after) const;
+    ListEdit listEdit(const ZKTreeItem& before, const ZKTreeItem& after, const ZKTreeItemSnapshot* frozen) const;
+    // The node of `after`'s list over the nodes `frozen` holds for the children kept unchanged;
+    // null where `frozen` does not hold `before`'s list as it is.
+    ZKTreeItemSnapshot::Ptr listNode(const ZKTreeItemSnapshot& frozen, const ZKTreeItem& before,
+                                     const ZKTreeItem& after, const std::vector<std::size_t>& from,
+                                     const std::vector<std::uint8_t>& kept) const;
     // The edit of the list of `after` when the live list is the one it was made from.
     const ListEdit* editFor(const ZKTreeItem& live, const ZKTreeItem& after) const;
 
     struct Plan;
+    class Brackets;
     void plan(ZKTreeItem& live, const ZKTreeItem& after, Plan& plan) const;
     void planChildren(ZKTreeItem& live, const ZKTreeItem& after, Plan& plan) const;
     // The live item for a child of `after` in the list of `live` (at `before` in it when it moved

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace ZKTreeItemDictionary {
 
@@ -233,8 +235,8 @@ template <class Item> Ref encodeItem(PropertyList::BinaryEncoder& encoder, const
 
 thread_local std::size_t nodesBuilt = 0;
 
-// The item's own node over its held items' and children's (theirs reused where kept).
-ZKTreeItemSnapshot::Ptr buildSnapshot(const ZKTreeItem& item) {
+// The item's own values and its held items' nodes (theirs reused where kept).
+ZKTreeItemSnapshot::Builder ownParts(const ZKTreeItem& item) {
     ++nodesBuilt;
     ZKTreeItemSnapshot::Builder node(item.zkClass(), item.ID());
     const std::vector<StoredEntry>& entries = storedEntries(item.zkClass());
@@ -246,10 +248,24 @@ ZKTreeItemSnapshot::Ptr buildSnapshot(const ZKTreeItem& item) {
         else if (!value.isNone())
             node.addValue(i, value);
     }
+    return node;
+}
+
+// The item's own node over its held items' and children's (theirs reused where kept).
+ZKTreeItemSnapshot::Ptr buildSnapshot(const ZKTreeItem& item) {
+    ZKTreeItemSnapshot::Builder node = ownParts(item);
     node.reserveChildren(item.totalChildsCount());
     for (const auto& child : item.fastEnumerator())
         node.addChild(child->snapshot());
     return node.build();
+}
+
+// The entry under which `holder` stores `held`; none when it holds it under no key.
+std::optional<std::size_t> heldEntryOf(const ZKTreeItem& holder, const ZKTreeItem& held) {
+    const std::vector<StoredEntry>& entries = storedEntries(holder.zkClass());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].key && entries[i].key->get(holder).object().get() == &held) return i;
+    return std::nullopt;
 }
 
 class ConfigureNesting {
@@ -319,6 +335,53 @@ PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItemSnapshot& snapsh
 
 std::size_t snapshotNodesBuilt() {
     return nodesBuilt;
+}
+
+ZKTreeItemSnapshot::Ptr snapshotWithChildren(const ZKTreeItem& item, std::vector<ZKTreeItemSnapshot::Ptr> children) {
+    ZKTreeItemSnapshot::Builder node = ownParts(item);
+    node.reserveChildren(children.size());
+    for (ZKTreeItemSnapshot::Ptr& child : children)
+        node.addChild(std::move(child));
+    return node.build();
+}
+
+const ZKTreeItemSnapshot* nodeInSnapshotOf(const ZKTreeItemSnapshot& root, const ZKTreeItem& item) {
+    // The way up, each step a child's position or a held item's entry, then down the nodes.
+    struct Step {
+        const ZKTreeItem* item;
+        bool child;
+        std::size_t at;
+    };
+    std::vector<Step> way;
+    const ZKTreeItem* at = &item;
+    for (;;) {
+        if (const ZKTreeItem* parent = at->parent()) {
+            const std::size_t position = parent->totalPositionOf(at);
+            if (position == ZKNotFound) return nullptr;
+            way.push_back({at, true, position});
+            at = parent;
+        } else if (const ZKTreeItem* holder = at->ownerObject()) {
+            const std::optional<std::size_t> entry = heldEntryOf(*holder, *at);
+            if (!entry) return nullptr;
+            way.push_back({at, false, *entry});
+            at = holder;
+        } else {
+            break;
+        }
+    }
+    const auto same = [](const ZKTreeItemSnapshot* node, const ZKTreeItem& of) {
+        return node && &node->itemClass() == &of.zkClass() && node->id() == of.ID();
+    };
+    const ZKTreeItemSnapshot* node = &root;
+    if (!same(node, *at)) return nullptr;
+    for (auto step = way.rbegin(); step != way.rend(); ++step) {
+        if (step->child)
+            node = step->at < node->children().size() ? node->children()[step->at].get() : nullptr;
+        else
+            node = node->heldAt(step->at);
+        if (!same(node, *step->item)) return nullptr;
+    }
+    return node;
 }
 
 namespace {
@@ -551,6 +614,12 @@ const ZKTreeItemClass& classForDictionary(const Value& dictionary, const ZKTreeI
 ZKTreeItemSnapshot::Ptr ZKTreeItem::snapshot() const {
     if (!snapshot_) snapshot_ = ZKTreeItemDictionary::buildSnapshot(*this);
     return snapshot_;
+}
+
+void ZKTreeItem::adoptSnapshot(ZKTreeItemSnapshot::Ptr node) const {
+    for (const ZKTreeItemClass::Key* key : zkClass().treeItemKeys())
+        if (const Value held = key->get(*this); held.isObject() && !held.object()->snapshot_) return;
+    snapshot_ = std::move(node);
 }
 
 void ZKTreeItem::configureWithDictionary(const Value& dictionary,

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The stored form of tree items: one dictionary per item, nested for children and held items
 // (dictionary-format.md). The local files, the widget's shared file and the cloud copy all hold it.
@@ -41,6 +42,13 @@ PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItem& item);
 PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItemSnapshot& snapshot);
 // How many snapshot nodes this thread has built: what taking snapshots cost.
 std::size_t snapshotNodesBuilt();
+// The node of `item` (not live: on any thread) with `children` as its children's nodes, in order,
+// and its own values and held items as ZKTreeItem::snapshot takes them: a list's node made apart.
+ZKTreeItemSnapshot::Ptr snapshotWithChildren(const ZKTreeItem& item, std::vector<ZKTreeItemSnapshot::Ptr> children);
+// The node that `root`, the snapshot the item's tree was read from, holds for the item (reached the
+// same way: children by position, held items by key, the ids checked on the way); null where the
+// two differ.
+const ZKTreeItemSnapshot* nodeInSnapshotOf(const ZKTreeItemSnapshot& root, const ZKTreeItem& item);
 
 // The keyed archive of the cloud copy: the dictionary as a binary property list. On an error (a
 // value a property list cannot hold) the data is empty.

@@ -20,10 +20,34 @@ struct Handover {
     bool beside = false;
     // Instead of `children`: an item of the read item's class holding its list and index whole.
     ZKTreeItemPtr holder = nullptr;
+    // With the holder: the read item, and its node, which the taker's is when it stores the same.
+    ZKTreeItemPtr read = nullptr;
+    ZKTreeItemSnapshot::Ptr node = nullptr;
 };
 
+// Whether two items store the same: class, id, values, held items alike and, with `children`,
+// children alike (a taker holds the very children the read item had).
+bool storesAlike(const ZKTreeItem& a, const ZKTreeItem& b, bool children) {
+    const ZKTreeItemClass& itemClass = a.zkClass();
+    if (&b.zkClass() != &itemClass || a.ID() != b.ID()) return false;
+    for (const ZKTreeItemClass::Key& key : itemClass.keys()) {
+        if (!key.valueClass) {
+            if (!key.same(a, b)) return false;
+            continue;
+        }
+        const Value mine = key.get(a), theirs = key.get(b);
+        if (mine.isObject() != theirs.isObject()) return false;
+        if (mine.isObject() && !storesAlike(*mine.object(), *theirs.object(), true)) return false;
+    }
+    if (!children) return true;
+    if (a.totalChildsCount() != b.totalChildsCount()) return false;
+    for (std::size_t i = 0; i < a.totalChildsCount(); ++i)
+        if (!storesAlike(*a.totalChildAtIndex(i), *b.totalChildAtIndex(i), true)) return false;
+    return true;
+}
+
 Handover detachChildren(ZKTreeItem& to, ZKTreeItem& read) {
-    Handover handover{to.shared_from_this(), read.childItems(), read.childIdsArray()};
+    Handover handover{to.shared_from_this(), read.childItems(), read.exchangeChildIdsArray(std::nullopt)};
     read.beginLoading();
     read.setChildItems({});
     read.endLoading();
@@ -35,10 +59,16 @@ Handover detachChildren(ZKTreeItem& to, ZKTreeItem& read) {
 void detach(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover>& handovers) {
     if (&item.zkClass() != &read.zkClass()) return; // configuring replaces it
     if (item.totalChildsCount() == 0 && read.totalChildsCount() > 0) {
-        // The list and its index (every record's) move whole, never rebuilt here.
+        // The list and its index (every record's) move whole, never rebuilt here. Loading alone,
+        // the holder neither checks every record's id nor walks them at its end; they take their
+        // loading from the item that takes them.
+        ZKTreeItemSnapshot::Ptr node = read.snapshot();
         ZKTreeItemPtr holder = read.createObject();
+        holder->beginLoadingAlone();
         holder->takeChildItemsFrom(read);
-        handovers.push_back({item.shared_from_this(), {}, read.childIdsArray(), false, std::move(holder)});
+        holder->endLoadingAlone();
+        handovers.push_back({item.shared_from_this(), {}, read.exchangeChildIdsArray(std::nullopt), false,
+                             std::move(holder), read.shared_from_this(), std::move(node)});
     } else {
         // A live list holding a few items of its own (the default task among every task) takes
         // the others whole too.
@@ -51,7 +81,7 @@ void detach(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover>& handovers
             }
         }
         if (matched.size() < all.size()) {
-            handovers.push_back({item.shared_from_this(), all, read.childIdsArray(), true});
+            handovers.push_back({item.shared_from_this(), all, read.exchangeChildIdsArray(std::nullopt), true});
             read.beginLoading();
             read.setChildItems(matched);
             read.endLoading();
@@ -92,6 +122,9 @@ void takeOver(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover> handover
         else
             to.setChildItems(handover.children);
         to.setChildIdsArray(std::move(handover.childIds));
+        // The read list's node was made with the read tree, off this thread; the end's hooks drop
+        // it if they change the list.
+        if (handover.node && storesAlike(to, *handover.read, false)) to.adoptSnapshot(std::move(handover.node));
         to.endLoading();
         // A held item's subtree is not indexed, nor is one that configuring left out of the tree.
         if (to.rootItem() == &item)

@@ -416,7 +416,7 @@ void ZKTreeItemNetworkStorage::prepareMerge(const ExchangePtr& exchange, const s
             configureItemUsingMerge(*mine, *m.version, m.base.get());
             // The server tree as merged is what this device and the server share once it is up.
             if (!m.serverCopy) m.serverCopy = m.version->snapshot();
-            m.changes.emplace(*before, *mine);
+            m.changes.emplace(*before, *mine, m.local.get());
         }
         m.result = std::move(mine);
         m.version.reset();
@@ -444,12 +444,14 @@ void ZKTreeItemNetworkStorage::mergePrepared(const ExchangePtr& exchange, const 
         ZKTreeItemPtr before = cache_.treeOfSnapshot(*m.local);
         configureRootItemConfigurationWithBlock([&] { configureItemUsingMerge(local, *m.result, before.get()); });
     }
-    // The copy, and the snapshots only this merge holds, are freed on the queue.
-    cache_.prepare([result = std::move(m.result), local = std::move(m.local),
-                    previous = std::move(m.previous)]() mutable -> std::function<void()> {
+    // The copy, the snapshots only this merge holds and the nodes the apply left unused are freed
+    // on the queue.
+    cache_.prepare([result = std::move(m.result), local = std::move(m.local), previous = std::move(m.previous),
+                    changes = std::exchange(m.changes, std::nullopt)]() mutable -> std::function<void()> {
         result.reset();
         local.reset();
         previous.reset();
+        changes.reset();
         return nullptr;
     });
     // Until the upload lands, the copy just merged in is what this device and the server share, so

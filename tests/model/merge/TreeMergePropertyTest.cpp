@@ -1,4 +1,5 @@
 #include "model/ZKTreeItemChanges.h"
+#include "model/ZKTreeItemDictionary.h"
 #include "tests/model/merge/MergeItems.h"
 #include "tests/model/merge/RandomTrees.h"
 #include "tests/model/support/TestItems.h"
@@ -137,6 +138,13 @@ TEST_F(TreeMergeProperties, IdsStayUniqueAndOnlyDeletedItemsGo) {
     }
 }
 
+// The merge in place on copies of the sides: what a tree brought to a merge's result must equal.
+ZKTreeItemPtr mergedInPlace(const Sides& s, Option o) {
+    const ZKTreeItemPtr merged = s.local->copy();
+    return merged->configureTreeItemWithVersionUsingBase(*s.version->copy(), s.base->copy().get(), o) ? merged
+                                                                                                       : nullptr;
+}
+
 // The merge done on a copy, its result then brought to the tree by what changed: the tree ends as
 // the merge in place leaves it, and each of its items whose id and class the result holds is still
 // that same object (moved ones too), none of the result's.
@@ -144,8 +152,8 @@ TEST_F(TreeMergeProperties, ApplyingWhatAMergeOfACopyChangedEqualsTheMergeInPlac
     for (int round = 0; round < Rounds; ++round) {
         Sides s = sides();
         const Option o = option();
-        const ZKTreeItemPtr expected = s.local->copy();
-        ASSERT_TRUE(expected->configureTreeItemWithVersionUsingBase(*s.version->copy(), s.base->copy().get(), o));
+        const ZKTreeItemPtr expected = mergedInPlace(s, o);
+        ASSERT_TRUE(expected);
 
         std::map<std::string, ZKTreeItemPtr> mine;
         for (const auto& item : s.local->allElementsArrayWithRoot(true))
@@ -163,6 +171,32 @@ TEST_F(TreeMergeProperties, ApplyingWhatAMergeOfACopyChangedEqualsTheMergeInPlac
                 EXPECT_EQ(item, found->second) << item->ID() << " lost its identity";
             EXPECT_NE(item, merged->itemByID(item->ID())) << "an object of the merged copy in the tree";
         }
+        if (HasFailure()) return;
+    }
+}
+
+// The same with the snapshot the copy was made from, as a sync does: the lists' nodes made apart
+// become the live lists' own, and the live tree's snapshot then stores exactly what its items do;
+// the loading of each item the apply bracketed ends.
+TEST_F(TreeMergeProperties, ApplyingWithTheFrozenTreeLeavesASnapshotStoringTheLiveTree) {
+    for (int round = 0; round < Rounds; ++round) {
+        Sides s = sides();
+        const Option o = option();
+        const ZKTreeItemPtr expected = mergedInPlace(s, o);
+        ASSERT_TRUE(expected);
+
+        const ZKTreeItemSnapshot::Ptr frozen = s.local->snapshot();
+        const ZKTreeItemPtr before = s.local->copy(), merged = s.local->copy();
+        ASSERT_TRUE(merged->configureTreeItemWithVersionUsingBase(*s.version, s.base.get(), o));
+        ZKTreeItemChanges(*before, *merged, frozen.get()).applyTo(*s.local, *merged);
+
+        SCOPED_TRACE(shape(*s.local));
+        expectSoundTree(*s.local);
+        ASSERT_TRUE(s.local->isEqual(*expected)) << difference(*expected, *s.local);
+        EXPECT_EQ(ZKTreeItemDictionary::toBinaryPropertyList(*s.local->snapshot()).bytes,
+                  ZKTreeItemDictionary::toBinaryPropertyList(*s.local).bytes);
+        for (const auto& item : s.local->allElementsArrayWithRoot(true))
+            EXPECT_FALSE(item->isLoading()) << item->ID() << " left loading";
         if (HasFailure()) return;
     }
 }
