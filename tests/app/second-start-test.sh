@@ -12,7 +12,9 @@ shown() { managed_window "$first" "Trellune Pro" >/dev/null; }
 hidden() { ! shown; }
 
 start_desktop
-"$app" &
+# Started as at login, so it opens no window by itself: one opened 1.5 s after the start stood in
+# for the second start's, whose opening, half a second after the hand-over, then undid the close.
+"$app" --autostart &
 first=$!
 pids+=($first)
 icon="$(tray_icon)" || fail "no tray icon"
