@@ -291,4 +291,19 @@ TEST_F(SettingsX11Test, ReturnInTheOpenListKeepsTheValueShown) {
     }
 }
 
+// The editor deleted while a box was being typed in (its settings window going with it) ended
+// that editing from its destructor, after its own members were gone.
+TEST_F(SettingsX11Test, TheEditorDeletedWhileABoxIsTypedInEndsNoEditing) {
+    const auto workType = ZKTreeItem::create<KTWorkType>();
+    workType->setTitle("Deep work");
+    auto editor = std::make_unique<KTWorkTypeSettingsWindowController>();
+    ASSERT_TRUE(showEditor(*editor, workType));
+    KTComboBox* box = editor->comboBoxForKey("restTime");
+    click(centreOf(box->lineEdit()));
+    ASSERT_TRUE(waitFor([&] { return box->hasFocus(); }));
+    typeSlowly(QStringLiteral("7"), 300);
+    editor.reset();
+    EXPECT_EQ(workType->shortBreakIntervalDuration(), 5u);
+}
+
 } // namespace
