@@ -213,7 +213,6 @@ TEST_F(SettingsX11Test, PlusWhileAWebsiteIsTypedStoresItAndStartsTheNext) {
     EXPECT_EQ(blockerObject.websites(), (std::vector<std::string>{"one.site", "two.site"}));
 }
 
-
 // A key typed as the list opened closed it before the list's keyboard grab was read. The box's
 // window then took the activation back from the hidden list, also from a window that had taken
 // the keyboard meanwhile.
