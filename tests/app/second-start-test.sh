@@ -23,6 +23,8 @@ hidden || fail "a window showed before anything asked for it"
 hand_over "$app" || fail "the second start did not exit 0"
 eventually shown || fail "the second start did not bring up a window that was never opened"
 
+# Clicked as soon as the window is up: its taking the focus once counted as an activation, whose
+# opening of the window half a second on undid this close.
 xdotool mousemove --window "$icon" 5 5 click 1
 eventually hidden || fail "the tray icon did not close the window"
 hand_over "$app" || fail "the third start did not exit 0"
