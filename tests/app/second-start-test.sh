@@ -27,6 +27,7 @@ eventually shown || fail "the second start did not bring up a window that was ne
 # opening of the window half a second on undid this close.
 xdotool mousemove --window "$icon" 5 5 click 1
 eventually hidden || fail "the tray icon did not close the window"
+for _ in $(seq 15); do hidden || fail "the window opened again by itself"; sleep 0.1; done
 hand_over "$app" || fail "the third start did not exit 0"
 eventually shown || fail "the third start did not bring the closed window back up"
 kill -0 "$first" || fail "the first instance ended"
