@@ -55,7 +55,10 @@ int main(int argc, char** argv) {
     const double inUseBefore = double(mallinfo2().uordblks);
     std::shared_ptr<ZKTreeItem> root;
     if (streamed) {
-        if (file.extension() != ".plist") return 2;
+        if (file.extension() != ".plist") {
+            std::fprintf(stderr, "--streamed reads a working copy: a .plist file, not %s\n", file.c_str());
+            return 2;
+        }
         std::thread([&] {
             root = ZKTreeItemPlistFile::readItem(file.stem().string(), file.parent_path().string(),
                                                  KTLocalDataTreeItem::treeItemClass())
