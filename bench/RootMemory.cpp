@@ -3,19 +3,24 @@
 //   trellune_bench_root_memory <file>           loads it and prints what the loaded tree holds
 // (resident size after the load with the parsed dictionary freed and its pages handed back, and
 // the bytes still allocated), per record, and the peak; then the same with the tree's snapshot,
-// which the first save keeps.
+// which the first save keeps;
+//   trellune_bench_root_memory --streamed <file.plist>   the same with the file read as the
+// application's local cache reads it: item by item, on a thread of its own.
 
 #include "bench/support/DesignScaleRoot.h"
 #include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemPlistFile.h"
 #include "platform/foundation/PropertyList.h"
 #include "tasks/KTTasksList.h"
 #include "tasks/StoredClasses.h"
 #include "timer/KTPomodorosContainer.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -40,21 +45,34 @@ int main(int argc, char** argv) {
                                              ZKTreeItemDictionary::toDictionary(*makeDesignScaleRoot()))
                    ? 1
                    : 0;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s [--write] <file>\n", argv[0]);
+    const bool streamed = argc == 3 && std::string(argv[1]) == "--streamed";
+    if (argc != 2 && !streamed) {
+        std::fprintf(stderr, "usage: %s [--write | --streamed] <file>\n", argv[0]);
         return 2;
     }
+    const std::filesystem::path file = argv[argc - 1];
     const double before = residentBytes().first;
     const double inUseBefore = double(mallinfo2().uordblks);
     std::shared_ptr<ZKTreeItem> root;
-    {
-        PropertyList::ReadResult read = PropertyList::readFile(argv[1]);
+    if (streamed) {
+        if (file.extension() != ".plist") {
+            std::fprintf(stderr, "--streamed reads a working copy: a .plist file, not %s\n", file.c_str());
+            return 2;
+        }
+        std::thread([&] {
+            root = ZKTreeItemPlistFile::readItem(file.stem().string(), file.parent_path().string(),
+                                                 KTLocalDataTreeItem::treeItemClass())
+                       .item;
+        }).join();
+    } else {
+        PropertyList::ReadResult read = PropertyList::readFile(file.string());
         if (!read.value) return 1;
         root = ZKTreeItemDictionary::itemWithDictionary(
             *read.value, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
             KTLocalDataTreeItem::treeItemClass());
     }
-    // As the local cache's load (ZKSyncDataCache) does once the file's dictionary is freed.
+    // What the load freed (the file's dictionary, several times the tree in small blocks) hands its
+    // pages back, as the application's start does once its first share is written.
     malloc_trim(0);
     const auto loaded = std::dynamic_pointer_cast<KTLocalDataTreeItem>(root);
     if (!loaded) return 1;

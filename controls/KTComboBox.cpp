@@ -21,6 +21,10 @@ bool editsText(const QKeyEvent& key) {
     const QString text = key.text();
     return !text.isEmpty() && text.at(0).isPrint();
 }
+bool movesFocus(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
 } // namespace
 
 KTComboBox::KTComboBox(QWidget* parent) : QComboBox(parent) {
@@ -36,14 +40,11 @@ KTComboBox::KTComboBox(QWidget* parent) : QComboBox(parent) {
         const QWidget* modal = QApplication::activeModalWidget();
         if (!isPopUpOpen_ && !typedSinceFocus_ && hasFocus() && (!modal || modal == window())) showPopup();
     });
-    // The activation belongs to the box's window again.
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
-        if (closedListHoldsActivation()) window()->activateWindow();
-    });
 }
 
 // The window system can hand the list's window the keyboard after the list has closed: a key that
 // arrives with the list's keyboard grab closes the list before the grab's focus change is read.
+// The end of the grab hands the keyboard on to the window that holds it then.
 bool KTComboBox::closedListHoldsActivation() const {
     const QWidget* list = view()->window();
     return !isPopUpOpen_ && list != window() && !list->isVisible() && QApplication::activeWindow() == list;
@@ -73,6 +74,9 @@ void KTComboBox::showPopup() {
     // The list's keys pass here first (a second install only moves the filter to the front).
     view()->installEventFilter(this);
     QComboBox::showPopup();
+    // Only the row that reads as the value is marked: a row marked before stays unchosen.
+    const int row = findText(currentText());
+    view()->setCurrentIndex(row < 0 ? QModelIndex() : model()->index(row, modelColumn(), rootModelIndex()));
     pendingScroller_.cancel();
     pendingScroller_ = Scheduler::main().postDelayed(scrollerDelay, [this] { installScroller(); });
 }
@@ -133,7 +137,15 @@ bool KTComboBox::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == view() && event->type() == QEvent::KeyPress && isEditable()) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (editsText(*key)) {
+        // Tab leaves the box as it does with the list closed.
+        if (movesFocus(*key)) {
+            hidePopup();
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        // Return with no row marked ends the editing of what the box shows.
+        const bool ends = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (editsText(*key) || (ends && !view()->currentIndex().isValid())) {
             hidePopup();
             // Digits typed just before the list came up stay; the next ones follow them.
             if (!typedSinceFocus_) lineEdit()->selectAll();

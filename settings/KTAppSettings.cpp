@@ -240,9 +240,13 @@ std::uint64_t KTAppSettings::migrateSoundIndex(std::uint64_t index) {
 
 std::uint64_t KTAppSettings::appAppearance() {
     const Value own = UserDefaults::standard().objectForKey(kAppearanceKey);
-    // The widget follows the choice the app wrote to the group suite.
-    if (own.isNone() && ProcessRole::isWidget())
-        return std::uint64_t(UserDefaults::suite(kAppGroup).integerForKey(kAppearanceKey));
+    // The widget follows the choice the app wrote to the group suite, from its own process and
+    // maybe after the widget started: read in what it holds now (unreadable: the last read stays).
+    if (own.isNone() && ProcessRole::isWidget()) {
+        UserDefaults& group = UserDefaults::suite(kAppGroup);
+        group.synchronize();
+        return std::uint64_t(group.integerForKey(kAppearanceKey));
+    }
     return std::uint64_t(UserDefaults::standard().integerForKey(kAppearanceKey));
 }
 

@@ -82,8 +82,11 @@ KTWorkTypeSettingsWindowController::KTWorkTypeSettingsWindowController(QWidget* 
 }
 
 KTWorkTypeSettingsWindowController::~KTWorkTypeSettingsWindowController() {
-    for (KTComboBox* box : boxes_)
+    // The dialog's own destructor hides it, which ends a box's editing after this part is gone.
+    for (KTComboBox* box : boxes_) {
         box->setDelegate(nullptr);
+        QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
+    }
 }
 
 KTComboBox* KTWorkTypeSettingsWindowController::comboBoxForKey(const std::string& key) const {

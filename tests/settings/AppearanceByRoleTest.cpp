@@ -49,6 +49,19 @@ TEST(AppearanceByRole, TheWidgetFallsBackToTheGroupSuiteAndTheAppNever) {
     }
 }
 
+// A widget already running kept the group suite as it read it at its start: the app's later
+// choice of Dark reached its reloads only once the widget was started again.
+TEST(AppearanceByRole, ARunningWidgetTakesEachLookTheAppWritesLater) {
+    TemporaryHome home;
+    RoleGuard widget(ProcessRole::Kind::Widget);
+    EXPECT_EQ(KTAppSettings::appAppearance(), 0u);
+    UserDefaults app(UserDefaults::suite(kGroup).path()); // the app's process, writing the same file
+    for (const std::uint64_t look : {2, 1, 0}) {
+        app.setIntegerForKey(std::int64_t(look), "as_app_appearance");
+        EXPECT_EQ(KTAppSettings::appAppearance(), look);
+    }
+}
+
 TEST(AppearanceByRole, TheWidgetWritesItsOwnDefaultsOnly) {
     TemporaryHome home;
     RoleGuard widget(ProcessRole::Kind::Widget);

@@ -84,6 +84,30 @@ class FakeMenuHost : public KTMenuHost {
     void beep() override {}
 };
 
+// The status item wired to the navigation controller as the app wires it, so that a change of look
+// is applied as there; unwired, and the look light again, when it goes.
+class WiredStatusItem {
+  public:
+    WiredStatusItem(KTAppScreens& screens, UserDefaults& defaults, KTNavigationController& navigation)
+        : item(screens, defaults), navigation_(navigation) {
+        navigation.setNavigationDataSource(&item);
+        navigation.setNavigationDelegate(&item);
+        item.setNavigationController(&navigation);
+    }
+    ~WiredStatusItem() {
+        navigation_.appSettings()->setAppAppearance(1);
+        navigation_.setNavigationDataSource(nullptr);
+        navigation_.setNavigationDelegate(nullptr);
+    }
+    WiredStatusItem(const WiredStatusItem&) = delete;
+    WiredStatusItem& operator=(const WiredStatusItem&) = delete;
+
+    QtStatusItem item;
+
+  private:
+    KTNavigationController& navigation_;
+};
+
 // The application's screens over its persisted model on a private home, offscreen, on virtual
 // time from 09:00 UTC: tasks "Plan" (tag Home), "Call" (tag Work) and "Read" (untagged).
 class AppScreensTest : public ::testing::Test, public ShellNeighbourFakes {
@@ -338,13 +362,10 @@ TEST_F(AppScreensTest, AWorkTypeAddedInTheDetailsIsSavedThroughTheWorkTypeEditor
 TEST_F(AppScreensTest, TheDetailsWindowHiddenWhileTheLookChangesShowsTheNewLookOnTheScreen) {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "drawn on an X server only";
-    QtStatusItem status(screens, defaults);
-    navigation->setNavigationDataSource(&status);
-    navigation->setNavigationDelegate(&status);
-    status.setNavigationController(navigation.get());
-    status.install();
+    WiredStatusItem status(screens, defaults, *navigation);
+    status.item.install();
     navigation->appSettings()->setAppAppearance(1);
-    status.leftClick();
+    status.item.leftClick();
     taskList();
     navigation->tasksViewController()->selectTaskWithID(task("Plan")->ID());
     const auto title = [] {
@@ -375,9 +396,108 @@ TEST_F(AppScreensTest, TheDetailsWindowHiddenWhileTheLookChangesShowsTheNewLookO
                            [&](QPoint point) { return shown.pixelColor(point) == drawn.pixelColor(point); });
     };
     EXPECT_TRUE(waitFor(shownAsDrawn));
-    navigation->appSettings()->setAppAppearance(1);
-    navigation->setNavigationDataSource(nullptr);
-    navigation->setNavigationDelegate(nullptr);
+}
+
+// The reports, settings and account windows hidden while the look turns dark, then shown again:
+// the screen shows them as they draw themselves now, dark. Run on X only.
+TEST_F(AppScreensTest, AWindowHiddenWhileTheLookChangesShowsTheNewLookOnTheScreen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "drawn on an X server only";
+    WiredStatusItem status(screens, defaults, *navigation);
+    KTSettingsWindowServices services([this]() -> KTRootController& { return *navigation; }, audio);
+    screens.setSettingsServices(&services);
+    const auto settingsWindow = [this] {
+        KTSettingsWindowController* settings = screens.settingsWindowController();
+        return settings ? settings->window() : nullptr;
+    };
+    const auto accountScreen = [this, settingsWindow](int action) {
+        screens.openSettingsWithLaunchAction(action);
+        return settingsWindow();
+    };
+    struct Window {
+        const char* name;
+        std::function<QWidget*()> open; // shows the window as the app does; the window shown
+    };
+    const std::vector<Window> windows = {
+        {"reports",
+         [this] {
+             navigation->showReports();
+             return static_cast<QWidget*>(shownReports());
+         }},
+        {"settings",
+         [this, settingsWindow] {
+             navigation->showPreferences();
+             return settingsWindow();
+         }},
+        {"log-in", [accountScreen] { return accountScreen(KTSettingsWindowOpener::Login); }},
+        {"sign-up", [accountScreen] { return accountScreen(KTSettingsWindowOpener::Registration); }},
+    };
+    // As the window's close button does, and the reports window then goes.
+    const auto closeWindow = [](QWidget& window) {
+        window.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    struct Way {
+        const char* name;
+        std::function<void(QWidget&)> hide;
+        std::function<QWidget*(QWidget*, const Window&)> showAgain;
+    };
+    const std::vector<Way> ways = {
+        {"minimised", [](QWidget& window) { window.showMinimized(); },
+         [](QWidget* window, const Window&) {
+             window->showNormal();
+             return window;
+         }},
+        {"closed", closeWindow, [](QWidget*, const Window& kind) { return kind.open(); }},
+    };
+    // The share of the window's pixels the screen shows clearly unlike what the window draws.
+    const auto shownUnlikeDrawn = [](QWidget& window) {
+        const QImage drawn = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+        const QImage shown = window.screen()
+                                 ->grabWindow(0, origin.x(), origin.y(), drawn.width(), drawn.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != drawn.size()) return 1.0;
+        qint64 unlike = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                unlike += std::abs(QColor(drawn.pixel(x, y)).lightness() -
+                                   QColor(shown.pixel(x, y)).lightness()) > 40;
+        return double(unlike) / double(drawn.width() * drawn.height());
+    };
+    const auto meanLightness = [](const QImage& image) {
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += QColor(image.pixel(x, y)).lightness();
+        return sum / (qint64(image.width()) * image.height());
+    };
+    const auto onScreen = [](QWidget* window) {
+        return window && window->isVisible() && !window->isMinimized() && window->windowHandle() &&
+               window->windowHandle()->isExposed();
+    };
+    for (const Window& kind : windows)
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(kind.name) + " " + way.name);
+            navigation->appSettings()->setAppAppearance(1);
+            QPointer<QWidget> window = kind.open();
+            ASSERT_TRUE(waitFor([&] { return onScreen(window); }));
+            ASSERT_TRUE(waitFor([&] { return shownUnlikeDrawn(*window) < 0.01; }))
+                << "light, before the change";
+            way.hide(*window);
+            ASSERT_TRUE(waitFor(
+                [&] { return !window || !window->windowHandle() || !window->windowHandle()->isExposed(); }));
+            navigation->appSettings()->setAppAppearance(2);
+            window = way.showAgain(window.data(), kind);
+            ASSERT_TRUE(waitFor([&] { return onScreen(window); }));
+            EXPECT_LT(meanLightness(window->grab().toImage()), 100) << "the window draws itself dark";
+            double unlike = 1;
+            EXPECT_TRUE(waitFor([&] { return (unlike = shownUnlikeDrawn(*window)) < 0.01; }))
+                << unlike * 100 << " % of the screen's pixels are not what the window draws";
+            closeWindow(*window);
+        }
+    screens.setSettingsServices(nullptr);
 }
 
 TEST_F(AppScreensTest, ALoadThatReplacesTheTaskListShowsTheNewTasks) {
@@ -580,7 +700,9 @@ TEST_F(AppScreensTest, LaunchAtStartupThatCannotWriteItsEntryAlertsAndEndsUntick
     EXPECT_FALSE(screen.cellForKey("runOnStart")->findChild<QCheckBox*>("checkBox")->isChecked());
     EXPECT_FALSE(navigation->settings()->runOnStart());
     EXPECT_EQ(alerts.shown().size(), 1u);
-    if (!alerts.shown().empty()) EXPECT_EQ(alerts.shown()[0].message, "Unable to enable launch at startup");
+    if (!alerts.shown().empty()) {
+        EXPECT_EQ(alerts.shown()[0].message, "Unable to enable launch at startup");
+    }
     std::ifstream kept(folder);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not a folder");
     screens.setSettingsServices(nullptr);

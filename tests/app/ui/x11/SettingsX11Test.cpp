@@ -213,4 +213,96 @@ TEST_F(SettingsX11Test, PlusWhileAWebsiteIsTypedStoresItAndStartsTheNext) {
     EXPECT_EQ(blockerObject.websites(), (std::vector<std::string>{"one.site", "two.site"}));
 }
 
+// A key typed as the list opened closed it before the list's keyboard grab was read. The box's
+// window then took the activation back from the hidden list, also from a window that had taken
+// the keyboard meanwhile.
+TEST_F(SettingsX11Test, AWindowTakingTheKeyboardAsTheListClosesKeepsIt) {
+    open();
+    showSection(1);
+    QWidget other;
+    other.resize(200, 80);
+    other.move(window->window()->frameGeometry().right() + 40, 40);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    window->window()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == window->window(); }));
+    KTComboBox* durations = box("pomodoroLenght");
+    click(centreOf(durations->lineEdit()));
+    ASSERT_TRUE(waitFor([&] { return durations->hasFocus(); }));
+    // Opened and closed at once, as by a key typed when it opens, before its events are read.
+    durations->showPopup();
+    durations->hidePopup();
+    other.activateWindow();
+    pause(1500);
+    EXPECT_EQ(QApplication::activeWindow(), &other);
+}
+
+// With the list open, Tab went to the list, which ignored it: at a person's pace the keyboard
+// stayed in the first box the list opened in.
+TEST_F(SettingsX11Test, TabMovesThroughTheBoxesWhileTheirListsAreOpen) {
+    const auto workType = ZKTreeItem::create<KTWorkType>();
+    workType->setTitle("Deep work");
+    KTWorkTypeSettingsWindowController editor;
+    ASSERT_TRUE(showEditor(editor, workType));
+    const char* order[] = {"pomodoroLenght", "restTime", "bigRestTime", "pomodorosInPeriodCount"};
+    for (const char* k : order) {
+        SCOPED_TRACE(k);
+        key("Tab");
+        ASSERT_TRUE(waitFor([&] { return editor.comboBoxForKey(k)->hasFocus(); }));
+        ASSERT_TRUE(waitFor(listOpen));
+        pause(300);
+    }
+    key("shift+Tab");
+    EXPECT_TRUE(waitFor([&] { return editor.comboBoxForKey("bigRestTime")->hasFocus(); }));
+    ASSERT_TRUE(waitFor(listOpen));
+    typeSlowly(QStringLiteral("20"), 300);
+    key("Tab");
+    EXPECT_TRUE(waitFor([&] { return editor.comboBoxForKey("pomodorosInPeriodCount")->hasFocus(); }));
+    // Its list covers Save.
+    ASSERT_TRUE(waitFor(listOpen));
+    key("Escape");
+    ASSERT_TRUE(waitFor([] { return !listOpen(); }));
+    pause(300);
+    click(centreOf(editor.findChild<QPushButton*>("saveButton")));
+    ASSERT_TRUE(waitFor([&] { return !editor.isVisible(); }));
+    EXPECT_EQ(workType->workIntervalDuration(), 25u);
+    EXPECT_EQ(workType->longBreakIntervalDuration(), 20u);
+    EXPECT_EQ(workType->longBreakAfterIntervals(), 4u);
+}
+
+// The list opened on a row marked earlier, so Return, meant to keep what the box showed, picked
+// that row: 33 minutes became 10.
+TEST_F(SettingsX11Test, ReturnInTheOpenListKeepsTheValueShown) {
+    for (const int minutes : {33, 25}) {
+        SCOPED_TRACE(minutes);
+        settingsObject->setPomodoroLenght(minutes);
+        open();
+        showSection(1);
+        click(centreOf(box("pomodoroLenght")->lineEdit()));
+        ASSERT_TRUE(waitFor(listOpen));
+        pause(400);
+        key("Return");
+        EXPECT_TRUE(waitFor([] { return !listOpen(); }));
+        pause(600);
+        EXPECT_EQ(settingsObject->valueForKey("pomodoroLenght").toInt64(), minutes);
+        EXPECT_EQ(box("pomodoroLenght")->currentText().toStdString(), std::to_string(minutes) + " minutes");
+        window.reset();
+    }
+}
+
+// The editor deleted while a box was being typed in (its settings window going with it) ended
+// that editing from its destructor, after its own members were gone.
+TEST_F(SettingsX11Test, TheEditorDeletedWhileABoxIsTypedInEndsNoEditing) {
+    const auto workType = ZKTreeItem::create<KTWorkType>();
+    workType->setTitle("Deep work");
+    auto editor = std::make_unique<KTWorkTypeSettingsWindowController>();
+    ASSERT_TRUE(showEditor(*editor, workType));
+    KTComboBox* box = editor->comboBoxForKey("restTime");
+    click(centreOf(box->lineEdit()));
+    ASSERT_TRUE(waitFor([&] { return box->hasFocus(); }));
+    typeSlowly(QStringLiteral("7"), 300);
+    editor.reset();
+    EXPECT_EQ(workType->shortBreakIntervalDuration(), 5u);
+}
+
 } // namespace
