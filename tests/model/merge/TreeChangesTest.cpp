@@ -50,17 +50,21 @@ ZKTreeItemPtr rootOf(std::vector<std::shared_ptr<MergeItem>> groups) {
     return root;
 }
 
-// What a sync does with a live tree: the merge runs on a copy, and the live tree is brought to the
-// result by what changed. Answers what the merge in place leaves (the live tree must end so).
+// What a sync does with a live tree: the merge runs on a copy of its snapshot, and the live tree
+// is brought to the result by what changed, its changed lists taking the nodes made with the
+// comparison. Answers what the merge in place leaves (the live tree must end so).
 ZKTreeItemPtr mergeOnACopyAndApply(ZKTreeItem& live, const ZKTreeItem& version, const ZKTreeItem& base) {
     const ZKTreeItemPtr expected = live.copy();
     EXPECT_TRUE(expected->configureTreeItemWithVersionUsingBase(*version.copy(), base.copy().get(),
                                                                 ZKTreeItem::mergeOption()));
+    const ZKTreeItemSnapshot::Ptr frozen = live.snapshot();
     const ZKTreeItemPtr mine = live.copy();
     const ZKTreeItemPtr before = mine->copy();
     EXPECT_TRUE(mine->configureTreeItemWithVersionUsingBase(*version.copy(), base.copy().get(),
                                                             ZKTreeItem::mergeOption()));
-    ZKTreeItemChanges(*before, *mine).applyTo(live, *mine);
+    ZKTreeItemChanges(*before, *mine, frozen.get()).applyTo(live, *mine);
+    EXPECT_EQ(ZKTreeItemDictionary::toBinaryPropertyList(*live.snapshot()).bytes,
+              ZKTreeItemDictionary::toBinaryPropertyList(live).bytes);
     return expected;
 }
 
@@ -250,6 +254,60 @@ TEST(TreeChanges, AGroupLeftOutOfTheTreeNoLongerListsTheChildThatMovedOut) {
     deleted->deleteAllChilds();
     EXPECT_EQ(x->parent(), live->childWithId("b").get());
     EXPECT_EQ(x->eventsNotifier(), live->childWithId("b").get());
+}
+
+// A server copy is outside input: it may hold one id in several places, each list changed its own
+// way. The live tree must end as the merge in place leaves it (its snapshot storing what it holds).
+TEST(TreeChanges, AServerCopyHoldingAnIdTwiceStoresWhatTheLiveTreeHolds) {
+    struct Case {
+        const char* name;
+        std::function<ZKTreeItemPtr()> base, version;
+    };
+    const auto nested = [](std::shared_ptr<MergeItem> group, std::shared_ptr<MergeItem> inner) {
+        group->addChild(inner);
+        return group;
+    };
+    const std::vector<Case> cases = {
+        {"the group whose list changed stands again in another group, listing others",
+         [&] {
+             return rootOf(
+                 {nested(groupOf("p", {}), groupOf("x", {{"a", "1"}, {"b", "1"}})), groupOf("q", {})});
+         },
+         [&] {
+             return rootOf({nested(groupOf("p", {}), groupOf("x", {{"a", "1"}, {"b", "1"}, {"c", "1"}})),
+                            nested(groupOf("q", {}), groupOf("x", {{"d", "2"}, {"e", "2"}, {"f", "2"}}))});
+         }},
+        {"the same, the other one listed first",
+         [&] {
+             return rootOf(
+                 {groupOf("q", {}), nested(groupOf("p", {}), groupOf("x", {{"a", "1"}, {"b", "1"}}))});
+         },
+         [&] {
+             return rootOf({nested(groupOf("q", {}), groupOf("x", {{"d", "2"}, {"e", "2"}, {"f", "2"}})),
+                            nested(groupOf("p", {}), groupOf("x", {{"a", "1"}, {"b", "1"}, {"c", "1"}}))});
+         }},
+        {"a child listed twice in the list that changed",
+         [&] {
+             return rootOf({groupOf("p", {{"a", "1"}, {"b", "1"}})});
+         },
+         [&] {
+             return rootOf({groupOf("p", {{"a", "1"}, {"b", "2"}, {"a", "3"}})});
+         }},
+        {"a child listed again in a new group",
+         [&] {
+             return rootOf({groupOf("p", {{"a", "1"}, {"b", "1"}})});
+         },
+         [&] {
+             return rootOf({groupOf("p", {{"a", "1"}, {"c", "1"}}), groupOf("n", {{"a", "2"}, {"b", "2"}})});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZKTreeItemPtr live = c.base();
+        const ZKTreeItemPtr expected = mergeOnACopyAndApply(*live, *c.version(), *c.base());
+        EXPECT_EQ(values(*live), values(*expected));
+        EXPECT_EQ(stored(*live), stored(*expected));
+    }
 }
 
 } // namespace
