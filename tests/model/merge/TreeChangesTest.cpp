@@ -310,4 +310,36 @@ TEST(TreeChanges, AServerCopyHoldingAnIdTwiceStoresWhatTheLiveTreeHolds) {
     }
 }
 
+// A child kept in its place whose id stays but whose class the other device changed is another
+// item: the live list must not keep the old one's node for it.
+TEST(TreeChanges, AChildOfAnotherClassUnderTheSameIdStoresWhatTheLiveTreeHolds) {
+    const auto withY = [](std::shared_ptr<MergeItem> y) {
+        auto a = groupOf("a", {{"x", "1"}});
+        a->addChild(std::move(y));
+        a->addChild(mergeItem("z", Value("1")));
+        return rootOf({a, groupOf("b", {})});
+    };
+    const auto other = [](Value value, std::shared_ptr<MergeItem> held) {
+        auto y = ZKTreeItem::create<OtherMergeItem>();
+        y->setID("y");
+        y->setValue(std::move(value));
+        y->setHeld(std::move(held));
+        return y;
+    };
+    const auto base = [&] { return withY(mergeItem("y", Value("1"))); };
+    const std::vector<std::pair<const char*, std::function<ZKTreeItemPtr()>>> versions = {
+        {"the same value", [&] { return withY(other(Value("1"), nullptr)); }},
+        {"another value", [&] { return withY(other(Value("2"), nullptr)); }},
+        {"a held item", [&] { return withY(other(Value("1"), mergeItem("h", Value("3")))); }},
+    };
+    for (const auto& [name, version] : versions) {
+        SCOPED_TRACE(name);
+        const ZKTreeItemPtr live = base();
+        const ZKTreeItemPtr expected = mergeOnACopyAndApply(*live, *version(), *base());
+        EXPECT_EQ(stored(*live), stored(*expected));
+        const auto y = [](const ZKTreeItemPtr& root) { return root->childWithId("a")->childWithId("y"); };
+        EXPECT_EQ(&y(live)->zkClass(), &y(expected)->zkClass());
+    }
+}
+
 } // namespace

@@ -269,6 +269,51 @@ TEST_F(Snapshot, ASyncsMergeAppliedWithNodesMadeApartLeavesTheSnapshotStoringThe
     editAtRandom(edits);
 }
 
+// The live lists' own hooks correct what a merged list holds that the live one may not (records
+// out of order, the default task before others, a completed task selected) once the apply has
+// given the list the node made with the merge: the snapshot must then store the list as corrected.
+TEST_F(Snapshot, HooksThatCorrectAListAfterTheApplyLeaveASnapshotStoringTheLiveTree) {
+    // Each writes a merged copy as its own hooks would not leave it: they wait, as in a load.
+    const std::vector<std::pair<const char*, std::function<void(KTLocalDataTreeItem&)>>> merges = {
+        {"a record first that starts last",
+         [](KTLocalDataTreeItem& merged) {
+             KTPomodorosContainer& records = *merged.tasksList()->pomodorosContainer();
+             records.beginLoading();
+             records.addChild(records.pomodoroWith(1500, std::nullopt, 2.1e9), 0);
+         }},
+        {"the default task first",
+         [](KTLocalDataTreeItem& merged) {
+             KTTasksContainer& tasks = *merged.tasksList()->tasksContainer();
+             tasks.beginLoading();
+             const ZKTreeItemPtr other = tasks.defaultTask();
+             tasks.deleteChild(other.get());
+             tasks.addChild(other, 0);
+             tasks.addChild(ZKTreeItem::create<KTTask>(), 1);
+         }},
+        {"a completed task selected",
+         [](KTLocalDataTreeItem& merged) {
+             KTTasksContainer& tasks = *merged.tasksList()->tasksContainer();
+             const auto done = ZKTreeItem::create<KTTask>();
+             done->setCompletionState(3);
+             tasks.beginLoading();
+             tasks.addChild(done, 0);
+             tasks.setSelectedTaskId(done->ID());
+         }},
+    };
+    for (const auto& [name, merge] : merges) {
+        SCOPED_TRACE(name);
+        const ZKTreeItemSnapshot::Ptr frozen = root->snapshot();
+        const ZKTreeItemPtr mine = treeOf(*frozen);
+        ASSERT_TRUE(mine);
+        const ZKTreeItemPtr before = mine->copy();
+        merge(static_cast<KTLocalDataTreeItem&>(*mine));
+        ZKTreeItemChanges(*before, *mine, frozen.get()).applyTo(*root, *mine);
+        scheduler.runPending();
+        EXPECT_EQ(loadingIds(*root), "");
+        EXPECT_EQ(snapshotBytes(*root), liveBytes(*root));
+    }
+}
+
 // A new device's first sync takes the server's tree into its live one, lists it holds nothing of
 // whole with their read nodes: the live tree must then store what it holds through the user's
 // edits, none of its items left loading, and a restart must read back what it stored.
