@@ -234,6 +234,47 @@ TEST(ZKObjectWithIDsCollection, ASpliceLeavesTheIndexAsARebuildWould) {
     }
 }
 
+// A splice takes out exactly the objects it names, whether the list indexes every element (the
+// index finds them) or not (repeated or empty ids: the list is walked); a namesake stays.
+TEST(ZKObjectWithIDsCollection, ASpliceRemovesTheObjectsNamedAndNoNamesake) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> before;
+        std::vector<int> removed; // positions in `before`; -1 - p: a namesake of the one at p
+        std::vector<std::pair<std::size_t, const char*>> added;
+        std::string after;
+        std::size_t keptAt; // a position in `before` whose object must stay
+    };
+    const std::vector<Case> cases = {
+        {"a namesake of a listed element", {"a", "b", "c"}, {-1}, {{3, "x"}}, "a,b,c,x", 0},
+        {"the second of a repeated id", {"a", "a", "b"}, {1}, {{2, "x"}}, "a,b,x", 0},
+        {"the first of a repeated id", {"a", "a", "b"}, {0}, {}, "a,b", 1},
+        {"an element without an id", {"a", "", "b"}, {1}, {{2, "x"}}, "a,b,x", 0},
+        {"an element named twice", {"a", "b", "c"}, {1, 1}, {{2, "x"}}, "a,c,x", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZKTreeItemArray list;
+        for (const char* id : c.before)
+            list.push_back(record(id));
+        ZKTreeItemArray removed;
+        for (int at : c.removed)
+            removed.push_back(at >= 0 ? list[at] : record(c.before[-1 - at]));
+        std::vector<std::pair<std::size_t, ZKTreeItemPtr>> added;
+        for (const auto& [at, id] : c.added)
+            added.emplace_back(at, record(id));
+        ZKObjectWithIDsCollection spliced(list);
+        spliced.spliceObjects(removed, added);
+        EXPECT_EQ(order(spliced), c.after);
+        const ZKTreeItemArray now = spliced.toArray();
+        EXPECT_NE(std::find(now.begin(), now.end(), list[c.keptAt]), now.end());
+        for (int at : c.removed) {
+            if (at < 0) continue;
+            EXPECT_EQ(std::find(now.begin(), now.end(), list[at]), now.end()) << at;
+        }
+    }
+}
+
 TEST(ZKObjectWithIDsCollection, ASpliceRefusesPlacesOutsideTheNewListAndChangesNothing) {
     auto items = records({"a", "b"});
     ZKObjectWithIDsCollection c(items);
