@@ -1,0 +1,262 @@
+// A sync brings another device's changes into the live tree: a merge applied by what changed, its
+// changed lists taking nodes made with the merge on the cache's queue, or a new device's take of
+// the server's tree. The live tree's snapshot, which the next save encodes, must then store what
+// the live tree holds, and no item may be left loading (it would announce nothing, so its changes
+// would never be saved).
+#include "bench/support/DesignScaleRoot.h"
+#include "model/ZKFilterProtocol.h"
+#include "model/ZKTreeItemBinaryRead.h"
+#include "model/ZKTreeItemChanges.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemTakeOver.h"
+#include "settings/KTAppSettings.h"
+#include "tasks/KTTask.h"
+#include "tasks/KTTasksContainer.h"
+#include "tasks/KTTasksList.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/SeededRandom.h"
+#include "timer/KTPomodoro.h"
+#include "timer/KTPomodorosContainer.h"
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string liveBytes(const ZKTreeItem& item) {
+    return ZKTreeItemDictionary::toBinaryPropertyList(item).bytes;
+}
+
+std::string snapshotBytes(const ZKTreeItem& item) {
+    return ZKTreeItemDictionary::toBinaryPropertyList(*item.snapshot()).bytes;
+}
+
+// The tree a node stores, read as the cache's queue reads a stored copy.
+ZKTreeItemPtr treeOf(const ZKTreeItemSnapshot& node) {
+    const ZKTreeItemDictionary::DataResult archive = ZKTreeItemDictionary::toNSData(node);
+    return ZKTreeItemBinaryRead::itemWithBinaryPropertyList(
+               std::string_view(reinterpret_cast<const char*>(archive.data.data()), archive.data.size()),
+               ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+               KTLocalDataTreeItem::treeItemClass())
+        .item;
+}
+
+// The ids of the items, held ones included, whose loading has not ended: such an item announces
+// nothing, so its changes are never saved.
+std::string loadingIds(const ZKTreeItem& item) {
+    std::string ids = item.isLoading() ? item.ID() + " " : "";
+    for (const auto& child : item.fastEnumerator())
+        ids += loadingIds(*child);
+    for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
+        if (const Value held = key->get(item); held.isObject()) ids += loadingIds(*held.object());
+    return ids;
+}
+
+// A few edits of a device's tree as its user makes them: tasks added, retitled, tagged, untagged,
+// deleted and moved under others or to another type, records added, edited and deleted, a setting.
+void editAtRandom(KTLocalDataTreeItem& root, SeededRandom& random, const std::string& side) {
+    KTTasksList& list = *root.tasksList();
+    KTPomodorosContainer& records = *list.pomodorosContainer();
+    std::vector<std::shared_ptr<KTTask>> tasks;
+    for (const auto& child : list.tasksContainer()->childItems())
+        if (auto task = std::dynamic_pointer_cast<KTTask>(child); task && !task->isDefaultTask())
+            tasks.push_back(task);
+    const auto pick = [&]() -> std::shared_ptr<KTTask> {
+        return tasks.empty() ? nullptr : tasks[random.below(tasks.size())];
+    };
+    const auto word = [&] { return side + std::to_string(random.below(1000)); };
+    const ZKEmptyFilter everything;
+    for (int i = 0, edits = 1 + int(random.below(6)); i < edits; ++i) {
+        const auto task = pick(), other = pick();
+        const std::size_t record = records.totalChildsCount() ? random.below(records.totalChildsCount()) : 0;
+        switch (random.below(11)) {
+        case 0:
+            tasks.push_back(list.addTaskWithTitle(word()));
+            break;
+        case 1:
+            if (task) task->setTitle(word());
+            break;
+        case 2:
+            if (task) task->addTag(word());
+            break;
+        case 3:
+            if (task && task->tagsCount()) task->removeTagAtIndex(0);
+            break;
+        case 4:
+            if (task) list.removeTasksArray({task});
+            tasks.erase(std::remove(tasks.begin(), tasks.end(), task), tasks.end());
+            break;
+        case 5:
+            if (task && other) list.moveTasksWithIDSArrayUnderItem({task->ID()}, other.get());
+            break;
+        case 6:
+            if (task && other)
+                list.moveTasksArrayToTypeUnderItemWithFilter({task->ID()}, std::int64_t(random.below(4)),
+                                                             other.get(), everything);
+            break;
+        case 7:
+            records.addPomodoro(records.pomodoroWith(1500, task ? std::optional(task->ID()) : std::nullopt,
+                                                     1.9e9 + double(random.below(1'000'000))));
+            break;
+        case 8:
+            if (records.totalChildsCount())
+                std::static_pointer_cast<KTPomodoro>(records.totalChildAtIndex(record))
+                    ->setCommonTimeInterval(double(random.below(3000)));
+            break;
+        case 9:
+            if (records.totalChildsCount()) records.totalChildAtIndex(record)->deleteFromParent();
+            break;
+        case 10:
+            root.settings()->setRestTime(1 + random.below(30));
+            break;
+        }
+    }
+}
+
+class SyncApplySnapshot : public ::testing::Test {
+  protected:
+    FakeScheduler scheduler;
+    SeededRandom random{"sync apply snapshot"};
+    std::shared_ptr<KTLocalDataTreeItem> root = makeDesignScaleRoot({40, 200, random.seed()});
+};
+
+// Syncs merging the other device's edits, with the user's own edits between them.
+TEST_F(SyncApplySnapshot, AMergeAppliedWithTheNodesMadeApartLeavesTheSnapshotStoringTheLiveTree) {
+    ZKTreeItemPtr shared = root->copy(); // what both devices held at the last sync
+    ASSERT_EQ(snapshotBytes(*root), liveBytes(*root));
+    for (int step = 0; step < 150; ++step) {
+        const bool sync = random.chance(50);
+        SCOPED_TRACE("step " + std::to_string(step) + (sync ? ": sync" : ": edit"));
+        if (sync) {
+            const auto version = std::static_pointer_cast<KTLocalDataTreeItem>(shared->copy());
+            editAtRandom(*version, random, "theirs ");
+            const ZKTreeItemSnapshot::Ptr frozen = root->snapshot();
+            const ZKTreeItemPtr mine = treeOf(*frozen);
+            ASSERT_TRUE(mine);
+            const ZKTreeItemPtr before = mine->copy();
+            ASSERT_TRUE(mine->configureTreeItemWithVersionUsingBase(*version, shared->copy().get(),
+                                                                    ZKTreeItem::mergeOption()));
+            ZKTreeItemChanges(*before, *mine, frozen.get()).applyTo(*root, *mine);
+            shared = root->copy();
+        } else {
+            editAtRandom(*root, random, "mine ");
+        }
+        scheduler.runPending();
+        ASSERT_EQ(loadingIds(*root), "");
+        ASSERT_EQ(snapshotBytes(*root), liveBytes(*root));
+    }
+}
+
+// The live lists' own hooks correct what a merged list holds that the live one may not (records
+// out of order, the default task before others, a completed task selected) once the apply has
+// given the list the node made with the merge: the snapshot must then store the list as corrected.
+TEST_F(SyncApplySnapshot, HooksThatCorrectAListAfterTheApplyLeaveASnapshotStoringTheLiveTree) {
+    // Each writes a merged copy as its own hooks would not leave it: they wait, as in a load.
+    const std::vector<std::pair<const char*, std::function<void(KTLocalDataTreeItem&)>>> merges = {
+        {"a record first that starts last",
+         [](KTLocalDataTreeItem& merged) {
+             KTPomodorosContainer& records = *merged.tasksList()->pomodorosContainer();
+             records.beginLoading();
+             records.addChild(records.pomodoroWith(1500, std::nullopt, 2.1e9), 0);
+         }},
+        {"the default task first",
+         [](KTLocalDataTreeItem& merged) {
+             KTTasksContainer& tasks = *merged.tasksList()->tasksContainer();
+             tasks.beginLoading();
+             const ZKTreeItemPtr other = tasks.defaultTask();
+             tasks.deleteChild(other.get());
+             tasks.addChild(other, 0);
+             tasks.addChild(ZKTreeItem::create<KTTask>(), 1);
+         }},
+        {"a completed task selected",
+         [](KTLocalDataTreeItem& merged) {
+             KTTasksContainer& tasks = *merged.tasksList()->tasksContainer();
+             const auto done = ZKTreeItem::create<KTTask>();
+             done->setCompletionState(3);
+             tasks.beginLoading();
+             tasks.addChild(done, 0);
+             tasks.setSelectedTaskId(done->ID());
+         }},
+    };
+    for (const auto& [name, merge] : merges) {
+        SCOPED_TRACE(name);
+        const ZKTreeItemSnapshot::Ptr frozen = root->snapshot();
+        const ZKTreeItemPtr mine = treeOf(*frozen);
+        ASSERT_TRUE(mine);
+        const ZKTreeItemPtr before = mine->copy();
+        merge(static_cast<KTLocalDataTreeItem&>(*mine));
+        ZKTreeItemChanges(*before, *mine, frozen.get()).applyTo(*root, *mine);
+        scheduler.runPending();
+        EXPECT_EQ(loadingIds(*root), "");
+        EXPECT_EQ(snapshotBytes(*root), liveBytes(*root));
+    }
+}
+
+// A new device's first sync takes the server's tree into its live one, lists it holds nothing of
+// whole with their read nodes: the live tree must then store what it holds through the user's
+// edits, none of its items left loading, and a restart must read back what it stored.
+TEST_F(SyncApplySnapshot, AFirstSyncsTakeStoresTheLiveTreeThroughEditsAndARestart) {
+    const std::vector<std::pair<const char*, std::function<void(KTLocalDataTreeItem&)>>> devices = {
+        {"a new device", [](KTLocalDataTreeItem&) {}},
+        {"a new device with a task of its own",
+         [](KTLocalDataTreeItem& live) { live.tasksList()->addTaskWithTitle("mine"); }},
+        {"a new device with a record of its own",
+         [](KTLocalDataTreeItem& live) {
+             KTPomodorosContainer& records = *live.tasksList()->pomodorosContainer();
+             records.addPomodoro(records.pomodoroWith(1500, std::nullopt, 1.95e9));
+         }},
+    };
+    const ZKTreeItemSnapshot::Ptr server = root->snapshot();
+    for (const auto& [name, start] : devices) {
+        SCOPED_TRACE(name);
+        const auto live = ZKTreeItem::create<KTLocalDataTreeItem>();
+        start(*live);
+        (void)live->snapshot();
+        const ZKTreeItemPtr read = treeOf(*server);
+        ASSERT_TRUE(read);
+        ZKTreeItemTakeOver::prepare(*read);
+        ZKTreeItemTakeOver::takeOverMatching(*live, *read);
+        EXPECT_EQ(loadingIds(*live), "");
+        EXPECT_EQ(snapshotBytes(*live), liveBytes(*live));
+
+        KTTasksList& list = *live->tasksList();
+        KTPomodorosContainer& records = *list.pomodorosContainer();
+        const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+            {"add a task", [&] { list.addTaskWithTitle("added"); }},
+            {"delete a task",
+             [&] {
+                 list.removeTasksArray(
+                     {std::static_pointer_cast<KTTask>(list.tasksContainer()->totalChildAtIndex(0))});
+             }},
+            {"retitle a task",
+             [&] {
+                 std::static_pointer_cast<KTTask>(list.tasksContainer()->totalChildAtIndex(1))
+                     ->setTitle("renamed");
+             }},
+            {"record an interval",
+             [&] { records.addPomodoro(records.pomodoroWith(1500, std::nullopt, 1.96e9)); }},
+            {"edit a record",
+             [&] {
+                 std::static_pointer_cast<KTPomodoro>(records.totalChildAtIndex(3))
+                     ->setCommonTimeInterval(60);
+             }},
+            {"delete a record", [&] { records.totalChildAtIndex(5)->deleteFromParent(); }},
+            {"change a setting", [&] { live->settings()->setPomodoroLenght(120); }},
+        };
+        for (const auto& [what, edit] : edits) {
+            SCOPED_TRACE(what);
+            edit();
+            scheduler.runPending();
+            EXPECT_EQ(loadingIds(*live), "");
+            ASSERT_EQ(snapshotBytes(*live), liveBytes(*live));
+        }
+        const ZKTreeItemPtr restarted = treeOf(*live->snapshot());
+        ASSERT_TRUE(restarted);
+        EXPECT_EQ(liveBytes(*restarted), liveBytes(*live));
+    }
+}
+
+} // namespace
