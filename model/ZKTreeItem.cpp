@@ -165,7 +165,7 @@ void ZKTreeItem::holdItem(ZKTreeItem* item) {
     if (!item) return;
     item->owner_ = this;
     item->notifier_ = this;
-    item->adoptDepthsOf(*this);
+    item->adoptDepthsOf(*this, loading_);
 }
 
 void ZKTreeItem::releaseHeldItem(ZKTreeItem* item) {
@@ -175,8 +175,8 @@ void ZKTreeItem::releaseHeldItem(ZKTreeItem* item) {
     item->setIsLoading(0);
 }
 
-void ZKTreeItem::adoptDepthsOf(const ZKTreeItem& from) {
-    setIsLoading(from.loading_);
+void ZKTreeItem::adoptDepthsOf(const ZKTreeItem& from, int loading) {
+    setIsLoading(loading);
     setIsObservable(from.observable_);
     setIsMultipleChangesEnabled(from.multipleChanges_);
 }
@@ -597,11 +597,11 @@ void ZKTreeItem::addChildsAtPositions(const ZKTreeItemArray& items,
     sendArrayEvent(ZKTreeItemEventType::ChildAdded, items, true);
 }
 
-void ZKTreeItem::configureItemBeforeAdding(ZKTreeItem& child) {
+void ZKTreeItem::attachChild(ZKTreeItem& child, int loading) {
     // Changes inside the child now count at the top of this tree.
     if (child.group_) child.group_->treeIds.reset();
     child.parent_ = this;
-    child.adoptDepthsOf(*this);
+    child.adoptDepthsOf(*this, loading);
     child.notifier_ = this;
 }
 
@@ -773,19 +773,27 @@ void ZKTreeItem::spliceChildItems(const ZKTreeItemArray& removed,
     didEvent(ZKTreeItemEventType::ChildrenReplaced);
 }
 
-void ZKTreeItem::takeChildItemsFrom(ZKTreeItem& from) {
-    if (&from == this || (from.totalChildsCount() == 0 && totalChildsCount() == 0)) return;
+std::unique_ptr<ZKObjectWithIDsCollection> ZKTreeItem::giveUpChildItems() {
+    auto given = std::make_unique<ZKObjectWithIDsCollection>();
+    if (totalChildsCount() == 0) return given;
     willEvent(ZKTreeItemEventType::ChildrenReplaced);
-    from.willEvent(ZKTreeItemEventType::ChildrenReplaced);
-    const ZKTreeItemArray old = children().toArray();
-    groupPart().childs.takeObjectsFrom(from.groupPart().childs);
-    for (const auto& child : children())
-        configureItemBeforeAdding(*child);
+    given->takeObjectsFrom(groupPart().childs);
+    didEvent(ZKTreeItemEventType::ChildrenReplaced);
+    return given;
+}
+
+void ZKTreeItem::takeChildItems(std::unique_ptr<ZKObjectWithIDsCollection> children, const ZKTreeItem& from) {
+    if (!children || (children->count() == 0 && totalChildsCount() == 0)) return;
+    willEvent(ZKTreeItemEventType::ChildrenReplaced);
+    const ZKTreeItemArray old = this->children().toArray();
+    groupPart().childs.takeObjectsFrom(*children);
+    const int depth = loading_ - loadingAlone_;
+    for (const auto& child : this->children())
+        attachChild(*child, depth);
     for (const auto& child : old)
         if (child->parent_ == this) configureItemBeforeRemoving(*child);
     validate(true);
     childItemsWereTakenFrom(from);
-    from.didEvent(ZKTreeItemEventType::ChildrenReplaced);
     didEvent(ZKTreeItemEventType::ChildrenReplaced);
 }
 
@@ -1010,6 +1018,8 @@ void ZKTreeItem::beginLoading() {
 
 void ZKTreeItem::endLoading() {
     loading_ = loading_ < 2 ? 0 : loading_ - 1;
+    if (endsAlone_ && loadingAlone_ > 0) --loadingAlone_;
+    loadingAlone_ = std::min(loadingAlone_, loading_);
     // Overrides run their hooks after this, so the alone form reaches them through the virtual call.
     if (!std::exchange(endsAlone_, false)) forEachDescendantStep(*this, &ZKTreeItem::endLoading, Walk::Snapshot);
 }
@@ -1021,6 +1031,7 @@ void ZKTreeItem::endLoadingAlone() {
 
 void ZKTreeItem::setIsLoading(int count) {
     loading_ = count;
+    loadingAlone_ = 0; // the brackets alone it was in were its former place's
     forEachChildAndHeldItem(*this, [count](ZKTreeItem& next) { next.setIsLoading(count); });
 }
 

@@ -237,7 +237,7 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // Inserts the items right after the child with that id, or at the front when there is none.
     void addChildsArrayAfterItemWithID(const ZKTreeItemArray& items, std::string_view id);
     // Attaches a child: parent, notifier and the loading, observation and batching depths.
-    void configureItemBeforeAdding(ZKTreeItem& child);
+    void configureItemBeforeAdding(ZKTreeItem& child) { attachChild(child, loading_); }
     // Detaches a child: no parent or notifier, not loading.
     void configureItemBeforeRemoving(ZKTreeItem& child);
     // False when the item is not one of the children.
@@ -271,9 +271,14 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void spliceChildItems(const ZKTreeItemArray& removed,
                           std::vector<std::pair<std::size_t, ZKTreeItemPtr>> added,
                           const std::vector<std::size_t>& changed = {});
-    // setChildItems with every child of `from`, which is left without any: the list and its index
-    // are handed over whole, so only the children are attached anew.
-    void takeChildItemsFrom(ZKTreeItem& from);
+    // Every child and the index of them, taken out whole for another item's takeChildItems. They
+    // are not detached (this item stays their parent though it no longer lists them): hand them on
+    // before they or this item change.
+    std::unique_ptr<ZKObjectWithIDsCollection> giveUpChildItems();
+    // setChildItems with the list `from` gave up whole: the list and its index are handed over, so
+    // only the children are attached, each once and at this item's depth outside its alone
+    // brackets, at which they end (a bracket alone around the take need not walk them).
+    void takeChildItems(std::unique_ptr<ZKObjectWithIDsCollection> children, const ZKTreeItem& from);
     void sortChildsUsingComparator(const Less& less);
     // Moves the child with that id to a gap position among all children (ChildrenReordered).
     bool moveChildToIndex(std::string_view id, std::size_t index);
@@ -359,10 +364,10 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void beginLoading();
     virtual void endLoading(); // never below 0
     // A bracket of this item alone: its children and held items keep their depth (those that join
-    // meanwhile take this item's, as always), and the end runs the class's end of loading without
-    // walking them. For a change of a few items of a large tree that brackets each item it writes
-    // and ends each item that joined a list.
-    void beginLoadingAlone() { ++loading_; }
+    // meanwhile take this item's, as always, but a list taken whole), and the end runs the class's
+    // end of loading without walking them. For a change of a few items of a large tree that
+    // brackets each item it writes and ends each item that joined a list.
+    void beginLoadingAlone() { ++loading_, ++loadingAlone_; }
     void endLoadingAlone();
     void setIsLoading(int count);
     bool isLoading() const { return loading_ > 0; }
@@ -484,7 +489,7 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // joined or whose stored values changed in this loading bracket; every other child kept its
     // values and its order among the kept ones.
     virtual void childItemsWereSpliced(const std::vector<std::size_t>&) {}
-    // After takeChildItemsFrom (and the hooks above): the list came whole from `from`.
+    // After takeChildItems (and the hooks above): the list came whole from `from`.
     virtual void childItemsWereTakenFrom(const ZKTreeItem&) {}
 
     // The one store path of persisted keys. `key` must be one of the class's keys.
@@ -566,7 +571,9 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void propertyDidChange(const ZKTreeItemClass::Key& key, const Value& oldValue, const Value& newValue);
     void holdItem(ZKTreeItem* item);
     void releaseHeldItem(ZKTreeItem* item);
-    void adoptDepthsOf(const ZKTreeItem& from);
+    // The depths of `from`, the loading depth given apart.
+    void adoptDepthsOf(const ZKTreeItem& from, int loading);
+    void attachChild(ZKTreeItem& child, int loading);
 
     void checkCreatedAs(const ZKTreeItemClass& cls, const std::type_info& type) const;
     void finishCreation();
@@ -584,6 +591,7 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     const std::vector<ZKTreeItem*>& visibleChildren() const;
 
     int loading_ = 0;
+    int loadingAlone_ = 0; // of loading_, this item's own brackets alone
     int observable_ = 0;
     long multipleChanges_ = 0;
     bool isGroup_ = false;

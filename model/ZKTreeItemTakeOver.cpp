@@ -18,9 +18,9 @@ struct Handover {
     ZKTreeItemArray children;
     std::optional<std::vector<std::string>> childIds;
     bool beside = false;
-    // Instead of `children`: an item of the read item's class holding its list and index whole.
-    ZKTreeItemPtr holder = nullptr;
-    // With the holder: the read item, and its node, which the taker's is when it stores the same.
+    // Instead of `children`: the read item's list and index, given up whole.
+    std::unique_ptr<ZKObjectWithIDsCollection> whole = nullptr;
+    // With the whole list: the read item, and its node, which the taker's is when it stores the same.
     ZKTreeItemPtr read = nullptr;
     ZKTreeItemSnapshot::Ptr node = nullptr;
 };
@@ -59,16 +59,12 @@ Handover detachChildren(ZKTreeItem& to, ZKTreeItem& read) {
 void detach(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover>& handovers) {
     if (&item.zkClass() != &read.zkClass()) return; // configuring replaces it
     if (item.totalChildsCount() == 0 && read.totalChildsCount() > 0) {
-        // The list and its index (every record's) move whole, never rebuilt here. Loading alone,
-        // the holder neither checks every record's id nor walks them at its end; they take their
-        // loading from the item that takes them.
+        // The list and its index (every record's) move whole, never rebuilt here, and the
+        // children are attached once, by the item that takes them.
         ZKTreeItemSnapshot::Ptr node = read.snapshot();
-        ZKTreeItemPtr holder = read.createObject();
-        holder->beginLoadingAlone();
-        holder->takeChildItemsFrom(read);
-        holder->endLoadingAlone();
+        std::unique_ptr<ZKObjectWithIDsCollection> whole = read.giveUpChildItems();
         handovers.push_back({item.shared_from_this(), {}, read.exchangeChildIdsArray(std::nullopt), false,
-                             std::move(holder), read.shared_from_this(), std::move(node)});
+                             std::move(whole), read.shared_from_this(), std::move(node)});
     } else {
         // A live list holding a few items of its own (the default task among every task) takes
         // the others whole too.
@@ -116,16 +112,19 @@ void takeOver(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover> handover
         } else {
             taken.push_back(&to);
         }
-        to.beginLoading();
-        if (handover.holder)
-            to.takeChildItemsFrom(*handover.holder);
+        // A list taken whole joins at the depth it ends with, so the bracket is the item's alone
+        // and its end walks none of the children (every record).
+        const bool whole = handover.whole != nullptr;
+        whole ? to.beginLoadingAlone() : to.beginLoading();
+        if (whole)
+            to.takeChildItems(std::move(handover.whole), *handover.read);
         else
             to.setChildItems(handover.children);
         to.setChildIdsArray(std::move(handover.childIds));
         // The read list's node was made with the read tree, off this thread; the end's hooks drop
         // it if they change the list.
         if (handover.node && storesAlike(to, *handover.read, false)) to.adoptSnapshot(std::move(handover.node));
-        to.endLoading();
+        whole ? to.endLoadingAlone() : to.endLoading();
         // A held item's subtree is not indexed, nor is one that configuring left out of the tree.
         if (to.rootItem() == &item)
             took.insert(took.end(), taken.begin(), taken.end());

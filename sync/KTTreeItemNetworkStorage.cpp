@@ -2,6 +2,8 @@
 
 #include "settings/KTAppSettings.h"
 #include "tasks/KTLocalDataTreeItem.h"
+#include "tasks/KTTasksContainer.h"
+#include "tasks/KTTasksList.h"
 
 namespace {
 
@@ -77,4 +79,13 @@ void KTTreeItemNetworkStorage::configureItemWithServerVersion(ZKTreeItem& item, 
 void KTTreeItemNetworkStorage::configureItemUsingMerge(ZKTreeItem& item, ZKTreeItem& server,
                                                        ZKTreeItem* base) const {
     keepingDeviceSettings(item, [&] { ZKTreeItemNetworkStorage::configureItemUsingMerge(item, server, base); });
+}
+
+void KTTreeItemNetworkStorage::configureRootItemConfigurationWithBlock(const std::function<void()>& block) {
+    const auto root = std::dynamic_pointer_cast<KTLocalDataTreeItem>(item());
+    const std::shared_ptr<KTTasksList> list = root ? root->tasksList() : nullptr;
+    // Held: the change may take the container out of the tree.
+    const std::shared_ptr<KTTasksContainer> tasks = list ? list->tasksContainer() : nullptr;
+    if (!tasks) return ZKTreeItemNetworkStorage::configureRootItemConfigurationWithBlock(block);
+    tasks->performBatch([&] { ZKTreeItemNetworkStorage::configureRootItemConfigurationWithBlock(block); });
 }

@@ -31,6 +31,9 @@ class KTTreeItemNetworkStorage : public ZKTreeItemNetworkStorage {
   protected:
     void configureItemWithServerVersion(ZKTreeItem& item, ZKTreeItem& server) const override;
     void configureItemUsingMerge(ZKTreeItem& item, ZKTreeItem& server, ZKTreeItem* base) const override;
+    // One batch of the task container: its cached lists and the filter pass over every task are
+    // brought up to date once at the end, not for each list and hook the change reaches.
+    void configureRootItemConfigurationWithBlock(const std::function<void()>& block) override;
 
   private:
     int syncService_ = 1;

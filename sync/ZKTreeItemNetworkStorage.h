@@ -178,6 +178,9 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     // The live item takes the server tree, which is given up to it.
     virtual void configureItemWithServerVersion(ZKTreeItem& item, ZKTreeItem& server) const;
     virtual void configureItemUsingMerge(ZKTreeItem& item, ZKTreeItem& server, ZKTreeItem* base) const;
+    // Runs a change the engine makes to the live tree (a load, a take, a merge's apply); a subclass
+    // may bracket it, but must run the block once.
+    virtual void configureRootItemConfigurationWithBlock(const std::function<void()>& block);
 
   private:
     struct Run;
@@ -228,7 +231,6 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     bool loadUnderWay() const { return lockAccessToServer_; }
     // The live tree holds a loaded copy: stores and syncs may run.
     void localLoadEnded();
-    void configureRootItemConfigurationWithBlock(const std::function<void()>& block);
     bool fileExists(const std::string& name) const;
     void signInBegan();
     void userDidSignInValid();

@@ -127,6 +127,38 @@ TEST(TreeTakeOverTest, ALiveTreeSnapshottedBeforeStoresAndAnnouncesTheTakenChild
     live->setEventsNotifier(nullptr);
 }
 
+// A list taken whole joins at the depth it ends with, the live tree's own (none, or the brackets of
+// a change the take runs in), not the taker's bracket alone: a taken child stays loading exactly as
+// long as the tree does, and announces its edits after.
+TEST(TreeTakeOverTest, ChildrenTakenWholeLoadAsLongAsTheLiveTreeDoes) {
+    for (int brackets : {0, 1, 2}) {
+        SCOPED_TRACE(brackets);
+        auto live = ZKTreeItem::create<HolderItem>();
+        live->addChild(group("outer", {}));
+        RecordingNotifier notifier;
+        live->setEventsNotifier(&notifier);
+        live->beginObservation();
+        auto read = ZKTreeItem::create<HolderItem>();
+        read->addChild(group("outer", {"r1", "r2"}));
+
+        for (int i = 0; i < brackets; ++i)
+            live->beginLoading();
+        ZKTreeItemTakeOver::takeOverMatching(*live, *read);
+        const ZKTreeItemPtr taken = live->childWithId("outer")->childWithId("r1");
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->isLoading(), brackets > 0);
+        for (int i = 0; i < brackets; ++i)
+            live->endLoading();
+        EXPECT_FALSE(taken->isLoading());
+        EXPECT_FALSE(live->childWithId("outer")->isLoading());
+
+        notifier.calls.clear();
+        static_cast<RecordItem&>(*taken).setText("edited");
+        EXPECT_FALSE(notifier.calls.empty());
+        live->setEventsNotifier(nullptr);
+    }
+}
+
 // A load builds the read tree's id index where it reads the tree, and the live tree keeps it, so
 // that the first add after a load does not build it on the main thread. Kept, it must list exactly
 // the live tree's items: a taken item's id is refused to an add, an id that left with the live

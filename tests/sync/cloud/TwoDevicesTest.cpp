@@ -1,6 +1,8 @@
 // Two devices with their own folders, user defaults, secret stores and account clients, syncing
 // through moto's object store (behind the fault proxy) and the fake account service.
 #include "settings/KTAppSettings.h"
+#include "tasks/KTTask.h"
+#include "tasks/KTTasksContainer.h"
 #include "tasks/KTTasksList.h"
 #include "timer/KTPomodoro.h"
 #include "timer/KTPomodorosContainer.h"
@@ -385,4 +387,38 @@ TEST_F(TwoDevicesTest, ANewDeviceTakesTheRecordsAndKeepsTheDefaultTaskItsScreens
     ASSERT_EQ(a->sync(), "finish");
     EXPECT_EQ(a->tasks(), b->tasks());
     EXPECT_EQ(a->root().tasksList()->pomodorosContainer()->childItems().size(), 3u);
+}
+
+// The tasks a sync brings are shown or hidden by the search as after any other change: those of a
+// new device's first sync, and the renamed and added ones of a sync that merges.
+TEST_F(TwoDevicesTest, TheSearchShowsTheTasksEachSyncBringsAsItMatchesThem) {
+    auto a = makeDevice();
+    auto b = makeDevice();
+    b->root().tasksList()->tasksContainer()->setFilteredString("keep");
+    auto shown = [&] {
+        std::vector<std::string> titles;
+        for (const auto& task : b->root().tasksList()->tasksContainer()->filteredActiveTasksArray())
+            titles.push_back(task->title());
+        std::sort(titles.begin(), titles.end());
+        std::string text;
+        for (const std::string& title : titles)
+            text += (text.empty() ? "" : ",") + title;
+        return text;
+    };
+    a->addTask("keep one");
+    a->addTask("drop two");
+    ASSERT_EQ(logInAndSync(*a), "finish");
+    ASSERT_EQ(logInAndSync(*b), "finish");
+    EXPECT_EQ(shown(), "keep one");
+
+    a->renameTask("keep one", "dropped one");
+    a->renameTask("drop two", "keep two");
+    a->addTask("keep three");
+    b->addTask("keep four");
+    nextSecond();
+    ASSERT_EQ(a->sync(), "finish");
+    nextSecond();
+    ASSERT_EQ(b->sync(), "finish"); // merges A's changes with its own
+    EXPECT_NE(b->tasks().find("dropped one"), std::string::npos);
+    EXPECT_EQ(shown(), "keep four,keep three,keep two");
 }
