@@ -310,7 +310,7 @@ const ZKTreeItem::TreeIds& ZKTreeItem::treeIds() {
         // large tree ended up to twice the room it needs.
         std::size_t count = 0;
         forEachInTree([&](const ZKTreeItem& item) { count += item.id_.empty() ? 0 : 1; });
-        part.treeIds = std::make_unique<TreeIds>(count + count / 16 + 64);
+        part.treeIds = std::make_unique<TreeIds>(count + count / 16);
         part.treeIdsRepeat = !listTreeIdsIn(*part.treeIds);
     }
     return *part.treeIds;
