@@ -40,6 +40,7 @@
 #include "sync/ZKAWSStorage.h"
 #include "sync/ZKUserTracker.h"
 #include "tasks/StoredClasses.h"
+#include "util/FreedHeapBound.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     std::signal(SIGUSR1, SIG_IGN);
     std::signal(SIGUSR2, SIG_IGN);
     if (answeredInformation(argc, argv)) return 0;
+    boundFreedHeap();
     registerStoredClasses();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trellune-pro"));

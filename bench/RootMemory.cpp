@@ -5,7 +5,8 @@
 // the bytes still allocated), per record, and the peak; then the same with the tree's snapshot,
 // which the first save keeps;
 //   trellune_bench_root_memory --streamed <file.plist>   the same with the file read as the
-// application's local cache reads it: item by item, on a thread of its own.
+// application's local cache reads it: item by item, on a thread of its own, the heap bounded as
+// the application bounds it.
 
 #include "bench/support/DesignScaleRoot.h"
 #include "model/ZKTreeItemDictionary.h"
@@ -14,6 +15,7 @@
 #include "tasks/KTTasksList.h"
 #include "tasks/StoredClasses.h"
 #include "timer/KTPomodorosContainer.h"
+#include "util/FreedHeapBound.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +41,7 @@ std::pair<double, double> residentBytes() {
 } // namespace
 
 int main(int argc, char** argv) {
+    boundFreedHeap();
     registerStoredClasses();
     if (argc == 3 && std::string(argv[1]) == "--write")
         return PropertyList::writeBinaryFile(argv[2],

@@ -306,7 +306,11 @@ template <class Visit> void ZKTreeItem::forEachInTree(Visit&& visit) const {
 const ZKTreeItem::TreeIds& ZKTreeItem::treeIds() {
     GroupPart& part = groupPart();
     if (!part.treeIds) {
-        part.treeIds = std::make_unique<TreeIds>();
+        // Sized for the tree and the adds of a while: grown by doubling from empty, the table of a
+        // large tree ended up to twice the room it needs.
+        std::size_t count = 0;
+        forEachInTree([&](const ZKTreeItem& item) { count += item.id_.empty() ? 0 : 1; });
+        part.treeIds = std::make_unique<TreeIds>(count + count / 16);
         part.treeIdsRepeat = !listTreeIdsIn(*part.treeIds);
     }
     return *part.treeIds;

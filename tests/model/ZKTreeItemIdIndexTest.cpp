@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -83,6 +84,21 @@ TEST(ZKTreeItemIdIndex, RebuildingBelowTheTopLeavesNoRepeat) {
     g->configureWithItemsArray(ZKTreeItemArray{g, record("a"), g->childWithId("b")});
     EXPECT_EQ(repeatedIds(*root), (std::map<std::string, int>{}));
     EXPECT_EQ(maskedFreshIds(*root), "root(a,g(*,b))");
+}
+
+// The index is sized for the tree when it is built; the adds after that grow it past that room,
+// and every id listed before and during the growth must still be found.
+TEST(ZKTreeItemIdIndex, AddsPastTheRoomTheIndexWasBuiltWithKeepEveryIdFound) {
+    auto root = tree("root(a,g(b),h(z))");
+    auto g = root->childWithId("g");
+    auto h = root->childWithId("h");
+    EXPECT_TRUE(root->addChild(record("c"))); // builds the index
+    for (int i = 0; i < 300; ++i)
+        EXPECT_TRUE(g->addChild(record("n" + std::to_string(i))));
+    for (const char* id : {"a", "b", "c", "n0", "n150", "n299"})
+        EXPECT_TRUE(h->addChild(record(id)));
+    EXPECT_EQ(repeatedIds(*root), (std::map<std::string, int>{}));
+    EXPECT_EQ(h->totalChildsCount(), 7u);
 }
 
 } // namespace
