@@ -1,5 +1,6 @@
 #include "bench/support/DesignScaleRoot.h"
 
+#include "platform/foundation/ZKFunctions.h"
 #include "settings/HVAppSettings.h"
 #include "settings/KTAppSettings.h"
 #include "tasks/KTTask.h"
@@ -8,7 +9,7 @@
 #include "timer/KTPomodorosContainer.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
 #include <random>
 #include <string>
 
@@ -25,16 +26,20 @@ class Generator {
     int below(int n) { return int(random_() % std::uint64_t(n)); }
     bool chance(int percent) { return below(100) < percent; }
 
-    // Ids from the seed rather than fresh ones, so two runs write the same bytes.
-    std::string id(const char* kind) {
-        char text[48];
-        std::snprintf(text, sizeof text, "%s-%016llx-%08d", kind, (unsigned long long)random_(), serial_++);
-        return text;
+    // Ids of the application's form from the seed rather than fresh ones, so two runs write the
+    // same bytes: one draw and a serial number, unique by construction.
+    std::string id() {
+        std::array<std::uint8_t, 16> bytes{};
+        for (std::uint64_t draw = random_(), i = 0; i < 8; ++i, draw >>= 8)
+            bytes[i] = std::uint8_t(draw);
+        for (std::uint64_t serial = serial_++, i = 15; i >= 8; --i, serial >>= 8)
+            bytes[i] = std::uint8_t(serial);
+        return uuidWithBytes(bytes);
     }
 
   private:
     std::mt19937_64 random_;
-    int serial_ = 0;
+    std::uint64_t serial_ = 0;
 };
 
 ZKTreeItemArray makeTasks(Generator& g, const DesignScale& scale) {
@@ -42,7 +47,7 @@ ZKTreeItemArray makeTasks(Generator& g, const DesignScale& scale) {
     tasks.reserve(std::size_t(scale.tasks));
     for (int t = 0; t < scale.tasks; ++t) {
         auto task = ZKTreeItem::create<KTTask>();
-        task->setID(g.id("task"));
+        task->setID(g.id());
         task->setTitle("Task " + std::to_string(t) + " of project " + std::to_string(g.below(200)));
         if (g.chance(30)) task->setNote("Notes on task " + std::to_string(t) + "\nsecond line");
         task->setIsSyncingWithPomodoro(true);
@@ -76,7 +81,7 @@ ZKTreeItemArray makeRecords(Generator& g, const DesignScale& scale, const ZKTree
         const double length = rest ? 300 : 1500;
         const auto& task = tasks[std::size_t(g.below(int(tasks.size())))];
         auto record = KTPomodorosContainer::pomodoroWith(length, task->ID(), time);
-        record->setID(g.id("interval"));
+        record->setID(g.id());
         record->setIsRest(rest);
         record->setCompletionState(g.chance(12) ? 4 : 3);
         if (chain.empty() || g.chance(25)) chain = record->ID();

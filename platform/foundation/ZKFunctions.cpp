@@ -62,15 +62,19 @@ std::string generateUuid() {
         fillRandom(pool.bytes, sizeof pool.bytes);
         pool.used = 0;
     }
-    std::uint8_t b[16];
-    std::memcpy(b, pool.bytes + pool.used, sizeof b);
-    pool.used += sizeof b;
+    std::array<std::uint8_t, 16> b;
+    std::memcpy(b.data(), pool.bytes + pool.used, b.size());
+    pool.used += b.size();
+    return uuidWithBytes(b);
+}
+
+std::string uuidWithBytes(std::array<std::uint8_t, 16> b) {
     b[6] = std::uint8_t((b[6] & 0x0F) | 0x40); // version 4
     b[8] = std::uint8_t((b[8] & 0x3F) | 0x80); // RFC 4122 variant
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(36);
-    for (int i = 0; i < 16; ++i) {
+    for (std::size_t i = 0; i < b.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
         text.push_back(hex[b[i] >> 4]);
         text.push_back(hex[b[i] & 0x0F]);

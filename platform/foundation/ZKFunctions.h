@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +11,8 @@
 
 // A new random UUID: 36 upper-case hexadecimal characters in groups 8-4-4-4-12.
 std::string generateUuid();
+// The UUID of version 4 that 16 random bytes make, written as generateUuid writes it.
+std::string uuidWithBytes(std::array<std::uint8_t, 16> bytes);
 // Text that is not UTF-8 is compared by its bytes in the three comparisons below.
 // Nil and empty count as equal; otherwise equal exactly, or ignoring case (full Unicode folding).
 bool stringsEqual(std::string_view a, std::string_view b, bool caseSensitive);

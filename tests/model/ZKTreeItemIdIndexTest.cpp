@@ -101,4 +101,36 @@ TEST(ZKTreeItemIdIndex, AddsPastTheRoomTheIndexWasBuiltWithKeepEveryIdFound) {
     EXPECT_EQ(h->totalChildsCount(), 7u);
 }
 
+// Built for an empty or a tiny tree, and kept or dropped by a deletion or a rename before adds
+// past its room: a departed or former id must come back as it is, an id still in the tree must not.
+TEST(ZKTreeItemIdIndex, IdsFreedBeforeAddsPastTheRoomComeBackAndTakenOnesAreRenewed) {
+    struct Case {
+        const char* tree; // "" for an empty group
+        const char* change; // "delete" or "rename" the item "a"; "" for neither
+    };
+    for (const Case& c : {Case{"", ""}, Case{"root(a)", "delete"}, Case{"root(a)", "rename"},
+                          Case{"root(a,g(b))", "delete"}, Case{"root(a,g(b))", "rename"}}) {
+        SCOPED_TRACE(std::string(c.tree) + " " + c.change);
+        ZKTreeItemPtr root = *c.tree ? tree(c.tree) : record("root");
+        root->setIsGroup(true);
+        auto h = record("h");
+        h->setIsGroup(true);
+        EXPECT_TRUE(root->addChild(h)); // builds the index
+        if (std::string(c.change) == "delete") EXPECT_TRUE(root->deleteChild(root->childWithId("a").get()));
+        if (std::string(c.change) == "rename") root->childWithId("a")->setID("renamed");
+        for (int i = 0; i < 100; ++i)
+            EXPECT_TRUE(h->addChild(record("n" + std::to_string(i))));
+        const std::string freed = *c.change ? "a" : "free";
+        auto back = record(freed);
+        EXPECT_TRUE(root->addChild(back));
+        EXPECT_EQ(back->ID(), freed);
+        for (const char* taken : {"n0", "n99"}) {
+            auto again = record(taken);
+            EXPECT_TRUE(root->addChild(again));
+            EXPECT_NE(again->ID(), taken);
+        }
+        EXPECT_EQ(repeatedIds(*root), (std::map<std::string, int>{}));
+    }
+}
+
 } // namespace

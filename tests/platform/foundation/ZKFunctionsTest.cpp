@@ -55,6 +55,21 @@ TEST(ZKFunctions, GenerateUuidAfterAForkDiffersFromTheParents) {
     EXPECT_NE(std::string(buffer, sizeof buffer), generateUuid());
 }
 
+// Given bytes keep their order and every bit but the version's and the variant's.
+TEST(ZKFunctions, UuidWithBytesWritesThemAsAVersion4Uuid) {
+    struct Case {
+        std::array<std::uint8_t, 16> bytes;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{{}, "00000000-0000-4000-8000-000000000000"},
+          Case{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+               "FFFFFFFF-FFFF-4FFF-BFFF-FFFFFFFFFFFF"},
+          Case{{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF},
+               "01234567-89AB-4DEF-8123-456789ABCDEF"}})
+        EXPECT_EQ(uuidWithBytes(c.bytes), c.text);
+}
+
 TEST(ZKFunctions, StringsEqual) {
     struct Case {
         const char* a;
