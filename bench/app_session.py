@@ -46,18 +46,24 @@ class MainThreadSampler(threading.Thread):
             self.samples.append((time.monotonic(), state == "R", cpu))
             time.sleep(0.005)
 
-    def longest_stall(self, start, end):
-        """The longest runnable stretch between two times: (wall seconds, CPU seconds)."""
-        best, begun = (0.0, 0.0), None
+    def longest_stretch(self, start, end):
+        """The longest runnable stretch between two times: (its start, its end, CPU seconds)."""
+        best, begun = (start, start, 0.0), None
         for at, runnable, cpu in self.samples:
             if at < start or at > end:
                 continue
             if runnable and begun is None:
                 begun = (at, cpu)
             elif not runnable and begun is not None:
-                best = max(best, (at - begun[0], cpu - begun[1]))
+                if at - begun[0] > best[1] - best[0]:
+                    best = (begun[0], at, cpu - begun[1])
                 begun = None
         return best
+
+    def longest_stall(self, start, end):
+        """The longest runnable stretch between two times: (wall seconds, CPU seconds)."""
+        begun, ended, cpu = self.longest_stretch(start, end)
+        return ended - begun, cpu
 
     def idle_since(self, seconds):
         now = time.monotonic()
