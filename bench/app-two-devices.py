@@ -207,14 +207,15 @@ class Device:
         self.desktop.xdotool("key", "ctrl+s")
 
     def merge_base_written(self, before):
-        return [name for name in written_since(before, self.documents)
-                if name.startswith("LAST_LOADED_ITEM") and name.endswith(".plist") and ".bak." not in name]
+        """When the merge base was last written since the stamps (seconds of the wall clock); none."""
+        written = [name for name in written_since(before, self.documents)
+                   if name.startswith("LAST_LOADED_ITEM") and name.endswith(".plist") and ".bak." not in name]
+        return max((os.stat(os.path.join(self.documents, name)).st_mtime_ns / 1e9 for name in written), default=None)
 
     def merge_base_quiet(self, before, seconds):
         """The merge base was written since the stamps, not within the last seconds, and the main
         thread rested for one: the sync (a merge writes it twice, around its upload) has ended."""
-        written = self.merge_base_written(before)
-        latest = max((os.stat(os.path.join(self.documents, path)).st_mtime_ns / 1e9 for path in written), default=None)
+        latest = self.merge_base_written(before)
         return latest is not None and time.time() - latest >= seconds and self.sampler.idle_since(1)
 
     def measure_sync(self, name, start_sync, limit=180):
@@ -235,8 +236,7 @@ class Device:
         ended, cpu, main_cpu = time.monotonic(), process_cpu(pid) - cpu, thread_stat(pid, pid)[1] - main_cpu
         stretch = self.sampler.longest_stretch(begun, ended)
         if landed:
-            mtime = max(os.stat(os.path.join(self.documents, path)).st_mtime_ns for path in self.merge_base_written(before))
-            until = f"{mtime / 1e9 - wall:.2f} s until the merge base landed"
+            until = f"{self.merge_base_written(before) - wall:.2f} s until the merge base landed"
         else:
             until = f"no merge base written within {limit} s"
         self.figures.append((f"{self.name.upper()}: {name}",
@@ -293,13 +293,13 @@ def main():
         service = subprocess.Popen([account_peer, authority, EMAIL, PASSWORD], stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE, text=True)
         peers.append(service)
-        account_host = service.stdout.readline().strip()
+        account_host, *tokens = service.stdout.readline().split()
         requests = LineReader(service.stdout)
-        installed = install(work, app, {
-            "AccountHost": account_host, "AccountToken": "acct0tkn1", "ChangePasswordToken": "chpw0tkn2",
-            "DeleteAccountToken": "dele0tkn3", "ProductID": "product.id", "IdentityPoolId": "us-east-1:pool",
-            "ProviderName": "login.provider", "Bucket": BUCKET, "CAFile": authority,
-            "S3Endpoint": cloud, "IdentityEndpoint": cloud})
+        settings = dict(zip(("AccountToken", "ChangePasswordToken", "DeleteAccountToken"), tokens),
+                        AccountHost=account_host, ProductID="product.id", IdentityPoolId="us-east-1:pool",
+                        ProviderName="login.provider", Bucket=BUCKET, CAFile=authority, S3Endpoint=cloud,
+                        IdentityEndpoint=cloud)
+        installed = install(work, app, settings)
 
         a, b = (Device(name, work, installed, figures, profile) for name in ("a", "b"))
         devices += [a, b]

@@ -1,8 +1,9 @@
 // The fake account service on 127.0.0.1 for a bench that runs the application itself:
 //   trellune_bench_account_peer AUTHORITY_PEM EMAIL PASSWORD
 // writes its test authority to AUTHORITY_PEM (the settings' "CAFile"), holds one account, prints
-// "<host:port>" on a line, then the path of every request as it comes (never its fields: they carry
-// the password's hash), and ends when its standard input closes.
+// "<host:port> <account token> <change-password token> <delete-account token>" on a line, then the
+// path of every request as it comes (never its fields: they carry the password's hash), and ends
+// when its standard input closes.
 #include "sync/ZKAWSUserInfo.h"
 #include "tests/peers/FakeAccountService.h"
 
@@ -22,7 +23,9 @@ int main(int argc, char** argv) {
     authority.writePem(argv[1]);
     FakeAccountService service(authority);
     service.addAccount(argv[2], MD5Digest(argv[3]));
-    std::cout << service.host() << std::endl;
+    const FakeAccountService::Tokens& tokens = service.tokens();
+    std::cout << service.host() << ' ' << tokens.account << ' ' << tokens.changePassword << ' '
+              << tokens.deleteAccount << std::endl;
 
     std::atomic<bool> inputClosed = false;
     std::thread watcher([&] {
