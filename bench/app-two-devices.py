@@ -7,21 +7,23 @@ account service on 127.0.0.1.
         APP:          a Release trellune-pro
         SEEDER:       a Release bench/trellune_bench_root_memory (writes device A's working copy)
         ACCOUNT_PEER: bench/trellune_bench_account_peer of a Release build with the tests
-        --profile:    also samples the main thread with perf during each sync and names the
-                      functions its longest stretch spent its time in (the sampling costs time:
-                      take the other figures from a run without it)
+        --profile:    also samples the process with perf during each sync and names the
+                      functions the main thread's longest stretch, and the whole process over the
+                      sync, spent their time in (the sampling costs time: take the other figures
+                      from a run without it)
 
 Both run from one installation (APP beside share/trellune-pro, whose account.plist names the
 peers). Device A starts on the seeded design-scale working copy, device B on an empty home; each
 signs in to the account, made beforehand, from the settings window's account row with typed keys.
 Measured on the device that syncs: A's first upload after its login; B's first sync (it takes the
 whole tree); A's sync after one title edited in its task list (Ctrl+S) and B's sync taking it;
-B's sync after a title edited there, and A's sync merging that change with one of its own. For
-each, from the key that starts it: the time until the merge base landed (the sync's last copy on
-the disk; a merge writes it before and after its upload), the longest stretch the main thread
-stayed runnable (sampled every 5 ms from /proc: busy or waiting for a core, so no event was
-handled), the CPU time of the main thread and of the process, and the resident size, each until 3 s
-after the merge base's last write with the main thread resting for 1 s.
+B's sync after a title edited there, and A's sync merging that change with one of its own (when a
+sync every minute took B's edit first, A's sync only uploads: each device then edits once more, at
+most twice). For each, from the key that starts it: the time until the merge base landed (the
+sync's last copy on the disk; a merge writes it before and after its upload), the longest stretch
+the main thread stayed runnable (sampled every 5 ms from /proc: busy or waiting for a core, so no
+event was handled), the CPU time of the main thread and of the process, and the resident size, each
+until 3 s after the merge base's last write with the main thread resting for 1 s.
 """
 
 import os
@@ -130,6 +132,7 @@ class Device:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+            self.log.close()
         if self.desktop:
             self.desktop.stop()
 
@@ -152,8 +155,9 @@ class Device:
         time.sleep(PAUSE)
 
     def showing_task_list(self):
-        pixel = run("import", "-window", self.main_window, "-crop", f"1x1+{TO_DO_TAB[0]}+{TO_DO_TAB[1]}", "-depth", "8",
-                    "txt:-", env=self.desktop.env)
+        x, y = TO_DO_TAB
+        pixel = run("import", "-window", self.main_window, "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-",
+                    env=self.desktop.env)
         red, green, *_ = (int(value) for value in pixel.splitlines()[-1].split("(")[1].split(")")[0].split(","))
         return red > 200 and green < 180
 
@@ -194,6 +198,7 @@ class Device:
         self.key("ctrl+a")
         self.type(title)
         self.key("Return")
+
         def saved():
             if "SANDBOX_ITEM_v_6.plist" not in written_since(before, self.documents):
                 return False
@@ -212,51 +217,60 @@ class Device:
                    if name.startswith("LAST_LOADED_ITEM") and name.endswith(".plist") and ".bak." not in name]
         return max((os.stat(os.path.join(self.documents, name)).st_mtime_ns / 1e9 for name in written), default=None)
 
-    def merge_base_quiet(self, before, seconds):
-        """The merge base was written since the stamps, not within the last seconds, and the main
-        thread rested for one: the sync (a merge writes it twice, around its upload) has ended."""
-        latest = self.merge_base_written(before)
-        return latest is not None and time.time() - latest >= seconds and self.sampler.idle_since(1)
-
     def measure_sync(self, name, start_sync, limit=180):
         """Starts a sync and waits until its merge base landed for good (at most `limit` seconds: a
         sync every minute may have run just before, leaving this one nothing to do). The stretches
         and the CPU count until then; the next step waits until the process settled."""
         recording = os.path.join(self.work, f"sync-{len(self.figures)}.perf")
         recorder = subprocess.Popen(["perf", "record", "-q", "-k", "mono", "-F", "250", "--call-graph", "dwarf,8192",
-                                     "-t", str(self.process.pid), "-o", recording],
+                                     "-p", str(self.process.pid), "-o", recording],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) if self.profile else None
         if recorder:
             time.sleep(1)
         pid = self.process.pid
         before, begun, wall = file_stamps(self.documents), time.monotonic(), time.time()
         cpu, main_cpu = process_cpu(pid), thread_stat(pid, pid)[1]
+        writes = set()
+
+        def ended():
+            """The merge base was written, not within the last 3 s, and the main thread rested for
+            one: the sync has ended. A merge writes it twice, before and after its upload."""
+            latest = self.merge_base_written(before)
+            writes.add(latest)
+            return latest is not None and time.time() - latest >= 3 and self.sampler.idle_since(1)
+
         start_sync()
-        landed = wait_for(lambda: self.merge_base_quiet(before, 3), limit, 0.1)
-        ended, cpu, main_cpu = time.monotonic(), process_cpu(pid) - cpu, thread_stat(pid, pid)[1] - main_cpu
-        stretch = self.sampler.longest_stretch(begun, ended)
+        landed = wait_for(ended, limit, 0.1)
+        writes.discard(None)
+        finished, cpu, main_cpu = time.monotonic(), process_cpu(pid) - cpu, thread_stat(pid, pid)[1] - main_cpu
+        stretch = self.sampler.longest_stretch(begun, finished)
         if landed:
-            until = f"{self.merge_base_written(before) - wall:.2f} s until the merge base landed"
+            until = (f"{self.merge_base_written(before) - wall:.2f} s until the merge base landed"
+                     f" (written {len(writes)} times)")
         else:
             until = f"no merge base written within {limit} s"
         self.figures.append((f"{self.name.upper()}: {name}",
                              f"{until}; longest main-thread stretch {stretch[1] - stretch[0]:.3f} s"
                              f" ({stretch[2]:.2f} s CPU); CPU {main_cpu:.2f} s main thread, {cpu:.2f} s process;"
-                             f" resident {resident_mb(self.process.pid):.0f} MB"))
+                             f" resident {resident_mb(pid):.0f} MB"))
         if recorder:
             recorder.send_signal(signal.SIGINT)
             recorder.wait()
-            self.figures.append(("  its longest stretch held", stretch_profile(recording, *stretch[:2])))
-        wait_until_settled(self.process.pid, self.sampler, 900)
+            self.figures.append(("  its longest main-thread stretch held",
+                                 profile_of(recording, stretch[0], stretch[1], "--tid", str(pid))))
+            self.figures.append(("  the whole process over the sync", profile_of(recording, begun, finished)))
+        wait_until_settled(pid, self.sampler, 900)
+        return len(writes)
 
 
-def stretch_profile(recording, begun, ended):
-    """The functions the main thread spent a stretch in: the most time counting what they called
-    (the application's own, prefixed ZK or KT), then the most time in themselves."""
+def profile_of(recording, begun, ended, *only):
+    """The functions the samples between two times (of the threads `only` names) spent their time
+    in: the most time counting what they called (the application's own, prefixed ZK or KT), then
+    the most time in themselves."""
 
     def report(*options):
         text = subprocess.run(["perf", "report", "-i", recording, "--stdio", "-q", "--sort", "symbol", "-g", "none",
-                               "--percent-limit", "2", "--time", f"{begun:.6f},{ended:.6f}", *options],
+                               "--percent-limit", "2", "--time", f"{begun:.6f},{ended:.6f}", *only, *options],
                               capture_output=True, text=True).stdout
         # "  45.10%  2.00%  [.] name" (with --children) or "  12.00%  [.] name"
         for line in text.splitlines():
@@ -324,14 +338,28 @@ def main():
         log_in(a, "the first upload after its login")
         log_in(b, "a new device's first sync, which takes the whole tree")
         # Each edit on a task of its own, so that the merge joins two changes.
-        a.edit_task_title(0, "Edited-on-A")
+        titles = ["Edited-first-on-A", "Edited-on-B", "Edited-again-on-A"]
+        a.edit_task_title(0, titles[0])
         a.measure_sync("a sync after one edit (Ctrl+S)", a.synchronize)
         b.activate_main_window()
         b.measure_sync("a sync taking A's edit (Ctrl+S)", b.synchronize)
-        b.edit_task_title(1, "Edited-on-B")
+        b.edit_task_title(1, titles[1])
         b.measure_sync("a sync after one edit (Ctrl+S)", b.synchronize)
-        a.edit_task_title(2, "Edited-on-A-again")
-        a.measure_sync("a sync merging B's edit with its own (Ctrl+S)", a.synchronize)
+        a.edit_task_title(2, titles[2])
+        # A sync every minute that takes B's edit before A's is only an upload (one write of the
+        # merge base): then each device edits once more.
+        for attempt in range(3):
+            if attempt:
+                titles += [f"Edited-on-B-{attempt}", f"Edited-on-A-{attempt}"]
+                b.edit_task_title(1 + 2 * attempt, titles[-2])
+                b.measure_sync("a sync after one edit (Ctrl+S)", b.synchronize)
+                a.edit_task_title(2 + 2 * attempt, titles[-1])
+            if a.measure_sync("a sync merging B's edit with its own (Ctrl+S)", a.synchronize) >= 2:
+                break
+        with open(a.working_copy, "rb") as f:
+            merged = f.read()
+        figures.append(("A's working copy after the merge holds the titles",
+                        ", ".join(title for title in titles if title.encode() in merged) or "none"))
     except Exception:
         # Kept for a look: each device's screen, output and files.
         for device in (device for device in devices if device.process):
