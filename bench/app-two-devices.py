@@ -256,9 +256,11 @@ class Device:
         if recorder:
             recorder.send_signal(signal.SIGINT)
             recorder.wait()
+            # Reported once the run ended: a report takes a minute, in which another device's
+            # sync every minute would go on without the bench.
             self.figures.append(("  its longest main-thread stretch held",
-                                 profile_of(recording, stretch[0], stretch[1], "--tid", str(pid))))
-            self.figures.append(("  the whole process over the sync", profile_of(recording, begun, finished)))
+                                 lambda: profile_of(recording, stretch[0], stretch[1], "--tid", str(pid))))
+            self.figures.append(("  the whole process over the sync", lambda: profile_of(recording, begun, finished)))
         wait_until_settled(pid, self.sampler, 900)
         return len(writes)
 
@@ -370,6 +372,7 @@ def main():
     finally:
         for device in devices:
             device.stop()
+        figures = [(name, value() if callable(value) else value) for name, value in figures]
         for peer in peers:
             peer.stdin.close()
             peer.wait(60)
