@@ -21,118 +21,10 @@ import os
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def thread_stat(pid, tid):
-    with open(f"/proc/{pid}/task/{tid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return fields[0], (int(fields[11]) + int(fields[12])) / TICKS  # state, CPU seconds
-
-
-def process_cpu(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS
-
-
-def resident_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    return 0.0
-
-
-class MainThreadSampler(threading.Thread):
-    """Records (time, runnable, CPU) of the main thread until stopped."""
-
-    def __init__(self, pid):
-        super().__init__(daemon=True)
-        self.pid, self.samples, self.running = pid, [], True
-
-    def run(self):
-        while self.running:
-            try:
-                state, cpu = thread_stat(self.pid, self.pid)
-            except OSError:
-                return
-            self.samples.append((time.monotonic(), state == "R", cpu))
-            time.sleep(0.005)
-
-    def longest_stall(self, start, end):
-        """The longest runnable stretch between two times: (wall seconds, CPU seconds)."""
-        best, begun = (0.0, 0.0), None
-        for at, runnable, cpu in self.samples:
-            if at < start or at > end:
-                continue
-            if runnable and begun is None:
-                begun = (at, cpu)
-            elif not runnable and begun is not None:
-                best = max(best, (at - begun[0], cpu - begun[1]))
-                begun = None
-        return best
-
-    def idle_since(self, seconds):
-        now = time.monotonic()
-        return all(not runnable for at, runnable, _ in self.samples if at >= now - seconds)
-
-
-def file_stamps(folder):
-    """Each file below the folder with what an atomic replacement or a write changes."""
-    stamps = {}
-    for parent, _, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(parent, name)
-            try:
-                status = os.stat(path)
-            except OSError:
-                continue
-            stamps[path] = (status.st_ino, status.st_mtime_ns, status.st_size)
-    return stamps
-
-
-def written_since(before, folder):
-    """The names (relative to the folder) of the files created or changed since the stamps."""
-    after = file_stamps(folder)
-    return sorted(os.path.relpath(path, folder) for path, stamp in after.items() if before.get(path) != stamp)
-
-
-def wait_for(predicate, timeout, step=0.01):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return None
-
-
-def wait_until_settled(pid, sampler, timeout):
-    """Until the main thread rested and the whole process (the load runs on the cache's queue) used
-    under 2 % of a core, both for 2 s."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        cpu = process_cpu(pid)
-        time.sleep(2)
-        if sampler.idle_since(2) and process_cpu(pid) - cpu < 0.04:
-            return
-
-
-def run(*command, env):
-    return subprocess.run(command, env=env, capture_output=True, text=True).stdout
-
-
-def started_with_address(command):
-    """Starts a server that writes its address, one line, to a descriptor (command(fd) names it)."""
-    read_fd, write_fd = os.pipe()
-    server = subprocess.Popen(command(write_fd), pass_fds=[write_fd])
-    os.close(write_fd)
-    with os.fdopen(read_fd) as lines:
-        return server, lines.readline().strip()
+from app_session import (Desktop, MainThreadSampler, file_stamps, process_cpu, resident_mb, run, thread_stat,
+                         wait_for, wait_until_settled, written_since)
 
 
 def main():
@@ -140,35 +32,12 @@ def main():
         sys.exit(__doc__)
     app, seeder = (os.path.abspath(path) for path in sys.argv[1:])
     work = tempfile.mkdtemp(prefix="trellune-app-bench-")
-    home, runtime = os.path.join(work, "home"), os.path.join(work, "run")
+    home = os.path.join(work, "home")
     os.makedirs(os.path.join(home, "Documents"))
-    os.makedirs(runtime, mode=0o700)
     working_copy = os.path.join(home, "Documents", "SANDBOX_ITEM_v_6.plist")
     subprocess.run([seeder, "--write", working_copy], check=True)
-
-    xvfb, display = started_with_address(lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", "1280x800x24"])
-    # A desktop session has its bus: without one, each connection attempt would try to start one.
-    bus, bus_address = started_with_address(
-        lambda fd: ["dbus-daemon", "--session", "--nofork", f"--print-address={fd}"])
-    env = dict(os.environ, DISPLAY=":" + display, DBUS_SESSION_BUS_ADDRESS=bus_address, TRELLUNE_HOME=home,
-               XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
-    helpers = [bus, subprocess.Popen(["openbox"], env=env)]
-    wait_for(lambda: "window" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=env), 10)
-    helpers.append(subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request"],
-                                    env=env))
-    wait_for(lambda: '"panel"' in run("xwininfo", "-root", "-tree", env=env), 10)
-
-    def tray_icon():
-        inside = False
-        for line in run("xwininfo", "-root", "-tree", env=env).splitlines():
-            inside = inside or '"panel"' in line
-            if inside and '"Trellune Pro": ("trellune-pro"' in line:
-                return line.split()[0]
-        return None
-
-    def window_shown():
-        window = run("xdotool", "getwindowfocus", env=env).strip()
-        return window and run("xdotool", "getwindowname", window, env=env).strip() == "Trellune Pro"
+    desktop = Desktop(work, home)
+    env, tray_icon, window_shown = desktop.env, desktop.tray_icon, desktop.window_shown
 
     started = time.monotonic()
     process = subprocess.Popen([app], env=env)
@@ -242,8 +111,7 @@ def main():
         sampler.running = False
         process.terminate()
         process.wait(60)
-        for helper in helpers + [xvfb]:
-            helper.kill()
+        desktop.stop()
         subprocess.run(["rm", "-rf", work])
     for name, value in figures:
         print(f"{name}: {value}")
