@@ -114,7 +114,7 @@ void ZKAWSServerSide::saveData(Data data, std::uint64_t version, Block completio
                    completion = std::move(completion), failed = std::move(failed)]() mutable {
         CloudBlob::Encoded encoded = CloudBlob::encode(data, version);
         data = Data(); // freed here, off the main thread
-        std::string blob(encoded.blob.begin(), encoded.blob.end());
+        auto blob = std::make_shared<const std::string>(encoded.blob.begin(), encoded.blob.end());
         encoded.blob = {};
         Scheduler::main().post([this, alive, generation, error = std::move(encoded.error), blob = std::move(blob),
                                 completion = std::move(completion), failed = std::move(failed)]() mutable {
@@ -127,7 +127,7 @@ void ZKAWSServerSide::saveData(Data data, std::uint64_t version, Block completio
     });
 }
 
-void ZKAWSServerSide::upload(std::string blob, Block completion, FailedBlock failed) {
+void ZKAWSServerSide::upload(std::shared_ptr<const std::string> blob, Block completion, FailedBlock failed) {
     // Only over the copy this exchange loaded, or where there is none: a copy another device stored
     // meanwhile is merged by the next sync, never written over.
     std::optional<std::string> writeOver;

@@ -104,7 +104,7 @@ class ZKAWSServerSide : public ZKAbstractServerSide {
   private:
     struct Download;
     void download(const std::shared_ptr<Download>& request, std::size_t nameIndex);
-    void upload(std::string blob, Block completion, FailedBlock failed);
+    void upload(std::shared_ptr<const std::string> blob, Block completion, FailedBlock failed);
     // The client's answer to an account operation, as the session's completion.
     ZKAWSStorage::Completion answer(Completion completion, std::function<void()> onSuccess = {});
     std::weak_ptr<char> alive() const { return alive_; }

@@ -105,8 +105,9 @@ class ZKAWSStorage : public AWSS3CPPTransferUtilityDelegate,
     // {name: {"md": date}} of the folder ("" or "/" for the top level).
     void filesInFolderWithCompletion(const std::string& folder, InfoCompletion completion);
     void uploadDataAtKeyWithCompletion(std::string data, const std::string& name, Completion completion);
-    void uploadDataAtKeyWriteOverWithCompletion(std::string data, const std::string& name,
-                                                std::optional<std::string> writeOver,
+    // Shared, not copied: an archive is tens of megabytes and a refused upload is sent again.
+    void uploadDataAtKeyWriteOverWithCompletion(std::shared_ptr<const std::string> data,
+                                                const std::string& name, std::optional<std::string> writeOver,
                                                 InfoCompletion completion);
     // The download information with the object's bytes under "data"; an object larger than
     // `maxBytes` (0: any size) fails (code 13) before more than that is read.

@@ -271,13 +271,14 @@ void ZKAWSStorage::filesInFolderWithCompletion(const std::string& folder, InfoCo
 
 void ZKAWSStorage::uploadDataAtKeyWithCompletion(std::string data, const std::string& name,
                                                  Completion completion) {
-    uploadDataAtKeyWriteOverWithCompletion(std::move(data), name, std::nullopt,
-                                           [completion](const Error& error, const Value&) {
+    uploadDataAtKeyWriteOverWithCompletion(std::make_shared<const std::string>(std::move(data)), name,
+                                           std::nullopt, [completion](const Error& error, const Value&) {
                                                if (completion) completion(error);
                                            });
 }
 
-void ZKAWSStorage::uploadDataAtKeyWriteOverWithCompletion(std::string data, const std::string& name,
+void ZKAWSStorage::uploadDataAtKeyWriteOverWithCompletion(std::shared_ptr<const std::string> data,
+                                                          const std::string& name,
                                                           std::optional<std::string> writeOver,
                                                           InfoCompletion completion) {
     AWSS3CPPTransferUtility::performInSyncQueue([weak = weak_from_this(), data = std::move(data), name,
@@ -286,7 +287,7 @@ void ZKAWSStorage::uploadDataAtKeyWriteOverWithCompletion(std::string data, cons
         if (!self) return;
         std::optional<std::string> path = makeTemporaryFile();
         if (!path) return deliver(completion, Error(accountError(18)), Value());
-        if (Error written = writeWhole(*path, data)) {
+        if (Error written = writeWhole(*path, *data)) {
             removeFile(*path);
             return deliver(completion, written, Value());
         }

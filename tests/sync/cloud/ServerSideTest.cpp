@@ -249,7 +249,8 @@ TEST_F(ServerSideTest, ConditionalUploadsWriteOnlyOverTheNamedCopy) {
     auto put = [&](const std::string& name, const std::string& bytes, std::optional<std::string> writeOver) {
         std::optional<std::pair<long, std::string>> answer;
         client.uploadDataAtKeyWriteOverWithCompletion(
-            bytes, name, writeOver, [&](const std::optional<ZKError>& error, const Value& info) {
+            std::make_shared<const std::string>(bytes), name, writeOver,
+            [&](const std::optional<ZKError>& error, const Value& info) {
                 answer.emplace(codeOf(error), info["entityTag"].text());
             });
         EXPECT_TRUE(loop.runUntil([&] { return answer.has_value(); }));
