@@ -50,9 +50,11 @@ Value* storedItemOfClass(Value& value, const std::string& className) {
 }
 
 // What is wrong with the tree: an item left loading (it would announce nothing, so its changes
-// would never be saved), a child whose parent is another, an id held twice.
+// would never be saved), a child whose parent is another, an id held twice, a snapshot (what the
+// next save writes) that stores another tree.
 std::string faults(const ZKTreeItem& root) {
-    std::string found;
+    std::string found =
+        ZKTreeItemDictionary::toBinaryPropertyList(*root.snapshot()).bytes == bytes(root) ? "" : "snapshot; ";
     std::unordered_set<std::string> ids;
     std::function<void(const ZKTreeItem&)> visit = [&](const ZKTreeItem& item) {
         if (item.isLoading()) found += "loading " + item.ID() + "; ";
