@@ -50,34 +50,38 @@ Value* storedItemOfClass(Value& value, const std::string& className) {
 }
 
 // What is wrong with the tree: an item left loading (it would announce nothing, so its changes
-// would never be saved), a child whose parent is another, an id held twice, a snapshot (what the
-// next save writes) that stores another tree.
+// would never be saved), a child whose parent is another, an id two children hold (held items and
+// their subtrees are not indexed by id, so theirs may repeat), a snapshot (what the next save writes) that stores
+// another tree.
 std::string faults(const ZKTreeItem& root) {
     std::string found =
         ZKTreeItemDictionary::toBinaryPropertyList(*root.snapshot()).bytes == bytes(root) ? "" : "snapshot; ";
     std::unordered_set<std::string> ids;
-    std::function<void(const ZKTreeItem&)> visit = [&](const ZKTreeItem& item) {
+    std::function<void(const ZKTreeItem&, bool)> visit = [&](const ZKTreeItem& item, bool indexed) {
         if (item.isLoading()) found += "loading " + item.ID() + "; ";
-        if (!ids.insert(item.ID()).second) found += "twice " + item.ID() + "; ";
         for (const auto& child : item.fastEnumerator()) {
             if (child->parent() != &item) found += "parent of " + child->ID() + "; ";
-            visit(*child);
+            if (indexed && !ids.insert(child->ID()).second) found += "twice " + child->ID() + "; ";
+            visit(*child, indexed);
         }
         for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
-            if (const Value held = key->get(item); held.isObject()) visit(*held.object());
+            if (const Value held = key->get(item); held.isObject()) visit(*held.object(), false);
     };
-    visit(root);
+    visit(root, true);
     return found;
 }
 
-TEST(ServerCopyTakeTest, RecordsRepeatingIdsOrNamingTheDevicesItemsLeaveTheLiveTreeWhole) {
+TEST(ServerCopyTakeTest, RecordsOfRepeatedIdsTheDevicesOwnIdsOrAnotherClassLeaveTheLiveTreeWhole) {
     FakeScheduler scheduler;
+    // The records' new ids, or "class:" and the class one is stored as.
     const std::vector<std::pair<const char*, std::vector<std::string>>> copies = {
         {"records repeating one id", {"same", "same"}},
         {"a record with the task container's id", {"KTTasksContainer"}},
         {"a record with the record container's id", {"KTPomodorosContainer"}},
         {"a record with the default task's id", {KTTask::defaultTaskID()}},
         {"a record with the task list's id", {"KTTasksList"}},
+        {"a task among the records", {"class:KTTask"}},
+        {"a task container among the records", {"class:KTTasksContainer"}},
     };
     for (const auto& [name, ids] : copies) {
         SCOPED_TRACE(name);
@@ -92,7 +96,10 @@ TEST(ServerCopyTakeTest, RecordsRepeatingIdsOrNamingTheDevicesItemsLeaveTheLiveT
         Value::Array& entries = records->mutableDictionary()["children"].mutableArray();
         ASSERT_EQ(entries.size(), 2u);
         for (std::size_t i = 0; i < ids.size(); ++i)
-            entries[i].mutableDictionary()["id"] = Value(ids[i]);
+            if (ids[i].rfind("class:", 0) == 0)
+                entries[i].mutableDictionary()["className"] = Value(ids[i].substr(6));
+            else
+                entries[i].mutableDictionary()["id"] = Value(ids[i]);
         const ZKTreeItemPtr taken = read(PropertyList::encodeBinary(stored).bytes);
         ASSERT_TRUE(taken);
         ZKTreeItemTakeOver::prepare(*taken);
@@ -118,7 +125,10 @@ TEST(ServerCopyTakeTest, RecordsRepeatingIdsOrNamingTheDevicesItemsLeaveTheLiveT
 
         const std::vector<std::pair<const char*, std::function<void()>>> edits = {
             {"edit a taken record",
-             [&] { std::static_pointer_cast<KTPomodoro>(liveRecords->totalChildAtIndex(0))->setCommonTimeInterval(60); }},
+             [&] {
+                 for (const auto& child : liveRecords->childItems())
+                     if (auto record = std::dynamic_pointer_cast<KTPomodoro>(child)) return record->setCommonTimeInterval(60);
+             }},
             {"record an interval",
              [&] { liveRecords->addPomodoro(liveRecords->pomodoroWith(1500, std::nullopt, 1.9e9 + 9000)); }},
             {"delete a taken record", [&] { liveRecords->totalChildAtIndex(1)->deleteFromParent(); }},
