@@ -422,3 +422,74 @@ TEST_F(TwoDevicesTest, TheSearchShowsTheTasksEachSyncBringsAsItMatchesThem) {
     EXPECT_NE(b->tasks().find("dropped one"), std::string::npos);
     EXPECT_EQ(shown(), "keep four,keep three,keep two");
 }
+
+// What the task list shows after a sync that merges another device's adds, deletes, completions,
+// renames and tags under a search: the same as the list shows once brought up to date outside any
+// batch, whether the sync ran alone or inside a batch of the list's own.
+TEST_F(TwoDevicesTest, TheListShownAfterAMergingSyncIsTheOneItsOwnRefreshShows) {
+    const std::string account = email;
+    for (const bool insideABatch : {false, true}) {
+        SCOPED_TRACE(insideABatch ? "inside a batch" : "alone");
+        email = (insideABatch ? "batch." : "alone.") + account;
+        service.addAccount(email, MD5Digest(kPassword));
+        auto a = makeDevice();
+        auto b = makeDevice();
+        const auto taskOf = [](CloudDevice& device, const std::string& title) {
+            for (const auto& child : device.root().tasksList()->tasksContainer()->childItems())
+                if (auto task = std::dynamic_pointer_cast<KTTask>(child); task && task->title() == title) return task;
+            return std::shared_ptr<KTTask>();
+        };
+        const auto shown = [&] {
+            KTTasksContainer& tasks = *b->root().tasksList()->tasksContainer();
+            std::string text = "listed:";
+            for (const auto& task : tasks.filteredActiveTasksArray())
+                text += " " + task->title();
+            text += " | hidden:";
+            for (const auto& child : tasks.childItems())
+                if (child->isHidden()) text += " " + child->title();
+            const auto selected = tasks.selectedTaskId();
+            const auto task = selected ? tasks.taskByID(*selected) : nullptr;
+            text += " | selected: " + (task ? task->title() : "none");
+            text += " | done:";
+            for (const auto& section : tasks.completedTasksSectionsArray())
+                for (const auto& done : section.tasks)
+                    text += " " + done->title();
+            text += " | tags:";
+            for (const auto& child : tasks.childItems())
+                if (auto tagged = std::dynamic_pointer_cast<KTTask>(child))
+                    for (const std::string& tag : tagged->cachedVisibleTagsArray())
+                        text += " " + tagged->title() + "=" + tag;
+            return text;
+        };
+        for (const char* title : {"keep one", "keep two", "drop three", "keep four"})
+            a->addTask(title);
+        ASSERT_EQ(logInAndSync(*a), "finish");
+        ASSERT_EQ(logInAndSync(*b), "finish");
+        KTTasksContainer& tasks = *b->root().tasksList()->tasksContainer();
+        tasks.setFilteredString("keep");
+        tasks.setSelectedTaskId(taskOf(*b, "keep one")->ID());
+
+        taskOf(*a, "keep one")->setCompletionState(3);
+        a->root().tasksList()->removeTasksArray({taskOf(*a, "keep two")});
+        a->renameTask("drop three", "keep three");
+        a->renameTask("keep four", "dropped four");
+        taskOf(*a, "keep three")->addTag("red");
+        a->addTask("keep five");
+        a->engine().itemDidChange();
+        b->addTask("keep six");
+        nextSecond();
+        ASSERT_EQ(a->sync(), "finish");
+        nextSecond();
+        std::string synced;
+        if (insideABatch)
+            tasks.performBatch([&] { synced = b->sync(); });
+        else
+            synced = b->sync();
+        ASSERT_EQ(synced, "finish"); // merges A's changes with its own
+        const std::string afterSync = shown();
+        EXPECT_EQ(afterSync, "listed: keep six keep five keep three | hidden: dropped four Other | "
+                             "selected: Other | done: keep one | tags: keep three=red");
+        tasks.clearCache();
+        EXPECT_EQ(afterSync, shown());
+    }
+}

@@ -1,0 +1,152 @@
+// A new device's first sync takes the server's tree into its live one, in a batch of the task
+// container, its empty record list taking the read one whole. The server's copy is outside input:
+// what it repeats or names as this device's own items must leave the live tree whole.
+#include "model/ZKTreeItemBinaryRead.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemTakeOver.h"
+#include "platform/foundation/PropertyList.h"
+#include "tasks/KTLocalDataTreeItem.h"
+#include "tasks/KTTask.h"
+#include "tasks/KTTasksContainer.h"
+#include "tasks/KTTasksList.h"
+#include "tests/model/support/RecordingNotifier.h"
+#include "tests/support/FakeScheduler.h"
+#include "timer/KTPomodoro.h"
+#include "timer/KTPomodorosContainer.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+std::string bytes(const ZKTreeItem& item) {
+    return ZKTreeItemDictionary::toBinaryPropertyList(item).bytes;
+}
+
+ZKTreeItemPtr read(const std::string& archive) {
+    return ZKTreeItemBinaryRead::itemWithBinaryPropertyList(
+               archive, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+               KTLocalDataTreeItem::treeItemClass())
+        .item;
+}
+
+// The dictionary of the item of that class, found first in a depth-first walk.
+Value* storedItemOfClass(Value& value, const std::string& className) {
+    if (value.isDictionary()) {
+        Value::Dictionary& entries = value.mutableDictionary();
+        if (const auto found = entries.find("className");
+            found != entries.end() && found->second.isText() && found->second.text() == className)
+            return &value;
+        for (auto& [key, entry] : entries)
+            if (Value* item = storedItemOfClass(entry, className)) return item;
+    } else if (value.isArray()) {
+        for (Value& entry : value.mutableArray())
+            if (Value* item = storedItemOfClass(entry, className)) return item;
+    }
+    return nullptr;
+}
+
+// What is wrong with the tree: an item left loading (it would announce nothing, so its changes
+// would never be saved), a child whose parent is another, an id two children hold (held items and
+// their subtrees are not indexed by id, so theirs may repeat), a snapshot (what the next save writes) that stores
+// another tree.
+std::string faults(const ZKTreeItem& root) {
+    std::string found =
+        ZKTreeItemDictionary::toBinaryPropertyList(*root.snapshot()).bytes == bytes(root) ? "" : "snapshot; ";
+    std::unordered_set<std::string> ids;
+    std::function<void(const ZKTreeItem&, bool)> visit = [&](const ZKTreeItem& item, bool indexed) {
+        if (item.isLoading()) found += "loading " + item.ID() + "; ";
+        for (const auto& child : item.fastEnumerator()) {
+            if (child->parent() != &item) found += "parent of " + child->ID() + "; ";
+            if (indexed && !ids.insert(child->ID()).second) found += "twice " + child->ID() + "; ";
+            visit(*child, indexed);
+        }
+        for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
+            if (const Value held = key->get(item); held.isObject()) visit(*held.object(), false);
+    };
+    visit(root, true);
+    return found;
+}
+
+TEST(ServerCopyTakeTest, RecordsOfRepeatedIdsTheDevicesOwnIdsOrAnotherClassLeaveTheLiveTreeWhole) {
+    FakeScheduler scheduler;
+    // The records' new ids, or "class:" and the class one is stored as.
+    const std::vector<std::pair<const char*, std::vector<std::string>>> copies = {
+        {"records repeating one id", {"same", "same"}},
+        {"a record with the task container's id", {"KTTasksContainer"}},
+        {"a record with the record container's id", {"KTPomodorosContainer"}},
+        {"a record with the default task's id", {KTTask::defaultTaskID()}},
+        {"a record with the task list's id", {"KTTasksList"}},
+        {"a task among the records", {"class:KTTask"}},
+        {"a task container among the records", {"class:KTTasksContainer"}},
+    };
+    for (const auto& [name, ids] : copies) {
+        SCOPED_TRACE(name);
+        const auto server = ZKTreeItem::create<KTLocalDataTreeItem>();
+        KTPomodorosContainer& serverRecords = *server->tasksList()->pomodorosContainer();
+        serverRecords.addPomodoro(serverRecords.pomodoroWith(1500, std::nullopt, 1.9e9));
+        serverRecords.addPomodoro(serverRecords.pomodoroWith(1500, std::nullopt, 1.9e9 + 4000));
+        server->tasksList()->addTaskWithTitle("from the server");
+        Value stored = ZKTreeItemDictionary::toDictionary(*server);
+        Value* records = storedItemOfClass(stored, "KTPomodorosContainer");
+        ASSERT_TRUE(records);
+        Value::Array& entries = records->mutableDictionary()["children"].mutableArray();
+        ASSERT_EQ(entries.size(), 2u);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (ids[i].rfind("class:", 0) == 0)
+                entries[i].mutableDictionary()["className"] = Value(ids[i].substr(6));
+            else
+                entries[i].mutableDictionary()["id"] = Value(ids[i]);
+        const ZKTreeItemPtr taken = read(PropertyList::encodeBinary(stored).bytes);
+        ASSERT_TRUE(taken);
+        ZKTreeItemTakeOver::prepare(*taken);
+
+        const auto live = ZKTreeItem::create<KTLocalDataTreeItem>();
+        KTTasksList& list = *live->tasksList();
+        const std::shared_ptr<KTTasksContainer> tasks = list.tasksContainer();
+        const std::shared_ptr<KTPomodorosContainer> liveRecords = list.pomodorosContainer();
+        const std::shared_ptr<KTTask> other = tasks->defaultTask();
+        RecordingNotifier notifier;
+        live->setEventsNotifier(&notifier);
+        live->beginObservation();
+        tasks->performBatch([&] { ZKTreeItemTakeOver::takeOverMatching(*live, *taken); });
+        scheduler.runPending();
+
+        EXPECT_EQ(faults(*live), "");
+        EXPECT_EQ(list.tasksContainer(), tasks);
+        EXPECT_EQ(list.pomodorosContainer(), liveRecords);
+        EXPECT_EQ(tasks->defaultTask(), other);
+        EXPECT_EQ(other->parent(), tasks.get());
+        ASSERT_EQ(liveRecords->totalChildsCount(), 2u);
+        EXPECT_EQ(tasks->totalChildsCount(), 2u);
+
+        const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+            {"edit a taken record",
+             [&] {
+                 for (const auto& child : liveRecords->childItems())
+                     if (auto record = std::dynamic_pointer_cast<KTPomodoro>(child)) return record->setCommonTimeInterval(60);
+             }},
+            {"record an interval",
+             [&] { liveRecords->addPomodoro(liveRecords->pomodoroWith(1500, std::nullopt, 1.9e9 + 9000)); }},
+            {"delete a taken record", [&] { liveRecords->totalChildAtIndex(1)->deleteFromParent(); }},
+            {"add a task", [&] { list.addTaskWithTitle("added"); }},
+        };
+        for (const auto& [what, edit] : edits) {
+            SCOPED_TRACE(what);
+            notifier.calls.clear();
+            edit();
+            scheduler.runPending();
+            EXPECT_FALSE(notifier.calls.empty()) << "the edit is announced, so it is saved";
+            EXPECT_EQ(faults(*live), "");
+        }
+        const ZKTreeItemPtr restarted = read(bytes(*live));
+        ASSERT_TRUE(restarted);
+        EXPECT_EQ(bytes(*restarted), bytes(*live));
+        live->setEventsNotifier(nullptr);
+    }
+}
+
+} // namespace
