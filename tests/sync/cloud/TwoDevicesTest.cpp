@@ -160,8 +160,12 @@ TEST_F(TwoDevicesTest, DevicesSyncingAtOnceLoseNoEdit) {
             // other's upload merges at once and both finish.
             const std::string ended = a->awaitSync() + "," + b->awaitSync();
             EXPECT_NE(ended, "fail,fail");
-            if (ended == "fail,finish") EXPECT_EQ(a->sync(), "finish");
-            if (ended == "finish,fail") EXPECT_EQ(b->sync(), "finish");
+            if (ended == "fail,finish") {
+                EXPECT_EQ(a->sync(), "finish");
+            }
+            if (ended == "finish,fail") {
+                EXPECT_EQ(b->sync(), "finish");
+            }
             break;
         }
         case Race::AcknowledgedEarly: // B's upload is still on its way when A's lands
