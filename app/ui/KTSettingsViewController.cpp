@@ -75,11 +75,17 @@ struct KTSettingsViewController::FocusPlace {
     }
 };
 
-std::optional<KTSettingsViewController::FocusPlace> KTSettingsViewController::focusPlace() const {
+QWidget* KTSettingsViewController::rowsFocus() const {
     QWidget* column = scrollArea_ ? scrollArea_->widget() : nullptr;
     // The window's own: kept while another window (a box's open list, another program) is active.
     QWidget* focus = column ? column->window()->focusWidget() : nullptr;
-    if (!focus || !column->isAncestorOf(focus)) return std::nullopt;
+    return focus && column->isAncestorOf(focus) ? focus : nullptr;
+}
+
+std::optional<KTSettingsViewController::FocusPlace> KTSettingsViewController::focusPlace() const {
+    QWidget* focus = rowsFocus();
+    if (!focus) return std::nullopt;
+    QWidget* column = scrollArea_->widget();
     QWidget* focusedCell = focus;
     while (focusedCell->parentWidget() != column)
         focusedCell = focusedCell->parentWidget();
@@ -90,7 +96,7 @@ std::optional<KTSettingsViewController::FocusPlace> KTSettingsViewController::fo
     }
     place.child = int(focusedCell->findChildren<QWidget*>().indexOf(focus));
     place.widgetClass = focus->metaObject();
-    place.arriving = focus != focusArrived_;
+    place.arriving = focus != focusArrived_ || focus == arrivingAtPress_;
     return place;
 }
 
@@ -186,6 +192,9 @@ void KTSettingsViewController::reloadTable() {
     if (QGuiApplication::mouseButtons() != Qt::NoButton) {
         if (!releaseWatch_)
             releaseWatch_ = new ReleaseWatch(view_, [this] { update(); });
+        // The press gave the keyboard to another row as it ended the edit: by the release that
+        // focus has arrived, yet the rows made then must still receive it as the click gave it.
+        if (QWidget* focus = rowsFocus(); focus != focusArrived_) arrivingAtPress_ = focus;
         return;
     }
     // The rows shown so far fall silent now and go once their signals have returned.
@@ -193,6 +202,7 @@ void KTSettingsViewController::reloadTable() {
     editingCellView_ = nullptr;
     const int scrolled = scrollArea_->verticalScrollBar()->value();
     const std::optional<FocusPlace> focused = focusPlace();
+    arrivingAtPress_ = nullptr;
     if (QWidget* old = scrollArea_->takeWidget()) {
         old->hide();
         old->deleteLater();

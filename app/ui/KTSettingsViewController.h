@@ -60,6 +60,8 @@ class KTSettingsViewController : public KTBaseViewController,
   private:
     void applyColors();
     struct FocusPlace;
+    // The widget among the rows that has the window's keyboard, if any.
+    QWidget* rowsFocus() const;
     // The keyboard's place among the rows shown, when it is there.
     std::optional<FocusPlace> focusPlace() const;
     // Gives the keyboard to that place among the rows made again, when the row is still there.
@@ -101,6 +103,9 @@ class KTSettingsViewController : public KTBaseViewController,
     QPointer<QWidget> editingCellView_;
     // The widget the keyboard last arrived at, anywhere in the application.
     QPointer<QWidget> focusArrived_;
+    // The widget a press gave the keyboard to while it ended an edit, its rows then waiting for
+    // the release.
+    QPointer<QWidget> arrivingAtPress_;
     // Set while a rebuild waits for the mouse button to come up.
     QPointer<QObject> releaseWatch_;
     KTWorkTypeEditorWindow editorWindow_{[this] { return view_ ? view_->window() : nullptr; }};

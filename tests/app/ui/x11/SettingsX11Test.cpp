@@ -210,6 +210,14 @@ TEST_F(SettingsX11Test, TheKeyboardKeepsItsPlaceInTheRowsAStoredEditMakesAgain) 
          {"frequency", "popUpBtn"},
          "",
          {{"frequency", 9}}},
+        {"Escape, Shift+Tab",
+         1,
+         {"restTime", "comboBox"},
+         "8",
+         "Escape shift+Tab",
+         {"pomodoroLenght", "comboBox"},
+         "4 4 Return",
+         {{"restTime", 8}, {"pomodoroLenght", 44}}},
         {"check box, Tab",
          0,
          {"isAutorepeatEnabled", "checkBox"},
@@ -255,6 +263,28 @@ TEST_F(SettingsX11Test, TheKeyboardKeepsItsPlaceInTheRowsAStoredEditMakesAgain) 
                 << storedKey << " is " << settingsObject->valueForKey(storedKey).toInt64();
         window.reset();
     }
+}
+
+// A click into another box ended the edit typed in the first; the rows, made again once the button
+// was up, gave that box the keyboard back as to a window coming back: its list stayed shut and the
+// digits typed next went in beside its value (5 and a typed 7 stored 57).
+TEST_F(SettingsX11Test, AClickIntoAnotherBoxMidEditLetsItsDigitsReplaceItsValue) {
+    settingsObject->setRestTime(5);
+    open();
+    showSection(1);
+    click(centreOf(box("pomodoroLenght")->lineEdit()));
+    pause(600);
+    typeSlowly(QStringLiteral("33"), 300);
+    pause(1000);
+    click(centreOf(box("restTime")->lineEdit()));
+    EXPECT_TRUE(waitFor([&] { return listOpen() && box("restTime")->isPopUpOpen(); }))
+        << "the clicked box's list did not open";
+    pause(400);
+    typeSlowly(QStringLiteral("7"), 300);
+    key("Return");
+    EXPECT_TRUE(waitFor([&] { return settingsObject->valueForKey("restTime").toInt64() == 7; }))
+        << "restTime is " << settingsObject->valueForKey("restTime").toInt64();
+    EXPECT_EQ(settingsObject->valueForKey("pomodoroLenght").toInt64(), 33);
 }
 
 // While the timer runs, a new "Long break after" asks first; the next box's list opened over
