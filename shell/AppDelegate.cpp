@@ -14,6 +14,8 @@ namespace {
 constexpr double kFirstWindowDelay = 1.5;
 constexpr double kWindowAfterWillBecomeActive = 0.5;
 constexpr double kNoWindowAfterWidgetLink = 2;
+// The window a click on the item opened can take the keyboard this late, after a second click.
+constexpr double kNoActivationAfterItemClick = 1;
 } // namespace
 
 const char* const AppDelegate::kDidBecomeActiveNotification = "NSApplicationDidBecomeActiveNotification";
@@ -61,7 +63,10 @@ void AppDelegate::applicationWillFinishLaunching() {
     ports_.deepLinks.setHandler([this](const std::string& url) { handleOpenURL(url); });
     // Starting the application again while it runs brings its window up, as activation does.
     ports_.deepLinks.setReopenHandler([this] { applicationWillBecomeActive(); });
-    ports_.status.setClickHandler([this] { pendingWindowOpening_.cancel(); });
+    ports_.status.setClickHandler([this] {
+        pendingWindowOpening_.cancel();
+        latestItemClickDate_ = ZKDate::date();
+    });
 }
 
 void AppDelegate::applicationDidFinishLaunching(const LaunchOptions& options) {
@@ -89,6 +94,7 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchOptions& options) {
 
 void AppDelegate::applicationWillBecomeActive() {
     if (ports_.status.appIsActive()) return;
+    if (latestItemClickDate_ && ZKDate::date() - *latestItemClickDate_ < kNoActivationAfterItemClick) return;
     showAppWindowAfter(kWindowAfterWillBecomeActive);
 }
 

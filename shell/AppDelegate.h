@@ -64,8 +64,9 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching(const LaunchOptions& options);
     // Opens the main window 0.5 s later, unless it is shown: its own taking the focus is no
-    // activation. A click on the status item meanwhile drops that opening (as it drops the one
-    // after launch): the user has opened or closed the window by then.
+    // activation, nor is an activation within a second of a click on the status item (the window
+    // that click opened taking the keyboard late). A click on the item meanwhile drops that
+    // opening (as it drops the one after launch): the user has opened or closed the window by then.
     void applicationWillBecomeActive();
     void applicationDidBecomeActive();
     void applicationWillResignActive();
@@ -136,6 +137,7 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     std::function<void()> syncShortcut_;
     const std::thread::id mainThread_ = std::this_thread::get_id();
     std::optional<double> latestWidgetActionDate_;
+    std::optional<double> latestItemClickDate_;
     CancelHandle pendingWindowOpening_;
     std::optional<double> finalSyncDeadline_;
     bool subscribedToiCloudPrefsChanges_ = false;

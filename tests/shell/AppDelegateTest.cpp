@@ -94,6 +94,24 @@ TEST_F(AppDelegateTest, AnActivationOpensTheWindowHalfASecondLaterOnlyWhenItIsHi
     EXPECT_EQ(count("status.showWindow"), 1);
 }
 
+// The main window a click on the item opened took the keyboard only after a second click had
+// closed it (a first opening is slow): that late activation opened it again half a second on.
+TEST_F(AppDelegateTest, TheActivationOfAWindowJustOpenedAndClosedFromTheItemOpensNothing) {
+    launch({.autostart = true, .urls = {}});
+    status.click();
+    scheduler.advance(0.15);
+    status.click();
+    scheduler.advance(0.05);
+    delegate.applicationWillBecomeActive();
+    scheduler.advance(3);
+    EXPECT_EQ(count("status.showWindow"), 0);
+    EXPECT_FALSE(status.windowShown);
+    // Later, another of the app's windows taking the keyboard is an activation again.
+    delegate.applicationWillBecomeActive();
+    scheduler.advance(0.5);
+    EXPECT_EQ(count("status.showWindow"), 1);
+}
+
 struct WaitingOpeningCase {
     const char* name;
     bool activation; // else the opening 1.5 s after the launch
