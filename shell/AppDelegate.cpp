@@ -14,8 +14,9 @@ namespace {
 constexpr double kFirstWindowDelay = 1.5;
 constexpr double kWindowAfterWillBecomeActive = 0.5;
 constexpr double kNoWindowAfterWidgetLink = 2;
-// The window a click on the item opened can take the keyboard this late, after a second click.
-constexpr double kNoActivationAfterItemClick = 1;
+// The window a click on the item opened can take the keyboard this late, after a second click; a
+// hand needs longer to reach another window.
+constexpr double kNoActivationAfterItemClick = 0.3;
 } // namespace
 
 const char* const AppDelegate::kDidBecomeActiveNotification = "NSApplicationDidBecomeActiveNotification";

@@ -64,7 +64,7 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching(const LaunchOptions& options);
     // Opens the main window 0.5 s later, unless it is shown: its own taking the focus is no
-    // activation, nor is an activation within a second of a click on the status item (the window
+    // activation, nor is an activation just after a click on the status item (the window
     // that click opened taking the keyboard late). A click on the item meanwhile drops that
     // opening (as it drops the one after launch): the user has opened or closed the window by then.
     void applicationWillBecomeActive();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The settings window taking the keyboard back while the main window is closed is an activation:
 # the main window opens half a second later. Clicks on the tray icon within that half second (the
-# window opened, then closed again) are the user's word: the window stays closed.
+# window opened, then closed again) are the user's word: the window stays closed, also when the
+# window a click opened takes the keyboard only after the click that closed it.
 #   activation-click-test.sh <trellune-pro>   (under x-run.sh)
 set -euo pipefail
 app="$1"
@@ -24,6 +25,16 @@ start_desktop
 pid=$!
 pids+=($pid)
 icon="$(tray_icon)" || fail "no tray icon"
+tray_click="mousemove --window $icon 5 5 click 1"
+stays_hidden() {
+  for _ in $(seq 20); do hidden || fail "the main window opened again by itself"; sleep 0.1; done
+}
+
+# The window's first opening, slow under the sanitizers, took the keyboard only after a second
+# click had closed it, and that late activation opened it again half a second on.
+xdotool $tray_click sleep 0.15 $tray_click
+eventually hidden || fail "the second click did not close the main window"
+stays_hidden
 open_window "$pid" >/dev/null || fail "no main window"
 xdotool key ctrl+comma
 settings="$(wait_for_focus "$pid" "Settings — Trellune Pro")" || fail "no settings window"
@@ -40,7 +51,6 @@ other_takes_the_keyboard() {
 }
 # A click on the settings window's empty bottom edge gives it the keyboard back.
 back_to_settings="mousemove --window $settings $((WIDTH / 2)) $((HEIGHT - 4)) click 1"
-tray_click="mousemove --window $icon 5 5 click 1"
 
 other_takes_the_keyboard
 xdotool $back_to_settings
@@ -52,6 +62,6 @@ other_takes_the_keyboard
 # Opened and closed from the tray icon at once, as a glance at the timer: one xdotool run keeps
 # the pauses between the clicks as the hand makes them.
 xdotool $back_to_settings sleep 0.05 $tray_click sleep 0.05 $tray_click
-for _ in $(seq 20); do hidden || fail "the main window opened again by itself"; sleep 0.1; done
+stays_hidden
 kill -0 "$pid" || fail "the application ended"
 echo "an activation opened the main window, and clicks on the tray icon within its half second kept the user's close"

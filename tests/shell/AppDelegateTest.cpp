@@ -107,6 +107,9 @@ TEST_F(AppDelegateTest, TheActivationOfAWindowJustOpenedAndClosedFromTheItemOpen
     EXPECT_EQ(count("status.showWindow"), 0);
     EXPECT_FALSE(status.windowShown);
     // Later, another of the app's windows taking the keyboard is an activation again.
+    status.click();
+    status.click();
+    scheduler.advance(0.4);
     delegate.applicationWillBecomeActive();
     scheduler.advance(0.5);
     EXPECT_EQ(count("status.showWindow"), 1);
