@@ -251,11 +251,9 @@ int main(int argc, char** argv) {
                      });
     QObject::connect(
         &application, &QGuiApplication::applicationStateChanged, &application,
-        [&appDelegate, &status](Qt::ApplicationState state) {
+        [&appDelegate](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) {
-                // The main window taking the focus is no activation to answer by opening it: that
-                // opening, half a second on, would undo a click on the tray icon that closed it.
-                if (!status.appIsActive()) appDelegate.applicationWillBecomeActive();
+                appDelegate.applicationWillBecomeActive();
                 appDelegate.applicationDidBecomeActive();
                 NotificationCenter::defaultCenter().post(AppDelegate::kDidBecomeActiveNotification);
             } else {

@@ -14,6 +14,9 @@ namespace {
 constexpr double kFirstWindowDelay = 1.5;
 constexpr double kWindowAfterWillBecomeActive = 0.5;
 constexpr double kNoWindowAfterWidgetLink = 2;
+// The window a click on the item opened can take the keyboard this late, after a second click; a
+// hand needs longer to reach another window.
+constexpr double kNoActivationAfterItemClick = 0.3;
 } // namespace
 
 const char* const AppDelegate::kDidBecomeActiveNotification = "NSApplicationDidBecomeActiveNotification";
@@ -26,6 +29,8 @@ AppDelegate::AppDelegate(Ports ports, RootControllerFactory makeRootController, 
 
 AppDelegate::~AppDelegate() {
     stopObserving();
+    pendingWindowOpening_.cancel();
+    ports_.status.setClickHandler(nullptr);
     ports_.deepLinks.setHandler(nullptr);
     ports_.deepLinks.setReopenHandler(nullptr);
     if (navigationController_) navigationController_->setEventsNotifier(nullptr);
@@ -33,6 +38,11 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::after(double seconds, std::function<void()> task) {
     postDelayedWhileAlive(alive_, seconds, std::move(task));
+}
+
+void AppDelegate::showAppWindowAfter(double seconds) {
+    pendingWindowOpening_.cancel();
+    pendingWindowOpening_ = postDelayedWhileAlive(alive_, seconds, [this] { showAppWindow(); });
 }
 
 void AppDelegate::stopObserving() {
@@ -54,6 +64,10 @@ void AppDelegate::applicationWillFinishLaunching() {
     ports_.deepLinks.setHandler([this](const std::string& url) { handleOpenURL(url); });
     // Starting the application again while it runs brings its window up, as activation does.
     ports_.deepLinks.setReopenHandler([this] { applicationWillBecomeActive(); });
+    ports_.status.setClickHandler([this] {
+        pendingWindowOpening_.cancel();
+        latestItemClickDate_ = ZKDate::date();
+    });
 }
 
 void AppDelegate::applicationDidFinishLaunching(const LaunchOptions& options) {
@@ -67,7 +81,7 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchOptions& options) {
     observers_.push_back(center.addObserver(kDidResignActiveNotification, nullptr,
                                             [this](const Notification&) { ports_.status.hideWindow(); }));
     // No push registration on this desktop: no launch comes from a notification.
-    if (!launchedAtLogin) after(kFirstWindowDelay, [this] { showAppWindow(); });
+    if (!launchedAtLogin) showAppWindowAfter(kFirstWindowDelay);
     observers_.push_back(center.addObserver(kFinishSyncNotification, nullptr,
                                             [this](const Notification&) { synchronizationFinished(); }));
     registerShortCuts();
@@ -80,7 +94,9 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchOptions& options) {
 }
 
 void AppDelegate::applicationWillBecomeActive() {
-    after(kWindowAfterWillBecomeActive, [this] { showAppWindow(); });
+    if (ports_.status.appIsActive()) return;
+    if (latestItemClickDate_ && ZKDate::date() - *latestItemClickDate_ < kNoActivationAfterItemClick) return;
+    showAppWindowAfter(kWindowAfterWillBecomeActive);
 }
 
 void AppDelegate::applicationDidBecomeActive() {

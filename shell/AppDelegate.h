@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
 #include "platform/foundation/ShellPorts.h"
 #include "platform/foundation/UserDefaults.h"
 #include "shell/KTRootController.h"
@@ -62,6 +63,10 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     // ---- Life cycle ---------------------------------------------------------------------------
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching(const LaunchOptions& options);
+    // Opens the main window 0.5 s later, unless it is shown: its own taking the focus is no
+    // activation, nor is an activation just after a click on the status item (the window
+    // that click opened taking the keyboard late). A click on the item meanwhile drops that
+    // opening (as it drops the one after launch): the user has opened or closed the window by then.
     void applicationWillBecomeActive();
     void applicationDidBecomeActive();
     void applicationWillResignActive();
@@ -112,6 +117,8 @@ class AppDelegate : public KTRootControllerEventsNotifier {
 
   private:
     void after(double seconds, std::function<void()> task);
+    // In place of an opening still waiting.
+    void showAppWindowAfter(double seconds);
     void installDefaultShortcuts();
     void subscribeToiCloudPrefsChanges(bool subscribe);
     void stopObserving();
@@ -130,6 +137,8 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     std::function<void()> syncShortcut_;
     const std::thread::id mainThread_ = std::this_thread::get_id();
     std::optional<double> latestWidgetActionDate_;
+    std::optional<double> latestItemClickDate_;
+    CancelHandle pendingWindowOpening_;
     std::optional<double> finalSyncDeadline_;
     bool subscribedToiCloudPrefsChanges_ = false;
     bool appActivatedFromPush_ = false;

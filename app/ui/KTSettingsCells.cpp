@@ -328,6 +328,7 @@ QWidget* timeIntervalCell(const KTSettingsCellContent& c, const Reporter& report
                                         "background: palette(base); padding: 0 2px; }")
                              .arg(border.name()));
     auto* unit = new QComboBox(cell);
+    unit->setObjectName("popUpBtn");
     unit->addItems({localized("seconds_p"), localized("minutes_p")});
     const KTTickInterval shown = tickIntervalForSeconds(c.timeInterval);
     field->setText(QString::number(shown.count));

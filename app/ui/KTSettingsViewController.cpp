@@ -52,7 +52,68 @@ class ReleaseWatch : public QObject {
     std::function<void()> released_;
 };
 
+// The cells of a column of rows, in row order.
+QList<QWidget*> cellsOf(const QWidget* column) {
+    return column ? column->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : QList<QWidget*>();
+}
+
 } // namespace
+
+// Where the keyboard is among the rows: the cell (by its class and key, and how many such cells
+// come before it), the focused widget among the cell's own (-1: the cell) and its class, and
+// whether the focus is still on its way there, as when the edit a Tab leaves made the rows again.
+struct KTSettingsViewController::FocusPlace {
+    QString cellClass;
+    QVariant identifier;
+    int sameBefore = 0;
+    int child = -1;
+    const QMetaObject* widgetClass = nullptr;
+    bool arriving = false;
+
+    bool isRow(const QWidget* cell) const {
+        return cell->objectName() == cellClass && cell->property("identifier") == identifier;
+    }
+};
+
+QWidget* KTSettingsViewController::rowsFocus() const {
+    QWidget* column = scrollArea_ ? scrollArea_->widget() : nullptr;
+    // The window's own: kept while another window (a box's open list, another program) is active.
+    QWidget* focus = column ? column->window()->focusWidget() : nullptr;
+    return focus && column->isAncestorOf(focus) ? focus : nullptr;
+}
+
+std::optional<KTSettingsViewController::FocusPlace> KTSettingsViewController::focusPlace() const {
+    QWidget* focus = rowsFocus();
+    if (!focus) return std::nullopt;
+    QWidget* column = scrollArea_->widget();
+    QWidget* focusedCell = focus;
+    while (focusedCell->parentWidget() != column)
+        focusedCell = focusedCell->parentWidget();
+    FocusPlace place{focusedCell->objectName(), focusedCell->property("identifier")};
+    for (QWidget* cell : cellsOf(column)) {
+        if (cell == focusedCell) break;
+        if (place.isRow(cell)) ++place.sameBefore;
+    }
+    place.child = int(focusedCell->findChildren<QWidget*>().indexOf(focus));
+    place.widgetClass = focus->metaObject();
+    place.arriving = focus != focusArrived_ || focus == arrivingAtPress_;
+    return place;
+}
+
+void KTSettingsViewController::restoreFocus(const FocusPlace& place) {
+    int same = 0;
+    for (QWidget* cell : cellsOf(scrollArea_->widget())) {
+        if (!place.isRow(cell) || same++ < place.sameBefore) continue;
+        const QList<QWidget*> children = cell->findChildren<QWidget*>();
+        if (place.child >= children.size()) return;
+        QWidget* target = place.child < 0 ? cell : children[place.child];
+        if (target->metaObject() != place.widgetClass || !target->isEnabled()) return;
+        // A focus on its way arrives as the Tab that sent it (a box then opens its list); one that
+        // had arrived comes back as to a window coming back, and opens nothing again.
+        target->setFocus(place.arriving ? Qt::TabFocusReason : Qt::ActiveWindowFocusReason);
+        return;
+    }
+}
 
 KTSettingsViewController::KTSettingsViewController(KTSettingsScreenServices& services)
     : services_(services),
@@ -107,6 +168,8 @@ QWidget* KTSettingsViewController::loadView() {
     QObject::connect(segments_, &QTabBar::currentChanged, screen, [this, choose](int index) {
         if (index >= 0 && index != logic_.section()) choose(index);
     });
+    QObject::connect(qApp, &QApplication::focusChanged, screen,
+                     [this](QWidget*, QWidget* now) { focusArrived_ = now; });
     // The rows take their named colours when made: a new look rebuilds them.
     QObject::connect(&Appearance::instance(), &Appearance::changed, screen, [this] {
         applyColors();
@@ -129,12 +192,17 @@ void KTSettingsViewController::reloadTable() {
     if (QGuiApplication::mouseButtons() != Qt::NoButton) {
         if (!releaseWatch_)
             releaseWatch_ = new ReleaseWatch(view_, [this] { update(); });
+        // The press gave the keyboard to another row as it ended the edit: by the release that
+        // focus has arrived, yet the rows made then must still receive it as the click gave it.
+        if (QWidget* focus = rowsFocus(); focus != focusArrived_) arrivingAtPress_ = focus;
         return;
     }
     // The rows shown so far fall silent now and go once their signals have returned.
     generation_ = std::make_shared<char>();
     editingCellView_ = nullptr;
     const int scrolled = scrollArea_->verticalScrollBar()->value();
+    const std::optional<FocusPlace> focused = focusPlace();
+    arrivingAtPress_ = nullptr;
     if (QWidget* old = scrollArea_->takeWidget()) {
         old->hide();
         old->deleteLater();
@@ -157,6 +225,8 @@ void KTSettingsViewController::reloadTable() {
         logic_.section() < segments_->count())
         segments_->setCurrentIndex(int(logic_.section()));
     scrollArea_->setWidget(column);
+    // The keyboard went with the old rows: it comes back to its place in the new ones.
+    if (focused) restoreFocus(*focused);
     // The scroll range follows once the new column is laid out.
     QPointer<QScrollBar> bar = scrollArea_->verticalScrollBar();
     QTimer::singleShot(0, bar, [bar, scrolled] {
@@ -165,8 +235,8 @@ void KTSettingsViewController::reloadTable() {
 }
 
 QWidget* KTSettingsViewController::cellForKey(const std::string& key) const {
-    if (!scrollArea_ || !scrollArea_->widget()) return nullptr;
-    for (QWidget* cell : scrollArea_->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!scrollArea_) return nullptr;
+    for (QWidget* cell : cellsOf(scrollArea_->widget()))
         if (cell->property("identifier").toString().toStdString() == key) return cell;
     return nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class QScrollArea;
 class QTabBar;
@@ -30,7 +31,7 @@ class KTSettingsScreenServices {
 // The settings window's root screen: four section tabs over a scrolling column of rows, each row
 // a cell made afresh from the logic at every update (height + 2). The rows replaced go by
 // deleteLater, since a row's own signal is often what caused the update; they report nothing
-// after it. The scroll position is kept across updates.
+// after it. The scroll position and the keyboard's place in the rows are kept across updates.
 class KTSettingsViewController : public KTBaseViewController,
                                  private KTSettingsViewControllerLogicDataSource,
                                  private KTSettingsTableView,
@@ -58,6 +59,13 @@ class KTSettingsViewController : public KTBaseViewController,
 
   private:
     void applyColors();
+    struct FocusPlace;
+    // The widget among the rows that has the window's keyboard, if any.
+    QWidget* rowsFocus() const;
+    // The keyboard's place among the rows shown, when it is there.
+    std::optional<FocusPlace> focusPlace() const;
+    // Gives the keyboard to that place among the rows made again, when the row is still there.
+    void restoreFocus(const FocusPlace& place);
     // KTSettingsViewControllerLogicDataSource
     KTAppSettings* settings() override { return KTBaseViewController::settings(); }
     ZKAppWebsiteBlocker* blocker() override { return services_.blocker(); }
@@ -93,6 +101,11 @@ class KTSettingsViewController : public KTBaseViewController,
     QPointer<QTabBar> segments_;
     QPointer<QScrollArea> scrollArea_;
     QPointer<QWidget> editingCellView_;
+    // The widget the keyboard last arrived at, anywhere in the application.
+    QPointer<QWidget> focusArrived_;
+    // The widget a press gave the keyboard to while it ended an edit, its rows then waiting for
+    // the release.
+    QPointer<QWidget> arrivingAtPress_;
     // Set while a rebuild waits for the mouse button to come up.
     QPointer<QObject> releaseWatch_;
     KTWorkTypeEditorWindow editorWindow_{[this] { return view_ ? view_->window() : nullptr; }};

@@ -220,6 +220,7 @@ std::pair<QPointF, TetherpaneSide> QtStatusItem::attachmentWindowPosition() cons
 // ---- Clicks -----------------------------------------------------------------------------------
 
 void QtStatusItem::leftClick() {
+    if (clickHandler_) clickHandler_();
     placementWait_.reset();
     const bool closedByThisClick =
         !appIsActive() && lastResignHide_ && Clock::now() - *lastResignHide_ < kClickAfterResignHide;

@@ -58,6 +58,7 @@ class QtStatusItem : public QObject,
     // The details window's editing always ends (it stores synchronously); the main window's while
     // it is shown.
     void endEditing() override;
+    void setClickHandler(std::function<void()> handler) override { clickHandler_ = std::move(handler); }
 
     // Runs once, when the main window is first built and before it shows (the newsletter offer,
     // which may run a modal window).
@@ -82,7 +83,7 @@ class QtStatusItem : public QObject,
     QLabel* helpTip() const;
     KTDetailsWindow* commentsController();
 
-    // KTNavigationControllerDataSource
+    // KTNavigationControllerDataSource (and StatusPresenter)
     QWidget* attachmentWindow() override;
     bool appIsActive() override;
 
@@ -123,6 +124,7 @@ class QtStatusItem : public QObject,
     QPointer<QSystemTrayIcon> tray_;
     std::function<QRect()> iconGeometrySource_;
     std::function<void()> firstOpening_;
+    std::function<void()> clickHandler_;
     bool inFirstOpening_ = false;
     std::unique_ptr<StatusItemView> fallback_;
     StatusItemState state_;

@@ -24,6 +24,10 @@ class StatusPresenter {
     virtual void hideWindow() = 0;
     // Ends text editing in its windows, storing what was typed (before a quit, say).
     virtual void endEditing() = 0;
+    // Whether the main window is shown.
+    virtual bool appIsActive() = 0;
+    // Runs at each click on the item that opens or closes the main window, before it does.
+    virtual void setClickHandler(std::function<void()> handler) = 0;
 };
 
 // Where URLs from other processes arrive (the widget's deep links, the API links of the same

@@ -83,11 +83,25 @@ void ZKRateWindow::applyColors() {
 }
 
 void ZKRateWindow::placeOver(const QWidget* mainWindow) {
-    const QScreen* screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    QRect frame = geometry();
-    frame.moveCenter(screen->availableGeometry().center());
+    screen_ = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen();
+    placedWithFrame_ = false;
+    centreFrame();
+}
+
+void ZKRateWindow::centreFrame() {
+    if (!screen_) return;
+    // A top-level window's position is its frame's.
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen_->availableGeometry().center());
     move(frame.topLeft());
+}
+
+void ZKRateWindow::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    // Once: a later move is the user's.
+    if (placedWithFrame_ || !screen_ || frameGeometry() == geometry()) return;
+    placedWithFrame_ = true;
+    centreFrame();
 }
 
 void QtRatePrompt::runRatePrompt(ZKRate& rate) {

@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QPointer>
+#include <QScreen>
 #include <functional>
 
 class QLabel;
@@ -28,11 +30,20 @@ class ZKRateWindow : public QDialog {
     QLabel* descriptionField() const { return descriptionField_; }
     QPushButton* remindButton() const { return remindButton_; }
     ZKRateButton* rateButton() const { return rateButton_; }
-    // Centred on the screen of the main window (shown or not), else on the primary screen.
+    // Its frame, title bar included, centred on the screen of the main window (shown or not), else
+    // on the primary screen. A window manager tells the frame's size only once the window is up:
+    // the prompt is centred again then.
     void placeOver(const QWidget* mainWindow);
+
+  protected:
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void applyColors();
+    void centreFrame();
+
+    QPointer<QScreen> screen_;
+    bool placedWithFrame_ = false;
 
     QLabel* titleField_;
     QLabel* descriptionField_;

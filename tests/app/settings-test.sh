@@ -116,6 +116,20 @@ xdotool type --delay 20 "45"
 xdotool key Return
 eventually value_is working_value pomodoroLenght 45 ||
   fail "the typed duration was not stored: $(working_value pomodoroLenght)"
+# Escape, then Tab, a second after the digits: leaving the box stored them and made the rows again,
+# and the Tab's next box went with the old rows: the keys that followed reached no box.
+click_in "$settings" "$combo_x" "$(row_y 2 "${intervals[@]}")"
+sleep 0.6
+xdotool type --delay 300 "7"
+sleep 1
+xdotool key Escape
+xdotool key Tab
+eventually value_is working_value restTime 7 || fail "the short break was not stored: $(working_value restTime)"
+sleep 0.6
+xdotool type --delay 300 "20"
+xdotool key Return
+eventually value_is working_value bigRestTime 20 ||
+  fail "the keys after Tab did not reach the long break: $(working_value bigRestTime)"
 # "Add Work Type": the row after the three work-type rows.
 click_in "$settings" 32 "$(row_y 10 "${intervals[@]}")"
 wait_for_focus "$pid" "Work type settings — Trellune Pro" >/dev/null || fail "no work type editor"

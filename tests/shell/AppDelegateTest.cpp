@@ -79,6 +79,71 @@ TEST_F(AppDelegateTest, AStartWithoutLinksWhileRunningOpensTheWindow) {
     EXPECT_EQ(count("status.showWindow"), 1);
 }
 
+// The main window taking the focus counted as an activation, whose opening half a second on
+// undid a click on the item that closed it at once.
+TEST_F(AppDelegateTest, AnActivationOpensTheWindowHalfASecondLaterOnlyWhenItIsHidden) {
+    launch({.autostart = true, .urls = {}});
+    delegate.applicationWillBecomeActive();
+    scheduler.advance(0.4);
+    EXPECT_EQ(count("status.showWindow"), 0);
+    scheduler.advance(0.1);
+    EXPECT_EQ(count("status.showWindow"), 1);
+    ASSERT_TRUE(status.windowShown);
+    delegate.applicationWillBecomeActive();
+    scheduler.advance(1);
+    EXPECT_EQ(count("status.showWindow"), 1);
+}
+
+// The main window a click on the item opened took the keyboard only after a second click had
+// closed it (a first opening is slow): that late activation opened it again half a second on.
+TEST_F(AppDelegateTest, TheActivationOfAWindowJustOpenedAndClosedFromTheItemOpensNothing) {
+    launch({.autostart = true, .urls = {}});
+    status.click();
+    scheduler.advance(0.15);
+    status.click();
+    scheduler.advance(0.05);
+    delegate.applicationWillBecomeActive();
+    scheduler.advance(3);
+    EXPECT_EQ(count("status.showWindow"), 0);
+    EXPECT_FALSE(status.windowShown);
+    // Later, another of the app's windows taking the keyboard is an activation again.
+    status.click();
+    status.click();
+    scheduler.advance(0.4);
+    delegate.applicationWillBecomeActive();
+    scheduler.advance(0.5);
+    EXPECT_EQ(count("status.showWindow"), 1);
+}
+
+struct WaitingOpeningCase {
+    const char* name;
+    bool activation; // else the opening 1.5 s after the launch
+    int clicks;
+};
+class AppDelegateClickTest : public AppDelegateTest,
+                             public ::testing::WithParamInterface<WaitingOpeningCase> {};
+
+// Another of the app's windows took the focus (an activation) and the user opened and closed the
+// main window from the item within half a second: the activation's opening then opened it again.
+TEST_P(AppDelegateClickTest, AClickOnTheItemDropsTheOpeningThatWaits) {
+    const WaitingOpeningCase& c = GetParam();
+    launch({.autostart = c.activation, .urls = {}});
+    if (c.activation) delegate.applicationWillBecomeActive();
+    for (int i = 0; i < c.clicks; ++i) {
+        scheduler.advance(0.1);
+        status.click();
+    }
+    scheduler.advance(3);
+    EXPECT_EQ(count("status.showWindow"), 0);
+    EXPECT_EQ(status.windowShown, c.clicks == 1);
+}
+INSTANTIATE_TEST_SUITE_P(Openings, AppDelegateClickTest,
+                         ::testing::Values(WaitingOpeningCase{"ActivationThenOpen", true, 1},
+                                           WaitingOpeningCase{"ActivationThenOpenAndClose", true, 2},
+                                           WaitingOpeningCase{"LaunchThenOpen", false, 1},
+                                           WaitingOpeningCase{"LaunchThenOpenAndClose", false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AppDelegateTest, LinksGivenAtLaunchAreActedOnAfterTheSync) {
     launch({.urls = {"widget-deeplink://start-work"}});
     EXPECT_EQ(timer().completionState(), ZKTimerState::Idle);

@@ -10,6 +10,7 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -73,6 +74,33 @@ TEST_F(RatePromptTest, ThePromptOpensInTheMiddleOfTheMainWindowsScreen) {
     }));
     const QPoint screenCentre = mainWindow.screen()->availableGeometry().center();
     EXPECT_LE((centre - screenCentre).manhattanLength(), 6) << centre.x() << "," << centre.y();
+}
+
+// The prompt's content was centred, not its frame: below the window manager's title bar it sat
+// half that bar's height low. Run on X beside a window manager only.
+TEST_F(RatePromptTest, TheFrameWithItsTitleBarIsCentredOnTheScreen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "framed by a window manager on X only";
+    QWidget mainWindow;
+    prompt.setMainWindow([&] { return &mainWindow; });
+    const QPoint screenCentre = mainWindow.screen()->availableGeometry().center();
+    QRect frame, content;
+    const auto framedAndCentred = [&](const ZKRateWindow& window) {
+        frame = window.frameGeometry();
+        content = window.geometry();
+        const QPoint off = frame.center() - screenCentre;
+        return frame.top() < content.top() && std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2;
+    };
+    bool centred = false;
+    EXPECT_TRUE(offerAnd([&](ZKRateWindow& window) {
+        QDeadlineTimer deadline(10000);
+        while (!(centred = framedAndCentred(window)) && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::mouseClick(window.remindButton(), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(centred) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                         << frame.height() << ", content at " << content.x() << "," << content.y()
+                         << ", screen centre " << screenCentre.x() << "," << screenCentre.y();
 }
 
 TEST_F(RatePromptTest, DismissingRecordsTheAskOnly) {

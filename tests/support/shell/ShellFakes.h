@@ -20,12 +20,28 @@ class RecordingStatusPresenter : public StatusPresenter {
     explicit RecordingStatusPresenter(ShellJournal& journal) : journal_(journal) {}
     void install() override { journal_.push_back("status.install"); }
     void remove() override { journal_.push_back("status.remove"); }
-    void showWindow() override { journal_.push_back("status.showWindow"); }
-    void hideWindow() override { journal_.push_back("status.hideWindow"); }
+    void showWindow() override {
+        journal_.push_back("status.showWindow");
+        windowShown = true;
+    }
+    void hideWindow() override {
+        journal_.push_back("status.hideWindow");
+        windowShown = false;
+    }
     void endEditing() override { journal_.push_back("status.endEditing"); }
+    bool appIsActive() override { return windowShown; }
+    void setClickHandler(std::function<void()> handler) override { clickHandler_ = std::move(handler); }
+    // A click on the item as the user makes it: the handler, then the window opens or closes.
+    void click() {
+        if (clickHandler_) clickHandler_();
+        windowShown = !windowShown;
+    }
+
+    bool windowShown = false;
 
   private:
     ShellJournal& journal_;
+    std::function<void()> clickHandler_;
 };
 
 class FakeDeepLinkEntry : public DeepLinkEntry {

@@ -166,6 +166,127 @@ TEST_F(SettingsX11Test, ADurationTypedAfterAPauseIsStoredOnReturn) {
         << settingsObject->valueForKey("pomodoroLenght").toInt64();
 }
 
+// Escape, then Tab, a second after digits typed in a box: leaving the box stored them and made the
+// rows again, and the box the Tab was going to went with the old rows, so the keyboard ended on
+// the section tabs. A Return before the Tab, a typed tick count and a ticked box lost their place
+// in the same way.
+TEST_F(SettingsX11Test, TheKeyboardKeepsItsPlaceInTheRowsAStoredEditMakesAgain) {
+    struct Place {
+        const char* key;
+        const char* widget; // its object name in that row
+    };
+    struct Case {
+        const char* name;
+        int section;
+        Place from;
+        const char* typed; // X key names: after a click and a pause, 300 ms apart
+        const char* then;  // a second apart
+        Place to;
+        const char* typedThere;
+        std::vector<std::pair<const char*, std::int64_t>> stored;
+    };
+    const std::vector<Case> cases = {
+        {"Escape, Tab",
+         1,
+         {"pomodoroLenght", "comboBox"},
+         "3 3",
+         "Escape Tab",
+         {"restTime", "comboBox"},
+         "6 Return",
+         {{"pomodoroLenght", 33}, {"restTime", 6}}},
+        {"Return, Tab",
+         1,
+         {"bigRestTime", "comboBox"},
+         "2 0",
+         "Return Tab",
+         {"pomodorosInPeriodCount", "comboBox"},
+         "6 Return",
+         {{"bigRestTime", 20}, {"pomodorosInPeriodCount", 6}}},
+        {"tick count, Tab",
+         2,
+         {"frequency", "numberField"},
+         "ctrl+a 9",
+         "Tab",
+         {"frequency", "popUpBtn"},
+         "",
+         {{"frequency", 9}}},
+        {"Escape, Shift+Tab",
+         1,
+         {"restTime", "comboBox"},
+         "8",
+         "Escape shift+Tab",
+         {"pomodoroLenght", "comboBox"},
+         "4 4 Return",
+         {{"restTime", 8}, {"pomodoroLenght", 44}}},
+        {"check box, Tab",
+         0,
+         {"isAutorepeatEnabled", "checkBox"},
+         "",
+         "Tab",
+         {"isDefaultTaskVisible", "checkBox"},
+         "space",
+         {{"isAutorepeatEnabled", 1}, {"isDefaultTaskVisible", 1}}},
+    };
+    const auto keys = [this](const char* names, int pauseBefore, int pauseAfter) {
+        for (const QString& name : QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            pause(pauseBefore);
+            key(name.toLatin1().constData());
+            pause(pauseAfter);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settingsObject->setIsAutorepeatEnabled(false);
+        settingsObject->setIsDefaultTaskVisible(false);
+        settingsObject->setChronometrSoundEnabled(true);
+        settingsObject->setFrequency(1);
+        open();
+        showSection(c.section);
+        const auto widget = [this](const Place& place) {
+            QWidget* row = screen().cellForKey(place.key);
+            return row ? row->findChild<QWidget*>(place.widget) : nullptr;
+        };
+        click(centreOf(widget(c.from)));
+        pause(600);
+        keys(c.typed, 0, 300);
+        keys(c.then, 1000, 0);
+        EXPECT_TRUE(waitFor([&] {
+            QWidget* to = widget(c.to);
+            return to && QApplication::focusWidget() == to;
+        })) << "the keyboard is at "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
+        pause(600);
+        keys(c.typedThere, 0, 300);
+        for (const auto& [storedKey, value] : c.stored)
+            EXPECT_TRUE(waitFor([&] { return settingsObject->valueForKey(storedKey).toInt64() == value; }))
+                << storedKey << " is " << settingsObject->valueForKey(storedKey).toInt64();
+        window.reset();
+    }
+}
+
+// A click into another box ended the edit typed in the first; the rows, made again once the button
+// was up, gave that box the keyboard back as to a window coming back: its list stayed shut and the
+// digits typed next went in beside its value (5 and a typed 7 stored 57).
+TEST_F(SettingsX11Test, AClickIntoAnotherBoxMidEditLetsItsDigitsReplaceItsValue) {
+    settingsObject->setRestTime(5);
+    open();
+    showSection(1);
+    click(centreOf(box("pomodoroLenght")->lineEdit()));
+    pause(600);
+    typeSlowly(QStringLiteral("33"), 300);
+    pause(1000);
+    click(centreOf(box("restTime")->lineEdit()));
+    EXPECT_TRUE(waitFor([&] { return listOpen() && box("restTime")->isPopUpOpen(); }))
+        << "the clicked box's list did not open";
+    pause(400);
+    typeSlowly(QStringLiteral("7"), 300);
+    key("Return");
+    EXPECT_TRUE(waitFor([&] { return settingsObject->valueForKey("restTime").toInt64() == 7; }))
+        << "restTime is " << settingsObject->valueForKey("restTime").toInt64();
+    EXPECT_EQ(settingsObject->valueForKey("pomodoroLenght").toInt64(), 33);
+}
+
 // While the timer runs, a new "Long break after" asks first; the next box's list opened over
 // that question.
 TEST_F(SettingsX11Test, TheQuestionOfANewCountIsNotCoveredByTheNextList) {
