@@ -147,6 +147,10 @@ void ZKAWSServerSide::upload(std::shared_ptr<const std::string> blob, Block comp
                 (isOurs(error, kZKAWSConditionalRequestsUnsupported) || unexplainedRefusals_ >= 2)) {
                 ZKLog::log("AWS::The store cannot make writes conditional; uploads now write over any copy");
                 conditionalWrites_ = false;
+                // The store writes under whoever is signed in now: another account's copy must not
+                // get this one's tree.
+                if (generation != sessionGeneration())
+                    return failed(makeZKAWSError(kNotLoggedIn, "You are not logged in."));
                 return upload(blob, completion, failed);
             }
             if (error) return failed(*error);
@@ -234,10 +238,12 @@ void ZKAWSServerSide::download(const std::shared_ptr<Download>& request, std::si
             // A tag names its object: one under an older name must not be asked of the current one.
             Seen seen{older ? std::string() : info["entityTag"].text(), date.isDate() ? date.dateValue() : 0};
             // Gunzipping a full tree is work for the codec's queue; the answer goes on here.
-            codec_->async([this, alive, request, older, seen = std::move(seen),
-                           blob = info["data"].isData() ? info["data"].data() : Data()]() mutable {
-                auto decoded = std::make_shared<CloudBlob::Decoded>(CloudBlob::decode(blob));
-                blob = Data();
+            // The blob is shared into the task, not copied here on the main thread.
+            codec_->async([this, alive, request, older, seen = std::move(seen), blob = info["data"]]() mutable {
+                static const Data none;
+                auto decoded =
+                    std::make_shared<CloudBlob::Decoded>(CloudBlob::decode(blob.isData() ? blob.data() : none));
+                blob = Value();
                 Scheduler::main().post([this, alive, request, older, seen = std::move(seen), decoded] {
                     if (!alive.lock()) return;
                     if (decoded->error) {
