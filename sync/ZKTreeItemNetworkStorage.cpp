@@ -70,6 +70,9 @@ struct ZKTreeItemNetworkStorage::Merging {
     ZKTreeItemPtr result;
     std::optional<ZKTreeItemChanges> changes;
     int rounds = 0;
+    // A take prepared the same way: applied to the tree as frozen, it is stored as a take; a round
+    // after an edit makes it a merge.
+    bool taking = false;
 };
 
 ZKTreeItemNetworkStorage::ZKTreeItemNetworkStorage(std::string folder, UserDefaults& defaults,
@@ -364,9 +367,34 @@ void ZKTreeItemNetworkStorage::upload(const ExchangePtr& exchange, bool newVersi
 }
 
 void ZKTreeItemNetworkStorage::take(const ExchangePtr& exchange) {
+    ZKTreeItemPtr server = std::move(exchange->server);
+    if (server && !exchange->emptyAtLoad) return prepareTake(exchange, std::move(server));
+    // A new device's empty tree takes the server tree's lists whole, which costs little here.
+    if (server)
+        configureRootItemConfigurationWithBlock([&] { configureItemWithServerVersion(*exchange->run->local, *server); });
+    storeTaken(exchange);
+}
+
+// A take into a tree that holds items configures every item of it: it runs on a copy of the live
+// tree on the cache's queue, as a merge does, and this thread only brings the live tree to the
+// result. An edit made meanwhile is newer than both sides: the result is then merged with the live
+// tree as it is, the copy taken from as the base, and goes up.
+void ZKTreeItemNetworkStorage::prepareTake(const ExchangePtr& exchange, ZKTreeItemPtr server) {
+    auto merging = std::make_shared<Merging>();
+    merging->version = std::move(server);
+    merging->local = exchange->run->local->snapshot();
+    merging->taking = true;
+    auto prepared = guarded(exchange->run, [this, exchange, merging] { mergePrepared(exchange, merging, true); });
+    cache_.prepare([this, merging, prepared = std::move(prepared)]() -> std::function<void()> {
+        Merging& m = *merging;
+        changeFrozenCopy(m, [&](ZKTreeItem& mine) { configureItemWithServerVersion(mine, *m.version); });
+        m.version.reset();
+        return prepared;
+    });
+}
+
+void ZKTreeItemNetworkStorage::storeTaken(const ExchangePtr& exchange) {
     Run& run = *exchange->run;
-    if (ZKTreeItemPtr server = std::move(exchange->server))
-        configureRootItemConfigurationWithBlock([&] { configureItemWithServerVersion(*run.local, *server); });
     // The sync ends before the delegate hears of the new tree; the numbers saying that this device
     // holds the copy are stored only once both copies are.
     // One snapshot is both stores' tree: edits made meanwhile stay local changes.
@@ -409,20 +437,26 @@ void ZKTreeItemNetworkStorage::prepareMerge(const ExchangePtr& exchange, const s
     });
     cache_.prepare([this, merging, prepared = std::move(prepared)]() -> std::function<void()> {
         Merging& m = *merging;
-        ZKTreeItemPtr mine = cache_.treeOfSnapshot(*m.local);
         if (m.previous) m.base = cache_.treeOfSnapshot(*m.previous);
-        if (mine) {
-            const ZKTreeItemPtr before = mine->copy();
-            configureItemUsingMerge(*mine, *m.version, m.base.get());
+        changeFrozenCopy(m, [&](ZKTreeItem& mine) {
+            configureItemUsingMerge(mine, *m.version, m.base.get());
             // The server tree as merged is what this device and the server share once it is up.
             if (!m.serverCopy) m.serverCopy = m.version->snapshot();
-            m.changes.emplace(*before, *mine, m.local.get());
-        }
-        m.result = std::move(mine);
+        });
         m.version.reset();
         m.base.reset();
         return prepared;
     });
+}
+
+void ZKTreeItemNetworkStorage::changeFrozenCopy(Merging& m, const std::function<void(ZKTreeItem&)>& change) const {
+    ZKTreeItemPtr mine = cache_.treeOfSnapshot(*m.local);
+    if (mine) {
+        const ZKTreeItemPtr before = mine->copy();
+        change(*mine);
+        m.changes.emplace(*before, *mine, m.local.get());
+    }
+    m.result = std::move(mine);
 }
 
 void ZKTreeItemNetworkStorage::mergePrepared(const ExchangePtr& exchange, const std::shared_ptr<Merging>& merging,
@@ -437,6 +471,7 @@ void ZKTreeItemNetworkStorage::mergePrepared(const ExchangePtr& exchange, const 
     if (local.snapshot() == m.local) {
         configureRootItemConfigurationWithBlock([&] { m.changes->applyTo(local, *m.result); });
     } else if (++m.rounds < kMergeRounds) {
+        m.taking = false;
         m.version = std::move(m.result);
         return prepareMerge(exchange, merging, newVersion);
     } else {
@@ -454,6 +489,7 @@ void ZKTreeItemNetworkStorage::mergePrepared(const ExchangePtr& exchange, const 
         changes.reset();
         return nullptr;
     });
+    if (m.taking) return storeTaken(exchange);
     // Until the upload lands, the copy just merged in is what this device and the server share, so
     // a failed upload leaves only the local edits as changes. Without those copies nothing goes up:
     // the next sync merges again.

@@ -201,12 +201,18 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
                 ZKTreeItemSnapshot::Ptr mergeBase = nullptr);
     void take(const ExchangePtr& exchange);
     struct Merging;
+    void prepareTake(const ExchangePtr& exchange, ZKTreeItemPtr server);
+    // Stores the live tree, which holds the server copy now, as both copies; nothing goes up.
+    void storeTaken(const ExchangePtr& exchange);
     // A round of edits during the merge's preparation is merged again off this thread; after that
     // many, on it.
     static constexpr int kMergeRounds = 3;
     void merge(const ExchangePtr& exchange, ZKTreeItemPtr base, bool newVersion);
     void prepareMerge(const ExchangePtr& exchange, const std::shared_ptr<Merging>& merging, bool newVersion);
     void mergePrepared(const ExchangePtr& exchange, const std::shared_ptr<Merging>& merging, bool newVersion);
+    // On the cache's queue: the live tree as the merging froze it, built apart and changed by
+    // `change`, becomes its result, with what the change did.
+    void changeFrozenCopy(Merging& merging, const std::function<void(ZKTreeItem&)>& change) const;
     void askMergeOption(const ExchangePtr& exchange);
     // The working copy (none: a snapshot of the live tree taken now), then the merge base, on the
     // cache's queue; `done` answers on the main thread whether both are on disk, only while the

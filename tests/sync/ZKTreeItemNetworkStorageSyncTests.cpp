@@ -784,6 +784,7 @@ struct EditAtEveryStepCase {
     bool newDevice;   // the first sync of a device that takes the server's tree
     bool otherChange; // the other device changed the tree first: a merge (else an upload)
     const char* expected; // the records once the edit "x" went up, in id order
+    bool ownEdit = true;  // without one, a sync after the other device's change takes it
 };
 
 class EditAtEveryStepOfASync : public testing::TestWithParam<EditAtEveryStepCase> {};
@@ -841,7 +842,7 @@ TEST_P(EditAtEveryStepOfASync, TheEditSurvivesAndReachesTheOtherDevice) {
                 add(other, "o");
                 fixture.sync(other);
             }
-            add(fixture.device, "b");
+            if (c.ownEdit) add(fixture.device, "b");
         }
         // Counted from the server's answer: an edit before it is one the sync finds in place.
         if (!syncActingAfterTask(world, *editing, step, [&] { add(*editing, "x"); })) break;
@@ -860,7 +861,8 @@ TEST_P(EditAtEveryStepOfASync, TheEditSurvivesAndReachesTheOtherDevice) {
 INSTANTIATE_TEST_SUITE_P(Syncs, EditAtEveryStepOfASync,
                          testing::Values(EditAtEveryStepCase{"FirstSyncOfANewDevice", true, false, "a,x"},
                                          EditAtEveryStepCase{"SyncAfterOneEdit", false, false, "a,b,x"},
-                                         EditAtEveryStepCase{"MergingSync", false, true, "a,b,o,x"}),
+                                         EditAtEveryStepCase{"MergingSync", false, true, "a,b,o,x"},
+                                         EditAtEveryStepCase{"TakingSync", false, true, "a,o,x", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Edited after every task, the merge prepared off the main thread never finds the tree as it froze
@@ -946,36 +948,42 @@ class EditOfEveryKindDuringAMerge : public testing::TestWithParam<EditDuringAMer
 
 TEST_P(EditOfEveryKindDuringAMerge, IsKeptAndBothDevicesEndAlike) {
     const EditDuringAMergeCase& c = GetParam();
-    for (int step = 0;; ++step) {
-        SCOPED_TRACE("edit after task " + std::to_string(step));
-        SyncedSetup fixture;
-        SyncWorld& world = fixture.world;
-        Device& device = fixture.device;
-        for (const char* group : {"g", "h"}) {
-            auto item = record(group);
-            item->setText(group);
-            item->setIsGroup(true);
-            device.delegate.root->addChild(item);
+    // Without an edit "b" of its own before the sync, the device takes the other's change: an edit
+    // during the take's preparation makes it a merge.
+    for (const bool ownEdit : {true, false}) {
+        for (int step = 0;; ++step) {
+            SCOPED_TRACE(std::string(ownEdit ? "merge" : "take") + ", edit after task " + std::to_string(step));
+            SyncedSetup fixture;
+            SyncWorld& world = fixture.world;
+            Device& device = fixture.device;
+            for (const char* group : {"g", "h"}) {
+                auto item = record(group);
+                item->setText(group);
+                item->setIsGroup(true);
+                device.delegate.root->addChild(item);
+            }
+            addInto(device, "g", "r1");
+            addInto(device, "g", "r2");
+            addInto(device, "h", "r3");
+            fixture.sync();
+            Device other(world.server);
+            fixture.join(other);
+            ASSERT_EQ(sortedTree(*other.delegate.root), "a,g(r1,r2),h(r3)");
+            c.otherDevice(other);
+            fixture.sync(other);
+            if (ownEdit) add(device, "b");
+            if (!syncActingAfterTask(world, device, step, [&] { c.edit(device); })) break;
+            fixture.sync(device);
+            fixture.sync(other);
+            fixture.sync(device);
+            if (c.expected) {
+                std::string expected = c.expected;
+                if (!ownEdit) expected.erase(expected.find("b,"), 2);
+                EXPECT_EQ(sortedTree(*device.delegate.root), expected);
+            }
+            EXPECT_EQ(sortedTree(*other.delegate.root), sortedTree(*device.delegate.root));
+            if (HasFailure()) break;
         }
-        addInto(device, "g", "r1");
-        addInto(device, "g", "r2");
-        addInto(device, "h", "r3");
-        fixture.sync();
-        Device other(world.server);
-        fixture.join(other);
-        ASSERT_EQ(sortedTree(*other.delegate.root), "a,g(r1,r2),h(r3)");
-        c.otherDevice(other);
-        fixture.sync(other);
-        add(device, "b");
-        if (!syncActingAfterTask(world, device, step, [&] { c.edit(device); })) break;
-        fixture.sync(device);
-        fixture.sync(other);
-        fixture.sync(device);
-        if (c.expected) {
-            EXPECT_EQ(sortedTree(*device.delegate.root), c.expected);
-        }
-        EXPECT_EQ(sortedTree(*other.delegate.root), sortedTree(*device.delegate.root));
-        if (HasFailure()) break;
     }
 }
 

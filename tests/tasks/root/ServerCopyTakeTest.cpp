@@ -1,10 +1,15 @@
 // A new device's first sync takes the server's tree into its live one, in a batch of the task
-// container, its empty record list taking the read one whole. The server's copy is outside input:
-// what it repeats or names as this device's own items must leave the live tree whole.
+// container, its empty record list taking the read one whole; a device whose tree holds items
+// takes it on a copy of its tree made apart, which the live tree is then brought to by what changed.
+// The server's copy is outside input: what it repeats or names as this device's own items must
+// leave the live tree whole.
+#include "bench/support/DesignScaleRoot.h"
 #include "model/ZKTreeItemBinaryRead.h"
+#include "model/ZKTreeItemChanges.h"
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemTakeOver.h"
 #include "platform/foundation/PropertyList.h"
+#include "settings/KTAppSettings.h"
 #include "tasks/KTLocalDataTreeItem.h"
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksContainer.h"
@@ -16,6 +21,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -31,6 +37,20 @@ ZKTreeItemPtr read(const std::string& archive) {
                archive, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
                KTLocalDataTreeItem::treeItemClass())
         .item;
+}
+
+// The take a sync makes into a tree that holds items: on a copy of the live tree as frozen, built
+// apart, which the live tree is then brought to by what changed, in one batch of the task container.
+void takeApart(KTLocalDataTreeItem& live, const std::string& archive) {
+    const ZKTreeItemSnapshot::Ptr frozen = live.snapshot();
+    const ZKTreeItemPtr mine = read(ZKTreeItemDictionary::toBinaryPropertyList(*frozen).bytes);
+    const ZKTreeItemPtr taken = read(archive);
+    ASSERT_TRUE(mine && taken);
+    ZKTreeItemTakeOver::prepare(*taken);
+    const ZKTreeItemPtr before = mine->copy();
+    ZKTreeItemTakeOver::takeOverMatching(*mine, *taken);
+    const ZKTreeItemChanges changes(*before, *mine, frozen.get());
+    live.tasksList()->tasksContainer()->performBatch([&] { changes.applyTo(live, *mine); });
 }
 
 // The dictionary of the item of that class, found first in a depth-first walk.
@@ -100,52 +120,105 @@ TEST(ServerCopyTakeTest, RecordsOfRepeatedIdsTheDevicesOwnIdsOrAnotherClassLeave
                 entries[i].mutableDictionary()["className"] = Value(ids[i].substr(6));
             else
                 entries[i].mutableDictionary()["id"] = Value(ids[i]);
-        const ZKTreeItemPtr taken = read(PropertyList::encodeBinary(stored).bytes);
+        const std::string archive = PropertyList::encodeBinary(stored).bytes;
+        for (const bool holdsItems : {false, true}) {
+            SCOPED_TRACE(holdsItems ? "a device holding items" : "a new device");
+            const auto live = ZKTreeItem::create<KTLocalDataTreeItem>();
+            KTTasksList& list = *live->tasksList();
+            const std::shared_ptr<KTTasksContainer> tasks = list.tasksContainer();
+            const std::shared_ptr<KTPomodorosContainer> liveRecords = list.pomodorosContainer();
+            const std::shared_ptr<KTTask> other = tasks->defaultTask();
+            if (holdsItems) {
+                list.addTaskWithTitle("mine");
+                liveRecords->addPomodoro(liveRecords->pomodoroWith(1500, std::nullopt, 1.8e9));
+            }
+            RecordingNotifier notifier;
+            live->setEventsNotifier(&notifier);
+            live->beginObservation();
+            if (holdsItems) {
+                takeApart(*live, archive);
+            } else {
+                const ZKTreeItemPtr taken = read(archive);
+                ASSERT_TRUE(taken);
+                ZKTreeItemTakeOver::prepare(*taken);
+                tasks->performBatch([&] { ZKTreeItemTakeOver::takeOverMatching(*live, *taken); });
+            }
+            scheduler.runPending();
+
+            EXPECT_EQ(faults(*live), "");
+            EXPECT_EQ(list.tasksContainer(), tasks);
+            EXPECT_EQ(list.pomodorosContainer(), liveRecords);
+            EXPECT_EQ(tasks->defaultTask(), other);
+            EXPECT_EQ(other->parent(), tasks.get());
+            ASSERT_EQ(liveRecords->totalChildsCount(), 2u);
+            EXPECT_EQ(tasks->totalChildsCount(), 2u);
+
+            const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+                {"edit a taken record",
+                 [&] {
+                     for (const auto& child : liveRecords->childItems())
+                         if (auto record = std::dynamic_pointer_cast<KTPomodoro>(child))
+                             return record->setCommonTimeInterval(60);
+                 }},
+                {"record an interval",
+                 [&] {
+                     liveRecords->addPomodoro(liveRecords->pomodoroWith(1500, std::nullopt, 1.9e9 + 9000));
+                 }},
+                {"delete a taken record", [&] { liveRecords->totalChildAtIndex(1)->deleteFromParent(); }},
+                {"add a task", [&] { list.addTaskWithTitle("added"); }},
+            };
+            for (const auto& [what, edit] : edits) {
+                SCOPED_TRACE(what);
+                notifier.calls.clear();
+                edit();
+                scheduler.runPending();
+                EXPECT_FALSE(notifier.calls.empty()) << "the edit is announced, so it is saved";
+                EXPECT_EQ(faults(*live), "");
+            }
+            const ZKTreeItemPtr restarted = read(bytes(*live));
+            ASSERT_TRUE(restarted);
+            EXPECT_EQ(bytes(*restarted), bytes(*live));
+            live->setEventsNotifier(nullptr);
+        }
+    }
+}
+
+// Another device's change taken into a tree that holds items, as a sync takes it, must leave the
+// tree as a take in place leaves it (items, order, what a save writes), its containers kept.
+TEST(ServerCopyTakeTest, ATakeBroughtOverByWhatChangedStoresWhatATakeInPlaceStores) {
+    FakeScheduler scheduler;
+    std::mt19937 random(60);
+    const std::shared_ptr<KTLocalDataTreeItem> live = makeDesignScaleRoot({40, 400, 60});
+    const ZKTreeItemPtr inPlace = read(bytes(*live));
+    ASSERT_TRUE(inPlace);
+    const std::shared_ptr<KTTasksContainer> tasks = live->tasksList()->tasksContainer();
+    const std::shared_ptr<KTPomodorosContainer> records = live->tasksList()->pomodorosContainer();
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto server = std::dynamic_pointer_cast<KTLocalDataTreeItem>(read(bytes(*live)));
+        ASSERT_TRUE(server);
+        changeOnePercent(*server, random, "theirs " + std::to_string(round));
+        KTTasksList& list = *server->tasksList();
+        const ZKTreeItemArray theirs = list.tasksContainer()->childItems();
+        const auto task = [&](std::size_t at) { return std::static_pointer_cast<KTTask>(theirs.at(at)); };
+        list.moveTasksWithIDSArrayUnderItem({task(3 + round)->ID()}, task(10 + round).get());
+        list.removeTasksArray({task(20 + round)});
+        list.addTaskWithTitle("added " + std::to_string(round));
+        server->settings()->setRestTime(3 + round);
+        const std::string archive = bytes(*server);
+
+        takeApart(*live, archive);
+        const ZKTreeItemPtr taken = read(archive);
         ASSERT_TRUE(taken);
         ZKTreeItemTakeOver::prepare(*taken);
-
-        const auto live = ZKTreeItem::create<KTLocalDataTreeItem>();
-        KTTasksList& list = *live->tasksList();
-        const std::shared_ptr<KTTasksContainer> tasks = list.tasksContainer();
-        const std::shared_ptr<KTPomodorosContainer> liveRecords = list.pomodorosContainer();
-        const std::shared_ptr<KTTask> other = tasks->defaultTask();
-        RecordingNotifier notifier;
-        live->setEventsNotifier(&notifier);
-        live->beginObservation();
-        tasks->performBatch([&] { ZKTreeItemTakeOver::takeOverMatching(*live, *taken); });
+        ZKTreeItemTakeOver::takeOverMatching(*inPlace, *taken);
         scheduler.runPending();
 
         EXPECT_EQ(faults(*live), "");
-        EXPECT_EQ(list.tasksContainer(), tasks);
-        EXPECT_EQ(list.pomodorosContainer(), liveRecords);
-        EXPECT_EQ(tasks->defaultTask(), other);
-        EXPECT_EQ(other->parent(), tasks.get());
-        ASSERT_EQ(liveRecords->totalChildsCount(), 2u);
-        EXPECT_EQ(tasks->totalChildsCount(), 2u);
-
-        const std::vector<std::pair<const char*, std::function<void()>>> edits = {
-            {"edit a taken record",
-             [&] {
-                 for (const auto& child : liveRecords->childItems())
-                     if (auto record = std::dynamic_pointer_cast<KTPomodoro>(child)) return record->setCommonTimeInterval(60);
-             }},
-            {"record an interval",
-             [&] { liveRecords->addPomodoro(liveRecords->pomodoroWith(1500, std::nullopt, 1.9e9 + 9000)); }},
-            {"delete a taken record", [&] { liveRecords->totalChildAtIndex(1)->deleteFromParent(); }},
-            {"add a task", [&] { list.addTaskWithTitle("added"); }},
-        };
-        for (const auto& [what, edit] : edits) {
-            SCOPED_TRACE(what);
-            notifier.calls.clear();
-            edit();
-            scheduler.runPending();
-            EXPECT_FALSE(notifier.calls.empty()) << "the edit is announced, so it is saved";
-            EXPECT_EQ(faults(*live), "");
-        }
-        const ZKTreeItemPtr restarted = read(bytes(*live));
-        ASSERT_TRUE(restarted);
-        EXPECT_EQ(bytes(*restarted), bytes(*live));
-        live->setEventsNotifier(nullptr);
+        EXPECT_EQ(bytes(*live), bytes(*inPlace));
+        EXPECT_EQ(bytes(*live), archive);
+        EXPECT_EQ(live->tasksList()->tasksContainer(), tasks);
+        EXPECT_EQ(live->tasksList()->pomodorosContainer(), records);
     }
 }
 
