@@ -2,7 +2,7 @@
 // (moto's object store, the fake account service; build with the tests too): a new device's first
 // sync, which takes the account's tree, a sync that finds nothing changed, and a sync after one
 // local edit, which uploads the tree, and a sync that merges another device's change of 1 % of the
-// records. Besides the wall time: the CPU time of the main thread (the loop runs on the benchmark's
+// records, and a sync that takes such a change into a tree holding items. Besides the wall time: the CPU time of the main thread (the loop runs on the benchmark's
 // thread), which the UI waits for, its longest stretch (one task of the loop), and the peak
 // resident memory during the sync.
 #include "bench/support/DesignScaleRoot.h"
@@ -88,6 +88,7 @@ class Device : public ZKTreeItemNetworkStorageDelegate, public ZKTreeItemNetwork
         task_->setTitle(title);
         engine_.itemDidChange();
     }
+    bool holdsWhatHolds(const Device& other) const { return root_->isEqual(*other.root_); }
     void changeOnePercent(std::mt19937& random, const std::string& side) {
         ::changeOnePercent(*root_, random, side);
         engine_.itemDidChange();
@@ -190,23 +191,34 @@ void BM_SyncAfterOneChange(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
-// Another device changed 1 % of the tasks and records and uploaded them; this one, with an edit of
-// its own, merges them.
-void BM_SyncMergingAnotherDevicesChange(benchmark::State& state) {
+// Before each of this device's syncs, another device changed 1 % of the tasks and records and
+// uploaded them. With an edit of its own (`ownEdit`) this device merges them; with none, and the
+// full tree, it takes the other's tree.
+void syncAfterAnotherDevicesChange(benchmark::State& state, bool ownEdit) {
     auto device = account().newDevice(), other = account().newDevice();
     device->sync();
     other->sync();
-    std::mt19937 random(60);
+    std::mt19937 random(ownEdit ? 60 : 61);
     std::vector<Device::Figures> runs;
     for (auto _ : state) {
         other->changeOnePercent(random, "other " + std::to_string(runs.size()));
         other->sync();
-        device->renameATask("Renamed " + std::to_string(runs.size()));
+        if (ownEdit) device->renameATask("Renamed " + std::to_string(runs.size()));
         runs.push_back(device->sync());
         state.SetIterationTime(runs.back().wall);
+        if (!ownEdit && !device->holdsWhatHolds(*other)) throw std::runtime_error("the change was not taken");
     }
     report(state, runs);
 }
+
+void BM_SyncMergingAnotherDevicesChange(benchmark::State& state) {
+    syncAfterAnotherDevicesChange(state, true);
+}
 BENCHMARK(BM_SyncMergingAnotherDevicesChange)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_SyncTakingAnotherDevicesChange(benchmark::State& state) {
+    syncAfterAnotherDevicesChange(state, false);
+}
+BENCHMARK(BM_SyncTakingAnotherDevicesChange)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 } // namespace
