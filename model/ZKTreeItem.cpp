@@ -529,6 +529,16 @@ std::optional<const char*> ZKTreeItem::addRefusal(const ZKTreeItem* child) const
     return std::nullopt;
 }
 
+namespace {
+
+// Whether the id index at the top of a tree (its group part) can be kept up to date through a
+// change: there is one, and it lists no id twice (erasing that entry would hide the other item).
+template <class GroupPart> bool canKeepTreeIds(const GroupPart* part) {
+    return part && part->treeIds && !part->treeIdsRepeat;
+}
+
+} // namespace
+
 bool ZKTreeItem::canAddChild(const ZKTreeItem* child) const {
     return !addRefusal(child);
 }
@@ -546,15 +556,13 @@ bool ZKTreeItem::addChild(const ZKTreeItemPtr& child, std::size_t index) {
     childWillEvent(child.get(), ZKTreeItemEventType::ChildAdded);
     // A handler that changed the tree may have brought in one of the ids.
     if (checked && rootItem()->treeChangesCount() != before) child->renewIDsTakenIn(*rootItem());
-    if (!checked) {
-        insertChild(child, index);
-    } else {
-        ZKTreeItem& root = *rootItem();
-        std::uint64_t changes = 0;
-        std::unique_ptr<TreeIds> ids = root.takeTreeIds(changes);
-        insertChild(child, index);
-        if (child->listTreeIdsIn(*ids)) root.restoreTreeIds(std::move(ids), changes);
-    }
+    ZKTreeItem& root = *rootItem();
+    std::uint64_t changes = 0;
+    // An add while loading builds no index (a load adds every item), but keeps one up to date.
+    std::unique_ptr<TreeIds> ids =
+        checked || canKeepTreeIds(root.group_.get()) ? root.takeTreeIds(changes) : nullptr;
+    insertChild(child, index);
+    if (ids && child->listTreeIdsIn(*ids)) root.restoreTreeIds(std::move(ids), changes);
     childDidEvent(child.get(), ZKTreeItemEventType::ChildAdded);
     return true;
 }
@@ -616,16 +624,6 @@ void ZKTreeItem::configureItemBeforeRemoving(ZKTreeItem& child) {
     child.parent_ = nullptr;
     child.setIsLoading(0);
 }
-
-namespace {
-
-// Whether the id index at the top of a tree (its group part) can be kept up to date through a
-// change: there is one, and it lists no id twice (erasing that entry would hide the other item).
-template <class GroupPart> bool canKeepTreeIds(const GroupPart* part) {
-    return part && part->treeIds && !part->treeIdsRepeat;
-}
-
-} // namespace
 
 // ---- Children: deleting --------------------------------------------------------------------------
 

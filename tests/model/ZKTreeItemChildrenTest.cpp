@@ -144,8 +144,8 @@ TEST(ZKTreeItemChildren, IdsLeftByDeletionsAndRenamesAreFreeForLaterAdds) {
     EXPECT_EQ(maskedFreshIds(*root), "root(c,y,e(*,d(z,x,*,*)))");
 }
 
-// Deletions of several children and splices dropped the tree's id index, so the next add walked the
-// whole tree to build it again. It is kept through them, and stays exact: an id that left is free
+// Adds and deletions of several children and splices dropped the tree's id index, so the next add
+// walked the whole tree to build it again. It is kept through them, and stays exact: an id that left is free
 // again for later adds, an id that joined is taken.
 TEST(ZKTreeItemChildren, IdIndexFollowsListDeletionsAndSplicesTable) {
     using Added = std::vector<std::pair<std::size_t, ZKTreeItemPtr>>;
@@ -156,6 +156,11 @@ TEST(ZKTreeItemChildren, IdIndexFollowsListDeletionsAndSplicesTable) {
         const char* afterAdds; // after adding x, y, q and c to a new group, fresh ids masked
     };
     const Case cases[] = {
+        {"adding several at positions",
+         [](ZKTreeItem& root) {
+             root.addChildsArrayAtIndexesArray({tree("w(q)"), tree("v")}, {1, 2});
+         },
+         true, "root(c(x),w(q),v,d(y),e,g(*,*,*,*))"},
         {"deleting several",
          [](ZKTreeItem& root) {
              root.deleteChildsArray({root.childWithId("c"), root.childWithId("e")});
