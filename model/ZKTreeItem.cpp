@@ -157,7 +157,8 @@ void ZKTreeItem::propertyDidChange(const ZKTreeItemClass::Key& key, const Value&
 
 void ZKTreeItem::storedStateWillChange() {
     // An item without a node has no ancestor with one: nodes are built whole subtrees at a time.
-    for (ZKTreeItem* item = this; item && item->snapshot_; item = item->parent_ ? item->parent_ : item->owner_)
+    for (ZKTreeItem* item = this; item && item->snapshot_;
+         item = item->parent_ ? item->parent_ : item->owner_)
         item->snapshot_.reset();
 }
 
@@ -353,7 +354,8 @@ std::unique_ptr<ZKTreeItem::TreeIds> ZKTreeItem::releaseTreeIds() {
 
 void ZKTreeItem::unlistTreeIn(TreeIds& ids) const {
     forEachInTree([&](const ZKTreeItem& item) {
-        if (const ZKTreeItem* const* listed = ids.find(item.id_); listed && *listed == &item) ids.erase(item.id_);
+        if (const ZKTreeItem* const* listed = ids.find(item.id_); listed && *listed == &item)
+            ids.erase(item.id_);
     });
 }
 
@@ -527,6 +529,16 @@ std::optional<const char*> ZKTreeItem::addRefusal(const ZKTreeItem* child) const
     return std::nullopt;
 }
 
+namespace {
+
+// Whether the id index at the top of a tree (its group part) can be kept up to date through a
+// change: there is one, and it lists no id twice (erasing that entry would hide the other item).
+template <class GroupPart> bool canKeepTreeIds(const GroupPart* part) {
+    return part && part->treeIds && !part->treeIdsRepeat;
+}
+
+} // namespace
+
 bool ZKTreeItem::canAddChild(const ZKTreeItem* child) const {
     return !addRefusal(child);
 }
@@ -544,15 +556,13 @@ bool ZKTreeItem::addChild(const ZKTreeItemPtr& child, std::size_t index) {
     childWillEvent(child.get(), ZKTreeItemEventType::ChildAdded);
     // A handler that changed the tree may have brought in one of the ids.
     if (checked && rootItem()->treeChangesCount() != before) child->renewIDsTakenIn(*rootItem());
-    if (!checked) {
-        insertChild(child, index);
-    } else {
-        ZKTreeItem& root = *rootItem();
-        std::uint64_t changes = 0;
-        std::unique_ptr<TreeIds> ids = root.takeTreeIds(changes);
-        insertChild(child, index);
-        if (child->listTreeIdsIn(*ids)) root.restoreTreeIds(std::move(ids), changes);
-    }
+    ZKTreeItem& root = *rootItem();
+    std::uint64_t changes = 0;
+    // An add while loading builds no index (a load adds every item), but keeps one up to date.
+    std::unique_ptr<TreeIds> ids =
+        checked || canKeepTreeIds(root.group_.get()) ? root.takeTreeIds(changes) : nullptr;
+    insertChild(child, index);
+    if (ids && child->listTreeIdsIn(*ids)) root.restoreTreeIds(std::move(ids), changes);
     childDidEvent(child.get(), ZKTreeItemEventType::ChildAdded);
     return true;
 }
@@ -643,10 +653,8 @@ bool ZKTreeItem::deleteChild(const ZKTreeItem* child) {
     configureItemBeforeRemoving(*owned);
     ZKTreeItem& root = *rootItem();
     std::uint64_t changes = 0;
-    // Kept up to date where there is one; a deletion does not build it. An index of a tree holding
-    // an id twice lists one item under it: erasing that entry would hide the other.
-    const bool patch = root.group_ && root.group_->treeIds && !root.group_->treeIdsRepeat;
-    std::unique_ptr<TreeIds> ids = patch ? root.takeTreeIds(changes) : nullptr;
+    // Kept up to date where there is one; a deletion does not build it.
+    std::unique_ptr<TreeIds> ids = canKeepTreeIds(root.group_.get()) ? root.takeTreeIds(changes) : nullptr;
     // That very child: a sibling equal to it (a record stored twice) stays, with its parent.
     groupPart().childs.removeObjectIdenticalTo(owned.get());
     if (ids) {
@@ -674,7 +682,17 @@ void ZKTreeItem::deleteChildsArray(const ZKTreeItemArray& items) {
     beginLoading();
     for (const auto& child : children)
         configureItemBeforeRemoving(*child);
+    // Kept up to date, as by a single deletion: rebuilt, it would cost the next add a walk of the
+    // whole tree.
+    ZKTreeItem& root = *rootItem();
+    std::uint64_t changes = 0;
+    std::unique_ptr<TreeIds> ids = canKeepTreeIds(root.group_.get()) ? root.takeTreeIds(changes) : nullptr;
     groupPart().childs.removeObjectsIdenticalTo(children);
+    if (ids) {
+        for (const auto& child : children)
+            child->unlistTreeIn(*ids);
+        root.restoreTreeIds(std::move(ids), changes);
+    }
     endLoading();
     validate(true);
     modified_ = true;
@@ -760,15 +778,32 @@ void ZKTreeItem::spliceChildItems(const ZKTreeItemArray& removed,
         touched.push_back(at);
         joining.push_back(child);
     }
+    // Kept up to date, as by single adds and deletions, unless a joining item brings an id the
+    // tree holds: a sync's change of a long list would otherwise cost the next add a walk of the
+    // whole tree.
+    ZKTreeItem& root = *rootItem();
+    std::uint64_t changes = 0;
+    std::unique_ptr<TreeIds> ids = canKeepTreeIds(root.group_.get()) ? root.takeTreeIds(changes) : nullptr;
     // Also without a child in or out: the collection's hooks hear of every splice. It refuses a
     // null child before anything changes.
     const ZKTreeItemArray gone = groupPart().childs.spliceObjects(removed, std::move(added));
+    // Leaving another parent's list is a change of its own, which drops the index.
     leaveFormerParents(*this, joining);
     for (const auto& child : joining)
         configureItemBeforeAdding(*child);
     // A child moved within the list left and joined it.
-    for (const auto& child : gone)
-        if (child->parent_ == this && !holdsChild(child.get())) configureItemBeforeRemoving(*child);
+    for (const auto& child : gone) {
+        if (holdsChild(child.get())) continue;
+        if (child->parent_ != this) {
+            ids.reset(); // another item claims it: it may still be in the tree
+            continue;
+        }
+        configureItemBeforeRemoving(*child);
+        if (ids) child->unlistTreeIn(*ids);
+    }
+    if (ids && std::all_of(joining.begin(), joining.end(),
+                           [&](const auto& child) { return child->listTreeIdsIn(*ids); }))
+        root.restoreTreeIds(std::move(ids), changes);
     validate(true);
     touched.insert(touched.end(), changed.begin(), changed.end());
     std::sort(touched.begin(), touched.end());

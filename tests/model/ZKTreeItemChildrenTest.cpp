@@ -2,6 +2,7 @@
 #include "tests/model/support/TestItems.h"
 #include "tests/support/LogCapture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -141,6 +142,61 @@ TEST(ZKTreeItemChildren, IdsLeftByDeletionsAndRenamesAreFreeForLaterAdds) {
     EXPECT_TRUE(root->childWithId("e")->addChild(moved));
     EXPECT_TRUE(moved->addChild(tree("c")));
     EXPECT_EQ(maskedFreshIds(*root), "root(c,y,e(*,d(z,x,*,*)))");
+}
+
+// Adds and deletions of several children and splices dropped the tree's id index, so the next add
+// walked the whole tree to build it again. It is kept through them, and stays exact: an id that left is free
+// again for later adds, an id that joined is taken.
+TEST(ZKTreeItemChildren, IdIndexFollowsListDeletionsAndSplicesTable) {
+    using Added = std::vector<std::pair<std::size_t, ZKTreeItemPtr>>;
+    struct Case {
+        const char* name;
+        std::function<void(ZKTreeItem& root)> change;
+        bool kept;
+        const char* afterAdds; // after adding x, y, q and c to a new group, fresh ids masked
+    };
+    const Case cases[] = {
+        {"adding several at positions",
+         [](ZKTreeItem& root) {
+             root.addChildsArrayAtIndexesArray({tree("w(q)"), tree("v")}, {1, 2});
+         },
+         true, "root(c(x),w(q),v,d(y),e,g(*,*,*,*))"},
+        {"deleting several",
+         [](ZKTreeItem& root) {
+             root.deleteChildsArray({root.childWithId("c"), root.childWithId("e")});
+         },
+         true, "root(d(y),g(x,*,q,c))"},
+        {"splicing one out and a subtree in",
+         [](ZKTreeItem& root) {
+             root.spliceChildItems({root.childWithId("c")}, Added{{1, tree("w(q)")}});
+         },
+         true, "root(d(y),w(q),e,g(x,*,*,c))"},
+        {"moving a child within the list",
+         [](ZKTreeItem& root) {
+             root.spliceChildItems({root.childWithId("d")}, Added{{0, root.childWithId("d")}});
+         },
+         true, "root(d(y),c(x),e,g(*,*,q,*))"},
+        // The tree then holds x twice until the check renames one: the index is built again.
+        {"splicing in an id the tree holds",
+         [](ZKTreeItem& root) {
+             root.spliceChildItems({}, Added{{3, tree("x")}});
+         },
+         false, "root(c(x),d(y),e,*,g(*,*,q,*))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = tree("root(c(x),d(y),e)");
+        root->setIsGroup(true);
+        root->indexTreeIds();
+        c.change(*root);
+        EXPECT_EQ(root->isTreeIndexed(), c.kept);
+        auto group = tree("g");
+        group->setIsGroup(true);
+        EXPECT_TRUE(root->addChild(group));
+        for (const char* id : {"x", "y", "q", "c"})
+            EXPECT_TRUE(group->addChild(tree(id)));
+        EXPECT_EQ(maskedFreshIds(*root), c.afterAdds);
+    }
 }
 
 TEST(ZKTreeItemChildren, HiddenChildrenAreSkippedByTheVisibleFamily) {
