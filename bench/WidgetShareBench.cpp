@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,15 @@ PostedScheduler& scheduler() {
 void settle() {
     KTExtentionsSyncManager::waitForWrites();
     scheduler().runPosted();
+}
+
+// Whether the provider built a timeline, once its load (read on the share's queue) came back.
+bool timelineOf(const Provider& provider) {
+    std::optional<bool> built;
+    provider.getTimeline([&](std::optional<Timeline> timeline) { built = timeline.has_value(); });
+    while (!built)
+        settle();
+    return *built;
 }
 
 const std::shared_ptr<KTLocalDataTreeItem>& appRoot() {
@@ -98,9 +108,9 @@ void BM_PlainLoadOfTheShareFile(benchmark::State& state) {
 void BM_WidgetTimeline(benchmark::State& state) {
     asTheWidget();
     const Provider provider(ZKTreeItem::create<KTLocalDataTreeItem>());
-    if (!provider.getTimeline()) std::abort();
+    if (!timelineOf(provider)) std::abort();
     for (auto _ : state)
-        if (!provider.getTimeline()) state.SkipWithError("no timeline");
+        if (!timelineOf(provider)) state.SkipWithError("no timeline");
 }
 
 // The first timeline of a new provider: the file into an empty root.
@@ -110,7 +120,7 @@ void BM_WidgetFirstTimeline(benchmark::State& state) {
         state.PauseTiming();
         const Provider provider(ZKTreeItem::create<KTLocalDataTreeItem>());
         state.ResumeTiming();
-        if (!provider.getTimeline()) state.SkipWithError("no timeline");
+        if (!timelineOf(provider)) state.SkipWithError("no timeline");
     }
 }
 

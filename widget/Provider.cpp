@@ -54,13 +54,14 @@ SimpleEntry Provider::placeholder() const {
     return idleEntry(sample, ZKDate::date(), 1500, 1500, false, 0);
 }
 
-std::optional<Timeline> Provider::getTimeline() const {
-    if (item_) {
-        KTExtentionsSyncManager::setNeedLoadDataFromStorage();
-        if (!KTExtentionsSyncManager::syncLocalDataStorageNow(item_)) return std::nullopt;
-        if (auto list = item_->tasksList()) list->tick();
-    }
-    return timelineFor(item_.get());
+void Provider::getTimeline(TimelineCompletion completion) const {
+    if (!item_) return completion(timelineFor(nullptr));
+    KTExtentionsSyncManager::loadDataFromStorage(
+        item_, [item = item_, completion = std::move(completion)](bool usable) {
+            if (!usable) return completion(std::nullopt);
+            if (auto list = item->tasksList()) list->tick();
+            completion(timelineFor(item.get()));
+        });
 }
 
 bool Provider::timerIsRunning(const KTLocalDataTreeItem* root) {

@@ -4,6 +4,7 @@
 #include "widget/SimpleEntry.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +25,9 @@ struct Timeline {
 // The widget's timeline provider. It owns the widget's root (shared by all its copies) and before
 // every timeline loads the app's shared tree into it, runs the task list's tick once so that an
 // interval that ended after the app wrote the file is settled as the app would settle it (the copy
-// is never written back), and turns the timer's plan of interval ends into entries. Time comes
-// from ZKDate and the calendar from the user's settings. Main thread.
+// is never written back), and turns the timer's plan of interval ends into entries. The file is
+// read off the main thread, which takes the read tree over. Time comes from ZKDate and the calendar
+// from the user's settings. Main thread.
 class Provider {
   public:
     // No root: one idle entry of the defaults (target 10, nothing done, no title).
@@ -34,9 +36,11 @@ class Provider {
     // The sample entry shown before the first timeline (it reads no file).
     SimpleEntry placeholder() const;
     SimpleEntry getSnapshot() const { return placeholder(); }
-    // None when the shared file exists but cannot be used: the root is then unchanged and the host
-    // keeps the timeline it has.
-    std::optional<Timeline> getTimeline() const;
+    // Runs `completion` once on the main thread, with the timeline once the shared file is loaded:
+    // none when the file exists but cannot be used (the root is then unchanged and the host keeps
+    // the timeline it has).
+    using TimelineCompletion = std::function<void(std::optional<Timeline>)>;
+    void getTimeline(TimelineCompletion completion) const;
 
     const std::shared_ptr<KTLocalDataTreeItem>& item() const { return item_; }
 

@@ -22,12 +22,21 @@ CancelHandle TimelinePlayer::later(double seconds, void (TimelinePlayer::*step)(
 void TimelinePlayer::reload() {
     if (reloadQueued_) return;
     reloadQueued_ = true;
-    later(kReloadJoin, &TimelinePlayer::build);
+    if (!building_) later(kReloadJoin, &TimelinePlayer::build);
 }
 
 void TimelinePlayer::build() {
     reloadQueued_ = false;
-    std::optional<Timeline> built = source_();
+    building_ = true;
+    std::weak_ptr<TimelinePlayer*> weak = self_;
+    source_([weak](std::optional<Timeline> built) {
+        if (auto self = weak.lock()) (*self)->take(std::move(built));
+    });
+}
+
+void TimelinePlayer::take(std::optional<Timeline> built) {
+    building_ = false;
+    if (reloadQueued_) later(kReloadJoin, &TimelinePlayer::build);
     if (!built) return; // the old timeline goes on as it was scheduled
     timeline_ = std::move(*built);
     const double now = ZKDate::date();

@@ -11,12 +11,13 @@
 // while none has), switches at the next entry's date, and asks for a new timeline once the last
 // date has passed ("at end", once per timeline whose last date lay ahead) or only on a reload
 // ("never"). A reload waits kReloadJoin seconds, and those arriving meanwhile join it, so the app's
-// burst of requests builds one timeline. A timeline that fails to build keeps
-// the one shown, with its policy. Its counts are the day's, so a new day builds a new one. Time from
-// ZKDate, delays on Scheduler::main(); main thread.
+// burst of requests builds one timeline; a reload asked for while a timeline is being built waits
+// for it. A timeline that fails to build keeps the one shown, with its policy. Its counts are the day's, so a
+// new day builds a new one. Time from ZKDate, delays on Scheduler::main(); main thread.
 class TimelinePlayer {
   public:
-    using Source = std::function<std::optional<Timeline>()>;
+    // Builds a timeline and hands it to its argument, once, on the main thread (none: it failed).
+    using Source = std::function<void(std::function<void(std::optional<Timeline>)>)>;
     using Show = std::function<void(const SimpleEntry&)>;
 
     // `show` runs for every entry that comes to be shown (not again for the same entry).
@@ -37,6 +38,7 @@ class TimelinePlayer {
 
   private:
     void build();
+    void take(std::optional<Timeline> built);
     void play();
     // A delayed call that does nothing once the player is gone.
     CancelHandle later(double seconds, void (TimelinePlayer::*step)());
@@ -46,6 +48,7 @@ class TimelinePlayer {
     Timeline timeline_;
     std::optional<SimpleEntry> shown_;
     bool reloadQueued_ = false;
+    bool building_ = false;
     bool atEndDue_ = false;
     double nextDay_ = 0;
     CancelHandle nextSwitch_;

@@ -16,11 +16,13 @@
 #include "util/RunOnce.h"
 
 #include <cstdio>
+#include <malloc.h>
 
 using Root = KTExtentionsSyncManager::Root;
 using Completion = KTExtentionsSyncManager::Completion;
 
-KTExtentionsSyncManager::KTExtentionsSyncManager() : writer_(SerialQueue::create("trellune-group-share")) {}
+KTExtentionsSyncManager::KTExtentionsSyncManager()
+    : queue_(SerialQueue::create("trellune-group-share")), writer_(queue_) {}
 
 KTExtentionsSyncManager& KTExtentionsSyncManager::instance() {
     static KTExtentionsSyncManager shared;
@@ -145,6 +147,33 @@ void KTExtentionsSyncManager::setNeedLoadDataFromStorage() {
     instance().loaded_ = false;
 }
 
+void KTExtentionsSyncManager::loadDataFromStorage(const Root& item, Loaded loaded) {
+    setNeedLoadDataFromStorage();
+    KTExtentionsSyncManager& self = instance();
+    if (self.isLoading_ != 0 || !doesAppNeedMakeFirstLoading() || !groupFileExists()) {
+        loaded(syncLocalDataStorageNow(item));
+        return;
+    }
+    const Completion completion = shareCompletion(item);
+    ++self.isLoading_;
+    NotificationCenter::defaultCenter().post(kDataWillLoadNotification);
+    self.queue_->async([item, completion, loaded = std::move(loaded), generation = self.generation_,
+                        folder = groupFolderPath()]() mutable {
+        Root read = readGroupFile(folder);
+        // The parse's buffers are freed by now: their pages go back before the tree goes live.
+        malloc_trim(0);
+        Scheduler::main().post(
+            [item, completion, loaded = std::move(loaded), generation, read = std::move(read)] {
+                if (generation != instance().generation_) return;
+                const bool usable = takeLoadedTree(item, read);
+                completion();
+                loaded(usable);
+                // The tree the item held before was freed in the take-over.
+                instance().queue_->async([] { malloc_trim(0); });
+            });
+    });
+}
+
 // ---- Steps of the share -------------------------------------------------------------------------
 
 bool KTExtentionsSyncManager::saveLocalDataTreeItemToGroupStorage(const Root& item,
@@ -208,50 +237,42 @@ std::optional<ZKError> KTExtentionsSyncManager::writeGroupFile(const ZKTreeItemS
 bool KTExtentionsSyncManager::configureLocalDataTreeItemWithGroupStorage(const Root& item,
                                                                          const Completion& completion) {
     if (!groupFileExists()) return saveLocalDataTreeItemToGroupStorage(item, completion);
-    KTExtentionsSyncManager& self = instance();
     NotificationCenter::defaultCenter().post(kDataWillLoadNotification);
-    bool loaded = false;
-    {
-        std::lock_guard lock(self.mutex_);
-        loaded = configureFromGroupFile(*item);
-        if (loaded) {
-            setNeedLoading(false);
-            self.shared_ = Stamp{item, self.changes_};
-            self.loaded_ = true;
-        }
-    }
-    if (loaded) NotificationCenter::defaultCenter().post(kDataDidLoadNotification);
+    const bool loaded = takeLoadedTree(item, readGroupFile(groupFolderPath()));
     completion();
     return loaded;
 }
 
-Root KTExtentionsSyncManager::readGroupFile() {
-    PropertyList::ReadResult read =
-        PlistFile::dictionaryWithPLISTFile(kGroupStorageFileName, groupFolderPath());
-    if (!read.value) {
-        if (read.error)
-            ZKLog::log("WARNING::The shared tree cannot be read: %s", read.error->message.c_str());
-        return nullptr;
-    }
-    try {
-        return KTLocalDataTreeItem::itemWithDictionary(*read.value);
-    } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
-        ZKLog::log("WARNING::The shared tree has no known layout: %s", failure.what());
-        return nullptr;
-    }
-}
-
-bool KTExtentionsSyncManager::configureFromGroupFile(KTLocalDataTreeItem& item) {
-    // Read into a new root first: the item changes only when the whole file is good.
-    const Root read = readGroupFile();
+bool KTExtentionsSyncManager::takeLoadedTree(const Root& item, const Root& read) {
     if (!read) return false;
+    KTExtentionsSyncManager& self = instance();
     // The app's screens keep its items, which must stay the same objects; the widget keeps none,
     // so it takes the read tree over rather than copying it.
     if (isMainDevice())
-        item.configureWithItem(*read);
+        item->configureWithItem(*read);
     else
-        ZKTreeItemTakeOver::takeOverTree(item, *read);
+        ZKTreeItemTakeOver::takeOverTree(*item, *read);
+    setNeedLoading(false);
+    self.shared_ = Stamp{item, self.changes_};
+    self.loaded_ = true;
+    NotificationCenter::defaultCenter().post(kDataDidLoadNotification);
     return true;
+}
+
+Root KTExtentionsSyncManager::readGroupFile(const std::string& folder) {
+    std::lock_guard lock(instance().mutex_);
+    try {
+        ZKTreeItemPlistFile::ItemRead read = ZKTreeItemPlistFile::readItem(
+            kGroupStorageFileName, folder, KTLocalDataTreeItem::treeItemClass());
+        if (read.error)
+            ZKLog::log("WARNING::The shared tree cannot be read: %s", read.error->message.c_str());
+        return std::dynamic_pointer_cast<KTLocalDataTreeItem>(read.item);
+    } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
+        ZKLog::log("WARNING::The shared tree has no known layout: %s", failure.what());
+    } catch (const std::bad_alloc&) {
+        ZKLog::log("WARNING::Not enough memory to read the shared tree");
+    }
+    return nullptr;
 }
 
 bool KTExtentionsSyncManager::hasUserActionsBetweenVersionAndSaved(const Root& item) {
@@ -300,19 +321,30 @@ void KTExtentionsSyncManager::load() {
     }
     completeBlockOnce(
         [] {
-            PropertyList::ReadResult read =
-                PlistFile::dictionaryWithPLISTFile(kGroupStorageFileName, groupFolderPath());
-            if (!read.value) return;
-            try {
-                KTLocalDataTreeItem::itemWithDictionary(*read.value);
-            } catch (const ZKTreeItem_Exception_ConfigurationFailed&) {
-                const std::string folder = groupFolderPath();
+            KTExtentionsSyncManager& self = instance();
+            // Queued ahead of any write, so a deletion never meets a file written after the check.
+            self.queue_->async([folder = groupFolderPath(), generation = self.generation_] {
+                bool unknown = false;
+                try {
+                    std::lock_guard lock(instance().mutex_);
+                    // A file that cannot be read is left alone; only a layout no root knows throws.
+                    ZKTreeItemPlistFile::readItem(kGroupStorageFileName, folder,
+                                                  KTLocalDataTreeItem::treeItemClass());
+                } catch (const ZKTreeItem_Exception_ConfigurationFailed&) {
+                    unknown = true;
+                } catch (...) {
+                }
+                // The tree read for the check is freed: its pages go back.
+                malloc_trim(0);
+                if (!unknown) return;
                 std::remove(PlistFile::plistFullPathWithPath(folder, kGroupStorageFileName).c_str());
                 std::remove(PlistFile::plistFullPathWithPath(folder, kSyncStatusFileName).c_str());
-                updateSyncStatusWithBlock(
-                    [](KTSyncStatusItem& status) { status.setDoesSyncFromExtentionsForbuded(true); });
-            } catch (...) {
-            }
+                Scheduler::main().post([generation] {
+                    if (generation != instance().generation_) return;
+                    updateSyncStatusWithBlock(
+                        [](KTSyncStatusItem& status) { status.setDoesSyncFromExtentionsForbuded(true); });
+                });
+            });
         },
         kFixMigrationKey);
 }

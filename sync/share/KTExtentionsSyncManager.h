@@ -21,17 +21,18 @@ class KTSyncStatusItem;
 // - the widget loads the file into its own root before each timeline, and writes only a first
 //   save while there is no group file and the status does not forbid it.
 //
-// The file is outside input. It is read whole and the root is configured only from a layout the
-// root knows: a torn, damaged or unknown file leaves the root as it was, and the load reports the
-// failure. The app's first share of a run always writes, so it rewrites such a file.
+// The file is outside input. It is read item by item into a new root, which the root takes over
+// only when it is of a layout the root knows: a torn, damaged or unknown file leaves the root as it was, and
+// the load reports the failure. The app's first share of a run always writes, so it rewrites such a file.
 //
 // "Changed" is a count, not a comparison: every change the model announces (the debounced
 // request) and every load from the server counts, and a share writes when the count or the root
 // differs from what the last write held. The share takes the tree's snapshot (the save's too: only
 // what changed is built anew) and hands it to a queue of its own, which encodes and writes it; the
 // completion, the status record and the reload come back on the main thread. A share asked for
-// while one is under way waits for its completion. Everything else runs on the main thread (in
-// both processes); one mutex guards the group file's reads and writes. The status record's
+// while one is under way waits for its completion. The widget's load before a timeline reads the
+// file on that queue too (loadDataFromStorage). Everything else runs on the main thread (in both
+// processes); one mutex guards the group file's reads and writes. The status record's
 // read-modify-write is not otherwise locked: the last writer wins.
 class KTExtentionsSyncManager {
   public:
@@ -73,6 +74,13 @@ class KTExtentionsSyncManager {
     static void dataLoadedFromServer(const Root& item);
     // The next share of a process that is not the main device loads the group file first.
     static void setNeedLoadDataFromStorage();
+    // setNeedLoadDataFromStorage and a share, with the group file read (item by item) on the
+    // share's queue: the main thread only takes the read tree over. `loaded` runs once on the main
+    // thread when the share ended: false only when the group file could not be used (the root is
+    // then unchanged). Without a group file, or while a share is under way, it is
+    // syncLocalDataStorageNow.
+    using Loaded = std::function<void(bool usable)>;
+    static void loadDataFromStorage(const Root& item, Loaded loaded);
 
     // The quit: a request still waiting for its debounce is shared now, then every write handed
     // over lands. Their completions are left to a main loop that no longer runs.
@@ -99,7 +107,8 @@ class KTExtentionsSyncManager {
 
     // The start-up step each process runs once: with no group file the status forbids first
     // saves; otherwise, once per defaults domain, a group file of no known layout is deleted with
-    // the status file.
+    // the status file. The file is read, and deleted where need be, on the share's queue ahead of
+    // any load or write; the status change comes back to the main thread.
     static void load();
 
     // Test seam: lets the writes handed over land, then forgets this process's share state, as a
@@ -124,9 +133,12 @@ class KTExtentionsSyncManager {
 
     // The completion of one share: takes over a waiting request, then (app) asks for a reload.
     static Completion shareCompletion(const Root& item);
-    // Configures the item from the group file when the file is whole and of a known layout.
-    static bool configureFromGroupFile(KTLocalDataTreeItem& item);
-    static Root readGroupFile();
+    // The group file's tree, read item by item; none when it is missing, damaged or of no known
+    // layout (logged). Any thread: the folder is asked on the main thread.
+    static Root readGroupFile(const std::string& folder);
+    // The load's end once a tree was read (none: the file could not be used): the item takes it
+    // over, and the state and the status say it is loaded.
+    static bool takeLoadedTree(const Root& item, const Root& read);
     static bool groupFileExists();
 
     std::mutex mutex_;          // guards the group file
@@ -138,6 +150,8 @@ class KTExtentionsSyncManager {
     CancelHandle pendingCall_;
     std::weak_ptr<KTLocalDataTreeItem> pendingRoot_;
     bool loaded_ = false;
+    // The writes' and the background loads' queue, one after another.
+    std::shared_ptr<SerialQueue> queue_;
     // Last: destroyed first, it finishes its writes while the rest still exists.
     GroupShareWriter writer_;
 };

@@ -40,6 +40,7 @@ FaultProxy::FaultProxy(const std::string& target) : target_(target) {
 
 FaultProxy::~FaultProxy() {
     endStall();
+    releaseFailure();
     server_->stop();
     thread_.join();
 }
@@ -51,6 +52,23 @@ std::string FaultProxy::url() const {
 void FaultProxy::failNext(const std::string& method, int status, std::string body) {
     std::lock_guard lock(mutex_);
     failures_[method] = {status, std::move(body)};
+}
+
+void FaultProxy::failNextOnRelease(const std::string& method, int status, std::string body) {
+    std::lock_guard lock(mutex_);
+    failures_[method] = {status, std::move(body), true};
+    failureReleased_ = false;
+}
+
+void FaultProxy::releaseFailure() {
+    std::lock_guard lock(mutex_);
+    failureReleased_ = true;
+    stallEnded_.notify_all();
+}
+
+int FaultProxy::waitingFailures() const {
+    std::lock_guard lock(mutex_);
+    return waitingFailures_;
 }
 
 void FaultProxy::streamNextGet(std::size_t bytes) {
@@ -116,10 +134,16 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
             response.status = 503;
             return;
         }
-        if (auto failure = failures_.find(request.method); failure != failures_.end()) {
-            response.status = failure->second.status;
-            if (!failure->second.body.empty()) response.set_content(failure->second.body, "application/xml");
-            failures_.erase(failure);
+        if (auto found = failures_.find(request.method); found != failures_.end()) {
+            const Failure failure = std::move(found->second);
+            failures_.erase(found);
+            if (failure.onRelease) {
+                ++waitingFailures_;
+                stallEnded_.wait(lock, [this] { return failureReleased_; });
+                --waitingFailures_;
+            }
+            response.status = failure.status;
+            if (!failure.body.empty()) response.set_content(failure.body, "application/xml");
             return;
         }
         if (request.method == "GET" && streamNext_) {

@@ -13,7 +13,8 @@
 #include <vector>
 
 // A plain HTTP proxy on 127.0.0.1 in front of a test server (the S3 peer), which injects faults
-// when told: a failure status for the next request of a method, or an upload acknowledged at once
+// when told: a failure status for the next request of a method (at once, or only when the test
+// releases it, so that the test can act while the client waits), or an upload acknowledged at once
 // but delivered to the server only when the test releases it (an upload still on its way while
 // another device's lands).
 class FaultProxy {
@@ -27,6 +28,12 @@ class FaultProxy {
     std::string url() const;
     // The next request of `method` ("HEAD", "PUT"...) gets `status` with `body` (XML when given).
     void failNext(const std::string& method, int status, std::string body = {});
+    // The same failure, but the request waits for releaseFailure() (or the proxy's end) before it
+    // gets it.
+    void failNextOnRelease(const std::string& method, int status, std::string body = {});
+    void releaseFailure();
+    // The requests waiting for releaseFailure().
+    int waitingFailures() const;
     // The next GET is answered 200 with `bytes` bytes, their length unannounced (chunked), sent
     // until the client hangs up.
     void streamNextGet(std::size_t bytes);
@@ -71,12 +78,15 @@ class FaultProxy {
     struct Failure {
         int status;
         std::string body;
+        bool onRelease = false;
     };
     std::map<std::string, Failure> failures_;
     bool holdPut_ = false;
     std::string stalledMethod_;
     int stalled_ = 0;
-    std::condition_variable stallEnded_;
+    std::condition_variable stallEnded_; // and a failure released
+    int waitingFailures_ = 0;
+    bool failureReleased_ = false;
     std::size_t streamNext_ = 0;
     std::atomic<std::size_t> streamed_ = 0;
     std::optional<Held> held_;

@@ -2,6 +2,7 @@
 
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksContainer.h"
+#include "tests/support/FileBytes.h"
 #include "tests/widget/WidgetFixture.h"
 
 #include <filesystem>
@@ -74,11 +75,11 @@ TEST_F(WidgetTest, ARunningTimerWithAnEmptyPlanIsShownAsNotRunning) {
 
 TEST_F(WidgetTest, WithoutARootTheTimelineIsTheDefaultIdleEntry) {
     Provider provider(nullptr);
-    const auto timeline = provider.getTimeline();
+    const auto timeline = timelineOf(provider);
     ASSERT_TRUE(timeline);
     EXPECT_EQ(describe(*timeline), "+0 idle work left0 len0 done0/10 | never");
     root->settings()->setResetRoundIfRestIsMoreThatBigRest(true);
-    EXPECT_EQ(describe(Provider(nullptr).getTimeline().value()), describe(*timeline));
+    EXPECT_EQ(describe(timelineOf(Provider(nullptr)).value()), describe(*timeline));
 }
 
 TEST_F(WidgetTest, TheDefaultTaskShowsItsTitleOnlyBesideAnotherActiveTask) {
@@ -112,7 +113,7 @@ TEST_F(WidgetTest, AFileWrittenWithAMinuteLeftIsSettledWhenReadLater) {
     ProcessRole::set(ProcessRole::Kind::Widget);
     KTExtentionsSyncManager::resetForTesting();
     Provider provider(ZKTreeItem::create<KTLocalDataTreeItem>());
-    const auto timeline = provider.getTimeline();
+    const auto timeline = timelineOf(provider);
     ASSERT_TRUE(timeline);
     EXPECT_EQ(describe(*timeline), "+0 idle break left300 len300 done1/10 'Write' | never");
     EXPECT_TRUE(std::filesystem::exists(home.path() + "/group/groupStorage.plist"));
@@ -121,13 +122,30 @@ TEST_F(WidgetTest, AFileWrittenWithAMinuteLeftIsSettledWhenReadLater) {
 TEST_F(WidgetTest, AnUnusableFileFailsTheTimelineAndKeepsTheRoot) {
     root->tasksList()->setSelectedTaskId(root->tasksList()->addTaskWithTitle("Write")->ID());
     ASSERT_TRUE(KTExtentionsSyncManager::syncLocalDataStorageNow(root));
+    scheduler.runPending();
+    const std::string path = home.path() + "/group/groupStorage.plist";
+    const std::string whole = readBytes(path);
     ProcessRole::set(ProcessRole::Kind::Widget);
     KTExtentionsSyncManager::resetForTesting();
     Provider provider(ZKTreeItem::create<KTLocalDataTreeItem>());
-    ASSERT_TRUE(provider.getTimeline());
-    std::ofstream(home.path() + "/group/groupStorage.plist", std::ios::trunc) << "bplist00";
-    EXPECT_FALSE(provider.getTimeline());
-    EXPECT_EQ(Provider::selectedTaskTitle(provider.item().get()), "Write");
+    ASSERT_TRUE(timelineOf(provider));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"a header alone", "bplist00"},
+        {"cut in half", whole.substr(0, whole.size() / 2)},
+        {"its trailer lost", whole.substr(0, whole.size() - 32)},
+        {"a root of no known layout",
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>className</key>"
+         "<string>KTLocalDataTreeItem</string><key>children</key><array/></dict></plist>"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        std::ofstream(path, std::ios::trunc | std::ios::binary) << file.bytes;
+        EXPECT_FALSE(timelineOf(provider));
+        EXPECT_EQ(Provider::selectedTaskTitle(provider.item().get()), "Write");
+    }
 }
 
 } // namespace

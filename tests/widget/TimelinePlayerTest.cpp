@@ -4,11 +4,14 @@
 #include "widget/WidgetLinks.h"
 
 #include <deque>
+#include <functional>
+#include <utility>
 
 namespace {
 
 // A player over a scripted source: each build hands out the next scripted timeline (none: a failed
-// build), and every entry shown is recorded by its date relative to the start.
+// build), at once or, while `deferred`, when the test runs `waiting`; every entry shown is recorded
+// by its date relative to the start.
 class PlayerTest : public WidgetTest {
   protected:
     SimpleEntry entry(double at, bool active, bool rest = false) const {
@@ -28,12 +31,19 @@ class PlayerTest : public WidgetTest {
     std::deque<std::optional<Timeline>> script;
     int builds = 0;
     std::vector<double> shown;
-    TimelinePlayer player{[this]() -> std::optional<Timeline> {
+    bool deferred = false;
+    std::function<void()> waiting;
+    TimelinePlayer player{[this](auto answer) {
                               ++builds;
-                              if (script.empty()) return Timeline{};
-                              auto next = script.front();
-                              script.pop_front();
-                              return next;
+                              std::optional<Timeline> next = Timeline{};
+                              if (!script.empty()) {
+                                  next = script.front();
+                                  script.pop_front();
+                              }
+                              if (deferred)
+                                  waiting = [answer, next] { answer(next); };
+                              else
+                                  answer(next);
                           },
                           [this](const SimpleEntry& e) { shown.push_back(e.date - start); }};
 };
@@ -85,6 +95,29 @@ TEST_F(PlayerTest, AFailedBuildKeepsTheTimelineAndItsSchedule) {
     EXPECT_EQ(shown, (std::vector<double>{0}));
     scheduler.advance(60);
     EXPECT_EQ(shown, (std::vector<double>{0, 60}));
+}
+
+// The shared file is read off the main thread, so a timeline comes back later: reloads asked for
+// meanwhile build once more after it, never a second timeline beside it.
+TEST_F(PlayerTest, ReloadsWhileABuildIsUnderWayBuildOnceMoreAfterIt) {
+    script = {timeline({entry(0, false)}, Timeline::Policy::Never),
+              timeline({entry(500, false, true)}, Timeline::Policy::Never)};
+    deferred = true;
+    player.reload();
+    scheduler.advance(TimelinePlayer::kReloadJoin);
+    player.reload();
+    player.reload();
+    scheduler.advance(10);
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(shown.empty());
+    std::exchange(waiting, nullptr)();
+    EXPECT_EQ(shown, (std::vector<double>{0}));
+    scheduler.advance(TimelinePlayer::kReloadJoin);
+    EXPECT_EQ(builds, 2);
+    std::exchange(waiting, nullptr)();
+    EXPECT_EQ(shown, (std::vector<double>{0, 500}));
+    scheduler.advance(3600);
+    EXPECT_EQ(builds, 2);
 }
 
 TEST_F(PlayerTest, EntriesAllInTheFutureShowTheFirstUntilTheNextComes) {

@@ -18,7 +18,7 @@ class TodayCountTest : public WidgetTest {
     static constexpr double kLateEvening = kMorning + 14 * 3600; // 23:00 in Berlin
     static constexpr double kMidnight = kMorning + 15 * 3600;
     std::vector<SimpleEntry> shown;
-    TimelinePlayer player{[this] { return std::optional<Timeline>(Provider::timelineFor(root.get())); },
+    TimelinePlayer player{[this](auto answer) { answer(Provider::timelineFor(root.get())); },
                           [this](const SimpleEntry& e) { shown.push_back(e); }};
 };
 

@@ -15,6 +15,16 @@
 #include <sstream>
 #include <string>
 
+// The provider's timeline once its load, read on the share's queue, came back through `scheduler`
+// (which waits for that queue: KTExtentionsSyncManager::waitForWrites).
+inline std::optional<Timeline> timelineOf(const Provider& provider, FakeScheduler& scheduler) {
+    std::optional<std::optional<Timeline>> answer;
+    provider.getTimeline([&](std::optional<Timeline> timeline) { answer = std::move(timeline); });
+    scheduler.runPending();
+    EXPECT_TRUE(answer) << "the provider did not answer";
+    return answer.value_or(std::nullopt);
+}
+
 // 2026-12-15 09:00 in Berlin: far from midnight, so "today" holds every interval a test runs.
 inline constexpr double kMorning = 1'797'321'600;
 
@@ -63,6 +73,7 @@ class WidgetTest : public ::testing::Test {
         return out.str();
     }
     std::string describe(const Timeline& timeline) const { return describe(timeline, scheduler.now()); }
+    std::optional<Timeline> timelineOf(const Provider& provider) { return ::timelineOf(provider, scheduler); }
 
     TemporaryHome home;
     PinnedCalendar zone{"Europe/Berlin"};

@@ -9,6 +9,7 @@
 #include "platform/desktop/DBusWidgetCenter.h"
 #include "platform/desktop/QtScheduler.h"
 #include "platform/foundation/ProcessRole.h"
+#include "util/FreedHeapBound.h"
 #include "widget/TimelinePlayer.h"
 #include "widget/Trellune_Widget.h"
 #include "widget/host/WidgetWindow.h"
@@ -19,6 +20,8 @@
 #include <QPluginLoader>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -60,18 +63,25 @@ int printTimeline(int argc, char** argv) {
     PluginLoading loading;
     WidgetPlugin* plugin = loading.load();
     if (!plugin) return 1;
-    const auto timeline = plugin->timeline();
-    if (!timeline) {
-        std::fprintf(stderr, "trellune-widget: the shared data cannot be read\n");
-        return 1;
-    }
-    std::printf("%s\n", Trellune_Widget::timelineJson(*timeline).c_str());
-    return 0;
+    std::optional<int> result;
+    plugin->timeline([&result](std::optional<Timeline> timeline) {
+        if (timeline)
+            std::printf("%s\n", Trellune_Widget::timelineJson(*timeline).c_str());
+        else
+            std::fprintf(stderr, "trellune-widget: the shared data cannot be read\n");
+        result = timeline ? 0 : 1;
+        QCoreApplication::quit();
+    });
+    // An answer given at once leaves no loop to end.
+    if (!result) QCoreApplication::exec();
+    return result.value_or(1);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // The widget holds the data tree too: its loads must not leave their freed heap resident.
+    boundFreedHeap();
     ProcessRole::set(ProcessRole::Kind::Widget);
     bool trace = false;
     for (int i = 1; i < argc; ++i) {
@@ -101,13 +111,14 @@ int main(int argc, char** argv) {
     WidgetWindow window(*plugin, openLinkInApp);
     window.showEntry(plugin->placeholder());
     TimelinePlayer player(
-        [plugin] {
-            auto timeline = plugin->timeline();
-            if (!timeline)
-                std::fprintf(
-                    stderr,
-                    "trellune-widget: the shared data cannot be read; the widget keeps its timeline\n");
-            return timeline;
+        [plugin](std::function<void(std::optional<Timeline>)> answer) {
+            plugin->timeline([answer = std::move(answer)](std::optional<Timeline> timeline) {
+                if (!timeline)
+                    std::fprintf(
+                        stderr,
+                        "trellune-widget: the shared data cannot be read; the widget keeps its timeline\n");
+                answer(std::move(timeline));
+            });
         },
         [&window, trace](const SimpleEntry& entry) {
             window.showEntry(entry);

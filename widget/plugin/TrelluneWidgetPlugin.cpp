@@ -32,8 +32,8 @@ SimpleEntry TrelluneWidgetPlugin::placeholder() const {
     return provider_.placeholder();
 }
 
-std::optional<Timeline> TrelluneWidgetPlugin::timeline() {
-    return provider_.getTimeline();
+void TrelluneWidgetPlugin::timeline(Provider::TimelineCompletion completion) {
+    provider_.getTimeline(std::move(completion));
 }
 
 QWidget* TrelluneWidgetPlugin::createEntryView(QWidget* parent) {

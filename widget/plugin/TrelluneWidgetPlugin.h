@@ -19,7 +19,7 @@ class TrelluneWidgetPlugin : public QObject, public WidgetPlugin {
     ~TrelluneWidgetPlugin() override;
 
     SimpleEntry placeholder() const override;
-    std::optional<Timeline> timeline() override;
+    void timeline(Provider::TimelineCompletion completion) override;
     QWidget* createEntryView(QWidget* parent) override;
     void showEntry(QWidget* view, const SimpleEntry& entry) override;
     std::string linkOfShownEntry(const QWidget* view) const override;

@@ -16,8 +16,9 @@ class WidgetPlugin {
 
     // The sample entry shown before the first timeline.
     virtual SimpleEntry placeholder() const = 0;
-    // The shared data's timeline; none when the data cannot be used (the host keeps its own).
-    virtual std::optional<Timeline> timeline() = 0;
+    // The shared data's timeline, to `completion` once on the main thread, later (the data is read
+    // off it); none when the data cannot be used (the host keeps its own).
+    virtual void timeline(Provider::TimelineCompletion completion) = 0;
     // A new view of entries, 170 × 170, owned by `parent`.
     virtual QWidget* createEntryView(QWidget* parent) = 0;
     // For a view made by createEntryView.
@@ -26,5 +27,5 @@ class WidgetPlugin {
     virtual std::string linkOfShownEntry(const QWidget* view) const = 0;
 };
 
-#define TrelluneWidgetPlugin_iid "org.trellune.WidgetPlugin/1"
+#define TrelluneWidgetPlugin_iid "org.trellune.WidgetPlugin/2"
 Q_DECLARE_INTERFACE(WidgetPlugin, TrelluneWidgetPlugin_iid)

@@ -10,9 +10,11 @@
 #include "tests/sync/cloud/CloudDevice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -38,7 +40,28 @@ std::ptrdiff_t countLines(const LogCapture& log, const std::string& text) {
                          [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
-using ServerSideTest = CloudSyncTest;
+class ServerSideTest : public CloudSyncTest {
+  protected:
+    // An upload of a small tree through the server side, and how it ended.
+    struct Upload {
+        bool done = false;
+        std::optional<ZKError> failure;
+    };
+    void startUpload(CloudDevice& device, Upload& upload) {
+        device.serverSide().saveData(
+            Value::Data{1, 2, 3}, 1, [&upload] { upload.done = true; },
+            [&upload](const ZKError& e) { upload.failure = e; });
+    }
+    // Signs the device out and `other` in; the upload started before must then fail as signed out.
+    void expectUploadFailsAcrossSignIn(CloudDevice& device, const std::string& other, Upload& upload) {
+        device.engine().logOut();
+        ASSERT_EQ(codeOf(device.login(other, kPassword)), -1);
+        ASSERT_TRUE(loop.runUntil([&] { return upload.done || upload.failure; }));
+        drainTransferQueue();
+        EXPECT_FALSE(upload.done);
+        EXPECT_EQ(codeOf(upload.failure), 5);
+    }
+};
 
 } // namespace
 
@@ -529,18 +552,38 @@ TEST_F(ServerSideTest, AnUploadEncodedAcrossASignOutAndAnotherSignInUploadsNothi
     auto device = makeDevice();
     ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
     objectRequests();
-    bool uploaded = false;
-    std::optional<ZKError> failure;
-    device->serverSide().saveData(
-        Value::Data{1, 2, 3}, 1, [&] { uploaded = true; }, [&](const ZKError& e) { failure = e; });
-    device->engine().logOut();
-    ASSERT_EQ(codeOf(device->login(other, kPassword)), -1);
-    ASSERT_TRUE(loop.runUntil([&] { return uploaded || failure; }));
-    drainTransferQueue();
-    EXPECT_FALSE(uploaded);
-    EXPECT_EQ(codeOf(failure), 5);
+    Upload upload;
+    startUpload(*device, upload);
+    expectUploadFailsAcrossSignIn(*device, other, upload);
     EXPECT_EQ(objectRequests(), "");
     EXPECT_EQ(storedObject("pomodoroStorage4"), "(no object)");
+}
+
+// A conditional upload refused by a store that cannot make writes conditional is sent again
+// plainly: when the refusal came back after a sign-out and another account's sign-in, the upload
+// encoded in one session was written in the next one's name.
+TEST_F(ServerSideTest, ARefusalAnsweredAcrossASignOutAndAnotherSignInIsNotSentAgain) {
+    const std::string other = "other." + email;
+    service.addAccount(other, MD5Digest(kPassword));
+    auto device = makeDevice();
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    ASSERT_EQ(device->sync(), "finish"); // uploads are now conditional on the copy it stored
+    objectRequests();
+    proxy->failNextOnRelease("PUT", 501, kConditionNotImplemented);
+    Upload upload;
+    startUpload(*device, upload);
+    // The upload waits at the proxy, which tells this thread nothing: look while the loop runs.
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         proxy->waitingFailures() == 0 && std::chrono::steady_clock::now() < end;) {
+        loop.runPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(proxy->waitingFailures(), 1);
+    // The refusal reaches the client now, but its answer waits for this thread: the sign-out
+    // (which waits for the transfer queue) and the sign-in come first.
+    proxy->releaseFailure();
+    expectUploadFailsAcrossSignIn(*device, other, upload);
+    EXPECT_EQ(objectRequests(), "PUT pomodoroStorage4");
 }
 
 // The service changed the password but the login with it failed: the engine logs out wholly, so the

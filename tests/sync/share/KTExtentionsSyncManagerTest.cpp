@@ -373,6 +373,7 @@ TEST_F(ShareTest, StartUpDeletesAnUnknownLayoutOncePerDomain) {
     writeBytes(groupFile(), early);
     Manager::updateSyncStatusWithBlock([](KTSyncStatusItem& status) { status.setNeedUpdateWidget(true); });
     Manager::load();
+    scheduler.runPending(); // the check reads on the share's queue
     EXPECT_FALSE(std::filesystem::exists(groupFile()));
     auto status = Manager::syncStatusItem();
     EXPECT_TRUE(status->doesSyncFromExtentionsForbuded());
@@ -382,6 +383,7 @@ TEST_F(ShareTest, StartUpDeletesAnUnknownLayoutOncePerDomain) {
     // The check ran in this domain: the same file found again is left alone.
     writeBytes(groupFile(), early);
     Manager::load();
+    scheduler.runPending();
     EXPECT_TRUE(std::filesystem::exists(groupFile()));
 }
 
@@ -389,6 +391,7 @@ TEST_F(ShareTest, StartUpKeepsAGoodGroupFileAndStillSpendsTheCheck) {
     Manager::syncLocalDataStorageNow(rootWithTask("Write"));
     Manager::waitForWrites();
     Manager::load();
+    scheduler.runPending();
     EXPECT_TRUE(std::filesystem::exists(groupFile()));
     EXPECT_TRUE(UserDefaults::standard().boolForKey(Manager::kFixMigrationKey));
 }

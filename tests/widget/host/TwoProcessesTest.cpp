@@ -8,6 +8,7 @@
 #include "tasks/KTTasksList.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/widget/WidgetFixture.h"
 #include "timer/KTPomodoroTimer.h"
 #include "widget/Provider.h"
 #include "widget/Trellune_Widget.h"
@@ -74,7 +75,7 @@ TEST_F(TwoProcessesTest, TheHostPrintsTheTimelineTheWidgetBuildsInProcess) {
 
     ProcessRole::set(ProcessRole::Kind::Widget);
     KTExtentionsSyncManager::resetForTesting();
-    const auto timeline = Provider(ZKTreeItem::create<KTLocalDataTreeItem>()).getTimeline();
+    const auto timeline = timelineOf(Provider(ZKTreeItem::create<KTLocalDataTreeItem>()), scheduler);
     ASSERT_TRUE(timeline);
     nlohmann::json here = nlohmann::json::parse(Trellune_Widget::timelineJson(*timeline));
 

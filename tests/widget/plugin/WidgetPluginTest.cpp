@@ -10,6 +10,8 @@
 #include "util/ZKDate.h"
 #include "widget/view/Trellune_WidgetEntryView.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPluginLoader>
@@ -57,7 +59,13 @@ TEST(WidgetPlugin, KeepsItsOwnGlobalsAndShowsTheSharedTree) {
     EXPECT_TRUE(ProcessRole::isMainDevice());
     EXPECT_EQ(&Scheduler::main(), &scheduler);
 
-    const auto timeline = plugin->timeline();
+    // The answer comes through the plug-in's own scheduler, on the Qt event loop.
+    std::optional<std::optional<Timeline>> answer;
+    plugin->timeline([&](std::optional<Timeline> built) { answer = std::move(built); });
+    for (QDeadlineTimer deadline(20'000); !answer && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(answer);
+    const auto& timeline = *answer;
     ASSERT_TRUE(timeline);
     ASSERT_EQ(timeline->entries.size(), 1u);
     SimpleEntry entry = timeline->entries.front();

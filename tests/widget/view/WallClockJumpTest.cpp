@@ -24,8 +24,8 @@ TEST(WallClockJump, AnEntryWhoseDatePassedDuringASuspendIsShownAfterWaking) {
     std::optional<SimpleEntry> shown;
     {
         TimelinePlayer player(
-            [&] {
-                return std::optional<Timeline>(Timeline{{running, idle}, Timeline::Policy::AtEnd});
+            [&](auto answer) {
+                answer(Timeline{{running, idle}, Timeline::Policy::AtEnd});
             },
             [&](const SimpleEntry& e) { shown = e; });
         player.reload();
