@@ -3,7 +3,7 @@
 X server, session bus and unlocked Secret Service, syncing through moto's object store and the fake
 account service on 127.0.0.1.
 
-    bench/app-two-devices.py APP SEEDER ACCOUNT_PEER [--profile]
+    bench/app-two-devices.py APP SEEDER ACCOUNT_PEER [--profile] [--merge-only]
         APP:          a Release trellune-pro
         SEEDER:       a Release bench/trellune_bench_root_memory (writes device A's working copy)
         ACCOUNT_PEER: bench/trellune_bench_account_peer of a Release build with the tests
@@ -11,6 +11,8 @@ account service on 127.0.0.1.
                       functions the main thread's longest stretch, and the whole process over the
                       sync, spent their time in (the sampling costs time: take the other figures
                       from a run without it)
+        --merge-only: only the steps a merge needs: both logins, then B's edit and sync and A's
+                      edit and merging sync (about half the time of a whole run)
 
 Both run from one installation (APP beside share/trellune-pro, whose account.plist names the
 peers). Device A starts on the seeded design-scale working copy, device B on an empty home; each
@@ -291,8 +293,9 @@ def profile_of(recording, begun, ended, *only):
 
 
 def main():
-    profile = sys.argv[4:] == ["--profile"]
-    if len(sys.argv) != 4 + profile:
+    options = sys.argv[4:]
+    profile, merge_only = "--profile" in options, "--merge-only" in options
+    if len(sys.argv) < 4 or len(options) != profile + merge_only:
         sys.exit(__doc__)
     app, seeder, account_peer = (os.path.abspath(path) for path in sys.argv[1:4])
     # An interrupted run still ends its processes and removes its files.
@@ -341,10 +344,11 @@ def main():
         log_in(b, "a new device's first sync, which takes the whole tree")
         # Each edit on a task of its own, so that the merge joins two changes.
         titles = ["Edited-first-on-A", "Edited-on-B", "Edited-again-on-A"]
-        a.edit_task_title(0, titles[0])
-        a.measure_sync("a sync after one edit (Ctrl+S)", a.synchronize)
-        b.activate_main_window()
-        b.measure_sync("a sync taking A's edit (Ctrl+S)", b.synchronize)
+        if not merge_only:
+            a.edit_task_title(0, titles[0])
+            a.measure_sync("a sync after one edit (Ctrl+S)", a.synchronize)
+            b.activate_main_window()
+            b.measure_sync("a sync taking A's edit (Ctrl+S)", b.synchronize)
         b.edit_task_title(1, titles[1])
         b.measure_sync("a sync after one edit (Ctrl+S)", b.synchronize)
         a.edit_task_title(2, titles[2])
@@ -361,7 +365,7 @@ def main():
         with open(a.working_copy, "rb") as f:
             merged = f.read()
         figures.append(("A's working copy after the merge holds the titles",
-                        ", ".join(title for title in titles if title.encode() in merged) or "none"))
+                        ", ".join(title for title in titles[merge_only:] if title.encode() in merged) or "none"))
     except Exception:
         # Kept for a look: each device's screen, output and files.
         for device in (device for device in devices if device.process):

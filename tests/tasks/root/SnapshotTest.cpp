@@ -187,4 +187,18 @@ TEST_F(Snapshot, OneEditRebuildsOnlyThePathToTheRoot) {
     EXPECT_EQ(ZKTreeItemDictionary::snapshotNodesBuilt(), settled);
 }
 
+// The application ticks the task list every half second. A merge prepared off the main thread is
+// applied only while the live tree still has the snapshot it froze, so an idle timer's ticks must
+// leave the tree as it is: each change would make the merge start over.
+TEST_F(Snapshot, IdleTicksKeepTheSnapshot) {
+    list().tick();
+    scheduler.runPending();
+    const auto before = root->snapshot();
+    for (int tick = 0; tick < 1200; ++tick) {
+        scheduler.advance(0.5);
+        list().tick();
+    }
+    EXPECT_EQ(root->snapshot(), before);
+}
+
 } // namespace
