@@ -59,14 +59,16 @@ eventually shown || fail "the activation did not open the main window"
 xdotool $tray_click
 eventually hidden || fail "the tray icon did not close the main window"
 
-# The hand goes from the tray icon that closed the main window straight on to the settings window:
-# that activation is the user's own, and opens the main window half a second later.
-keyboard_left_the_app() { [ "$(xdotool getwindowpid "$(xdotool getwindowfocus 2>/dev/null)" 2>/dev/null || true)" != "$pid" ]; }
+# The hand goes from the tray icon that closed the main window straight on to the settings window,
+# as the keyboard goes back to the other window: that activation is the user's own, and opens the
+# main window half a second later.
 other_takes_the_keyboard
+other="$(xdotool getwindowfocus)"
+back_to_other() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$other" ]; }
 open_window "$pid" >/dev/null || fail "no main window"
 xdotool $tray_click
-eventually keyboard_left_the_app || fail "the tray icon did not close the main window"
-xdotool sleep 0.1 $back_to_settings
+eventually back_to_other || fail "the keyboard did not go back to the other window"
+xdotool sleep 0.2 $back_to_settings
 eventually shown || fail "the settings window taking the keyboard just after a click on the tray icon opened nothing"
 xdotool $tray_click
 eventually hidden || fail "the tray icon did not close the main window"
