@@ -14,9 +14,6 @@ namespace {
 constexpr double kFirstWindowDelay = 1.5;
 constexpr double kWindowAfterWillBecomeActive = 0.5;
 constexpr double kNoWindowAfterWidgetLink = 2;
-// The window a click on the item opened can take the keyboard this late, after a second click; a
-// hand needs longer to reach another window.
-constexpr double kNoActivationAfterItemClick = 0.3;
 } // namespace
 
 const char* const AppDelegate::kDidBecomeActiveNotification = "NSApplicationDidBecomeActiveNotification";
@@ -64,10 +61,7 @@ void AppDelegate::applicationWillFinishLaunching() {
     ports_.deepLinks.setHandler([this](const std::string& url) { handleOpenURL(url); });
     // Starting the application again while it runs brings its window up, as activation does.
     ports_.deepLinks.setReopenHandler([this] { applicationWillBecomeActive(); });
-    ports_.status.setClickHandler([this] {
-        pendingWindowOpening_.cancel();
-        latestItemClickDate_ = ZKDate::date();
-    });
+    ports_.status.setClickHandler([this] { pendingWindowOpening_.cancel(); });
 }
 
 void AppDelegate::applicationDidFinishLaunching(const LaunchOptions& options) {
@@ -94,8 +88,7 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchOptions& options) {
 }
 
 void AppDelegate::applicationWillBecomeActive() {
-    if (ports_.status.appIsActive()) return;
-    if (latestItemClickDate_ && ZKDate::date() - *latestItemClickDate_ < kNoActivationAfterItemClick) return;
+    if (ports_.status.appIsActive() || ports_.status.mainWindowHasKeyboard()) return;
     showAppWindowAfter(kWindowAfterWillBecomeActive);
 }
 

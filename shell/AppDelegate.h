@@ -63,10 +63,10 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     // ---- Life cycle ---------------------------------------------------------------------------
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching(const LaunchOptions& options);
-    // Opens the main window 0.5 s later, unless it is shown: its own taking the focus is no
-    // activation, nor is an activation just after a click on the status item (the window
-    // that click opened taking the keyboard late). A click on the item meanwhile drops that
-    // opening (as it drops the one after launch): the user has opened or closed the window by then.
+    // Opens the main window 0.5 s later, unless it is shown: its own taking the keyboard is no
+    // activation, also when a click on the status item closed it before the keyboard, asked for
+    // as it opened, reached it. A click on the item meanwhile drops that opening (as it drops the
+    // one after launch): the user has opened or closed the window by then.
     void applicationWillBecomeActive();
     void applicationDidBecomeActive();
     void applicationWillResignActive();
@@ -137,7 +137,6 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     std::function<void()> syncShortcut_;
     const std::thread::id mainThread_ = std::this_thread::get_id();
     std::optional<double> latestWidgetActionDate_;
-    std::optional<double> latestItemClickDate_;
     CancelHandle pendingWindowOpening_;
     std::optional<double> finalSyncDeadline_;
     bool subscribedToiCloudPrefsChanges_ = false;

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -350,6 +351,11 @@ QWidget* QtStatusItem::attachmentWindow() {
 
 bool QtStatusItem::appIsActive() {
     return attachedWindow_ && attachedWindow_->isVisible();
+}
+
+bool QtStatusItem::mainWindowHasKeyboard() {
+    const QWindow* focus = QGuiApplication::focusWindow();
+    return focus && attachedWindow_ && focus == attachedWindow_->windowHandle();
 }
 
 // ---- Help tip ---------------------------------------------------------------------------------

@@ -86,6 +86,7 @@ class QtStatusItem : public QObject,
     // KTNavigationControllerDataSource (and StatusPresenter)
     QWidget* attachmentWindow() override;
     bool appIsActive() override;
+    bool mainWindowHasKeyboard() override;
 
     // KTNavigationControllerDelegate
     void navigationControllerShowHideDetails() override { showHideInfoPanel(); }

@@ -26,6 +26,9 @@ class StatusPresenter {
     virtual void endEditing() = 0;
     // Whether the main window is shown.
     virtual bool appIsActive() = 0;
+    // Whether the main window holds the keyboard. It can while hidden: opened and closed again at
+    // once, it may take the keyboard only after the close.
+    virtual bool mainWindowHasKeyboard() = 0;
     // Runs at each click on the item that opens or closes the main window, before it does.
     virtual void setClickHandler(std::function<void()> handler) = 0;
 };

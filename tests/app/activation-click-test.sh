@@ -2,7 +2,8 @@
 # The settings window taking the keyboard back while the main window is closed is an activation:
 # the main window opens half a second later. Clicks on the tray icon within that half second (the
 # window opened, then closed again) are the user's word: the window stays closed, also when the
-# window a click opened takes the keyboard only after the click that closed it.
+# window a click opened takes the keyboard only after the click that closed it. The settings window
+# taking the keyboard just after a click on the tray icon is an activation all the same.
 #   activation-click-test.sh <trellune-pro>   (under x-run.sh)
 set -euo pipefail
 app="$1"
@@ -55,6 +56,20 @@ back_to_settings="mousemove --window $settings $((WIDTH / 2)) $((HEIGHT - 4)) cl
 other_takes_the_keyboard
 xdotool $back_to_settings
 eventually shown || fail "the activation did not open the main window"
+xdotool $tray_click
+eventually hidden || fail "the tray icon did not close the main window"
+
+# The hand goes from the tray icon that closed the main window straight on to the settings window,
+# as the keyboard goes back to the other window: that activation is the user's own, and opens the
+# main window half a second later.
+other_takes_the_keyboard
+other="$(xdotool getwindowfocus)"
+back_to_other() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$other" ]; }
+open_window "$pid" >/dev/null || fail "no main window"
+xdotool $tray_click
+eventually back_to_other || fail "the keyboard did not go back to the other window"
+xdotool sleep 0.2 $back_to_settings
+eventually shown || fail "the settings window taking the keyboard just after a click on the tray icon opened nothing"
 xdotool $tray_click
 eventually hidden || fail "the tray icon did not close the main window"
 

@@ -94,26 +94,40 @@ TEST_F(AppDelegateTest, AnActivationOpensTheWindowHalfASecondLaterOnlyWhenItIsHi
     EXPECT_EQ(count("status.showWindow"), 1);
 }
 
+struct ActivationAfterCloseCase {
+    const char* name;
+    double sinceClose;     // from the click on the item that closed the main window
+    bool keyboardInWindow; // the main window took the keyboard, else another of the app's windows
+    bool opens;
+};
+class AppDelegateActivationAfterCloseTest : public AppDelegateTest,
+                                            public ::testing::WithParamInterface<ActivationAfterCloseCase> {};
+
 // The main window a click on the item opened took the keyboard only after a second click had
 // closed it (a first opening is slow): that late activation opened it again half a second on.
-TEST_F(AppDelegateTest, TheActivationOfAWindowJustOpenedAndClosedFromTheItemOpensNothing) {
+// Told apart by the time since the click, a user's own activation of the settings window just
+// after it opened nothing, and a keyboard later than that time still reopened the main window.
+TEST_P(AppDelegateActivationAfterCloseTest, OnlyAnotherWindowTakingTheKeyboardOpensTheMainWindow) {
+    const ActivationAfterCloseCase& c = GetParam();
     launch({.autostart = true, .urls = {}});
     status.click();
     scheduler.advance(0.15);
     status.click();
-    scheduler.advance(0.05);
-    delegate.applicationWillBecomeActive();
-    scheduler.advance(3);
-    EXPECT_EQ(count("status.showWindow"), 0);
-    EXPECT_FALSE(status.windowShown);
-    // Later, another of the app's windows taking the keyboard is an activation again.
-    status.click();
-    status.click();
-    scheduler.advance(0.4);
+    ASSERT_FALSE(status.windowShown);
+    scheduler.advance(c.sinceClose);
+    status.keyboardInWindow = c.keyboardInWindow;
     delegate.applicationWillBecomeActive();
     scheduler.advance(0.5);
-    EXPECT_EQ(count("status.showWindow"), 1);
+    EXPECT_EQ(count("status.showWindow"), c.opens ? 1 : 0);
+    scheduler.advance(3);
+    EXPECT_EQ(status.windowShown, c.opens);
 }
+INSTANTIATE_TEST_SUITE_P(Activations, AppDelegateActivationAfterCloseTest,
+                         ::testing::Values(ActivationAfterCloseCase{"MainWindowAtOnce", 0.002, true, false},
+                                           ActivationAfterCloseCase{"MainWindowASecondLater", 1, true, false},
+                                           ActivationAfterCloseCase{"SettingsAtOnce", 0.1, false, true},
+                                           ActivationAfterCloseCase{"SettingsLater", 0.4, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct WaitingOpeningCase {
     const char* name;

@@ -30,6 +30,7 @@ class RecordingStatusPresenter : public StatusPresenter {
     }
     void endEditing() override { journal_.push_back("status.endEditing"); }
     bool appIsActive() override { return windowShown; }
+    bool mainWindowHasKeyboard() override { return keyboardInWindow; }
     void setClickHandler(std::function<void()> handler) override { clickHandler_ = std::move(handler); }
     // A click on the item as the user makes it: the handler, then the window opens or closes.
     void click() {
@@ -38,6 +39,7 @@ class RecordingStatusPresenter : public StatusPresenter {
     }
 
     bool windowShown = false;
+    bool keyboardInWindow = false; // the main window holds the keyboard, shown or not
 
   private:
     ShellJournal& journal_;
