@@ -633,6 +633,23 @@ TEST_F(SyncedDevice, AMergeBaseThatCannotBeWrittenKeepsTheOldOneAndTheNextSyncSe
     EXPECT_EQ(contents(*other.delegate.root), "a,b,c");
 }
 
+// A new run of the application on the device's folder and defaults, its engine gone: a new engine
+// loads the working copy, signed in.
+void startAgain(SyncWorld& world, Device& device) {
+    auto side = std::make_unique<InMemoryServerSide>(world.server, device.defaults);
+    side->setLoggedIn("a@b.cd");
+    device.serverSide = side.get();
+    device.engine = std::make_unique<ZKTreeItemNetworkStorage>(device.folder.path(), device.defaults,
+                                                               std::move(side), SyncRoot::treeItemClass());
+    device.engine->setDelegate(&device.delegate);
+    device.writer = world.scheduler.waitForBackground([&device] {
+        if (device.engine) device.engine->waitForWrites();
+    });
+    device.delegate.root = SyncRoot::treeItemClass().create();
+    device.start();
+    world.scheduler.advance(1);
+}
+
 // A new run knows nothing of how its merge base relates to the tree: its first sync compares them,
 // so an edit made while the last run's upload was encoded still goes up.
 TEST_F(SyncedDevice, TheFirstSyncOfANewRunSendsAnEditMadeWhileTheLastUploadWasEncoded) {
@@ -644,16 +661,7 @@ TEST_F(SyncedDevice, TheFirstSyncOfANewRunSendsAnEditMadeWhileTheLastUploadWasEn
     device.engine->setDelegate(nullptr);
     device.engine->setDataSource(nullptr);
     device.writer.reset();
-    auto side = std::make_unique<InMemoryServerSide>(world.server, device.defaults);
-    side->setLoggedIn("a@b.cd");
-    device.serverSide = side.get();
-    device.engine = std::make_unique<ZKTreeItemNetworkStorage>(device.folder.path(), device.defaults,
-                                                               std::move(side), SyncRoot::treeItemClass());
-    device.engine->setDelegate(&device.delegate);
-    device.writer = world.scheduler.waitForBackground([engine = device.engine.get()] { engine->waitForWrites(); });
-    device.delegate.root = SyncRoot::treeItemClass().create();
-    device.start();
-    world.scheduler.advance(1);
+    startAgain(world, device);
     EXPECT_EQ(contents(*device.delegate.root), "a,b,c");
     EXPECT_EQ(serverContents(world.server), "a,b,c");
 }
@@ -866,30 +874,57 @@ INSTANTIATE_TEST_SUITE_P(Syncs, EditAtEveryStepOfASync,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Edited after every task, the merge prepared off the main thread never finds the tree as it froze
-// it: after a few rounds it is merged on the main thread, and every edit is kept.
-TEST_F(SyncedDevice, EditsAfterEveryTaskOfAMergingSyncAreAllKept) {
+// it: after a few rounds it is merged on the main thread, and every edit is kept. Without an edit of
+// its own before the sync the device takes the other's change, and the take is the first round.
+TEST(EditsAfterEveryTask, OfAMergingOrTakingSyncAreAllKept) {
+    for (const bool ownEdit : {true, false}) {
+        SCOPED_TRACE(ownEdit ? "merge" : "take");
+        SyncedSetup fixture;
+        SyncWorld& world = fixture.world;
+        Device& device = fixture.device;
+        Device other(world.server);
+        fixture.join(other);
+        add(other, "o");
+        fixture.sync(other);
+        if (ownEdit) add(device, "b");
+        const int loads = world.server.loadCount;
+        std::vector<std::string> added;
+        auto hook = world.scheduler.waitForBackground([&] {
+            device.engine->waitForWrites();
+            if (world.server.loadCount == loads || added.size() >= 20) return;
+            added.push_back((added.size() < 10 ? "x0" : "x") + std::to_string(added.size()));
+            add(device, added.back());
+        });
+        fixture.sync();
+        hook.reset();
+        EXPECT_GE(added.size(), 4u) << "every round and the last merge saw an edit";
+        fixture.sync();
+        fixture.sync(other);
+        std::string expected = ownEdit ? "a,b,o" : "a,o";
+        for (const auto& id : added)
+            expected += "," + id;
+        EXPECT_EQ(sortedContents(*device.delegate.root), expected);
+        EXPECT_EQ(sortedContents(*other.delegate.root), expected);
+        ASSERT_TRUE(world.server.data);
+        EXPECT_EQ(sortedContents(*ZKTreeItemDictionary::itemWithData(*world.server.data)), expected);
+    }
+}
+
+// A take of another device's change stores one tree as the working copy and the merge base: the
+// server's, byte for byte, as the device that sent it holds it.
+TEST_F(SyncedDevice, ATakeStoresTheServersTreeAsBothCopiesByteForByte) {
     Device other(world.server);
-    join(other);
-    add(other, "o");
-    sync(other);
-    add(device, "b");
-    const int loads = world.server.loadCount;
-    std::vector<std::string> added;
-    auto hook = world.scheduler.waitForBackground([&] {
-        device.engine->waitForWrites();
-        if (world.server.loadCount == loads || added.size() >= 20) return;
-        added.push_back((added.size() < 10 ? "x0" : "x") + std::to_string(added.size()));
-        add(device, added.back());
-    });
+    joinAndSendUp(other, "o");
+    const int uploads = world.server.uploadCount;
     sync();
-    hook.reset();
-    sync();
-    sync(other);
-    std::string expected = "a,b,o";
-    for (const auto& id : added)
-        expected += "," + id;
-    EXPECT_EQ(sortedContents(*device.delegate.root), expected);
-    EXPECT_EQ(sortedContents(*other.delegate.root), expected);
+    EXPECT_EQ(device.delegate.take(), "start,finish,update");
+    EXPECT_EQ(world.server.uploadCount, uploads);
+    ASSERT_TRUE(world.server.data);
+    const std::string server(world.server.data->begin(), world.server.data->end());
+    EXPECT_EQ(readBytes(device.path("LAST_LOADED_ITEM_v_6.aws.plist")), server);
+    EXPECT_EQ(readBytes(device.path("SANDBOX_ITEM_v_6.plist")), server);
+    EXPECT_EQ(readBytes(device.path("SANDBOX_ITEM_v_6.plist")), readBytes(other.path("SANDBOX_ITEM_v_6.plist")));
+    EXPECT_EQ(ZKTreeItemDictionary::toBinaryPropertyList(*device.delegate.root->snapshot()).bytes, server);
 }
 
 // A tree with groups, each level's items sorted by id: "a,g(r1,r2=t)".
@@ -1013,90 +1048,92 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A synced device with an edit of its own, and another device whose change reached the server
-// first: the device's next sync merges.
+// first: the device's next sync merges. Without the edit it takes the other's change.
 struct MergingSetup : SyncedSetup {
-    MergingSetup() {
+    explicit MergingSetup(bool ownEdit = true) {
         join(other);
         add(other, "o");
         sync(other);
-        add(device, "b");
+        if (ownEdit) add(device, "b");
     }
     Device other{world.server};
 };
 
 // The application quits after an edit made while a merge is prepared, after each task of the sync:
 // the last save writes the edit, nothing the merge left half done reaches the disk, and the
-// device started again from its files merges once more and meets the other device.
+// device started again from its files merges once more and meets the other device. Without an
+// edit of its own the device takes the other's change, which the quit cuts as well.
 TEST(QuitDuringAMerge, EveryEditIsOnDiskAndTheNextStartConverges) {
-    for (int step = 0;; ++step) {
-        SCOPED_TRACE("quit after task " + std::to_string(step));
-        MergingSetup fixture;
-        SyncWorld& world = fixture.world;
-        Device& device = fixture.device;
-        Device& other = fixture.other;
-        const bool quit = syncActingAfterTask(world, device, step, [&] {
-            add(device, "x");
-            device.engine->saveAndWait();
-            device.engine->setDelegate(nullptr);
-            device.engine->setDataSource(nullptr);
-            device.writer.reset();
-            device.engine.reset();
-        });
-        if (!quit) break;
-        const ZKTreeItemPtr stored =
-            ZKTreeItemPlistFile::readItem("SANDBOX_ITEM_v_6", device.folder.path(), SyncRoot::treeItemClass()).item;
-        ASSERT_TRUE(stored);
-        EXPECT_NE(contents(*stored).find("b"), std::string::npos) << contents(*stored);
-        EXPECT_NE(contents(*stored).find("x"), std::string::npos) << contents(*stored);
+    for (const bool ownEdit : {true, false}) {
+        const std::string expected = ownEdit ? "a,b,o,x" : "a,o,x";
+        for (int step = 0;; ++step) {
+            SCOPED_TRACE(std::string(ownEdit ? "merge" : "take") + ", quit after task " + std::to_string(step));
+            MergingSetup fixture(ownEdit);
+            SyncWorld& world = fixture.world;
+            Device& device = fixture.device;
+            Device& other = fixture.other;
+            const bool quit = syncActingAfterTask(world, device, step, [&] {
+                add(device, "x");
+                device.engine->saveAndWait();
+                device.engine->setDelegate(nullptr);
+                device.engine->setDataSource(nullptr);
+                device.writer.reset();
+                device.engine.reset();
+            });
+            if (!quit) break;
+            const ZKTreeItemPtr stored =
+                ZKTreeItemPlistFile::readItem("SANDBOX_ITEM_v_6", device.folder.path(), SyncRoot::treeItemClass())
+                    .item;
+            ASSERT_TRUE(stored);
+            if (ownEdit) {
+                EXPECT_NE(contents(*stored).find("b"), std::string::npos) << contents(*stored);
+            }
+            EXPECT_NE(contents(*stored).find("x"), std::string::npos) << contents(*stored);
 
-        auto side = std::make_unique<InMemoryServerSide>(world.server, device.defaults);
-        side->setLoggedIn("a@b.cd");
-        device.serverSide = side.get();
-        device.engine = std::make_unique<ZKTreeItemNetworkStorage>(device.folder.path(), device.defaults,
-                                                                   std::move(side), SyncRoot::treeItemClass());
-        device.engine->setDelegate(&device.delegate);
-        device.writer = world.scheduler.waitForBackground([&device] {
-            if (device.engine) device.engine->waitForWrites();
-        });
-        device.delegate.root = SyncRoot::treeItemClass().create();
-        device.start();
-        world.scheduler.advance(1);
-        fixture.sync(device);
-        fixture.sync(other);
-        EXPECT_EQ(sortedTree(*device.delegate.root), "a,b,o,x");
-        EXPECT_EQ(sortedTree(*other.delegate.root), "a,b,o,x");
-        if (HasFailure()) break;
+            startAgain(world, device);
+            fixture.sync(device);
+            fixture.sync(other);
+            EXPECT_EQ(sortedTree(*device.delegate.root), expected);
+            EXPECT_EQ(sortedTree(*other.delegate.root), expected);
+            if (HasFailure()) break;
+        }
     }
 }
 
-// A sign-out after an edit made while a merge is prepared, after each task of the sync: the sync
-// ends failed, nothing of it lands later, the edit stays in the tree and the working copy, and
-// nothing made after the sign-out reaches the server.
+// A sign-out after an edit made while a merge or a take is prepared, after each task of the sync:
+// the sync ends failed, nothing of it lands later, the edit stays in the tree and the working copy,
+// and nothing made after the sign-out reaches the server.
 TEST(SignOutDuringAMerge, EndsTheSyncAndKeepsTheEdit) {
-    for (int step = 0;; ++step) {
-        SCOPED_TRACE("sign-out after task " + std::to_string(step));
-        MergingSetup fixture;
-        SyncWorld& world = fixture.world;
-        Device& device = fixture.device;
-        const bool signedOut = syncActingAfterTask(world, device, step, [&] {
-            add(device, "x");
-            device.engine->logOut();
-        });
-        if (!signedOut) break;
-        world.scheduler.advance(2);
-        EXPECT_EQ(device.engine->state(), 0);
-        const std::string heard = device.delegate.take();
-        EXPECT_NE(heard.find("signout"), std::string::npos) << heard;
-        const std::string tree = sortedTree(*device.delegate.root);
-        for (const char* id : {"a", "b", "x"})
-            EXPECT_NE(tree.find(id), std::string::npos) << id << " lost: " << tree;
-        EXPECT_EQ(serverContents(world.server).find('x'), std::string::npos) << serverContents(world.server);
-        device.engine->saveAndWait();
-        const ZKTreeItemPtr stored =
-            ZKTreeItemPlistFile::readItem("SANDBOX_ITEM_v_6", device.folder.path(), SyncRoot::treeItemClass()).item;
-        ASSERT_TRUE(stored);
-        EXPECT_EQ(sortedTree(*stored), tree);
-        if (HasFailure()) break;
+    for (const bool ownEdit : {true, false}) {
+        for (int step = 0;; ++step) {
+            SCOPED_TRACE(std::string(ownEdit ? "merge" : "take") + ", sign-out after task " + std::to_string(step));
+            MergingSetup fixture(ownEdit);
+            SyncWorld& world = fixture.world;
+            Device& device = fixture.device;
+            std::string atSignOut;
+            const bool signedOut = syncActingAfterTask(world, device, step, [&] {
+                add(device, "x");
+                device.engine->logOut();
+                atSignOut = sortedTree(*device.delegate.root);
+            });
+            if (!signedOut) break;
+            world.scheduler.advance(2);
+            EXPECT_EQ(device.engine->state(), 0);
+            const std::string heard = device.delegate.take();
+            EXPECT_NE(heard.find("signout"), std::string::npos) << heard;
+            const std::string tree = sortedTree(*device.delegate.root);
+            EXPECT_EQ(tree, atSignOut) << "the signed-out account's sync changed the tree";
+            for (const char* id : {ownEdit ? "b" : "a", "a", "x"})
+                EXPECT_NE(tree.find(id), std::string::npos) << id << " lost: " << tree;
+            EXPECT_EQ(serverContents(world.server).find('x'), std::string::npos) << serverContents(world.server);
+            device.engine->saveAndWait();
+            const ZKTreeItemPtr stored =
+                ZKTreeItemPlistFile::readItem("SANDBOX_ITEM_v_6", device.folder.path(), SyncRoot::treeItemClass())
+                    .item;
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(sortedTree(*stored), tree);
+            if (HasFailure()) break;
+        }
     }
 }
 
