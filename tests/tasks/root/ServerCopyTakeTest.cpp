@@ -41,10 +41,9 @@ ZKTreeItemPtr read(const std::string& archive) {
 
 // The take a sync makes into a tree that holds items: on a copy of the live tree as frozen, built
 // apart, which the live tree is then brought to by what changed, in one batch of the task container.
-void takeApart(KTLocalDataTreeItem& live, const std::string& archive) {
+void takeApart(KTLocalDataTreeItem& live, const ZKTreeItemPtr& taken) {
     const ZKTreeItemSnapshot::Ptr frozen = live.snapshot();
     const ZKTreeItemPtr mine = read(ZKTreeItemDictionary::toBinaryPropertyList(*frozen).bytes);
-    const ZKTreeItemPtr taken = read(archive);
     ASSERT_TRUE(mine && taken);
     ZKTreeItemTakeOver::prepare(*taken);
     const ZKTreeItemPtr before = mine->copy();
@@ -136,7 +135,15 @@ TEST(ServerCopyTakeTest, RecordsOfRepeatedIdsTheDevicesOwnIdsOrAnotherClassLeave
             live->setEventsNotifier(&notifier);
             live->beginObservation();
             if (holdsItems) {
-                takeApart(*live, archive);
+                // The same tree taken in place: what the take brought over by what changed must match
+                // (one read, as a read renames what it repeats afresh).
+                const ZKTreeItemPtr inPlace = read(bytes(*live)), taken = read(archive);
+                ASSERT_TRUE(inPlace && taken);
+                const ZKTreeItemPtr again = taken->copy();
+                ZKTreeItemTakeOver::prepare(*again);
+                ZKTreeItemTakeOver::takeOverMatching(*inPlace, *again);
+                takeApart(*live, taken);
+                EXPECT_EQ(bytes(*live), bytes(*inPlace));
             } else {
                 const ZKTreeItemPtr taken = read(archive);
                 ASSERT_TRUE(taken);
@@ -207,7 +214,7 @@ TEST(ServerCopyTakeTest, ATakeBroughtOverByWhatChangedStoresWhatATakeInPlaceStor
         server->settings()->setRestTime(3 + round);
         const std::string archive = bytes(*server);
 
-        takeApart(*live, archive);
+        takeApart(*live, read(archive));
         const ZKTreeItemPtr taken = read(archive);
         ASSERT_TRUE(taken);
         ZKTreeItemTakeOver::prepare(*taken);
