@@ -1022,6 +1022,59 @@ TEST_P(EditOfEveryKindDuringAMerge, IsKeptAndBothDevicesEndAlike) {
     }
 }
 
+std::shared_ptr<HolderItem> holderOf(Device& device) {
+    return std::dynamic_pointer_cast<HolderItem>(
+        device.delegate.root->itemByID(*HolderItem::treeItemClass().defaultId()));
+}
+
+// The text of the record the device's holder keeps in a key, not among its children.
+std::string heldText(Device& device) {
+    const auto holder = holderOf(device);
+    return holder && holder->held() ? holder->held()->text().value_or("") : "<none>";
+}
+
+// An edit of an item held in a key, made while another device's change is taken or merged, after
+// each task of the sync: held items hang below no list, so only their holder's node shows it.
+TEST(EditOfAHeldItemDuringASync, IsKeptAndReachesTheOtherDevice) {
+    for (const bool ownEdit : {true, false}) {
+        int step = 0;
+        for (;; ++step) {
+            SCOPED_TRACE(std::string(ownEdit ? "merge" : "take") + ", edit after task " + std::to_string(step));
+            SyncedSetup fixture;
+            SyncWorld& world = fixture.world;
+            Device& device = fixture.device;
+            const auto holder = std::static_pointer_cast<HolderItem>(HolderItem::treeItemClass().create());
+            const auto held = record("held");
+            held->setText("old");
+            holder->setHeld(held);
+            device.delegate.root->addChild(holder);
+            device.engine->itemDidChange();
+            fixture.sync();
+            Device other(world.server);
+            fixture.join(other);
+            ASSERT_EQ(heldText(other), "old");
+            add(other, "o");
+            fixture.sync(other);
+            if (ownEdit) add(device, "b");
+            if (!syncActingAfterTask(world, device, step, [&] {
+                    const auto live = holderOf(device);
+                    ASSERT_TRUE(live && live->held());
+                    live->held()->setText("mine");
+                    device.engine->itemDidChange();
+                }))
+                break;
+            fixture.sync(device);
+            fixture.sync(other);
+            for (Device* each : {&device, &other}) {
+                EXPECT_EQ(heldText(*each), "mine");
+                EXPECT_NE(sortedContents(*each->delegate.root).find("o"), std::string::npos);
+            }
+            if (HasFailure()) break;
+        }
+        EXPECT_GT(step, 3) << "the sync's tasks were each followed by an edit";
+    }
+}
+
 void addO(Device& other) {
     add(other, "o");
 }
