@@ -18,7 +18,9 @@
 #include "tests/support/FakeScheduler.h"
 #include "timer/KTPomodoro.h"
 #include "timer/KTPomodorosContainer.h"
+#include "timer/ZKTimerProtocol.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
@@ -227,6 +229,74 @@ TEST(ServerCopyTakeTest, ATakeBroughtOverByWhatChangedStoresWhatATakeInPlaceStor
         EXPECT_EQ(live->tasksList()->tasksContainer(), tasks);
         EXPECT_EQ(live->tasksList()->pomodorosContainer(), records);
     }
+}
+
+
+// What the timer screen and the reports read from the record container: the completed work per
+// task, the order the counts walk, and the work recorded over all time.
+std::string recordsShown(KTLocalDataTreeItem& root) {
+    KTPomodorosContainer& records = *root.tasksList()->pomodorosContainer();
+    std::vector<std::string> perTask;
+    for (const auto& [task, list] : records.pomodorosArrayByTaskIdDictionary()) {
+        std::string line = task + ":";
+        for (const auto& record : list)
+            line += " " + record->ID();
+        perTask.push_back(line);
+    }
+    std::sort(perTask.begin(), perTask.end());
+    std::string text;
+    for (const std::string& line : perTask)
+        text += line + "\n";
+    text += "order:";
+    for (std::size_t i = 0; i < records.totalChildsCount(); ++i)
+        if (const KTPomodoro* record = records.countedPomodoroAt(i)) text += " " + record->ID();
+    const std::shared_ptr<ZKTimeInterval> all = records.totalTimeInterval();
+    if (all)
+        text += "\nwork: " + std::to_string(records.completedPomodorosDurationInTimeInterval(*all)) + " in " +
+                std::to_string(records.completedPomodorosCountInTimeInterval(*all));
+    return text;
+}
+
+// Another device moved a record to another task, changed one's length and one's start: taken into
+// a tree whose views were read already, the views follow as they do after a take in place.
+TEST(ServerCopyTakeTest, TheRecordViewsFollowWhatATakeBroughtOverByWhatChangedChanged) {
+    FakeScheduler scheduler;
+    const std::shared_ptr<KTLocalDataTreeItem> live = makeDesignScaleRoot({40, 400, 61});
+    const auto inPlace = std::dynamic_pointer_cast<KTLocalDataTreeItem>(read(bytes(*live)));
+    ASSERT_TRUE(inPlace);
+    const std::string shownBefore = recordsShown(*live); // read, so cached
+    ASSERT_EQ(shownBefore, recordsShown(*inPlace));
+
+    const auto server = std::dynamic_pointer_cast<KTLocalDataTreeItem>(read(bytes(*live)));
+    ASSERT_TRUE(server);
+    const ZKTreeItemArray theirs = server->tasksList()->pomodorosContainer()->childItems();
+    std::vector<std::shared_ptr<KTPomodoro>> done;
+    for (const auto& child : theirs)
+        if (auto record = std::dynamic_pointer_cast<KTPomodoro>(child);
+            record && record->completionState() == ZKTimerState::Completed && !record->isRest() &&
+            record->parentTaskID())
+            done.push_back(record);
+    ASSERT_GE(done.size(), 3u);
+    const std::string otherTask = *done[0]->parentTaskID();
+    for (const auto& record : done)
+        if (*record->parentTaskID() != otherTask) {
+            record->setParentTaskID(otherTask);
+            break;
+        }
+    done[1]->setCommonTimeInterval(done[1]->commonTimeInterval() + 60);
+    done[2]->setStartTimeStamp(done.back()->startTimeStamp() + 7200);
+    const std::string archive = bytes(*server);
+
+    const ZKTreeItemPtr taken = read(archive), again = read(archive);
+    ASSERT_TRUE(taken && again);
+    ZKTreeItemTakeOver::prepare(*again);
+    inPlace->tasksList()->tasksContainer()->performBatch(
+        [&] { ZKTreeItemTakeOver::takeOverMatching(*inPlace, *again); });
+    takeApart(*live, taken);
+    scheduler.runPending();
+    EXPECT_EQ(bytes(*live), bytes(*inPlace));
+    EXPECT_NE(recordsShown(*inPlace), shownBefore);
+    EXPECT_EQ(recordsShown(*live), recordsShown(*inPlace));
 }
 
 } // namespace
