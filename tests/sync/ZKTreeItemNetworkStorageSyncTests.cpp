@@ -970,6 +970,54 @@ void moveInto(Device& device, const std::string& id, const std::string& group) {
     device.engine->itemDidChange();
 }
 
+// Edits of every kind, one after each task of a sync that takes another device's change (so every
+// round after the take and the last merge on the main thread each meet some): the device ends as
+// the other device's tree with the same edits made on it.
+TEST(EditsOfEveryKindAfterEveryTask, OfATakingSyncAreAllKept) {
+    const std::vector<std::function<void(Device&, int)>> kinds = {
+        [](Device& d, int i) { addInto(d, i % 2 ? "g" : "h", "x" + std::to_string(i)); },
+        [](Device& d, int i) { retitle(d, "r3", "t" + std::to_string(i)); },
+        [](Device& d, int i) { moveInto(d, "r2", i % 2 ? "h" : "g"); },
+        [](Device& d, int i) { remove(d, "x" + std::to_string(i - 3)); },
+        [](Device& d, int i) { retitle(d, "o", "mine" + std::to_string(i)); },
+    };
+    SyncedSetup fixture;
+    SyncWorld& world = fixture.world;
+    Device& device = fixture.device;
+    for (const char* group : {"g", "h"}) {
+        auto item = record(group);
+        item->setText(group);
+        item->setIsGroup(true);
+        device.delegate.root->addChild(item);
+    }
+    addInto(device, "g", "r1");
+    addInto(device, "g", "r2");
+    addInto(device, "h", "r3");
+    fixture.sync();
+    Device other(world.server), reference(world.server);
+    fixture.join(other);
+    add(other, "o");
+    fixture.sync(other);
+    fixture.join(reference);
+    ASSERT_EQ(sortedTree(*reference.delegate.root), "a,g(r1,r2),h(r3),o");
+    const int loads = world.server.loadCount;
+    int edits = 0;
+    auto hook = world.scheduler.waitForBackground([&] {
+        device.engine->waitForWrites();
+        if (world.server.loadCount == loads || edits >= 20) return;
+        for (Device* each : {&device, &reference})
+            kinds[edits % kinds.size()](*each, edits);
+        ++edits;
+    });
+    fixture.sync();
+    hook.reset();
+    EXPECT_GE(edits, 4) << "every round and the last merge saw an edit";
+    fixture.sync();
+    fixture.sync(other);
+    EXPECT_EQ(sortedTree(*device.delegate.root), sortedTree(*reference.delegate.root));
+    EXPECT_EQ(sortedTree(*other.delegate.root), sortedTree(*reference.delegate.root));
+}
+
 // Edits of every kind made while a merging sync is prepared off the main thread, after each of its
 // tasks: the edit is kept as if made before the sync, and both devices end alike.
 struct EditDuringAMergeCase {
