@@ -970,6 +970,21 @@ void moveInto(Device& device, const std::string& id, const std::string& group) {
     device.engine->itemDidChange();
 }
 
+// The device's tree grows groups "g(r1,r2)" and "h(r3)" beside "a", and goes up.
+void holdGroups(SyncedSetup& fixture) {
+    Device& device = fixture.device;
+    for (const char* group : {"g", "h"}) {
+        auto item = record(group);
+        item->setText(group);
+        item->setIsGroup(true);
+        device.delegate.root->addChild(item);
+    }
+    addInto(device, "g", "r1");
+    addInto(device, "g", "r2");
+    addInto(device, "h", "r3");
+    fixture.sync();
+}
+
 // Edits of every kind, one after each task of a sync that takes another device's change (so every
 // round after the take and the last merge on the main thread each meet some): the device ends as
 // the other device's tree with the same edits made on it.
@@ -984,16 +999,7 @@ TEST(EditsOfEveryKindAfterEveryTask, OfATakingSyncAreAllKept) {
     SyncedSetup fixture;
     SyncWorld& world = fixture.world;
     Device& device = fixture.device;
-    for (const char* group : {"g", "h"}) {
-        auto item = record(group);
-        item->setText(group);
-        item->setIsGroup(true);
-        device.delegate.root->addChild(item);
-    }
-    addInto(device, "g", "r1");
-    addInto(device, "g", "r2");
-    addInto(device, "h", "r3");
-    fixture.sync();
+    holdGroups(fixture);
     Device other(world.server), reference(world.server);
     fixture.join(other);
     add(other, "o");
@@ -1039,16 +1045,7 @@ TEST_P(EditOfEveryKindDuringAMerge, IsKeptAndBothDevicesEndAlike) {
             SyncedSetup fixture;
             SyncWorld& world = fixture.world;
             Device& device = fixture.device;
-            for (const char* group : {"g", "h"}) {
-                auto item = record(group);
-                item->setText(group);
-                item->setIsGroup(true);
-                device.delegate.root->addChild(item);
-            }
-            addInto(device, "g", "r1");
-            addInto(device, "g", "r2");
-            addInto(device, "h", "r3");
-            fixture.sync();
+            holdGroups(fixture);
             Device other(world.server);
             fixture.join(other);
             ASSERT_EQ(sortedTree(*other.delegate.root), "a,g(r1,r2),h(r3)");
