@@ -299,4 +299,35 @@ TEST(ServerCopyTakeTest, TheRecordViewsFollowWhatATakeBroughtOverByWhatChangedCh
     EXPECT_EQ(recordsShown(*live), recordsShown(*inPlace));
 }
 
+// A server copy whose default task is stored as a plain task: taken into a tree that holds
+// items, by what changed as in place, the live default task the screens hold stays it.
+TEST(ServerCopyTakeTest, ADefaultTaskStoredAsAPlainTaskLeavesTheLiveDefaultTask) {
+    FakeScheduler scheduler;
+    const auto server = ZKTreeItem::create<KTLocalDataTreeItem>();
+    server->tasksList()->addTaskWithTitle("from the server");
+    Value stored = ZKTreeItemDictionary::toDictionary(*server);
+    Value* other = storedItemOfClass(stored, "KTDefaultTask");
+    ASSERT_TRUE(other);
+    other->mutableDictionary()["className"] = Value("KTTask");
+    const std::string archive = PropertyList::encodeBinary(stored).bytes;
+
+    const auto live = ZKTreeItem::create<KTLocalDataTreeItem>();
+    live->tasksList()->addTaskWithTitle("mine");
+    const std::shared_ptr<KTTasksContainer> tasks = live->tasksList()->tasksContainer();
+    const std::shared_ptr<KTTask> held = tasks->defaultTask();
+    const ZKTreeItemPtr inPlace = read(bytes(*live)), taken = read(archive);
+    ASSERT_TRUE(inPlace && taken);
+    const ZKTreeItemPtr again = taken->copy();
+    ZKTreeItemTakeOver::prepare(*again);
+    ZKTreeItemTakeOver::takeOverMatching(*inPlace, *again);
+    takeApart(*live, taken);
+    scheduler.runPending();
+
+    EXPECT_EQ(faults(*live), "");
+    EXPECT_EQ(bytes(*live), bytes(*inPlace));
+    EXPECT_EQ(tasks->defaultTask(), held);
+    EXPECT_EQ(held->parent(), tasks.get());
+    EXPECT_TRUE(held->isDefaultTask());
+}
+
 } // namespace
