@@ -54,6 +54,19 @@ void takeApart(KTLocalDataTreeItem& live, const ZKTreeItemPtr& taken) {
     live.tasksList()->tasksContainer()->performBatch([&] { changes.applyTo(live, *mine); });
 }
 
+// Takes the copy into the live tree apart, and into a copy of the live tree in place; what the
+// latter then stores, which the live tree must store too. One read serves both, as a read renames
+// what the copy repeats afresh.
+std::string takenApartAndInPlace(KTLocalDataTreeItem& live, const std::string& archive) {
+    const ZKTreeItemPtr inPlace = read(bytes(live)), taken = read(archive);
+    if (!inPlace || !taken) return "<unread>";
+    const ZKTreeItemPtr again = taken->copy();
+    ZKTreeItemTakeOver::prepare(*again);
+    ZKTreeItemTakeOver::takeOverMatching(*inPlace, *again);
+    takeApart(live, taken);
+    return bytes(*inPlace);
+}
+
 // The dictionary of the item of that class, found first in a depth-first walk.
 Value* storedItemOfClass(Value& value, const std::string& className) {
     if (value.isDictionary()) {
@@ -137,15 +150,7 @@ TEST(ServerCopyTakeTest, RecordsOfRepeatedIdsTheDevicesOwnIdsOrAnotherClassLeave
             live->setEventsNotifier(&notifier);
             live->beginObservation();
             if (holdsItems) {
-                // The same tree taken in place: what the take brought over by what changed must match
-                // (one read, as a read renames what it repeats afresh).
-                const ZKTreeItemPtr inPlace = read(bytes(*live)), taken = read(archive);
-                ASSERT_TRUE(inPlace && taken);
-                const ZKTreeItemPtr again = taken->copy();
-                ZKTreeItemTakeOver::prepare(*again);
-                ZKTreeItemTakeOver::takeOverMatching(*inPlace, *again);
-                takeApart(*live, taken);
-                EXPECT_EQ(bytes(*live), bytes(*inPlace));
+                EXPECT_EQ(bytes(*live), takenApartAndInPlace(*live, archive));
             } else {
                 const ZKTreeItemPtr taken = read(archive);
                 ASSERT_TRUE(taken);
@@ -315,16 +320,11 @@ TEST(ServerCopyTakeTest, ADefaultTaskStoredAsAPlainTaskLeavesTheLiveDefaultTask)
     live->tasksList()->addTaskWithTitle("mine");
     const std::shared_ptr<KTTasksContainer> tasks = live->tasksList()->tasksContainer();
     const std::shared_ptr<KTTask> held = tasks->defaultTask();
-    const ZKTreeItemPtr inPlace = read(bytes(*live)), taken = read(archive);
-    ASSERT_TRUE(inPlace && taken);
-    const ZKTreeItemPtr again = taken->copy();
-    ZKTreeItemTakeOver::prepare(*again);
-    ZKTreeItemTakeOver::takeOverMatching(*inPlace, *again);
-    takeApart(*live, taken);
+    const std::string inPlace = takenApartAndInPlace(*live, archive);
     scheduler.runPending();
 
     EXPECT_EQ(faults(*live), "");
-    EXPECT_EQ(bytes(*live), bytes(*inPlace));
+    EXPECT_EQ(bytes(*live), inPlace);
     EXPECT_EQ(tasks->defaultTask(), held);
     EXPECT_EQ(held->parent(), tasks.get());
     EXPECT_TRUE(held->isDefaultTask());
