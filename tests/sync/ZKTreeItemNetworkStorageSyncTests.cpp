@@ -633,6 +633,23 @@ TEST_F(SyncedDevice, AMergeBaseThatCannotBeWrittenKeepsTheOldOneAndTheNextSyncSe
     EXPECT_EQ(contents(*other.delegate.root), "a,b,c");
 }
 
+// A new run of the application on the device's folder and defaults, its engine gone: a new engine
+// loads the working copy, signed in.
+void startAgain(SyncWorld& world, Device& device) {
+    auto side = std::make_unique<InMemoryServerSide>(world.server, device.defaults);
+    side->setLoggedIn("a@b.cd");
+    device.serverSide = side.get();
+    device.engine = std::make_unique<ZKTreeItemNetworkStorage>(device.folder.path(), device.defaults,
+                                                               std::move(side), SyncRoot::treeItemClass());
+    device.engine->setDelegate(&device.delegate);
+    device.writer = world.scheduler.waitForBackground([&device] {
+        if (device.engine) device.engine->waitForWrites();
+    });
+    device.delegate.root = SyncRoot::treeItemClass().create();
+    device.start();
+    world.scheduler.advance(1);
+}
+
 // A new run knows nothing of how its merge base relates to the tree: its first sync compares them,
 // so an edit made while the last run's upload was encoded still goes up.
 TEST_F(SyncedDevice, TheFirstSyncOfANewRunSendsAnEditMadeWhileTheLastUploadWasEncoded) {
@@ -644,16 +661,7 @@ TEST_F(SyncedDevice, TheFirstSyncOfANewRunSendsAnEditMadeWhileTheLastUploadWasEn
     device.engine->setDelegate(nullptr);
     device.engine->setDataSource(nullptr);
     device.writer.reset();
-    auto side = std::make_unique<InMemoryServerSide>(world.server, device.defaults);
-    side->setLoggedIn("a@b.cd");
-    device.serverSide = side.get();
-    device.engine = std::make_unique<ZKTreeItemNetworkStorage>(device.folder.path(), device.defaults,
-                                                               std::move(side), SyncRoot::treeItemClass());
-    device.engine->setDelegate(&device.delegate);
-    device.writer = world.scheduler.waitForBackground([engine = device.engine.get()] { engine->waitForWrites(); });
-    device.delegate.root = SyncRoot::treeItemClass().create();
-    device.start();
-    world.scheduler.advance(1);
+    startAgain(world, device);
     EXPECT_EQ(contents(*device.delegate.root), "a,b,c");
     EXPECT_EQ(serverContents(world.server), "a,b,c");
 }
@@ -866,30 +874,57 @@ INSTANTIATE_TEST_SUITE_P(Syncs, EditAtEveryStepOfASync,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Edited after every task, the merge prepared off the main thread never finds the tree as it froze
-// it: after a few rounds it is merged on the main thread, and every edit is kept.
-TEST_F(SyncedDevice, EditsAfterEveryTaskOfAMergingSyncAreAllKept) {
+// it: after a few rounds it is merged on the main thread, and every edit is kept. Without an edit of
+// its own before the sync the device takes the other's change, and the take is the first round.
+TEST(EditsAfterEveryTask, OfAMergingOrTakingSyncAreAllKept) {
+    for (const bool ownEdit : {true, false}) {
+        SCOPED_TRACE(ownEdit ? "merge" : "take");
+        SyncedSetup fixture;
+        SyncWorld& world = fixture.world;
+        Device& device = fixture.device;
+        Device other(world.server);
+        fixture.join(other);
+        add(other, "o");
+        fixture.sync(other);
+        if (ownEdit) add(device, "b");
+        const int loads = world.server.loadCount;
+        std::vector<std::string> added;
+        auto hook = world.scheduler.waitForBackground([&] {
+            device.engine->waitForWrites();
+            if (world.server.loadCount == loads || added.size() >= 20) return;
+            added.push_back((added.size() < 10 ? "x0" : "x") + std::to_string(added.size()));
+            add(device, added.back());
+        });
+        fixture.sync();
+        hook.reset();
+        EXPECT_GE(added.size(), 4u) << "every round and the last merge saw an edit";
+        fixture.sync();
+        fixture.sync(other);
+        std::string expected = ownEdit ? "a,b,o" : "a,o";
+        for (const auto& id : added)
+            expected += "," + id;
+        EXPECT_EQ(sortedContents(*device.delegate.root), expected);
+        EXPECT_EQ(sortedContents(*other.delegate.root), expected);
+        ASSERT_TRUE(world.server.data);
+        EXPECT_EQ(sortedContents(*ZKTreeItemDictionary::itemWithData(*world.server.data)), expected);
+    }
+}
+
+// A take of another device's change stores one tree as the working copy and the merge base: the
+// server's, byte for byte, as the device that sent it holds it.
+TEST_F(SyncedDevice, ATakeStoresTheServersTreeAsBothCopiesByteForByte) {
     Device other(world.server);
-    join(other);
-    add(other, "o");
-    sync(other);
-    add(device, "b");
-    const int loads = world.server.loadCount;
-    std::vector<std::string> added;
-    auto hook = world.scheduler.waitForBackground([&] {
-        device.engine->waitForWrites();
-        if (world.server.loadCount == loads || added.size() >= 20) return;
-        added.push_back((added.size() < 10 ? "x0" : "x") + std::to_string(added.size()));
-        add(device, added.back());
-    });
+    joinAndSendUp(other, "o");
+    const int uploads = world.server.uploadCount;
     sync();
-    hook.reset();
-    sync();
-    sync(other);
-    std::string expected = "a,b,o";
-    for (const auto& id : added)
-        expected += "," + id;
-    EXPECT_EQ(sortedContents(*device.delegate.root), expected);
-    EXPECT_EQ(sortedContents(*other.delegate.root), expected);
+    EXPECT_EQ(device.delegate.take(), "start,finish,update");
+    EXPECT_EQ(world.server.uploadCount, uploads);
+    ASSERT_TRUE(world.server.data);
+    const std::string server(world.server.data->begin(), world.server.data->end());
+    EXPECT_EQ(readBytes(device.path("LAST_LOADED_ITEM_v_6.aws.plist")), server);
+    EXPECT_EQ(readBytes(device.path("SANDBOX_ITEM_v_6.plist")), server);
+    EXPECT_EQ(readBytes(device.path("SANDBOX_ITEM_v_6.plist")), readBytes(other.path("SANDBOX_ITEM_v_6.plist")));
+    EXPECT_EQ(ZKTreeItemDictionary::toBinaryPropertyList(*device.delegate.root->snapshot()).bytes, server);
 }
 
 // A tree with groups, each level's items sorted by id: "a,g(r1,r2=t)".
@@ -935,6 +970,60 @@ void moveInto(Device& device, const std::string& id, const std::string& group) {
     device.engine->itemDidChange();
 }
 
+// The device's tree grows groups "g(r1,r2)" and "h(r3)" beside "a", and goes up.
+void holdGroups(SyncedSetup& fixture) {
+    Device& device = fixture.device;
+    for (const char* group : {"g", "h"}) {
+        auto item = record(group);
+        item->setText(group);
+        item->setIsGroup(true);
+        device.delegate.root->addChild(item);
+    }
+    addInto(device, "g", "r1");
+    addInto(device, "g", "r2");
+    addInto(device, "h", "r3");
+    fixture.sync();
+}
+
+// Edits of every kind, one after each task of a sync that takes another device's change (so every
+// round after the take and the last merge on the main thread each meet some): the device ends as
+// the other device's tree with the same edits made on it.
+TEST(EditsOfEveryKindAfterEveryTask, OfATakingSyncAreAllKept) {
+    const std::vector<std::function<void(Device&, int)>> kinds = {
+        [](Device& d, int i) { addInto(d, i % 2 ? "g" : "h", "x" + std::to_string(i)); },
+        [](Device& d, int i) { retitle(d, "r3", "t" + std::to_string(i)); },
+        [](Device& d, int i) { moveInto(d, "r2", i % 2 ? "h" : "g"); },
+        [](Device& d, int i) { remove(d, "x" + std::to_string(i - 3)); },
+        [](Device& d, int i) { retitle(d, "o", "mine" + std::to_string(i)); },
+    };
+    SyncedSetup fixture;
+    SyncWorld& world = fixture.world;
+    Device& device = fixture.device;
+    holdGroups(fixture);
+    Device other(world.server), reference(world.server);
+    fixture.join(other);
+    add(other, "o");
+    fixture.sync(other);
+    fixture.join(reference);
+    ASSERT_EQ(sortedTree(*reference.delegate.root), "a,g(r1,r2),h(r3),o");
+    const int loads = world.server.loadCount;
+    int edits = 0;
+    auto hook = world.scheduler.waitForBackground([&] {
+        device.engine->waitForWrites();
+        if (world.server.loadCount == loads || edits >= 20) return;
+        for (Device* each : {&device, &reference})
+            kinds[edits % kinds.size()](*each, edits);
+        ++edits;
+    });
+    fixture.sync();
+    hook.reset();
+    EXPECT_GE(edits, 4) << "every round and the last merge saw an edit";
+    fixture.sync();
+    fixture.sync(other);
+    EXPECT_EQ(sortedTree(*device.delegate.root), sortedTree(*reference.delegate.root));
+    EXPECT_EQ(sortedTree(*other.delegate.root), sortedTree(*reference.delegate.root));
+}
+
 // Edits of every kind made while a merging sync is prepared off the main thread, after each of its
 // tasks: the edit is kept as if made before the sync, and both devices end alike.
 struct EditDuringAMergeCase {
@@ -956,16 +1045,7 @@ TEST_P(EditOfEveryKindDuringAMerge, IsKeptAndBothDevicesEndAlike) {
             SyncedSetup fixture;
             SyncWorld& world = fixture.world;
             Device& device = fixture.device;
-            for (const char* group : {"g", "h"}) {
-                auto item = record(group);
-                item->setText(group);
-                item->setIsGroup(true);
-                device.delegate.root->addChild(item);
-            }
-            addInto(device, "g", "r1");
-            addInto(device, "g", "r2");
-            addInto(device, "h", "r3");
-            fixture.sync();
+            holdGroups(fixture);
             Device other(world.server);
             fixture.join(other);
             ASSERT_EQ(sortedTree(*other.delegate.root), "a,g(r1,r2),h(r3)");
@@ -984,6 +1064,59 @@ TEST_P(EditOfEveryKindDuringAMerge, IsKeptAndBothDevicesEndAlike) {
             EXPECT_EQ(sortedTree(*other.delegate.root), sortedTree(*device.delegate.root));
             if (HasFailure()) break;
         }
+    }
+}
+
+std::shared_ptr<HolderItem> holderOf(Device& device) {
+    return std::dynamic_pointer_cast<HolderItem>(
+        device.delegate.root->itemByID(*HolderItem::treeItemClass().defaultId()));
+}
+
+// The text of the record the device's holder keeps in a key, not among its children.
+std::string heldText(Device& device) {
+    const auto holder = holderOf(device);
+    return holder && holder->held() ? holder->held()->text().value_or("") : "<none>";
+}
+
+// An edit of an item held in a key, made while another device's change is taken or merged, after
+// each task of the sync: held items hang below no list, so only their holder's node shows it.
+TEST(EditOfAHeldItemDuringASync, IsKeptAndReachesTheOtherDevice) {
+    for (const bool ownEdit : {true, false}) {
+        int step = 0;
+        for (;; ++step) {
+            SCOPED_TRACE(std::string(ownEdit ? "merge" : "take") + ", edit after task " + std::to_string(step));
+            SyncedSetup fixture;
+            SyncWorld& world = fixture.world;
+            Device& device = fixture.device;
+            const auto holder = std::static_pointer_cast<HolderItem>(HolderItem::treeItemClass().create());
+            const auto held = record("held");
+            held->setText("old");
+            holder->setHeld(held);
+            device.delegate.root->addChild(holder);
+            device.engine->itemDidChange();
+            fixture.sync();
+            Device other(world.server);
+            fixture.join(other);
+            ASSERT_EQ(heldText(other), "old");
+            add(other, "o");
+            fixture.sync(other);
+            if (ownEdit) add(device, "b");
+            if (!syncActingAfterTask(world, device, step, [&] {
+                    const auto live = holderOf(device);
+                    ASSERT_TRUE(live && live->held());
+                    live->held()->setText("mine");
+                    device.engine->itemDidChange();
+                }))
+                break;
+            fixture.sync(device);
+            fixture.sync(other);
+            for (Device* each : {&device, &other}) {
+                EXPECT_EQ(heldText(*each), "mine");
+                EXPECT_NE(sortedContents(*each->delegate.root).find("o"), std::string::npos);
+            }
+            if (HasFailure()) break;
+        }
+        EXPECT_GT(step, 3) << "the sync's tasks were each followed by an edit";
     }
 }
 
@@ -1013,90 +1146,92 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A synced device with an edit of its own, and another device whose change reached the server
-// first: the device's next sync merges.
+// first: the device's next sync merges. Without the edit it takes the other's change.
 struct MergingSetup : SyncedSetup {
-    MergingSetup() {
+    explicit MergingSetup(bool ownEdit = true) {
         join(other);
         add(other, "o");
         sync(other);
-        add(device, "b");
+        if (ownEdit) add(device, "b");
     }
     Device other{world.server};
 };
 
 // The application quits after an edit made while a merge is prepared, after each task of the sync:
 // the last save writes the edit, nothing the merge left half done reaches the disk, and the
-// device started again from its files merges once more and meets the other device.
+// device started again from its files merges once more and meets the other device. Without an
+// edit of its own the device takes the other's change, which the quit cuts as well.
 TEST(QuitDuringAMerge, EveryEditIsOnDiskAndTheNextStartConverges) {
-    for (int step = 0;; ++step) {
-        SCOPED_TRACE("quit after task " + std::to_string(step));
-        MergingSetup fixture;
-        SyncWorld& world = fixture.world;
-        Device& device = fixture.device;
-        Device& other = fixture.other;
-        const bool quit = syncActingAfterTask(world, device, step, [&] {
-            add(device, "x");
-            device.engine->saveAndWait();
-            device.engine->setDelegate(nullptr);
-            device.engine->setDataSource(nullptr);
-            device.writer.reset();
-            device.engine.reset();
-        });
-        if (!quit) break;
-        const ZKTreeItemPtr stored =
-            ZKTreeItemPlistFile::readItem("SANDBOX_ITEM_v_6", device.folder.path(), SyncRoot::treeItemClass()).item;
-        ASSERT_TRUE(stored);
-        EXPECT_NE(contents(*stored).find("b"), std::string::npos) << contents(*stored);
-        EXPECT_NE(contents(*stored).find("x"), std::string::npos) << contents(*stored);
+    for (const bool ownEdit : {true, false}) {
+        const std::string expected = ownEdit ? "a,b,o,x" : "a,o,x";
+        for (int step = 0;; ++step) {
+            SCOPED_TRACE(std::string(ownEdit ? "merge" : "take") + ", quit after task " + std::to_string(step));
+            MergingSetup fixture(ownEdit);
+            SyncWorld& world = fixture.world;
+            Device& device = fixture.device;
+            Device& other = fixture.other;
+            const bool quit = syncActingAfterTask(world, device, step, [&] {
+                add(device, "x");
+                device.engine->saveAndWait();
+                device.engine->setDelegate(nullptr);
+                device.engine->setDataSource(nullptr);
+                device.writer.reset();
+                device.engine.reset();
+            });
+            if (!quit) break;
+            const ZKTreeItemPtr stored =
+                ZKTreeItemPlistFile::readItem("SANDBOX_ITEM_v_6", device.folder.path(), SyncRoot::treeItemClass())
+                    .item;
+            ASSERT_TRUE(stored);
+            if (ownEdit) {
+                EXPECT_NE(contents(*stored).find("b"), std::string::npos) << contents(*stored);
+            }
+            EXPECT_NE(contents(*stored).find("x"), std::string::npos) << contents(*stored);
 
-        auto side = std::make_unique<InMemoryServerSide>(world.server, device.defaults);
-        side->setLoggedIn("a@b.cd");
-        device.serverSide = side.get();
-        device.engine = std::make_unique<ZKTreeItemNetworkStorage>(device.folder.path(), device.defaults,
-                                                                   std::move(side), SyncRoot::treeItemClass());
-        device.engine->setDelegate(&device.delegate);
-        device.writer = world.scheduler.waitForBackground([&device] {
-            if (device.engine) device.engine->waitForWrites();
-        });
-        device.delegate.root = SyncRoot::treeItemClass().create();
-        device.start();
-        world.scheduler.advance(1);
-        fixture.sync(device);
-        fixture.sync(other);
-        EXPECT_EQ(sortedTree(*device.delegate.root), "a,b,o,x");
-        EXPECT_EQ(sortedTree(*other.delegate.root), "a,b,o,x");
-        if (HasFailure()) break;
+            startAgain(world, device);
+            fixture.sync(device);
+            fixture.sync(other);
+            EXPECT_EQ(sortedTree(*device.delegate.root), expected);
+            EXPECT_EQ(sortedTree(*other.delegate.root), expected);
+            if (HasFailure()) break;
+        }
     }
 }
 
-// A sign-out after an edit made while a merge is prepared, after each task of the sync: the sync
-// ends failed, nothing of it lands later, the edit stays in the tree and the working copy, and
-// nothing made after the sign-out reaches the server.
+// A sign-out after an edit made while a merge or a take is prepared, after each task of the sync:
+// the sync ends failed, nothing of it lands later, the edit stays in the tree and the working copy,
+// and nothing made after the sign-out reaches the server.
 TEST(SignOutDuringAMerge, EndsTheSyncAndKeepsTheEdit) {
-    for (int step = 0;; ++step) {
-        SCOPED_TRACE("sign-out after task " + std::to_string(step));
-        MergingSetup fixture;
-        SyncWorld& world = fixture.world;
-        Device& device = fixture.device;
-        const bool signedOut = syncActingAfterTask(world, device, step, [&] {
-            add(device, "x");
-            device.engine->logOut();
-        });
-        if (!signedOut) break;
-        world.scheduler.advance(2);
-        EXPECT_EQ(device.engine->state(), 0);
-        const std::string heard = device.delegate.take();
-        EXPECT_NE(heard.find("signout"), std::string::npos) << heard;
-        const std::string tree = sortedTree(*device.delegate.root);
-        for (const char* id : {"a", "b", "x"})
-            EXPECT_NE(tree.find(id), std::string::npos) << id << " lost: " << tree;
-        EXPECT_EQ(serverContents(world.server).find('x'), std::string::npos) << serverContents(world.server);
-        device.engine->saveAndWait();
-        const ZKTreeItemPtr stored =
-            ZKTreeItemPlistFile::readItem("SANDBOX_ITEM_v_6", device.folder.path(), SyncRoot::treeItemClass()).item;
-        ASSERT_TRUE(stored);
-        EXPECT_EQ(sortedTree(*stored), tree);
-        if (HasFailure()) break;
+    for (const bool ownEdit : {true, false}) {
+        for (int step = 0;; ++step) {
+            SCOPED_TRACE(std::string(ownEdit ? "merge" : "take") + ", sign-out after task " + std::to_string(step));
+            MergingSetup fixture(ownEdit);
+            SyncWorld& world = fixture.world;
+            Device& device = fixture.device;
+            std::string atSignOut;
+            const bool signedOut = syncActingAfterTask(world, device, step, [&] {
+                add(device, "x");
+                device.engine->logOut();
+                atSignOut = sortedTree(*device.delegate.root);
+            });
+            if (!signedOut) break;
+            world.scheduler.advance(2);
+            EXPECT_EQ(device.engine->state(), 0);
+            const std::string heard = device.delegate.take();
+            EXPECT_NE(heard.find("signout"), std::string::npos) << heard;
+            const std::string tree = sortedTree(*device.delegate.root);
+            EXPECT_EQ(tree, atSignOut) << "the signed-out account's sync changed the tree";
+            for (const char* id : {ownEdit ? "b" : "a", "a", "x"})
+                EXPECT_NE(tree.find(id), std::string::npos) << id << " lost: " << tree;
+            EXPECT_EQ(serverContents(world.server).find('x'), std::string::npos) << serverContents(world.server);
+            device.engine->saveAndWait();
+            const ZKTreeItemPtr stored =
+                ZKTreeItemPlistFile::readItem("SANDBOX_ITEM_v_6", device.folder.path(), SyncRoot::treeItemClass())
+                    .item;
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(sortedTree(*stored), tree);
+            if (HasFailure()) break;
+        }
     }
 }
 

@@ -18,7 +18,9 @@
 #include "tests/support/FakeScheduler.h"
 #include "timer/KTPomodoro.h"
 #include "timer/KTPomodorosContainer.h"
+#include "timer/ZKTimerProtocol.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
@@ -41,16 +43,28 @@ ZKTreeItemPtr read(const std::string& archive) {
 
 // The take a sync makes into a tree that holds items: on a copy of the live tree as frozen, built
 // apart, which the live tree is then brought to by what changed, in one batch of the task container.
-void takeApart(KTLocalDataTreeItem& live, const std::string& archive) {
+void takeApart(KTLocalDataTreeItem& live, const ZKTreeItemPtr& taken) {
     const ZKTreeItemSnapshot::Ptr frozen = live.snapshot();
     const ZKTreeItemPtr mine = read(ZKTreeItemDictionary::toBinaryPropertyList(*frozen).bytes);
-    const ZKTreeItemPtr taken = read(archive);
     ASSERT_TRUE(mine && taken);
     ZKTreeItemTakeOver::prepare(*taken);
     const ZKTreeItemPtr before = mine->copy();
     ZKTreeItemTakeOver::takeOverMatching(*mine, *taken);
     const ZKTreeItemChanges changes(*before, *mine, frozen.get());
     live.tasksList()->tasksContainer()->performBatch([&] { changes.applyTo(live, *mine); });
+}
+
+// Takes the copy into the live tree apart, and into a copy of the live tree in place; what the
+// latter then stores, which the live tree must store too. One read serves both, as a read renames
+// what the copy repeats afresh.
+std::string takenApartAndInPlace(KTLocalDataTreeItem& live, const std::string& archive) {
+    const ZKTreeItemPtr inPlace = read(bytes(live)), taken = read(archive);
+    if (!inPlace || !taken) return "<unread>";
+    const ZKTreeItemPtr again = taken->copy();
+    ZKTreeItemTakeOver::prepare(*again);
+    ZKTreeItemTakeOver::takeOverMatching(*inPlace, *again);
+    takeApart(live, taken);
+    return bytes(*inPlace);
 }
 
 // The dictionary of the item of that class, found first in a depth-first walk.
@@ -136,7 +150,7 @@ TEST(ServerCopyTakeTest, RecordsOfRepeatedIdsTheDevicesOwnIdsOrAnotherClassLeave
             live->setEventsNotifier(&notifier);
             live->beginObservation();
             if (holdsItems) {
-                takeApart(*live, archive);
+                EXPECT_EQ(bytes(*live), takenApartAndInPlace(*live, archive));
             } else {
                 const ZKTreeItemPtr taken = read(archive);
                 ASSERT_TRUE(taken);
@@ -207,7 +221,7 @@ TEST(ServerCopyTakeTest, ATakeBroughtOverByWhatChangedStoresWhatATakeInPlaceStor
         server->settings()->setRestTime(3 + round);
         const std::string archive = bytes(*server);
 
-        takeApart(*live, archive);
+        takeApart(*live, read(archive));
         const ZKTreeItemPtr taken = read(archive);
         ASSERT_TRUE(taken);
         ZKTreeItemTakeOver::prepare(*taken);
@@ -220,6 +234,100 @@ TEST(ServerCopyTakeTest, ATakeBroughtOverByWhatChangedStoresWhatATakeInPlaceStor
         EXPECT_EQ(live->tasksList()->tasksContainer(), tasks);
         EXPECT_EQ(live->tasksList()->pomodorosContainer(), records);
     }
+}
+
+
+// What the timer screen and the reports read from the record container: the completed work per
+// task, the order the counts walk, and the work recorded over all time.
+std::string recordsShown(KTLocalDataTreeItem& root) {
+    KTPomodorosContainer& records = *root.tasksList()->pomodorosContainer();
+    std::vector<std::string> perTask;
+    for (const auto& [task, list] : records.pomodorosArrayByTaskIdDictionary()) {
+        std::string line = task + ":";
+        for (const auto& record : list)
+            line += " " + record->ID();
+        perTask.push_back(line);
+    }
+    std::sort(perTask.begin(), perTask.end());
+    std::string text;
+    for (const std::string& line : perTask)
+        text += line + "\n";
+    text += "order:";
+    for (std::size_t i = 0; i < records.totalChildsCount(); ++i)
+        if (const KTPomodoro* record = records.countedPomodoroAt(i)) text += " " + record->ID();
+    const std::shared_ptr<ZKTimeInterval> all = records.totalTimeInterval();
+    if (all)
+        text += "\nwork: " + std::to_string(records.completedPomodorosDurationInTimeInterval(*all)) + " in " +
+                std::to_string(records.completedPomodorosCountInTimeInterval(*all));
+    return text;
+}
+
+// Another device moved a record to another task, changed one's length and one's start: taken into
+// a tree whose views were read already, the views follow as they do after a take in place.
+TEST(ServerCopyTakeTest, TheRecordViewsFollowWhatATakeBroughtOverByWhatChangedChanged) {
+    FakeScheduler scheduler;
+    const std::shared_ptr<KTLocalDataTreeItem> live = makeDesignScaleRoot({40, 400, 61});
+    const auto inPlace = std::dynamic_pointer_cast<KTLocalDataTreeItem>(read(bytes(*live)));
+    ASSERT_TRUE(inPlace);
+    const std::string shownBefore = recordsShown(*live); // read, so cached
+    ASSERT_EQ(shownBefore, recordsShown(*inPlace));
+
+    const auto server = std::dynamic_pointer_cast<KTLocalDataTreeItem>(read(bytes(*live)));
+    ASSERT_TRUE(server);
+    const ZKTreeItemArray theirs = server->tasksList()->pomodorosContainer()->childItems();
+    std::vector<std::shared_ptr<KTPomodoro>> done;
+    for (const auto& child : theirs)
+        if (auto record = std::dynamic_pointer_cast<KTPomodoro>(child);
+            record && record->completionState() == ZKTimerState::Completed && !record->isRest() &&
+            record->parentTaskID())
+            done.push_back(record);
+    ASSERT_GE(done.size(), 3u);
+    const std::string otherTask = *done[0]->parentTaskID();
+    for (const auto& record : done)
+        if (*record->parentTaskID() != otherTask) {
+            record->setParentTaskID(otherTask);
+            break;
+        }
+    done[1]->setCommonTimeInterval(done[1]->commonTimeInterval() + 60);
+    done[2]->setStartTimeStamp(done.back()->startTimeStamp() + 7200);
+    const std::string archive = bytes(*server);
+
+    const ZKTreeItemPtr taken = read(archive), again = read(archive);
+    ASSERT_TRUE(taken && again);
+    ZKTreeItemTakeOver::prepare(*again);
+    inPlace->tasksList()->tasksContainer()->performBatch(
+        [&] { ZKTreeItemTakeOver::takeOverMatching(*inPlace, *again); });
+    takeApart(*live, taken);
+    scheduler.runPending();
+    EXPECT_EQ(bytes(*live), bytes(*inPlace));
+    EXPECT_NE(recordsShown(*inPlace), shownBefore);
+    EXPECT_EQ(recordsShown(*live), recordsShown(*inPlace));
+}
+
+// A server copy whose default task is stored as a plain task: taken into a tree that holds
+// items, by what changed as in place, the live default task the screens hold stays it.
+TEST(ServerCopyTakeTest, ADefaultTaskStoredAsAPlainTaskLeavesTheLiveDefaultTask) {
+    FakeScheduler scheduler;
+    const auto server = ZKTreeItem::create<KTLocalDataTreeItem>();
+    server->tasksList()->addTaskWithTitle("from the server");
+    Value stored = ZKTreeItemDictionary::toDictionary(*server);
+    Value* other = storedItemOfClass(stored, "KTDefaultTask");
+    ASSERT_TRUE(other);
+    other->mutableDictionary()["className"] = Value("KTTask");
+    const std::string archive = PropertyList::encodeBinary(stored).bytes;
+
+    const auto live = ZKTreeItem::create<KTLocalDataTreeItem>();
+    live->tasksList()->addTaskWithTitle("mine");
+    const std::shared_ptr<KTTasksContainer> tasks = live->tasksList()->tasksContainer();
+    const std::shared_ptr<KTTask> held = tasks->defaultTask();
+    const std::string inPlace = takenApartAndInPlace(*live, archive);
+    scheduler.runPending();
+
+    EXPECT_EQ(faults(*live), "");
+    EXPECT_EQ(bytes(*live), inPlace);
+    EXPECT_EQ(tasks->defaultTask(), held);
+    EXPECT_EQ(held->parent(), tasks.get());
+    EXPECT_TRUE(held->isDefaultTask());
 }
 
 } // namespace

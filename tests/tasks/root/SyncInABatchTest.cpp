@@ -160,4 +160,34 @@ TEST(SyncInABatchTest, TheListShownAfterATakeInABatchIsTheOneShownWithoutIt) {
     EXPECT_NE(shown(*batched).find("hidden: "), std::string::npos);
 }
 
+// A device whose tree holds tasks takes another device's change on a copy of its tree made apart
+// (with no search of its own), and the live tree, searched, is brought to it by what changed: the
+// list then shown is the one a take in place shows.
+TEST(SyncInABatchTest, TheListShownAfterATakeAppliedByWhatChangedIsTheOneATakeInPlaceShows) {
+    FakeScheduler scheduler;
+    SeededRandom random{"take applied by what changed"};
+    const std::shared_ptr<KTLocalDataTreeItem> live = makeDesignScaleRoot({40, 100, random.seed()});
+    const std::shared_ptr<KTLocalDataTreeItem> inPlace = treeOf(*live);
+    ASSERT_TRUE(inPlace);
+    for (KTLocalDataTreeItem* root : {live.get(), inPlace.get()})
+        root->tasksList()->tasksContainer()->setFilteredString("match");
+    for (int step = 0; step < 20; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const std::shared_ptr<KTLocalDataTreeItem> server = treeOf(*live);
+        editAtRandom(*server, random);
+        const ZKTreeItemPtr read = treeOf(*server), again = treeOf(*server);
+        ZKTreeItemTakeOver::prepare(*read);
+        ZKTreeItemTakeOver::prepare(*again);
+        inPlace->tasksList()->tasksContainer()->performBatch(
+            [&] { ZKTreeItemTakeOver::takeOverMatching(*inPlace, *read); });
+        const ZKTreeItemSnapshot::Ptr frozen = live->snapshot();
+        const ZKTreeItemPtr mine = treeOf(*live), before = mine->copy();
+        ZKTreeItemTakeOver::takeOverMatching(*mine, *again);
+        const ZKTreeItemChanges changes(*before, *mine, frozen.get());
+        live->tasksList()->tasksContainer()->performBatch([&] { changes.applyTo(*live, *mine); });
+        scheduler.runPending();
+        ASSERT_EQ(shown(*live), shown(*inPlace));
+    }
+}
+
 } // namespace
