@@ -787,11 +787,9 @@ void ZKTreeItem::spliceChildItems(const ZKTreeItemArray& removed,
     // Also without a child in or out: the collection's hooks hear of every splice. It refuses a
     // null child before anything changes.
     const ZKTreeItemArray gone = groupPart().childs.spliceObjects(removed, std::move(added));
-    // Leaving another parent's list is a change of its own, which drops the index.
-    leaveFormerParents(*this, joining);
-    for (const auto& child : joining)
-        configureItemBeforeAdding(*child);
-    // A child moved within the list left and joined it.
+    // Out of the tree before the joining items leave their former parents: a former parent's hook
+    // that changes its subtree, one that left here, must not change this tree's index. A child
+    // moved within the list left and joined it.
     for (const auto& child : gone) {
         if (holdsChild(child.get())) continue;
         if (child->parent_ != this) {
@@ -801,6 +799,10 @@ void ZKTreeItem::spliceChildItems(const ZKTreeItemArray& removed,
         configureItemBeforeRemoving(*child);
         if (ids) child->unlistTreeIn(*ids);
     }
+    // Leaving another parent's list of this tree is a change of its own, which drops the index.
+    leaveFormerParents(*this, joining);
+    for (const auto& child : joining)
+        configureItemBeforeAdding(*child);
     if (ids && std::all_of(joining.begin(), joining.end(),
                            [&](const auto& child) { return child->listTreeIdsIn(*ids); }))
         root.restoreTreeIds(std::move(ids), changes);

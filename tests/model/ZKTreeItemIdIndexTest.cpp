@@ -1,13 +1,17 @@
 // Attacks on the tree's id index: handlers that change the tree during an add, repeats left by an
-// unchecked load, and rebuilds below the top of a tree.
+// unchecked load, rebuilds below the top of a tree, and changes of several children that keep it.
 
 #include "model/ZKTreeItem.h"
 #include "tests/model/support/RecordingNotifier.h"
 #include "tests/model/support/TestItems.h"
+#include "tests/model/support/TreeIdIndexCheck.h"
+#include "tests/support/SeededRandom.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,6 +23,31 @@ std::map<std::string, int> repeatedIds(const ZKTreeItem& root) {
     std::erase_if(count, [](const auto& entry) { return entry.second < 2; });
     return count;
 }
+
+// Makes a child anew from the collection's hook once its child "last" has gone, as the task list
+// makes its default task, while the change that fired the hook is under way.
+class KeepsLast : public RecordItem {
+  public:
+    explicit KeepsLast(Creation c) : RecordItem(c) { setNeedsReloading(false); }
+    static const ZKTreeItemClass& treeItemClass() {
+        static const ZKTreeItemClass& c =
+            ZKTreeItemClass::Builder<KeepsLast>("KeepsLast", RecordItem::treeItemClass()).alwaysGroup().define();
+        return c;
+    }
+    const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
+
+  protected:
+    void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType type) override {
+        RecordItem::itemChildsArrayWasModificatedWithType(type);
+        if (isLoading() || making_ || childWithId("last") || childWithId("made")) return;
+        making_ = true; // an add may renew the id "made", and fires this hook again
+        addChild(record("made"));
+        making_ = false;
+    }
+
+  private:
+    bool making_ = false;
+};
 
 // An add renewed the subtree's ids against a reference to the index; a handler of the renewal's
 // id events that renamed an item of the tree dropped that index, and the renewal read freed memory.
@@ -130,6 +159,118 @@ TEST(ZKTreeItemIdIndex, IdsFreedBeforeAddsPastTheRoomComeBackAndTakenOnesAreRene
             EXPECT_NE(again->ID(), taken);
         }
         EXPECT_EQ(repeatedIds(*root), (std::map<std::string, int>{}));
+    }
+}
+
+// A splice that took a subtree out and one of its items in ran the former parent's hook while the
+// subtree still counted as the tree's: the hook's add listed its new child in the tree's index,
+// though it lay in the subtree that left, and a later add of that id had it renewed.
+TEST(ZKTreeItemIdIndex, AnAddByAHookInASubtreeLeavingWithASpliceIsNotListed) {
+    auto root = tree("root(p(o),q)");
+    auto keeper = ZKTreeItem::create<KeepsLast>();
+    keeper->setID("k");
+    EXPECT_TRUE(keeper->addChild(record("last")));
+    EXPECT_TRUE(root->childWithId("p")->addChild(keeper));
+    ASSERT_EQ(maskedFreshIds(*root), "root(p(o,k(last)),q)");
+    root->indexTreeIds();
+    auto leaving = root->childWithId("p");
+    root->spliceChildItems({leaving}, {{1, keeper->childWithId("last")}});
+    EXPECT_EQ(maskedFreshIds(*leaving), "p(o,k(made))");
+    EXPECT_EQ(maskedFreshIds(*root), "root(q,last)");
+    auto added = record("made");
+    EXPECT_TRUE(root->addChild(added));
+    EXPECT_EQ(added->ID(), "made");
+    EXPECT_EQ(treeIdIndexFaults(*root), "");
+}
+
+// Adds (several at once, while loading), deletions of several children and splices that take
+// items out, bring new subtrees, earlier removed items and items from elsewhere in the tree, some
+// lists making a child from their hook: after each, the index finds every item of the tree under
+// its id and lists nothing else.
+TEST(ZKTreeItemIdIndex, StaysExactThroughRandomChangesOfSeveralChildren) {
+    SeededRandom random("tree id index");
+    for (int run = 0; run < 25; ++run) {
+        auto root = tree("root(a(b,c),d(e(f,g)),h)");
+        std::vector<ZKTreeItemPtr> removed;
+        // A few ids, so that adds bring ids the tree holds or held.
+        const auto id = [&] { return "i" + std::to_string(random.below(40)); };
+        const auto detached = [&]() -> ZKTreeItemPtr {
+            if (!removed.empty() && random.chance(25)) {
+                if (auto back = removed[random.below(removed.size())]; !back->parent()) return back;
+            }
+            ZKTreeItemPtr item = random.chance(30) ? ZKTreeItemPtr(ZKTreeItem::create<KeepsLast>()) : record(id());
+            item->setID(id());
+            item->setIsGroup(true);
+            for (std::size_t i = 0, n = random.below(3); i < n; ++i)
+                item->addChild(record(id()));
+            return item;
+        };
+        for (int step = 0; step < 60; ++step) {
+            root->validate(true); // each step starts from unique ids, mostly indexed
+            if (random.chance(80)) root->indexTreeIds();
+            const ZKTreeItemArray all = root->allElementsArrayWithRoot(true);
+            ZKTreeItemArray groups;
+            std::copy_if(all.begin(), all.end(), std::back_inserter(groups), [](const auto& item) { return item->isGroup(); });
+            const ZKTreeItemPtr group = groups[random.below(groups.size())];
+            const ZKTreeItemArray children = group->childItems();
+            ZKTreeItemArray out;
+            for (const auto& child : children)
+                if (random.chance(35)) out.push_back(child);
+            const std::size_t change = random.below(5);
+            SCOPED_TRACE("run " + std::to_string(run) + " step " + std::to_string(step) + " change " +
+                         std::to_string(change));
+            switch (change) {
+            case 0: { // a splice
+                std::vector<std::pair<std::size_t, ZKTreeItemPtr>> added;
+                std::size_t at = 0;
+                for (std::size_t i = 0, n = random.below(3); i < n; ++i) {
+                    ZKTreeItemPtr joining;
+                    if (const auto kind = random.below(3); kind == 0 && !out.empty())
+                        joining = out[random.below(out.size())]; // moved within the list
+                    else if (auto other = all[random.below(all.size())]; kind == 1 && other != root &&
+                             other != group && !other->isParentForItem(group.get()))
+                        joining = other; // from elsewhere in the tree
+                    else
+                        joining = detached();
+                    const bool stays = joining->parent() == group.get() &&
+                                       std::find(out.begin(), out.end(), joining) == out.end();
+                    if (stays || std::any_of(added.begin(), added.end(),
+                                             [&](const auto& entry) { return entry.second == joining; }))
+                        continue;
+                    at = std::min(at + random.below(2), children.size() - out.size() + added.size());
+                    added.emplace_back(at++, joining);
+                }
+                removed.insert(removed.end(), out.begin(), out.end());
+                group->spliceChildItems(out, std::move(added));
+                break;
+            }
+            case 1:
+                removed.insert(removed.end(), out.begin(), out.end());
+                group->deleteChildsArray(out);
+                break;
+            case 2: {
+                ZKTreeItemArray items;
+                std::vector<std::size_t> positions;
+                for (std::size_t i = 0, n = 1 + random.below(3); i < n; ++i)
+                    if (auto item = detached(); std::find(items.begin(), items.end(), item) == items.end()) {
+                        items.push_back(item);
+                        positions.push_back(random.below(children.size() + 2));
+                    }
+                group->addChildsArrayAtIndexesArray(items, positions);
+                break;
+            }
+            case 3:
+                if (!children.empty()) group->addChildsArrayAfterItemWithID({detached()}, children[0]->ID());
+                break;
+            case 4: // a load
+                root->beginLoading();
+                for (std::size_t i = 0, n = 1 + random.below(4); i < n; ++i)
+                    groups[random.below(groups.size())]->addChild(detached(), random.below(5));
+                root->endLoading();
+                break;
+            }
+            ASSERT_EQ(treeIdIndexFaults(*root), "");
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksContainer.h"
 #include "tasks/KTTasksList.h"
+#include "tests/model/support/TreeIdIndexCheck.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/SeededRandom.h"
 #include "timer/KTPomodoro.h"
@@ -130,6 +131,7 @@ TEST_F(SyncApplySnapshot, AMergeAppliedWithTheNodesMadeApartLeavesTheSnapshotSto
     for (int step = 0; step < 150; ++step) {
         const bool sync = random.chance(50);
         SCOPED_TRACE("step " + std::to_string(step) + (sync ? ": sync" : ": edit"));
+        root->indexTreeIds();
         if (sync) {
             const auto version = std::static_pointer_cast<KTLocalDataTreeItem>(shared->copy());
             editAtRandom(*version, random, "theirs ");
@@ -147,6 +149,7 @@ TEST_F(SyncApplySnapshot, AMergeAppliedWithTheNodesMadeApartLeavesTheSnapshotSto
         scheduler.runPending();
         ASSERT_EQ(loadingIds(*root), "");
         ASSERT_EQ(snapshotBytes(*root), liveBytes(*root));
+        ASSERT_EQ(treeIdIndexFaults(*root), "");
     }
 }
 
