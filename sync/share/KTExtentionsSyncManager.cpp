@@ -323,7 +323,7 @@ void KTExtentionsSyncManager::load() {
         [] {
             KTExtentionsSyncManager& self = instance();
             // Queued ahead of any write, so a deletion never meets a file written after the check.
-            self.queue_->async([folder = groupFolderPath(), generation = self.generation_] {
+            self.queue_->async([folder = groupFolderPath()] {
                 bool unknown = false;
                 try {
                     std::lock_guard lock(instance().mutex_);
@@ -337,13 +337,13 @@ void KTExtentionsSyncManager::load() {
                 // The tree read for the check is freed: its pages go back.
                 malloc_trim(0);
                 if (!unknown) return;
+                // A new record that forbids first saves replaces the old one before the tree goes:
+                // a load that finds no group file finds the ban too, and makes no first save.
+                auto status = ZKTreeItem::create<KTSyncStatusItem>();
+                status->setDoesSyncFromExtentionsForbuded(true);
+                if (ZKTreeItemPlistFile::saveToFile(*status, kSyncStatusFileName, folder))
+                    std::remove(PlistFile::plistFullPathWithPath(folder, kSyncStatusFileName).c_str());
                 std::remove(PlistFile::plistFullPathWithPath(folder, kGroupStorageFileName).c_str());
-                std::remove(PlistFile::plistFullPathWithPath(folder, kSyncStatusFileName).c_str());
-                Scheduler::main().post([generation] {
-                    if (generation != instance().generation_) return;
-                    updateSyncStatusWithBlock(
-                        [](KTSyncStatusItem& status) { status.setDoesSyncFromExtentionsForbuded(true); });
-                });
             });
         },
         kFixMigrationKey);

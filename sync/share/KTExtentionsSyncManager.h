@@ -108,7 +108,8 @@ class KTExtentionsSyncManager {
     // The start-up step each process runs once: with no group file the status forbids first
     // saves; otherwise, once per defaults domain, a group file of no known layout is deleted with
     // the status file. The file is read, and deleted where need be, on the share's queue ahead of
-    // any load or write; the status change comes back to the main thread.
+    // any load or write; there the status file is replaced by a new one that forbids first saves
+    // before the group file goes.
     static void load();
 
     // Test seam: lets the writes handed over land, then forgets this process's share state, as a

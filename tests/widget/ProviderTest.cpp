@@ -6,6 +6,7 @@
 #include "tests/widget/WidgetFixture.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -145,6 +146,40 @@ TEST_F(WidgetTest, AnUnusableFileFailsTheTimelineAndKeepsTheRoot) {
         std::ofstream(path, std::ios::trunc | std::ios::binary) << file.bytes;
         EXPECT_FALSE(timelineOf(provider));
         EXPECT_EQ(Provider::selectedTaskTitle(provider.item().get()), "Write");
+    }
+}
+
+// The widget reads the file off its main thread and takes the read tree over its own: what it
+// shows must be what the app would, for a running, a paused and a restarted timer, each read over
+// the tree the last one left.
+TEST_F(WidgetTest, EachReloadShowsWhatTheAppsOwnTreeShows) {
+    root->settings()->setIsAutorepeatEnabled(true);
+    root->tasksList()->setSelectedTaskId(root->tasksList()->addTaskWithTitle("Write")->ID());
+    root->tasksList()->addTaskWithTitle("Read");
+    timer()->start();
+    run(2 * (1500 + 300) + 900);
+    auto widgetRoot = ZKTreeItem::create<KTLocalDataTreeItem>();
+    Provider widget(widgetRoot);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {{"running", [] {}},
+                 {"paused", [this] { timer()->pause(); }},
+                 {"restarted", [this] { timer()->start(); }}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        run(50);
+        ProcessRole::set(ProcessRole::Kind::App);
+        KTExtentionsSyncManager::resetForTesting();
+        ASSERT_TRUE(KTExtentionsSyncManager::syncLocalDataStorageNow(root));
+        scheduler.runPending();
+        ProcessRole::set(ProcessRole::Kind::Widget);
+        KTExtentionsSyncManager::resetForTesting();
+        const auto timeline = timelineOf(widget);
+        ASSERT_TRUE(timeline);
+        EXPECT_EQ(describe(*timeline), describe(Provider::timelineFor(root.get())));
+        EXPECT_TRUE(widgetRoot->isEqual(*root));
     }
 }
 

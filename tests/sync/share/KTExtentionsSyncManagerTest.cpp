@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -385,6 +386,24 @@ TEST_F(ShareTest, StartUpDeletesAnUnknownLayoutOncePerDomain) {
     Manager::load();
     scheduler.runPending();
     EXPECT_TRUE(std::filesystem::exists(groupFile()));
+}
+
+// The check deleted the unknown file on the share's queue and set the ban on first saves only
+// later, on the main thread: a widget load between the two found neither and wrote its own tree
+// as the share.
+TEST_F(ShareTest, AWidgetLoadRightAfterTheCheckDeletedAnUnknownLayoutMakesNoFirstSave) {
+    writeBytes(groupFile(), badFiles()[2].bytes);
+    ProcessRole::set(ProcessRole::Kind::Widget);
+    Manager::resetForTesting();
+    Manager::load();
+    Manager::waitForWrites(); // the check is done; the main thread has run nothing since
+    std::optional<bool> answer;
+    Manager::loadDataFromStorage(rootWithTask("Widget's own"), [&](bool usable) { answer = usable; });
+    scheduler.runPending();
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(writes(), 0);
+    EXPECT_FALSE(std::filesystem::exists(groupFile()));
+    EXPECT_TRUE(Manager::syncStatusItem()->doesSyncFromExtentionsForbuded());
 }
 
 TEST_F(ShareTest, StartUpKeepsAGoodGroupFileAndStillSpendsTheCheck) {

@@ -3,6 +3,7 @@
 #include "model/PlistFile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProcessRole.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/WidgetCenter.h"
 #include "sync/share/KTExtentionsSyncManager.h"
 #include "sync/share/WidgetKitHelper.h"
@@ -34,6 +35,8 @@ class ShareTest : public ::testing::Test {
     ShareTest() {
         ProcessRole::set(ProcessRole::Kind::App);
         KTExtentionsSyncManager::resetForTesting();
+        // The defaults outlive a test: a start-up check run earlier in this process spent the key.
+        UserDefaults::standard().removeObjectForKey(KTExtentionsSyncManager::kFixMigrationKey);
         WidgetKitHelper::setLatestReloadInit(std::nullopt);
         WidgetCenter::setShared(&center);
         auto& notifications = NotificationCenter::defaultCenter();
