@@ -451,7 +451,9 @@ TEST_P(DamagedWorkingCopy, TheBytesReadAreKeptAndTheRunningTreeIsWhole) {
     if (std::string(d.keptAs) != ".previous") expected.push_back(".previous:other");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keptBeside(bytes), expected);
-    if (std::string(d.keptAs) != ".previous") EXPECT_EQ(readBytes(working() + ".previous"), previous);
+    if (std::string(d.keptAs) != ".previous") {
+        EXPECT_EQ(readBytes(working() + ".previous"), previous);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -42,7 +42,9 @@ class MirrorFixture : public PinnedCalendarTest,
     // work after each step, while the returned token lives.
     void followFileWork() {
         fileWork = scheduler->waitForBackground([this] {
-            if (manager) ASSERT_TRUE(manager->waitForFileWork(60)) << "the calendar's file work did not end";
+            if (manager) {
+                ASSERT_TRUE(manager->waitForFileWork(60)) << "the calendar's file work did not end";
+            }
         });
     }
     void TearDown() override {

@@ -145,7 +145,9 @@ TEST(ZKTreeItemIdIndex, IdsFreedBeforeAddsPastTheRoomComeBackAndTakenOnesAreRene
         auto h = record("h");
         h->setIsGroup(true);
         EXPECT_TRUE(root->addChild(h)); // builds the index
-        if (std::string(c.change) == "delete") EXPECT_TRUE(root->deleteChild(root->childWithId("a").get()));
+        if (std::string(c.change) == "delete") {
+            EXPECT_TRUE(root->deleteChild(root->childWithId("a").get()));
+        }
         if (std::string(c.change) == "rename") root->childWithId("a")->setID("renamed");
         for (int i = 0; i < 100; ++i)
             EXPECT_TRUE(h->addChild(record("n" + std::to_string(i))));

@@ -121,7 +121,9 @@ TEST(AboutRowsTest, SelectingARowOpensItsPageAndHeadersSelectNothing) {
         EXPECT_EQ(ZKAboutRows::shouldSelectRow(c.row), c.selectable);
         ZKAboutRows::performRow(c.row, context);
         ASSERT_EQ(opener.opened.size(), c.opened ? 1u : 0u);
-        if (c.opened) EXPECT_EQ(opener.opened[0].rfind(c.opened, 0), 0u) << opener.opened[0];
+        if (c.opened) {
+            EXPECT_EQ(opener.opened[0].rfind(c.opened, 0), 0u) << opener.opened[0];
+        }
     }
     EXPECT_EQ(window.opened, 1);
     EXPECT_TRUE(defaults.boolForKey("WR"));

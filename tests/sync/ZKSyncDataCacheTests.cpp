@@ -324,7 +324,9 @@ TEST(SyncDataCache, AWorkingCopyOverTheLargestSizeIsPutAsideUnread) {
         EXPECT_EQ(contents(*device.engine->syncDataCache().loadSandboxItem()), "");
         EXPECT_EQ(listing(device), (std::vector<std::string>{"SANDBOX_ITEM_v_6.plist", "SANDBOX_ITEM_v_6.plist.broken"}));
         for (const auto& entry : fs::directory_iterator(device.folder.path()))
-            if (entry.path().string().find(".broken-") != std::string::npos) EXPECT_EQ(entry.file_size(), size);
+            if (entry.path().string().find(".broken-") != std::string::npos) {
+                EXPECT_EQ(entry.file_size(), size);
+            }
     }
 }
 

@@ -101,8 +101,9 @@ TEST(TreeFileFuzzTest, CorruptedTreeFilesNeverCrashTheReader) {
         const ZKTreeItemPlistFile::ItemRead streamed =
             ZKTreeItemPlistFile::readItem("tree", folder.path(), ZKTreeItem::treeItemClass());
         EXPECT_EQ(bool(streamed.item), bool(item)) << "file " << i;
-        if (item && streamed.item)
+        if (item && streamed.item) {
             EXPECT_EQ(storedFormMaskingFreshIds(*streamed.item), storedFormMaskingFreshIds(*item)) << "file " << i;
+        }
         if (item) {
             ++read;
             // What was read is a consistent tree that can be written again.

@@ -167,8 +167,9 @@ TEST_F(TreeMergeProperties, ApplyingWhatAMergeOfACopyChangedEqualsTheMergeInPlac
         ASSERT_TRUE(s.local->isEqual(*expected)) << difference(*expected, *s.local);
         for (const auto& item : s.local->allElementsArrayWithRoot(true)) {
             const auto found = mine.find(item->ID());
-            if (found != mine.end() && &found->second->zkClass() == &item->zkClass())
+            if (found != mine.end() && &found->second->zkClass() == &item->zkClass()) {
                 EXPECT_EQ(item, found->second) << item->ID() << " lost its identity";
+            }
             EXPECT_NE(item, merged->itemByID(item->ID())) << "an object of the merged copy in the tree";
         }
         if (HasFailure()) return;

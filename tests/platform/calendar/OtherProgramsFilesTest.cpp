@@ -244,7 +244,9 @@ TEST_F(OtherProgramsFilesTest, HostileFilesAreLeftUntouchedNotOfferedAndLoggedOn
             std::count_if(log.lines.begin(), log.lines.end(),
                           [&](const std::string& line) { return line.find(names[i]) != std::string::npos; }),
             1);
-        if (i < std::size(hostile)) EXPECT_EQ(readBytes(path(names[i])), hostile[i]);
+        if (i < std::size(hostile)) {
+            EXPECT_EQ(readBytes(path(names[i])), hostile[i]);
+        }
     }
     EXPECT_EQ(fs::file_size(path("huge.ics")), std::uintmax_t(1) << 30);
     // A file that changed is looked at again.

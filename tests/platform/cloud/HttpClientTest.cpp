@@ -217,7 +217,9 @@ TEST(HttpClient, BodyForTheSinkIsRefusedUnreadWhenItsLengthPassesTheCapElseStopp
         });
         EXPECT_EQ(response.isSuccess(), c.success) << response.transportError;
         EXPECT_EQ(response.bodyTooLarge, !c.success);
-        if (!c.success) EXPECT_EQ(response.transportError, "The answer was larger than 65536 bytes.");
+        if (!c.success) {
+            EXPECT_EQ(response.transportError, "The answer was larger than 65536 bytes.");
+        }
         EXPECT_LE(sunk, c.mostSunk);
     }
 }

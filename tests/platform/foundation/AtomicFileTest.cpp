@@ -160,7 +160,9 @@ TEST_F(AtomicFileTest, AConditionalWriteReplacesOnlyTheFileItsCheckAccepts) {
             ASSERT_TRUE(error);
             EXPECT_EQ(error->code, ESTALE);
             EXPECT_EQ(std::filesystem::exists(path), c.exists);
-            if (c.exists) EXPECT_EQ(readBytes(path), oldBytes);
+            if (c.exists) {
+                EXPECT_EQ(readBytes(path), oldBytes);
+            }
         }
         EXPECT_EQ(folderEntries(),
                   c.exists || c.accept ? std::vector<std::string>{"file.plist"} : std::vector<std::string>{});
