@@ -59,8 +59,9 @@ void AppDelegate::applicationWillFinishLaunching() {
     subscribedToiCloudPrefsChanges_ = false;
     ports_.makerServices.configureNewsCenter();
     ports_.deepLinks.setHandler([this](const std::string& url) { handleOpenURL(url); });
-    // Starting the application again while it runs brings its window up, as activation does.
-    ports_.deepLinks.setReopenHandler([this] { applicationWillBecomeActive(); });
+    // Starting the application again while it runs brings its window up, as activation does; the
+    // keyboard the main window may hold while closed is no answer to it.
+    ports_.deepLinks.setReopenHandler([this] { showAppWindowUnlessShown(); });
     ports_.status.setClickHandler([this] { pendingWindowOpening_.cancel(); });
 }
 
@@ -88,8 +89,11 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchOptions& options) {
 }
 
 void AppDelegate::applicationWillBecomeActive() {
-    if (ports_.status.appIsActive() || ports_.status.mainWindowHasKeyboard()) return;
-    showAppWindowAfter(kWindowAfterWillBecomeActive);
+    if (!ports_.status.mainWindowHasKeyboard()) showAppWindowUnlessShown();
+}
+
+void AppDelegate::showAppWindowUnlessShown() {
+    if (!ports_.status.appIsActive()) showAppWindowAfter(kWindowAfterWillBecomeActive);
 }
 
 void AppDelegate::applicationDidBecomeActive() {

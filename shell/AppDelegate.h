@@ -119,6 +119,8 @@ class AppDelegate : public KTRootControllerEventsNotifier {
     void after(double seconds, std::function<void()> task);
     // In place of an opening still waiting.
     void showAppWindowAfter(double seconds);
+    // Half a second later, unless the main window is shown.
+    void showAppWindowUnlessShown();
     void installDefaultShortcuts();
     void subscribeToiCloudPrefsChanges(bool subscribe);
     void stopObserving();

@@ -27,8 +27,13 @@ pid=$!
 pids+=($pid)
 icon="$(tray_icon)" || fail "no tray icon"
 tray_click="mousemove --window $icon 5 5 click 1"
+# The window manager frames the window a click mapped for a moment even when a second click has
+# withdrawn it already, and lists it meanwhile: only a window that stays up was opened again.
 stays_hidden() {
-  for _ in $(seq 20); do hidden || fail "the main window opened again by itself"; sleep 0.1; done
+  for _ in $(seq 20); do
+    hidden || eventually hidden || fail "the main window opened again by itself"
+    sleep 0.1
+  done
 }
 
 # The window's first opening, slow under the sanitizers, took the keyboard only after a second

@@ -79,6 +79,22 @@ TEST_F(AppDelegateTest, AStartWithoutLinksWhileRunningOpensTheWindow) {
     EXPECT_EQ(count("status.showWindow"), 1);
 }
 
+// The main window opened and closed again from the item before the window manager showed it can
+// hold the keyboard for good: a start without links then opened nothing, taken for that window's
+// own late keyboard.
+TEST_F(AppDelegateTest, AStartWithoutLinksOpensTheWindowWhileTheClosedWindowHoldsTheKeyboard) {
+    launch({.autostart = true, .urls = {}});
+    status.click();
+    scheduler.advance(0.15);
+    status.click();
+    status.keyboardInWindow = true;
+    scheduler.advance(5);
+    ASSERT_TRUE(links.reopen());
+    scheduler.advance(0.5);
+    EXPECT_EQ(count("status.showWindow"), 1);
+    EXPECT_TRUE(status.windowShown);
+}
+
 // The main window taking the focus counted as an activation, whose opening half a second on
 // undid a click on the item that closed it at once.
 TEST_F(AppDelegateTest, AnActivationOpensTheWindowHalfASecondLaterOnlyWhenItIsHidden) {
