@@ -3,7 +3,9 @@
 // - the task list's next painting: the completed-interval counts of a screen of tasks, after the
 //   change a sync applies to the records (one record spliced out and one in, in a loading bracket);
 // - the next add of a record, after a deletion through the list call (deleteChildsArray), which
-//   finds or rebuilds the tree's id index.
+//   finds or rebuilds the tree's id index;
+// - the counts again after a sync changed a task alone (its title, in a batch of the task list, then
+//   the list brought up to date).
 
 #include "bench/support/DesignScaleRoot.h"
 #include "platform/foundation/Clock.h"
@@ -85,6 +87,23 @@ void BM_FirstAddAfterListDeletion(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstAddAfterListDeletion)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Last: a retitle drops the tree's id index, which the add above finds.
+void BM_TaskCountsAfterSyncRetitle(benchmark::State& state) {
+    KTTasksList& list = *tree().root->tasksList();
+    std::uint64_t round = 0, counted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.tasksContainer()->performBatch(
+            [&] { tree().rows.back()->setTitle("retitled by a sync " + std::to_string(++round)); });
+        list.update();
+        state.ResumeTiming();
+        for (const auto& task : tree().rows)
+            counted += task->completedPomodorosCount();
+    }
+    benchmark::DoNotOptimize(counted);
+}
+BENCHMARK(BM_TaskCountsAfterSyncRetitle)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

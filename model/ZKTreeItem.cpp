@@ -810,7 +810,7 @@ void ZKTreeItem::spliceChildItems(const ZKTreeItemArray& removed,
     touched.insert(touched.end(), changed.begin(), changed.end());
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-    childItemsWereSpliced(touched);
+    childItemsWereSpliced(touched, gone);
     didEvent(ZKTreeItemEventType::ChildrenReplaced);
 }
 

@@ -487,8 +487,9 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     virtual void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType) {}
     // After spliceChildItems (and the hooks above): the positions, ascending, of the children that
     // joined or whose stored values changed in this loading bracket; every other child kept its
-    // values and its order among the kept ones.
-    virtual void childItemsWereSpliced(const std::vector<std::size_t>&) {}
+    // values and its order among the kept ones. `gone`: the children that left the list (one moved
+    // within it joined it again, so it is among the touched too).
+    virtual void childItemsWereSpliced(const std::vector<std::size_t>&, const ZKTreeItemArray& /*gone*/) {}
     // After takeChildItems (and the hooks above): the list came whole from `from`.
     virtual void childItemsWereTakenFrom(const ZKTreeItem&) {}
 

@@ -54,6 +54,6 @@ Qt::ItemFlags KTTasksTableModel::flags(const QModelIndex& index) const {
     if (!logic_.canSelectRow(row)) return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (logic_.state() == KTTasksViewControllerLogic::ToDo) flags |= Qt::ItemIsDragEnabled;
-    if (!logic_.content(row).isDefaultTask) flags |= Qt::ItemIsEditable;
+    if (!logic_.isDefaultTaskRow(row)) flags |= Qt::ItemIsEditable;
     return flags;
 }

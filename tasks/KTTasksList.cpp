@@ -162,7 +162,7 @@ void KTTasksList::treeItemDidConfigure() {
 
 void KTTasksList::update() {
     tasksContainer_->clearCache();
-    pomodorosContainer_->update();
+    pomodorosContainer_->tasksMayHaveChanged();
     updateWorkType();
 }
 
@@ -293,6 +293,8 @@ void KTTasksList::treeItemWithParentWillEvent(ZKTreeItem* item, ZKTreeItem* pare
 }
 
 void KTTasksList::treeItemWithParentDidEvent(ZKTreeItem* item, ZKTreeItem* parent, ZKTreeItemEventType type) {
+    if (type == ZKTreeItemEventType::ChildrenReplaced && item == tasksContainer_.get() && pomodorosContainer_)
+        pomodorosContainer_->tasksMayHaveChanged();
     const bool added = type == ZKTreeItemEventType::ChildAdded;
     if ((added || type == ZKTreeItemEventType::ChildDeleted) && tasksContainer_ && pomodorosContainer_) {
         auto* task = dynamic_cast<KTTask*>(item);
@@ -303,18 +305,23 @@ void KTTasksList::treeItemWithParentDidEvent(ZKTreeItem* item, ZKTreeItem* paren
                 task->updateWithFilterObject(tasksContainer_->filterObject().get());
             tasksContainer_->updateSelectedTaskIDOnUserAction(*task);
         }
-        batchChange_.ofTasks = batchChange_.ofTasks || task;
-        batchChange_.any = true;
+        childrenChangedInBatch_ = true;
         if (!inBatch) taskContainerDidEndBatch(*tasksContainer_);
     }
     ZKTreeItemWithTitle::treeItemWithParentDidEvent(item, parent, type);
 }
 
+void KTTasksList::treeItemDidEventForItemsArray(ZKTreeItem* item, ZKTreeItemEventType type,
+                                               const ZKTreeItemArray& items) {
+    if (item == tasksContainer_.get() && pomodorosContainer_) pomodorosContainer_->tasksMayHaveChanged();
+    ZKTreeItemWithTitle::treeItemDidEventForItemsArray(item, type, items);
+}
+
 void KTTasksList::taskContainerDidEndBatch(KTTasksContainer&) {
-    const BatchChange change = std::exchange(batchChange_, {});
-    if (!change.any || !pomodorosContainer_) return;
-    if (change.ofTasks) pomodorosContainer_->resetPomodorosArrayByTaskIdDictionary();
-    update();
+    if (!pomodorosContainer_) return;
+    // A sync's change runs in a batch and writes tasks' values silently.
+    pomodorosContainer_->tasksMayHaveChanged();
+    if (std::exchange(childrenChangedInBatch_, false)) update();
 }
 
 void KTTasksList::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem* item,
@@ -323,6 +330,7 @@ void KTTasksList::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeIte
                                                                        const Value& newValue) {
     const bool isTask = dynamic_cast<KTTask*>(item) != nullptr;
     if (isTask && key == "dueDate" && tasksContainer_) update();
+    if (isTask && key == "isSyncingWithPomodoro" && pomodorosContainer_) pomodorosContainer_->tasksMayHaveChanged();
     ZKTreeItemWithTitle::treeItemPropertyValueDidChangeForKeyOldValueNewValue(item, key, oldValue, newValue);
     if (isTask && key == "workTypeID" && tasksContainer_ && selectedTaskId() == item->ID()) updateWorkType();
 }

@@ -190,6 +190,8 @@ class KTTasksList : public ZKTreeItemWithTitle,
     // ---- Events from below ----------------------------------------------------------------------
     void treeItemWithParentWillEvent(ZKTreeItem* item, ZKTreeItem* parent, ZKTreeItemEventType type) override;
     void treeItemWithParentDidEvent(ZKTreeItem* item, ZKTreeItem* parent, ZKTreeItemEventType type) override;
+    void treeItemDidEventForItemsArray(ZKTreeItem* item, ZKTreeItemEventType type,
+                                       const ZKTreeItemArray& items) override;
     void treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeItem* item, const std::string& key,
                                                               const Value& oldValue,
                                                               const Value& newValue) override;
@@ -210,13 +212,9 @@ class KTTasksList : public ZKTreeItemWithTitle,
     const ZKTreeItem* moveAnchor(const ZKTreeItem* item, const TasksArray& moved) const;
 
     KTTasksListCallBack* callBack_ = nullptr;
-    // Children added or deleted below the list since its lists and the records' index were last
-    // brought up to date: at once outside a task container's batch, else when the batch ends.
-    struct BatchChange {
-        bool any = false;
-        bool ofTasks = false;
-    };
-    BatchChange batchChange_;
+    // Children added or deleted below the list since its lists were last brought up to date: at once
+    // outside a task container's batch, else when the batch ends.
+    bool childrenChangedInBatch_ = false;
     std::shared_ptr<KTTasksContainer> tasksContainer_;
     std::shared_ptr<KTPomodorosContainer> pomodorosContainer_;
 };

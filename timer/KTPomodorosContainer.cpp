@@ -13,6 +13,7 @@
 #include <ranges>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -36,6 +37,11 @@ double startOf(const ZKTreeItem& item) {
 bool isOrderKey(const std::string& key) {
     return key == "startTimeStamp" || key == "commonTimeInterval" || key == "skipTimeStamp" ||
            key == "completionState";
+}
+
+// The keys that decide whether a record is in the per-task index, and where.
+bool isTaskIndexKey(const std::string& key) {
+    return isOrderKey(key) || key == "parentTaskID" || key == "isRest";
 }
 
 bool isEmpty(const std::optional<std::string>& id) {
@@ -296,7 +302,9 @@ void KTPomodorosContainer::insertPomodoroInOrder(const std::shared_ptr<KTPomodor
     const double start = startOf(*pomodoro);
     const std::size_t index = *std::ranges::partition_point(
         positions, [&](std::size_t i) { return startOf(*totalChildAtIndex(i)) <= start; });
+    insertedRecord_ = pomodoro;
     addChild(pomodoro, index);
+    insertedRecord_.reset(); // a refused add
 }
 
 void KTPomodorosContainer::sortPomodoros() {
@@ -407,11 +415,31 @@ void KTPomodorosContainer::endLoading() {
             restoreOrderAfterLoading();
         listChangedWhileLoading_ = false;
     }
+    // Values written while loading are not announced: the index is kept only through a splice that
+    // named every record it changed.
     resetPomodorosArrayByTaskIdDictionary();
+    if (!isLoading()) indexKeptByLastLoading_ = keepTaskIndexThroughSplice();
+}
+
+bool KTPomodorosContainer::keepTaskIndexThroughSplice() {
+    std::optional<KTPomodorosTaskIndex> index = std::exchange(indexWhileLoading_, std::nullopt);
+    const auto spliced = std::exchange(splicedWhileLoading_, std::nullopt);
+    if (!index || !spliced) return false;
+    const auto& [gone, touched] = *spliced;
+    std::unordered_set<const KTPomodoro*> out;
+    for (const ZKTreeItemArray* items : {&gone, &touched})
+        for (const auto& item : *items)
+            if (const KTPomodoro* pomodoro = asPomodoro(item.get())) out.insert(pomodoro);
+    index->remove(out);
+    for (const auto& item : touched)
+        if (item->parent() == this)
+            if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(item)) index->add(*this, std::move(pomodoro));
+    taskIndex_ = std::move(index);
+    return true;
 }
 
 void KTPomodorosContainer::treeItemDidConfigure() {
-    update();
+    if (!std::exchange(indexKeptByLastLoading_, false)) update();
     // Records without possible times sort first: the scan stops at the first record in the order.
     for (const auto& child : fastEnumerator()) {
         const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get());
@@ -438,17 +466,31 @@ void KTPomodorosContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(
             sortPomodoros();
             followRecordIfLater(*pomodoro);
         }
-        // Any key may move a record in or out of a statistic or to another task.
-        resetPomodorosArrayByTaskIdDictionary();
+        ++changeCount_;
+        indexKeptByLastLoading_ = false;
+        if (taskIndex_ && isTaskIndexKey(key)) {
+            taskIndex_->remove({pomodoro});
+            if (pomodoro->parent() == this)
+                taskIndex_->add(*this, std::static_pointer_cast<KTPomodoro>(item->shared_from_this()));
+            else
+                taskIndex_.reset();
+        }
     }
     ZKTreeItem::treeItemPropertyValueDidChangeForKeyOldValueNewValue(item, key, oldValue, newValue);
 }
 
-void KTPomodorosContainer::childItemsWereSpliced(const std::vector<std::size_t>& touched) {
-    if (!isLoading())
+void KTPomodorosContainer::childItemsWereSpliced(const std::vector<std::size_t>& touched,
+                                                 const ZKTreeItemArray& gone) {
+    if (!isLoading()) {
         restoreOrderAt(touched);
-    else if (!listChangedBeforeThisChange_)
+    } else if (!listChangedBeforeThisChange_) {
         unorderedOnlyAt_ = touched;
+        ZKTreeItemArray records;
+        records.reserve(touched.size());
+        for (std::size_t at : touched)
+            records.push_back(totalChildAtIndex(at));
+        splicedWhileLoading_.emplace(gone, std::move(records));
+    }
 }
 
 void KTPomodorosContainer::childItemsWereTakenFrom(const ZKTreeItem& from) {
@@ -477,10 +519,20 @@ void KTPomodorosContainer::itemChildsArrayWillBeModificatedWithType(
 void KTPomodorosContainer::itemChildsArrayWasModificatedWithType(
     ZKObjectWithIDsCollectionModificationType type) {
     ZKTreeItem::itemChildsArrayWasModificatedWithType(type);
-    update();
+    const std::shared_ptr<KTPomodoro> inserted = std::exchange(insertedRecord_, nullptr);
+    indexKeptByLastLoading_ = false;
     if (isLoading()) {
+        // The first change of the list in the bracket sets the index aside for its end.
+        if (!listChangedWhileLoading_) indexWhileLoading_ = std::exchange(taskIndex_, std::nullopt);
+        splicedWhileLoading_.reset();
         listChangedWhileLoading_ = true;
         unorderedOnlyAt_.reset();
+    }
+    if (inserted && type == ZKObjectWithIDsCollectionModificationType::Added && !isLoading()) {
+        ++changeCount_;
+        if (taskIndex_) taskIndex_->add(*this, inserted);
+    } else {
+        update();
     }
     const std::optional<double> start = std::exchange(lastRecordedStartBeforeRemoval_, std::nullopt);
     if (!start || childWithId(*lastRecordedPomodoroID_)) return;

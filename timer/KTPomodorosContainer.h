@@ -7,6 +7,7 @@
 #include "timer/KTPomodoro.h"
 #include "timer/KTPomodoroDataSource.h"
 #include "timer/KTPomodoroTimer.h"
+#include "timer/KTPomodorosTaskIndex.h"
 #include "timer/KTRoundManager.h"
 #include "timer/KTRoundManagerDataSource.h"
 #include "timer/KTTimerDelegate.h"
@@ -51,8 +52,8 @@ class KTPomodorosContainer : public ZKTreeItem,
                              public KTRoundManagerDataSource,
                              public KTPomodoroDataSource {
   public:
-    using PomodorosArray = std::vector<std::shared_ptr<KTPomodoro>>;
-    using PomodorosByTaskId = std::unordered_map<std::string, PomodorosArray>;
+    using PomodorosArray = KTPomodorosTaskIndex::PomodorosArray;
+    using PomodorosByTaskId = KTPomodorosTaskIndex::PomodorosByTaskId;
 
     // With a timer of 1500 s and a round manager.
     explicit KTPomodorosContainer(Creation c);
@@ -129,13 +130,20 @@ class KTPomodorosContainer : public ZKTreeItem,
     // the latest start; records without possible times are left out.
     std::shared_ptr<ZKTimeInterval> totalTimeInterval() const;
     // Completed work records by task id, in start order; records without a task id, or of a task
-    // that does not count in the timer's list (or no longer exists), under the default task's id. Built
-    // on first use and dropped on every change of the records: keep no reference past one.
+    // that does not count in the timer's list (or no longer exists), under the default task's id.
+    // Built on first use; kept up to date through the container's own adds, changes of a record's
+    // values and splices that name every record they changed; dropped by any other change of the
+    // records, and when the data source answers otherwise for a task id of a record. Keep no
+    // reference past one change.
     const PomodorosByTaskId& pomodorosArrayByTaskIdDictionary() const;
     void resetPomodorosArrayByTaskIdDictionary() {
-        byTaskId_.reset();
+        taskIndex_.reset();
         ++changeCount_;
     }
+    // The data source may now answer otherwise for some task (tasks added or removed, or a task's
+    // place in the timer's list changed): the next read of the index asks again for each task id
+    // it holds, and is built anew only when an answer changed.
+    void tasksMayHaveChanged() { answersMayHaveChanged_ = true; }
     // Bumped each time the records' derived lists are dropped, which every change of a record or of
     // the set of records does: equal counts mean equal records, so a reader may keep what it built
     // from them (a timer tick leaves it alone).
@@ -200,7 +208,7 @@ class KTPomodorosContainer : public ZKTreeItem,
   protected:
     void itemChildsArrayWillBeModificatedWithType(ZKObjectWithIDsCollectionModificationType type) override;
     void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType type) override;
-    void childItemsWereSpliced(const std::vector<std::size_t>& touched) override;
+    void childItemsWereSpliced(const std::vector<std::size_t>& touched, const ZKTreeItemArray& gone) override;
     void childItemsWereTakenFrom(const ZKTreeItem& from) override;
 
   private:
@@ -221,6 +229,9 @@ class KTPomodorosContainer : public ZKTreeItem,
     void stopRun(KTPomodoroTimer& timer);
     bool isDailyGoalReachedBy(const KTPomodoro& pomodoro) const;
     void restoreOrderAfterLoading();
+    // At the end of loading: brings the index set aside up to date with the splice, when that was
+    // the only change of the list; answers whether it did.
+    bool keepTaskIndexThroughSplice();
     // Sorts unless each record at these positions is in order with its neighbours.
     void restoreOrderAt(const std::vector<std::size_t>& positions);
     // A running timer whose start lies ahead of the clock (set back) starts again now.
@@ -229,7 +240,18 @@ class KTPomodorosContainer : public ZKTreeItem,
     std::shared_ptr<KTPomodoroTimer> timerObject_;
     std::shared_ptr<KTRoundManager> roundManager_;
     std::optional<CancelHandle> updateTimer_;
-    mutable std::optional<PomodorosByTaskId> byTaskId_;
+    mutable std::optional<KTPomodorosTaskIndex> taskIndex_;
+    mutable bool answersMayHaveChanged_ = false;
+    // Set aside by the first change of the list while loading, with the records a splice took out
+    // and those it put in or changed, when that splice was the bracket's only change of the list:
+    // the end of loading brings the index up to date with them, else drops it.
+    std::optional<KTPomodorosTaskIndex> indexWhileLoading_;
+    std::optional<std::pair<ZKTreeItemArray, ZKTreeItemArray>> splicedWhileLoading_;
+    // Whether the last end of loading kept the index through a splice: the configuration that
+    // follows it (an applied change) need not drop it.
+    bool indexKeptByLastLoading_ = false;
+    // The record the container's own insertion is adding.
+    std::shared_ptr<KTPomodoro> insertedRecord_;
     struct DayCount {
         std::uint64_t changeCount;
         double dayStart, dayEnd;

@@ -2,14 +2,13 @@
 #include "model/ZKTimeInterval.h"
 #include "platform/foundation/ZKLog.h"
 #include "timer/KTPomodorosContainer.h"
-#include "timer/KTPomodorosContainerDataSource.h"
 #include "timer/ZKTimerProtocol.h"
 #include "util/ZKDate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -17,8 +16,6 @@ namespace {
 constexpr double kGap = 0.1;
 // Containment keeps this much room at both ends (as KTPomodoro's overlap test).
 constexpr double kMargin = 0.001;
-// The task that collects records of tasks outside the timer's list.
-const std::string kDefaultTaskId = "KTDefaultTask";
 
 // The start of the record at a position (found crossing, so a record).
 double startOf(const KTPomodorosContainer& container, std::size_t index) {
@@ -162,26 +159,14 @@ std::shared_ptr<ZKTimeInterval> KTPomodorosContainer::totalTimeInterval() const 
 
 const KTPomodorosContainer::PomodorosByTaskId&
 KTPomodorosContainer::pomodorosArrayByTaskIdDictionary() const {
-    if (byTaskId_) return *byTaskId_;
-    PomodorosByTaskId index;
-    KTPomodorosContainerDataSource* source = dataSource();
-    std::unordered_map<std::string, bool> counts; // the data source's answer per task id
-    for (const auto& child : fastEnumerator()) {
-        auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(child);
-        if (!pomodoro || !pomodoro->hasPossibleTimes() ||
-            pomodoro->completionState() != ZKTimerState::Completed || pomodoro->isRest())
-            continue;
-        // Work without a task is the default task's, as is that of a task that is gone: so every
-        // record of the user's total is some task's.
-        const std::string& taskID = pomodoro->parentTaskID() ? *pomodoro->parentTaskID() : kDefaultTaskId;
-        auto [answer, isNew] = counts.try_emplace(taskID, false);
-        if (isNew)
-            answer->second =
-                source && source->pomodorsContainerDoesTaskWithIDVisibleInPomodoro(*this, taskID);
-        index[answer->second ? taskID : kDefaultTaskId].push_back(std::move(pomodoro));
+    if (taskIndex_ && (taskIndex_->source() != dataSource() ||
+                       (std::exchange(answersMayHaveChanged_, false) && !taskIndex_->answersHold(*this))))
+        taskIndex_.reset();
+    if (!taskIndex_) {
+        taskIndex_.emplace(*this);
+        answersMayHaveChanged_ = false;
     }
-    byTaskId_ = std::move(index);
-    return *byTaskId_;
+    return taskIndex_->byTaskId();
 }
 
 // ---- Manual entry --------------------------------------------------------------------------------

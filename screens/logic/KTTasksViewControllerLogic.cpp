@@ -94,6 +94,10 @@ bool KTTasksViewControllerLogic::canSelectRow(std::size_t row) const {
     return row < rows_.size() && rows_[row].kind == KTTasksRow::Kind::Task;
 }
 
+bool KTTasksViewControllerLogic::isDefaultTaskRow(std::size_t row) const {
+    return row < rows_.size() && rows_[row].task && rows_[row].task->isDefaultTask();
+}
+
 double KTTasksViewControllerLogic::rowHeight(std::size_t row) const {
     if (row < rows_.size() && rows_[row].kind != KTTasksRow::Kind::Task) return headerRowHeight;
     return row == currentSelectedRow_ && row < rows_.size() ? expandedRowHeight() : taskRowHeight;

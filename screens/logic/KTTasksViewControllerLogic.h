@@ -86,6 +86,8 @@ class KTTasksViewControllerLogic {
     double rowHeight(std::size_t row) const;
     // Only task rows can be selected.
     bool canSelectRow(std::size_t row) const;
+    // A task row showing the default task; asked without building the row's content.
+    bool isDefaultTaskRow(std::size_t row) const;
 
     // ---- Screen state ---------------------------------------------------------------------------
     bool isEditing() const { return editingTaskId_.has_value(); }

@@ -142,6 +142,8 @@ TEST_F(TasksViewControllerTest, OtherRowHasNoCheckBoxAndNoRename) {
     ASSERT_GE(otherRow, 0);
     EXPECT_FALSE(screen->rowDelegate()->cellFor(table().model()->index(otherRow, 0), false).showsCheckBox());
     EXPECT_TRUE(screen->rowDelegate()->cellFor(indexOf("Plain"), false).showsCheckBox());
+    EXPECT_FALSE(table().model()->flags(table().model()->index(otherRow, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(table().model()->flags(indexOf("Plain")) & Qt::ItemIsEditable);
     doubleClickRow(otherRow);
     EXPECT_EQ(editor(), nullptr);
     EXPECT_FALSE(screen->logic().isEditing());

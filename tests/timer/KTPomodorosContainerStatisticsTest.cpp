@@ -119,7 +119,7 @@ TEST_F(Statistics, IndexFilesCompletedWorkByTaskAndStrangersUnderTheDefaultTask)
     EXPECT_EQ(index.at("KTDefaultTask"), (KTPomodorosContainer::PomodorosArray{deleted, withoutTask}));
     EXPECT_EQ(container.completedPomodorosCountInTimeInterval(*ZKTimeInterval::today()), 4u);
 
-    auto later = withTask(addRecord(3, false, 6, t0 - 100, 60), "a"); // a change drops the index
+    auto later = withTask(addRecord(3, false, 6, t0 - 100, 60), "a"); // the index follows
     EXPECT_EQ(container.pomodorosArrayByTaskIdDictionary().at("a").back(), later);
 }
 

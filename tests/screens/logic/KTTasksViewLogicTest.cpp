@@ -166,6 +166,8 @@ class TasksViewLogicTest : public ::testing::Test,
 TEST_F(TasksViewLogicTest, ToDoListsTheTasksThenOtherAndDoneGroupsByDayThenTheUndatedHeader) {
     EXPECT_EQ(rows(), "A B C D E Other");
     EXPECT_TRUE(logic.content(5).isDefaultTask);
+    EXPECT_TRUE(logic.isDefaultTaskRow(5));
+    EXPECT_FALSE(logic.isDefaultTaskRow(0));
     task("A")->setExpectedIntervals(4);
     EXPECT_EQ(logic.content(0).countText, "0/4");
     EXPECT_EQ(logic.content(1).countText, "0");
@@ -180,6 +182,7 @@ TEST_F(TasksViewLogicTest, ToDoListsTheTasksThenOtherAndDoneGroupsByDayThenTheUn
     EXPECT_NEAR(logic.row(0).date, at("2024-05-06 12:00:00"), 1);
     EXPECT_TRUE(logic.content(1).isDone);
     EXPECT_FALSE(logic.canSelectRow(0));
+    EXPECT_FALSE(logic.isDefaultTaskRow(0)); // a day header
     EXPECT_EQ(logic.titleForDoneButton(), "Undone");
     logic.selectRow(0);
     EXPECT_EQ(logic.selectedRow(), std::nullopt);

@@ -4,8 +4,6 @@
 // the live tree holds, and no item may be left loading (it would announce nothing, so its changes
 // would never be saved).
 #include "bench/support/DesignScaleRoot.h"
-#include "model/ZKFilterProtocol.h"
-#include "model/ZKTreeItemBinaryRead.h"
 #include "model/ZKTreeItemChanges.h"
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemTakeOver.h"
@@ -16,10 +14,10 @@
 #include "tests/model/support/TreeIdIndexCheck.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/SeededRandom.h"
+#include "tests/tasks/root/DeviceEdits.h"
 #include "timer/KTPomodoro.h"
 #include "timer/KTPomodorosContainer.h"
 
-#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -35,16 +33,6 @@ std::string snapshotBytes(const ZKTreeItem& item) {
     return ZKTreeItemDictionary::toBinaryPropertyList(*item.snapshot()).bytes;
 }
 
-// The tree a node stores, read as the cache's queue reads a stored copy.
-ZKTreeItemPtr treeOf(const ZKTreeItemSnapshot& node) {
-    const ZKTreeItemDictionary::DataResult archive = ZKTreeItemDictionary::toNSData(node);
-    return ZKTreeItemBinaryRead::itemWithBinaryPropertyList(
-               std::string_view(reinterpret_cast<const char*>(archive.data.data()), archive.data.size()),
-               ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
-               KTLocalDataTreeItem::treeItemClass())
-        .item;
-}
-
 // The ids of the items, held ones included, whose loading has not ended: such an item announces
 // nothing, so its changes are never saved.
 std::string loadingIds(const ZKTreeItem& item) {
@@ -54,67 +42,6 @@ std::string loadingIds(const ZKTreeItem& item) {
     for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
         if (const Value held = key->get(item); held.isObject()) ids += loadingIds(*held.object());
     return ids;
-}
-
-// A few edits of a device's tree as its user makes them: tasks added, retitled, tagged, untagged,
-// deleted and moved under others or to another type, records added, edited and deleted, a setting.
-void editAtRandom(KTLocalDataTreeItem& root, SeededRandom& random, const std::string& side) {
-    KTTasksList& list = *root.tasksList();
-    KTPomodorosContainer& records = *list.pomodorosContainer();
-    std::vector<std::shared_ptr<KTTask>> tasks;
-    for (const auto& child : list.tasksContainer()->childItems())
-        if (auto task = std::dynamic_pointer_cast<KTTask>(child); task && !task->isDefaultTask())
-            tasks.push_back(task);
-    const auto pick = [&]() -> std::shared_ptr<KTTask> {
-        return tasks.empty() ? nullptr : tasks[random.below(tasks.size())];
-    };
-    const auto word = [&] { return side + std::to_string(random.below(1000)); };
-    const ZKEmptyFilter everything;
-    for (int i = 0, edits = 1 + int(random.below(6)); i < edits; ++i) {
-        const auto task = pick(), other = pick();
-        const std::size_t record = records.totalChildsCount() ? random.below(records.totalChildsCount()) : 0;
-        switch (random.below(11)) {
-        case 0:
-            tasks.push_back(list.addTaskWithTitle(word()));
-            break;
-        case 1:
-            if (task) task->setTitle(word());
-            break;
-        case 2:
-            if (task) task->addTag(word());
-            break;
-        case 3:
-            if (task && task->tagsCount()) task->removeTagAtIndex(0);
-            break;
-        case 4:
-            if (task) list.removeTasksArray({task});
-            tasks.erase(std::remove(tasks.begin(), tasks.end(), task), tasks.end());
-            break;
-        case 5:
-            if (task && other) list.moveTasksWithIDSArrayUnderItem({task->ID()}, other.get());
-            break;
-        case 6:
-            if (task && other)
-                list.moveTasksArrayToTypeUnderItemWithFilter({task->ID()}, std::int64_t(random.below(4)),
-                                                             other.get(), everything);
-            break;
-        case 7:
-            records.addPomodoro(records.pomodoroWith(1500, task ? std::optional(task->ID()) : std::nullopt,
-                                                     1.9e9 + double(random.below(1'000'000))));
-            break;
-        case 8:
-            if (records.totalChildsCount())
-                std::static_pointer_cast<KTPomodoro>(records.totalChildAtIndex(record))
-                    ->setCommonTimeInterval(double(random.below(3000)));
-            break;
-        case 9:
-            if (records.totalChildsCount()) records.totalChildAtIndex(record)->deleteFromParent();
-            break;
-        case 10:
-            root.settings()->setRestTime(1 + random.below(30));
-            break;
-        }
-    }
 }
 
 class SyncApplySnapshot : public ::testing::Test {
@@ -133,15 +60,9 @@ TEST_F(SyncApplySnapshot, AMergeAppliedWithTheNodesMadeApartLeavesTheSnapshotSto
         SCOPED_TRACE("step " + std::to_string(step) + (sync ? ": sync" : ": edit"));
         root->indexTreeIds();
         if (sync) {
-            const auto version = std::static_pointer_cast<KTLocalDataTreeItem>(shared->copy());
-            editAtRandom(*version, random, "theirs ");
-            const ZKTreeItemSnapshot::Ptr frozen = root->snapshot();
-            const ZKTreeItemPtr mine = treeOf(*frozen);
-            ASSERT_TRUE(mine);
-            const ZKTreeItemPtr before = mine->copy();
-            ASSERT_TRUE(mine->configureTreeItemWithVersionUsingBase(*version, shared->copy().get(),
-                                                                    ZKTreeItem::mergeOption()));
-            ZKTreeItemChanges(*before, *mine, frozen.get()).applyTo(*root, *mine);
+            ASSERT_TRUE(applyMergedEdits(*root, *shared, [&](KTLocalDataTreeItem& theirs) {
+                editAtRandom(theirs, random, "theirs ");
+            }));
             shared = root->copy();
         } else {
             editAtRandom(*root, random, "mine ");
