@@ -122,8 +122,13 @@ void takeOver(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover> handover
             to.setChildItems(handover.children);
         to.setChildIdsArray(std::move(handover.childIds));
         // The read list's node was made with the read tree, off this thread; the end's hooks drop
-        // it if they change the list.
-        if (handover.node && storesAlike(to, *handover.read, false)) to.adoptSnapshot(std::move(handover.node));
+        // it if they change the list. It is taken only over nodes of the held items, which were
+        // configured in place (the record list's timer): theirs are small, and made here.
+        if (handover.node && storesAlike(to, *handover.read, false)) {
+            for (const ZKTreeItemClass::Key* key : to.zkClass().treeItemKeys())
+                if (const Value held = key->get(to); held.isObject()) held.object()->snapshot();
+            to.adoptSnapshot(std::move(handover.node));
+        }
         whole ? to.endLoadingAlone() : to.endLoading();
         // A held item's subtree is not indexed, nor is one that configuring left out of the tree.
         if (to.rootItem() == &item)
