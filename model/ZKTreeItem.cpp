@@ -728,6 +728,20 @@ bool ZKTreeItem::deleteItem(ZKTreeItem* item) {
 
 namespace {
 
+// Runs `step` over the items, each one fetched into the cache a few items ahead of its turn: a
+// list read apart (every record) lies cold in memory, and attaching it is one miss after another.
+template <class Step> void forEachFetchedAhead(const ZKTreeItemArray& items, Step&& step) {
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i + kAhead < items.size()) {
+            const char* next = reinterpret_cast<const char*>(items[i + kAhead].get());
+            for (std::size_t offset = 0; offset < sizeof(ZKTreeItem); offset += 64)
+                __builtin_prefetch(next + offset, 1);
+        }
+        step(*items[i]);
+    }
+}
+
 // Items that another parent still lists leave its list before they join this one: a parent left
 // out of the tree (deleted by a merge) would otherwise go on listing a child that moved, and its
 // next change of children would unlink that child from the tree it lives in.
@@ -750,8 +764,7 @@ void ZKTreeItem::setChildItems(const ZKTreeItemArray& items) {
     ZKTreeItemArray old = children().toArray();
     leaveFormerParents(*this, items);
     groupPart().childs.setItemsArrayStorage(items);
-    for (const auto& child : items)
-        configureItemBeforeAdding(*child);
+    forEachFetchedAhead(items, [this](ZKTreeItem& child) { configureItemBeforeAdding(child); });
     // A sorted list of the kept children, not a set: the lists can be every record.
     std::vector<const ZKTreeItem*> kept;
     kept.reserve(items.size());
@@ -829,8 +842,8 @@ void ZKTreeItem::takeChildItems(std::unique_ptr<ZKObjectWithIDsCollection> child
     const ZKTreeItemArray old = this->children().toArray();
     groupPart().childs.takeObjectsFrom(*children);
     const int depth = loading_ - loadingAlone_;
-    for (const auto& child : this->children())
-        attachChild(*child, depth);
+    forEachFetchedAhead(this->children().toArrayUnsafe(),
+                        [&](ZKTreeItem& child) { attachChild(child, depth); });
     for (const auto& child : old)
         if (child->parent_ == this) configureItemBeforeRemoving(*child);
     validate(true);

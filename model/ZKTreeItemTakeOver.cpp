@@ -2,6 +2,8 @@
 
 #include "model/ZKIdMap.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +27,24 @@ struct Handover {
     ZKTreeItemSnapshot::Ptr node = nullptr;
 };
 
+// Whether two values store the same bytes. Equal numbers do not: configuring keeps an item's own
+// 0 over a read -0, or its 1 over a read true, and the item stores its own.
+bool storesSameValue(const Value& a, const Value& b) {
+    if (a.kind() != b.kind()) return false;
+    if (a.kind() == Value::Kind::Real) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    if (a.isArray())
+        return std::equal(a.array().begin(), a.array().end(), b.array().begin(), b.array().end(), storesSameValue);
+    if (a.isDictionary())
+        return std::equal(a.dictionary().begin(), a.dictionary().end(), b.dictionary().begin(),
+                          b.dictionary().end(), [](const auto& x, const auto& y) {
+                              return x.first == y.first && storesSameValue(x.second, y.second);
+                          });
+    return a == b;
+}
+
 // Whether two items store the same: class, id, values, held items alike and, with `children`,
 // children alike (a taker holds the very children the read item had).
 bool storesAlike(const ZKTreeItem& a, const ZKTreeItem& b, bool children) {
@@ -32,7 +52,7 @@ bool storesAlike(const ZKTreeItem& a, const ZKTreeItem& b, bool children) {
     if (&b.zkClass() != &itemClass || a.ID() != b.ID()) return false;
     for (const ZKTreeItemClass::Key& key : itemClass.keys()) {
         if (!key.valueClass) {
-            if (!key.same(a, b)) return false;
+            if (!storesSameValue(key.get(a), key.get(b))) return false;
             continue;
         }
         const Value mine = key.get(a), theirs = key.get(b);
@@ -122,8 +142,13 @@ void takeOver(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover> handover
             to.setChildItems(handover.children);
         to.setChildIdsArray(std::move(handover.childIds));
         // The read list's node was made with the read tree, off this thread; the end's hooks drop
-        // it if they change the list.
-        if (handover.node && storesAlike(to, *handover.read, false)) to.adoptSnapshot(std::move(handover.node));
+        // it if they change the list. It is taken only over nodes of the held items, which were
+        // configured in place (the record list's timer): theirs are small, and made here.
+        if (handover.node && storesAlike(to, *handover.read, false)) {
+            for (const ZKTreeItemClass::Key* key : to.zkClass().treeItemKeys())
+                if (const Value held = key->get(to); held.isObject()) held.object()->snapshot();
+            to.adoptSnapshot(std::move(handover.node));
+        }
         whole ? to.endLoadingAlone() : to.endLoading();
         // A held item's subtree is not indexed, nor is one that configuring left out of the tree.
         if (to.rootItem() == &item)

@@ -8,6 +8,7 @@
 #include "tasks/KTTask.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace {
@@ -28,6 +29,14 @@ bool afterOrAbout(double a, double b) {
     return a > b || std::fabs(a - b) < 0.1;
 }
 
+// The filter as a `Target`, or null. The filter pass asks this of every task, and a cast through the
+// filter's several bases costs far more than a look at its exact type: an `Exact` (the task list's
+// filter object) is checked first.
+template <class Target, class Exact = Target, class Base> const Target* filterAs(const Base* filter) {
+    if (filter && typeid(*filter) == typeid(Exact)) return static_cast<const Exact*>(filter);
+    return dynamic_cast<const Target*>(filter);
+}
+
 int dayOrder(double a, double b) {
     const double dayA = KTTask::dateWithoutTimeComponentsFromInterval(a);
     const double dayB = KTTask::dateWithoutTimeComponentsFromInterval(b);
@@ -38,6 +47,13 @@ int dayOrder(double a, double b) {
 
 bool KTTask::isMatchingFilter(const ZKFilterProtocol& filter) const {
     if (stillHiddenBeforeDueDate()) return false;
+    // The task list's filter object first: the kinds below are unrelated, so the order is no matter.
+    if (const auto* object = filterAs<HVFilterObject>(&filter)) {
+        if (object->string() && !object->string()->empty() && !titleOrNoteContains(*this, *object->string()))
+            return false;
+        return isMatchingFilterCompletionOption(object->completionStateFilteringOption()) &&
+               isMatchingTagsContainer(*object) && isMatchingDueDateFilterOption(object);
+    }
     if (dynamic_cast<const ZKEmptyFilter*>(&filter)) return true;
     if (const auto* flags = dynamic_cast<const HVTasksFilter*>(&filter)) {
         if (flags->isImportant() != isImportant() || flags->isUrgent() != isUrgent() ||
@@ -45,12 +61,6 @@ bool KTTask::isMatchingFilter(const ZKFilterProtocol& filter) const {
             return false;
         const auto& text = flags->string();
         return !text || text->empty() || titleOrNoteContains(*this, *text);
-    }
-    if (const auto* object = dynamic_cast<const HVFilterObject*>(&filter)) {
-        if (object->string() && !object->string()->empty() && !titleOrNoteContains(*this, *object->string()))
-            return false;
-        return isMatchingFilterCompletionOption(object->completionStateFilteringOption()) &&
-               isMatchingTagsContainer(*object) && isMatchingDueDateFilterOption(object);
     }
     if (const auto* report = dynamic_cast<const HVReportFilter*>(&filter)) {
         const double completed = completionTime();
@@ -82,7 +92,7 @@ bool KTTask::isMatchingFilterCompletionOption(std::int64_t option) const {
 }
 
 bool KTTask::isMatchingTagsContainer(const HVFilterObjectProtocol& filter) const {
-    if (const auto* object = dynamic_cast<const HVFilterObject*>(&filter)) {
+    if (const auto* object = filterAs<HVFilterObject>(&filter)) {
         const auto option = object->completionStateFilteringOption();
         if (option == HVFilterObject::NotCompletedOnly && isCompleted()) return false;
         if (option == HVFilterObject::CompletedOnly && !isCompleted()) return false;
@@ -147,7 +157,7 @@ bool KTTask::containString(const std::string& text) const {
 
 void KTTask::updateWithFilterObject(const ZKTreeItem* filterObject) {
     if (filterObject) {
-        const auto* filter = dynamic_cast<const ZKFilterProtocol*>(filterObject);
+        const auto* filter = filterAs<ZKFilterProtocol, HVFilterObject>(filterObject);
         setIsHidden(!(filter ? isMatchingFilter(*filter) : unsupportedFilter()), false);
     } else {
         setIsHidden(false, false);

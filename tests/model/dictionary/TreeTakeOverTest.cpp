@@ -4,6 +4,7 @@
 #include "tests/model/support/RecordingNotifier.h"
 #include "tests/model/support/TestItems.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +157,95 @@ TEST(TreeTakeOverTest, ChildrenTakenWholeLoadAsLongAsTheLiveTreeDoes) {
         static_cast<RecordItem&>(*taken).setText("edited");
         EXPECT_FALSE(notifier.calls.empty());
         live->setEventsNotifier(nullptr);
+    }
+}
+
+// A list taken whole keeps the read list's node, made with the read tree, once its held items
+// have nodes of their own; a held item that takes read children after it (all of them, those it
+// lacks, or those of an item it holds in turn) must drop that node, in a tree stored before or
+// never, and the stored tree must follow every edit after the take.
+TEST(TreeTakeOverTest, AListTakenWithItsReadNodeStoresWhatItsHeldItemsTakeAfter) {
+    const auto nested = [](const std::vector<std::string>& children) {
+        auto held = ZKTreeItem::create<HolderItem>();
+        held->setID("h");
+        held->setHeld(group("hh", children));
+        return held;
+    };
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<RecordItem>()> live, read;
+    } helds[] = {
+        {"the same", [] { return group("h", {"h1"}); }, [] { return group("h", {"h1"}); }},
+        {"taking every child", [] { return group("h", {}); }, [] { return group("h", {"h1", "h2"}); }},
+        {"taking the children it lacks", [] { return group("h", {"h1"}); },
+         [] { return group("h", {"h0", "h1", "h2"}); }},
+        {"holding one that takes them", [&] { return nested({}); }, [&] { return nested({"h1", "h2"}); }},
+    };
+    for (const auto& held : helds) {
+        for (const bool stored : {false, true}) {
+            SCOPED_TRACE(std::string(held.name) + (stored ? ", stored" : ", never stored"));
+            auto live = ZKTreeItem::create<HolderItem>();
+            live->setHeld(held.live());
+            if (stored) (void)live->snapshot();
+            auto read = ZKTreeItem::create<HolderItem>();
+            read->addChild(record("r1"));
+            read->addChild(group("r2", {"r3"}));
+            read->setHeld(held.read());
+            const std::string readBytes = bytes(*read);
+            ZKTreeItemTakeOver::prepare(*read);
+
+            ZKTreeItemTakeOver::takeOverMatching(*live, *read);
+            EXPECT_EQ(bytes(*live), readBytes);
+            EXPECT_EQ(ZKTreeItemDictionary::toBinaryPropertyList(*live->snapshot()).bytes, readBytes);
+
+            const auto text = [](const ZKTreeItemPtr& item) { static_cast<RecordItem&>(*item).setText("edited"); };
+            const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+                {"a taken child", [&] { text(live->childWithId("r2")->childWithId("r3")); }},
+                {"the held item", [&] { live->held()->setNumber(2); }},
+                {"a child of the held item", [&] { live->held()->addChild(record("h9")); }},
+                {"what the held item holds",
+                 [&] {
+                     if (const auto h = std::dynamic_pointer_cast<HolderItem>(live->held()); h && h->held())
+                         h->held()->addChild(record("hh9"));
+                 }},
+                {"the list", [&] { live->addChild(record("r9")); }},
+            };
+            for (const auto& [what, edit] : edits) {
+                SCOPED_TRACE(what);
+                edit();
+                EXPECT_EQ(ZKTreeItemDictionary::toBinaryPropertyList(*live->snapshot()).bytes, bytes(*live));
+            }
+        }
+    }
+}
+
+// Configuring keeps an item's own value over an equal read one (0 over -0, 1 over true), which
+// stores other bytes: a list taken whole may then not keep the read list's node.
+TEST(TreeTakeOverTest, AListTakenWholeStoresItsOwnValuesWhereTheReadOnesAreEqualButStoredOtherwise) {
+    const struct {
+        const char* name;
+        std::function<void(KindsItem&)> live, read;
+    } cases[] = {
+        {"0 and -0", [](KindsItem& k) { k.setRatio(0.0); }, [](KindsItem& k) { k.setRatio(-0.0); }},
+        {"-0 and 0", [](KindsItem& k) { k.setRatio(-0.0); }, [](KindsItem& k) { k.setRatio(0.0); }},
+        {"1 and true", [](KindsItem& k) { k.setPayload(Value(1)); }, [](KindsItem& k) { k.setPayload(Value(true)); }},
+        {"in an array", [](KindsItem& k) { k.setPayload(Value(Value::Array{Value(1.0)})); },
+         [](KindsItem& k) { k.setPayload(Value(Value::Array{Value(1)})); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto live = ZKTreeItem::create<KindsItem>();
+        live->setID("k");
+        c.live(*live);
+        auto read = ZKTreeItem::create<KindsItem>();
+        read->setID("k");
+        c.read(*read);
+        read->addChild(record("r1"));
+        ZKTreeItemTakeOver::prepare(*read);
+
+        ZKTreeItemTakeOver::takeOverMatching(*live, *read);
+        ASSERT_EQ(live->totalChildsCount(), 1u);
+        EXPECT_EQ(ZKTreeItemDictionary::toBinaryPropertyList(*live->snapshot()).bytes, bytes(*live));
     }
 }
 

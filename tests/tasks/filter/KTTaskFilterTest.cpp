@@ -1,4 +1,5 @@
 #include "tasks/HVFilterObject.h"
+#include "tasks/HVFilterTemplate.h"
 #include "tasks/HVReportFilter.h"
 #include "tasks/HVTasksFilter.h"
 #include "tests/support/LogCapture.h"
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <utility>
 
 namespace {
@@ -140,13 +142,21 @@ TEST_F(KTTaskFilter, FilterObjectsMatchByTextCompletionExcludedTagsAndDueDay) {
         {"rule off", titled("A"), dueRule(0, "2024-05-06 08:00:00"), true},
         {"unknown rule", titled("A"), dueRule(9, "2024-05-06 08:00:00"), true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TagsDataSource data;
-        auto subject = c.task(data);
-        auto f = ZKTreeItem::create<HVFilterObject>();
-        c.filter(*f);
-        EXPECT_EQ(subject->isMatchingFilter(*f), c.matches);
+    // A preset, a subclass, matches as the filter object does; the list hides what does not match.
+    const std::pair<const char*, std::function<std::shared_ptr<HVFilterObject>()>> kinds[] = {
+        {"filter object", [] { return ZKTreeItem::create<HVFilterObject>(); }},
+        {"preset", [] { return ZKTreeItem::create<HVFilterTemplate>(); }}};
+    for (const auto& [kind, make] : kinds) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kind) + ": " + c.name);
+            TagsDataSource data;
+            auto subject = c.task(data);
+            const std::shared_ptr<HVFilterObject> f = make();
+            c.filter(*f);
+            EXPECT_EQ(subject->isMatchingFilter(*f), c.matches);
+            subject->updateWithFilterObject(f.get());
+            EXPECT_EQ(subject->isHidden(), !c.matches);
+        }
     }
 }
 
@@ -177,6 +187,8 @@ TEST_F(KTTaskFilter, AReportFilterTakesCompletionTimesWithinATenthOfASecondOfIts
         auto task = source.task("Done");
         task->setCompletionState(3);
         EXPECT_EQ(task->isMatchingFilter(*report), c.matches);
+        task->updateWithFilterObject(report.get());
+        EXPECT_EQ(task->isHidden(), !c.matches);
     }
     auto open = source.task("Open");
     EXPECT_FALSE(open->isMatchingFilter(*report));

@@ -125,6 +125,8 @@ TEST_F(SyncApplySnapshot, HooksThatCorrectAListAfterTheApplyLeaveASnapshotStorin
 TEST_F(SyncApplySnapshot, AFirstSyncsTakeStoresTheLiveTreeThroughEditsAndARestart) {
     const std::vector<std::pair<const char*, std::function<void(KTLocalDataTreeItem&)>>> devices = {
         {"a new device", [](KTLocalDataTreeItem&) {}},
+        // Nothing made its nodes: a new tree that was never stored.
+        {"a new device never stored", nullptr},
         {"a new device with a task of its own",
          [](KTLocalDataTreeItem& live) { live.tasksList()->addTaskWithTitle("mine"); }},
         {"a new device with a record of its own",
@@ -137,17 +139,25 @@ TEST_F(SyncApplySnapshot, AFirstSyncsTakeStoresTheLiveTreeThroughEditsAndARestar
     for (const auto& [name, start] : devices) {
         SCOPED_TRACE(name);
         const auto live = ZKTreeItem::create<KTLocalDataTreeItem>();
-        start(*live);
-        (void)live->snapshot();
+        if (start) {
+            start(*live);
+            (void)live->snapshot();
+        }
         const ZKTreeItemPtr read = treeOf(*server);
         ASSERT_TRUE(read);
         ZKTreeItemTakeOver::prepare(*read);
+        const bool noRecords = live->tasksList()->pomodorosContainer()->totalChildsCount() == 0;
+        const ZKTreeItemSnapshot::Ptr readRecords =
+            static_cast<KTLocalDataTreeItem&>(*read).tasksList()->pomodorosContainer()->snapshot();
         ZKTreeItemTakeOver::takeOverMatching(*live, *read);
         EXPECT_EQ(loadingIds(*live), "");
-        EXPECT_EQ(snapshotBytes(*live), liveBytes(*live));
-
         KTTasksList& list = *live->tasksList();
         KTPomodorosContainer& records = *list.pomodorosContainer();
+        // The record list's node (every record's) was made with the read tree: the live tree must
+        // not make it again, though the list's held timer was configured in place.
+        if (noRecords) EXPECT_EQ(records.snapshot(), readRecords);
+        EXPECT_EQ(snapshotBytes(*live), liveBytes(*live));
+
         const std::vector<std::pair<const char*, std::function<void()>>> edits = {
             {"add a task", [&] { list.addTaskWithTitle("added"); }},
             {"delete a task",
@@ -168,6 +178,7 @@ TEST_F(SyncApplySnapshot, AFirstSyncsTakeStoresTheLiveTreeThroughEditsAndARestar
                      ->setCommonTimeInterval(60);
              }},
             {"delete a record", [&] { records.totalChildAtIndex(5)->deleteFromParent(); }},
+            {"change the record list's timer", [&] { records.timerObject()->setDuration(1200); }},
             {"change a setting", [&] { live->settings()->setPomodoroLenght(120); }},
         };
         for (const auto& [what, edit] : edits) {
