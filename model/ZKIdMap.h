@@ -4,12 +4,23 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+class ZKTreeItem;
+
+// Where a map's entry finds its id: viewed from its slot, or, in an index of a tree's items keyed
+// by their own ids, read from the item, which spares a third of the slot.
+template <class T> struct ZKIdMapIdInValue : std::false_type {};
+template <> struct ZKIdMapIdInValue<const ZKTreeItem*> : std::true_type {
+    static std::string_view idOf(const ZKTreeItem* item); // in ZKTreeItem.cpp
+};
+
 // Ids viewed in place, each with a small value, in one flat table (open addressing): no
 // allocation per entry, one probe for most lookups. For indexes over every record of a tree: the
-// ids must outlive their entries and stay as they are while listed.
+// ids must outlive their entries and stay as they are while listed (an index of items: each listed
+// under its own id).
 template <class T> class ZKIdMap {
   public:
     explicit ZKIdMap(std::size_t expected = 0) { reserve(expected); }
@@ -28,7 +39,10 @@ template <class T> class ZKIdMap {
         const std::uint32_t hash = hashOf(id);
         Slot& slot = slotFor(id, hash);
         if (slot.hash != 0) return {&slot.value, false};
-        slot = Slot{id.data(), std::uint32_t(id.size()), hash, std::move(value)};
+        if constexpr (kIdInValue)
+            slot = Slot{std::move(value), hash};
+        else
+            slot = Slot{id.data(), std::uint32_t(id.size()), hash, std::move(value)};
         ++size_;
         return {&slot.value, true};
     }
@@ -59,12 +73,25 @@ template <class T> class ZKIdMap {
     }
 
   private:
-    struct Slot {
+    static constexpr bool kIdInValue = ZKIdMapIdInValue<T>::value;
+    struct ViewingSlot {
         const char* id = nullptr;
         std::uint32_t size = 0;
         std::uint32_t hash = 0; // 0: empty
         T value{};
     };
+    struct ValueSlot {
+        T value{};
+        std::uint32_t hash = 0; // 0: empty
+    };
+    using Slot = std::conditional_t<kIdInValue, ValueSlot, ViewingSlot>;
+
+    static std::string_view idOf(const Slot& slot) {
+        if constexpr (kIdInValue)
+            return ZKIdMapIdInValue<T>::idOf(slot.value);
+        else
+            return std::string_view(slot.id, slot.size);
+    }
 
     // Never 0, so that 0 marks an empty slot.
     static std::uint32_t hashOf(std::string_view id) {
@@ -79,7 +106,7 @@ template <class T> class ZKIdMap {
     Slot& slotFor(std::string_view id, std::uint32_t hash) {
         for (std::size_t at = homeOf(hash);; at = next(at)) {
             Slot& slot = slots_[at];
-            if (slot.hash == 0 || (slot.hash == hash && std::string_view(slot.id, slot.size) == id))
+            if (slot.hash == 0 || (slot.hash == hash && idOf(slot) == id))
                 return slot;
         }
     }
@@ -88,7 +115,7 @@ template <class T> class ZKIdMap {
         std::vector<Slot> old(capacity);
         old.swap(slots_);
         for (Slot& slot : old)
-            if (slot.hash != 0) slotFor(std::string_view(slot.id, slot.size), slot.hash) = std::move(slot);
+            if (slot.hash != 0) slotFor(idOf(slot), slot.hash) = std::move(slot);
     }
 
     std::vector<Slot> slots_;

@@ -304,6 +304,10 @@ template <class Visit> void ZKTreeItem::forEachInTree(Visit&& visit) const {
     }
 }
 
+std::string_view ZKIdMapIdInValue<const ZKTreeItem*>::idOf(const ZKTreeItem* item) {
+    return item->ID();
+}
+
 const ZKTreeItem::TreeIds& ZKTreeItem::treeIds() {
     GroupPart& part = groupPart();
     if (!part.treeIds) {
