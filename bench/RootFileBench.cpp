@@ -1,14 +1,17 @@
 // Saving and loading the real persisted root at the scale to design for (the seeded design-scale
 // tree: 10,000 tasks, 200,000 recorded intervals) and at 1/8, 1/4 and 1/2 of it, the way the
 // application does, beside the codec alone on the same file and Python's plistlib reading and
-// writing it in the same run; and the sync's merge of two changed copies of the tree. The plistlib
+// writing it in the same run; and the sync's merge of two changed copies of the tree and the copy
+// of the live tree it works on. The plistlib
 // figures are plistlib's own CPU time, measured by the Python process (its start-up left out) and
 // reported as manual time, so that a busy machine slows neither side's figure.
 
 #include "bench/support/DesignScaleRoot.h"
 #include "model/PlistFile.h"
+#include "model/ZKTreeItemBinaryRead.h"
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemSnapshotRead.h"
 #include "model/ZKTreeItemTakeOver.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
@@ -274,6 +277,38 @@ void BM_SnapshotAfterOneChange(benchmark::State& state) {
     finish(state, scale);
 }
 
+// The tree apart that a merge works on, made on the cache's queue from the live tree's snapshot
+// (a copy's, so that the shared tree keeps none): from the nodes, or encoded and read back.
+template <class Make> void runRootApart(benchmark::State& state, Make make) {
+    const DesignScale scale = scaleOf(state);
+    const ZKTreeItemSnapshot::Ptr snapshot = sharedRoot(scale)->copy()->snapshot();
+    for (auto _ : state) {
+        ZKTreeItemPtr tree = make(*snapshot);
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    finish(state, scale);
+}
+
+void BM_RootApartFromSnapshot(benchmark::State& state) {
+    runRootApart(state, [](const ZKTreeItemSnapshot& snapshot) {
+        return ZKTreeItemSnapshotRead::itemWithSnapshot(
+            snapshot, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+            KTLocalDataTreeItem::treeItemClass());
+    });
+}
+
+void BM_RootApartThroughBytes(benchmark::State& state) {
+    runRootApart(state, [](const ZKTreeItemSnapshot& snapshot) {
+        return ZKTreeItemBinaryRead::itemWithBinaryPropertyList(
+                   ZKTreeItemDictionary::toBinaryPropertyList(snapshot).bytes,
+                   ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+                   KTLocalDataTreeItem::treeItemClass())
+            .item;
+    });
+}
+
 void BM_RootFromDictionary(benchmark::State& state) {
     const DesignScale scale = scaleOf(state);
     const Value dictionary = readDictionary(scale);
@@ -358,6 +393,8 @@ BENCHMARK(BM_LoadRoot)->Apply(scales);
 BENCHMARK(BM_LoadRootThroughDictionary)->Apply(scales);
 BENCHMARK(BM_FirstRecordAfterALoad)->Apply(scales);
 BENCHMARK(BM_RootFromDictionary)->Apply(scales);
+BENCHMARK(BM_RootApartFromSnapshot)->Apply(scales);
+BENCHMARK(BM_RootApartThroughBytes)->Apply(scales);
 BENCHMARK(BM_PlistlibLoad)->Apply(scales)->UseManualTime();
 BENCHMARK(BM_MergeRoot)->Apply(scales);
 BENCHMARK(BM_MergeRootOracle)->Apply(scales);

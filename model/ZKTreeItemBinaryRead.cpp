@@ -33,13 +33,15 @@ struct Level {
     }
 };
 
-struct Stream {
+struct Stream final : ZKTreeItemDictionary::detail::StreamedChildren {
+    explicit Stream(BinaryDecoder& decoder) : decoder(decoder) {}
+    bool configureChildren(ZKTreeItem& item, const Value& stored,
+                           const ZKTreeItemConvertationToNSDictionaryOption& options) override;
+
     BinaryDecoder& decoder;
     std::size_t storedItems = 0;
     Level* level = nullptr;
 };
-
-thread_local Stream* current = nullptr;
 
 void addEntry(Stream& stream, Level& level, Ref ref) {
     std::optional<Ref> children;
@@ -75,44 +77,14 @@ class Entered {
     Ref ref_;
 };
 
-class CurrentLevel {
-  public:
-    CurrentLevel(Stream& stream, Level& level) : stream_(stream), outer_(stream.level) { stream.level = &level; }
-    ~CurrentLevel() { stream_.level = outer_; }
-    CurrentLevel(const CurrentLevel&) = delete;
-    CurrentLevel& operator=(const CurrentLevel&) = delete;
+using CurrentLevel = ZKTreeItemDictionary::detail::PointingAt<Level>;
 
-  private:
-    Stream& stream_;
-    Level* outer_;
-};
-
-class CurrentStream {
-  public:
-    explicit CurrentStream(Stream& stream) : outer_(current) { current = &stream; }
-    ~CurrentStream() { current = outer_; }
-    CurrentStream(const CurrentStream&) = delete;
-    CurrentStream& operator=(const CurrentStream&) = delete;
-
-  private:
-    Stream* outer_;
-};
-
-} // namespace
-
-namespace detail {
-
-bool configureStreamedChildren(ZKTreeItem& item, const Value& stored,
-                               const ZKTreeItemConvertationToNSDictionaryOption& options) {
-    if (!current || !current->level) return false;
-    Stream& stream = *current;
-    Level& level = *stream.level;
-    const std::less<const Value*> before;
-    const Value* first = level.values.data();
-    if (level.values.empty() || before(&stored, first) || !before(&stored, first + level.values.size()))
-        return false;
-    const std::size_t index = std::size_t(&stored - first);
-    if (!level.children[index]) return false;
+// The children of `stored`, an entry of `level`, from the file.
+bool readChildren(Stream& stream, Level& level, ZKTreeItem& item, const Value& stored,
+                  const ZKTreeItemConvertationToNSDictionaryOption& options) {
+    const std::optional<std::size_t> at = ZKTreeItemDictionary::detail::positionIn(level.values, stored);
+    if (!at || !level.children[*at]) return false;
+    const std::size_t index = *at;
 
     const bool counted = level.childrenRead[index];
     const std::size_t countBefore = stream.storedItems;
@@ -123,7 +95,7 @@ bool configureStreamedChildren(ZKTreeItem& item, const Value& stored,
         const std::vector<Ref> elements = stream.decoder.arrayElements(*level.children[index]);
         Level next;
         next.depth = level.depth + 2;
-        const CurrentLevel scope(stream, next);
+        const CurrentLevel scope(stream.level, &next);
         if (std::as_const(item).childsCollection().count() == 0) {
             // New children (every one of a load) are read one at a time: each entry's values are
             // freed before the next are read, so a long list never stands in memory.
@@ -155,7 +127,12 @@ bool configureStreamedChildren(ZKTreeItem& item, const Value& stored,
     return true;
 }
 
-} // namespace detail
+bool Stream::configureChildren(ZKTreeItem& item, const Value& stored,
+                               const ZKTreeItemConvertationToNSDictionaryOption& options) {
+    return level && readChildren(*this, *level, item, stored, options);
+}
+
+} // namespace
 
 Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictionary::Options& options,
                                   const ZKTreeItemClass& receiver) {
@@ -177,8 +154,8 @@ Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictio
             return;
         }
         {
-            const CurrentStream streaming(stream);
-            const CurrentLevel scope(stream, root);
+            const ZKTreeItemDictionary::detail::ReadingFrom streaming(stream);
+            const CurrentLevel scope(stream.level, &root);
             result.item = ZKTreeItemDictionary::itemWithDictionary(root.values.front(), options, receiver);
         }
         readUnasked(stream, root);

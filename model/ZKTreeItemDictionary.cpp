@@ -7,7 +7,9 @@
 #include "platform/foundation/ZKLog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -234,6 +236,9 @@ template <class Item> Ref encodeItem(PropertyList::BinaryEncoder& encoder, const
 }
 
 thread_local std::size_t nodesBuilt = 0;
+std::atomic<std::size_t> snapshotEncodings = 0;
+
+thread_local detail::StreamedChildren* streamedChildren = nullptr;
 
 // The item's own values and its held items' nodes (theirs reused where kept).
 ZKTreeItemSnapshot::Builder ownParts(const ZKTreeItem& item) {
@@ -329,12 +334,17 @@ PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItem& item) {
 }
 
 PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItemSnapshot& snapshot) {
+    ++snapshotEncodings;
     return PropertyList::encodeBinaryWith(
         [&](PropertyList::BinaryEncoder& encoder) { return encodeItem(encoder, snapshot, 0); });
 }
 
 std::size_t snapshotNodesBuilt() {
     return nodesBuilt;
+}
+
+std::size_t snapshotsEncoded() {
+    return snapshotEncodings;
 }
 
 ZKTreeItemSnapshot::Ptr snapshotWithChildren(const ZKTreeItem& item, std::vector<ZKTreeItemSnapshot::Ptr> children) {
@@ -384,24 +394,20 @@ const ZKTreeItemSnapshot* nodeInSnapshotOf(const ZKTreeItemSnapshot& root, const
     return node;
 }
 
-namespace {
-
-DataResult archiveOf(PropertyList::EncodeResult encoded, const std::string& id) {
+DataResult toNSData(const PropertyList::EncodeResult& encoded, const std::string& id) {
     if (encoded.error) {
         ZKLog::log("ERROR::Archive of %s failed: %s", id.c_str(), encoded.error->message.c_str());
-        return {{}, std::move(encoded.error)};
+        return {{}, encoded.error};
     }
     return {Value::Data(encoded.bytes.begin(), encoded.bytes.end()), std::nullopt};
 }
 
-} // namespace
-
 DataResult toNSData(const ZKTreeItem& item) {
-    return archiveOf(toBinaryPropertyList(item), item.ID());
+    return toNSData(toBinaryPropertyList(item), item.ID());
 }
 
 DataResult toNSData(const ZKTreeItemSnapshot& snapshot) {
-    return archiveOf(toBinaryPropertyList(snapshot), snapshot.id());
+    return toNSData(toBinaryPropertyList(snapshot), snapshot.id());
 }
 
 // ---- Rebuilding in place ------------------------------------------------------------------------
@@ -437,7 +443,7 @@ void configureBase(ZKTreeItem& item, const Value& stored, const Options& options
             logWrongType(item, kID, id);
     }
     item.setNeedsReloading(false);
-    if (!ZKTreeItemBinaryRead::detail::configureStreamedChildren(item, stored, options)) {
+    if (!detail::configureStreamedChildren(item, stored, options)) {
         const Value& children = dictionary[kChildren];
         if (!children.isNone() && !children.isArray()) logWrongType(item, kChildren, children);
         configureChildItemsArrayWithArrayOfConfigurationItems(item, children.array(), options);
@@ -605,6 +611,56 @@ const ZKTreeItemClass& classForDictionary(const Value& dictionary, const ZKTreeI
     const Value& name = dictionary[kClassName];
     const ZKTreeItemClass* named = name.isText() ? ZKTreeItemClass::named(name.text()) : nullptr;
     return named && named->isKindOf(receiver) ? *named : receiver;
+}
+
+ReadingFrom::ReadingFrom(StreamedChildren& reader) : outer_(streamedChildren) {
+    streamedChildren = &reader;
+}
+
+ReadingFrom::~ReadingFrom() {
+    streamedChildren = outer_;
+}
+
+bool configureStreamedChildren(ZKTreeItem& item, const Value& stored, const Options& options) {
+    return streamedChildren && streamedChildren->configureChildren(item, stored, options);
+}
+
+std::optional<std::size_t> positionIn(const Value::Array& values, const Value& stored) {
+    const std::less<const Value*> before;
+    const Value* first = values.data();
+    if (values.empty() || before(&stored, first) || !before(&stored, first + values.size()))
+        return std::nullopt;
+    return std::size_t(&stored - first);
+}
+
+Value::Dictionary dictionaryOfNode(const ZKTreeItemSnapshot& node, bool withChildren) {
+    // The entries encodeItem writes, in the same order and with the same precedence.
+    const std::vector<StoredEntry>& entries = storedEntries(node.itemClass());
+    std::vector<Value> values = valuesOf(node, entries);
+    Value::Dictionary::Entries stored;
+    stored.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Value value;
+        if (const ZKTreeItemSnapshot* held = node.heldAt(i))
+            value = Value(dictionaryOfNode(*held, true));
+        else if (!values[i].isNone())
+            value = std::move(values[i]);
+        else if (entries[i].own == StoredEntry::Own::Children) {
+            if (!withChildren) continue;
+            Value::Array children;
+            children.reserve(node.children().size());
+            for (const ZKTreeItemSnapshot::Ptr& child : node.children())
+                children.emplace_back(dictionaryOfNode(*child, true));
+            value = Value(std::move(children));
+        } else if (entries[i].own == StoredEntry::Own::ID)
+            value = Value(node.id());
+        else if (entries[i].own == StoredEntry::Own::ClassName)
+            value = Value(node.itemClass().name());
+        else
+            continue;
+        stored.emplace_back(*entries[i].name, std::move(value));
+    }
+    return Value::Dictionary::fromUnsorted(std::move(stored));
 }
 
 } // namespace detail

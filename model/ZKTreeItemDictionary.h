@@ -42,6 +42,8 @@ PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItem& item);
 PropertyList::EncodeResult toBinaryPropertyList(const ZKTreeItemSnapshot& snapshot);
 // How many snapshot nodes this thread has built: what taking snapshots cost.
 std::size_t snapshotNodesBuilt();
+// How many snapshots this process has encoded, on any thread: what writing them cost.
+std::size_t snapshotsEncoded();
 // The node of `item` (not live: on any thread) with `children` as its children's nodes, in order,
 // and its own values and held items as ZKTreeItem::snapshot takes them: a list's node made apart.
 ZKTreeItemSnapshot::Ptr snapshotWithChildren(const ZKTreeItem& item, std::vector<ZKTreeItemSnapshot::Ptr> children);
@@ -59,6 +61,8 @@ struct DataResult {
 DataResult toNSData(const ZKTreeItem& item);
 // The same from a snapshot, on any thread.
 DataResult toNSData(const ZKTreeItemSnapshot& snapshot);
+// The same from the bytes toBinaryPropertyList gave for the item of that id.
+DataResult toNSData(const PropertyList::EncodeResult& encoded, const std::string& id);
 
 // ---- Rebuilding in place ------------------------------------------------------------------------
 Options defaultConfigurationWithDictionaryOptions();

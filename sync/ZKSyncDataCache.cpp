@@ -6,6 +6,7 @@
 #include "model/ZKTreeItemBinaryRead.h"
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemPlistFile.h"
+#include "model/ZKTreeItemSnapshotRead.h"
 #include "model/ZKTreeItemTakeOver.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/RegularFile.h"
@@ -72,6 +73,28 @@ std::size_t itemCount(const ZKTreeItem& item) {
 }
 
 } // namespace
+
+// A snapshot, or a tree handed over whole, and its bytes once the queue encoded it; only the queue
+// encodes, so the bytes need no lock.
+struct ZKSyncDataCache::Encoding {
+    const ZKTreeItemSnapshot::Ptr snapshot;
+    const ZKTreeItemPtr item;
+    std::optional<PropertyList::EncodeResult> bytes;
+
+    const PropertyList::EncodeResult& encoded() {
+        if (!bytes)
+            bytes = snapshot ? ZKTreeItemDictionary::toBinaryPropertyList(*snapshot)
+                             : ZKTreeItemDictionary::toBinaryPropertyList(*item);
+        return *bytes;
+    }
+};
+
+ZKSyncDataCache::EncodedSnapshot::EncodedSnapshot(ZKTreeItemSnapshot::Ptr snapshot)
+    : encoding_(encodeOf(std::move(snapshot))) {}
+
+const ZKTreeItemSnapshot* ZKSyncDataCache::EncodedSnapshot::snapshot() const {
+    return encoding_ ? encoding_->snapshot.get() : nullptr;
+}
 
 // The newest working copy handed over and not yet taken by the queue, shared with it.
 struct ZKSyncDataCache::PendingSave {
@@ -173,13 +196,14 @@ ZKTreeItemPtr ZKSyncDataCache::loadTreeItemFromFileWithGetNameBlock(const std::f
 }
 
 ZKSyncDataCache::Encode ZKSyncDataCache::encodeOf(ZKTreeItemSnapshot::Ptr snapshot) {
-    return [snapshot = std::move(snapshot)] { return ZKTreeItemDictionary::toBinaryPropertyList(*snapshot); };
+    if (!snapshot) return nullptr;
+    return std::make_shared<Encoding>(Encoding{std::move(snapshot), nullptr, std::nullopt});
 }
 
 std::optional<ZKError> ZKSyncDataCache::write(const Encode& encode, const std::string& name) {
     std::optional<ZKError> error;
     onQueue([&] {
-        error = PlistFile::writeEncodedPlistFile(encode(),
+        error = PlistFile::writeEncodedPlistFile(encode->encoded(),
                                                  PlistFile::plistFullPathWithPath(dataSource_.savePath(), name));
     });
     return error;
@@ -276,15 +300,16 @@ std::optional<ZKError> ZKSyncDataCache::setSandboxItem(const ZKTreeItemPtr& item
     return writeSandbox(encodeOf(item->snapshot()));
 }
 
-void ZKSyncDataCache::saveSandboxItem(ZKTreeItemSnapshot::Ptr snapshot, SaveCompletion completion) {
-    queueSave(encodeOf(std::move(snapshot)), std::move(completion));
+void ZKSyncDataCache::saveSandboxItem(EncodedSnapshot snapshot, SaveCompletion completion) {
+    queueSave(std::move(snapshot.encoding_), std::move(completion));
 }
 
-void ZKSyncDataCache::archiveSnapshot(ZKTreeItemSnapshot::Ptr snapshot, ArchiveCompletion completion) {
-    queue_->async([this, snapshot = std::move(snapshot), completion = std::move(completion)]() mutable {
-        ZKTreeItemDictionary::DataResult archive = ZKTreeItemDictionary::toNSData(*snapshot);
+void ZKSyncDataCache::archiveSnapshot(EncodedSnapshot snapshot, ArchiveCompletion completion) {
+    queue_->async([this, encode = std::move(snapshot.encoding_), completion = std::move(completion)]() mutable {
+        ZKTreeItemDictionary::DataResult archive =
+            ZKTreeItemDictionary::toNSData(encode->encoded(), encode->snapshot->id());
         // Let go here: the nodes the live tree no longer shares are freed off the main thread.
-        snapshot.reset();
+        encode.reset();
         answer([archive = std::move(archive), completion = std::move(completion)]() mutable {
             completion(std::move(archive));
         });
@@ -351,8 +376,14 @@ void ZKSyncDataCache::prepare(std::function<std::function<void()>()> work) {
 }
 
 ZKTreeItemPtr ZKSyncDataCache::treeOfSnapshot(const ZKTreeItemSnapshot& snapshot) const {
-    ZKTreeItemDictionary::DataResult archive = ZKTreeItemDictionary::toNSData(snapshot);
-    return archive.error ? nullptr : treeOfArchive(archive.data, dataSource_.mainTreeElementClass());
+    try {
+        return ZKTreeItemSnapshotRead::itemWithSnapshot(
+            snapshot, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+            dataSource_.mainTreeElementClass());
+    } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
+        ZKLog::log("SYNC::Live tree of no storage version: %s", failure.what());
+        return nullptr;
+    }
 }
 
 void ZKSyncDataCache::queueSave(Encode encode, SaveCompletion completion) {
@@ -380,7 +411,7 @@ void ZKSyncDataCache::queueSave(Encode encode, SaveCompletion completion) {
             taken = std::exchange(pending->encode, nullptr);
             completions.swap(pending->completions);
         }
-        std::optional<ZKError> error = PlistFile::writeEncodedPlistFile(taken(), path);
+        std::optional<ZKError> error = PlistFile::writeEncodedPlistFile(taken->encoded(), path);
         {
             std::lock_guard lock(pending->mutex);
             pending->lastFailed = error.has_value();
@@ -442,13 +473,12 @@ void ZKSyncDataCache::loadLastLoadedItems(bool withBackup, MergeBasesCompletion 
 
 void ZKSyncDataCache::setLastLoadedItem(ZKTreeItemPtr item, bool replacingBackup, SaveCompletion completion) {
     Encode encode;
-    if (item) encode = [item = std::move(item)] { return ZKTreeItemDictionary::toBinaryPropertyList(*item); };
+    if (item) encode = std::make_shared<Encoding>(Encoding{nullptr, std::move(item), std::nullopt});
     storeLastLoaded(std::move(encode), replacingBackup, std::move(completion));
 }
 
-void ZKSyncDataCache::setLastLoadedItem(ZKTreeItemSnapshot::Ptr snapshot, bool replacingBackup,
-                                        SaveCompletion completion) {
-    storeLastLoaded(snapshot ? encodeOf(std::move(snapshot)) : Encode(), replacingBackup, std::move(completion));
+void ZKSyncDataCache::setLastLoadedItem(EncodedSnapshot snapshot, bool replacingBackup, SaveCompletion completion) {
+    storeLastLoaded(std::move(snapshot.encoding_), replacingBackup, std::move(completion));
 }
 
 void ZKSyncDataCache::storeLastLoaded(Encode encode, bool replacingBackup, SaveCompletion completion) {
@@ -461,7 +491,7 @@ void ZKSyncDataCache::storeLastLoaded(Encode encode, bool replacingBackup, SaveC
                    limit = dataSource_.largestFileBytes()]() mutable {
         if (replacingBackup) keepBackup(current, read, backup, limit);
         std::optional<ZKError> error;
-        if (encode) error = PlistFile::writeEncodedPlistFile(encode(), current);
+        if (encode) error = PlistFile::writeEncodedPlistFile(encode->encoded(), current);
         // Freed here, off the main thread; a later read goes to the file.
         encode = nullptr;
         if (completion) answer([error, completion = std::move(completion)] { completion(error); });

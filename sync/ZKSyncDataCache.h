@@ -63,6 +63,27 @@ class ZKSyncDataCache {
 
     using SaveCompletion = std::function<void(const std::optional<ZKError>&)>;
 
+  private:
+    struct Encoding;
+
+  public:
+    // A snapshot (ZKTreeItem::snapshot) to store or archive, with the bytes it is written as,
+    // encoded on the queue by the first write or archive that needs them: the copies of one
+    // handle share them, so a tree written to several places is encoded once. The bytes are as
+    // large as the file and live as long as a copy does: keep one no longer than a sync.
+    class EncodedSnapshot {
+      public:
+        EncodedSnapshot() = default;
+        // Not encoded yet; a null snapshot is none.
+        EncodedSnapshot(ZKTreeItemSnapshot::Ptr snapshot);
+        // Null for none.
+        const ZKTreeItemSnapshot* snapshot() const;
+
+      private:
+        friend class ZKSyncDataCache;
+        std::shared_ptr<Encoding> encoding_;
+    };
+
     // The working copy, read from disk (and written first when only an older version or nothing
     // exists). The cache keeps no copy of it: the live tree is the only one in memory.
     ZKTreeItemPtr loadSandboxItem();
@@ -75,15 +96,15 @@ class ZKSyncDataCache {
     void loadSandboxItem(LoadCompletion completion);
     // Stores a new working copy and waits for it. Null does nothing.
     std::optional<ZKError> setSandboxItem(const ZKTreeItemPtr& item);
-    // The same without waiting, for a snapshot (ZKTreeItem::snapshot) written on the queue; a newer
-    // save replaces one that has not started. The completion comes on the main thread with the
-    // write's error (none once written), unless the cache is gone by then; a replaced save's
-    // completion comes with the write that replaced it.
-    void saveSandboxItem(ZKTreeItemSnapshot::Ptr snapshot, SaveCompletion completion);
-    // The archive of a snapshot (ZKTreeItemDictionary::toNSData), encoded on the queue after the
-    // work handed over before; the completion comes as `saveSandboxItem`'s.
+    // The same without waiting, for a snapshot written on the queue; a newer save replaces one
+    // that has not started. The completion comes on the main thread with the write's error (none
+    // once written), unless the cache is gone by then; a replaced save's completion comes with the
+    // write that replaced it.
+    void saveSandboxItem(EncodedSnapshot snapshot, SaveCompletion completion);
+    // The archive of a snapshot (ZKTreeItemDictionary::toNSData: the bytes its files hold), made
+    // on the queue after the work handed over before; the completion comes as `saveSandboxItem`'s.
     using ArchiveCompletion = std::function<void(ZKTreeItemDictionary::DataResult archive)>;
-    void archiveSnapshot(ZKTreeItemSnapshot::Ptr snapshot, ArchiveCompletion completion);
+    void archiveSnapshot(EncodedSnapshot snapshot, ArchiveCompletion completion);
     // The tree of an archive (a server copy), read item by item on the queue and prepared there
     // as the working copy's; null for data that holds no tree of the main class's stored layout.
     // The completion comes as `saveSandboxItem`'s; what the read throws (no memory) is thrown there.
@@ -116,7 +137,7 @@ class ZKSyncDataCache {
     // and lets go of it once written. The completion comes as `saveSandboxItem`'s.
     void setLastLoadedItem(ZKTreeItemPtr item, bool replacingBackup, SaveCompletion completion = {});
     // The same for a snapshot: the same bytes as the tree it froze.
-    void setLastLoadedItem(ZKTreeItemSnapshot::Ptr snapshot, bool replacingBackup, SaveCompletion completion = {});
+    void setLastLoadedItem(EncodedSnapshot snapshot, bool replacingBackup, SaveCompletion completion = {});
     // Forgets and deletes the merge base and its backup.
     void cutLastLoadedVersions();
     // Goes up whenever the merge base is replaced or cut: the same number, the same merge base.
@@ -146,9 +167,9 @@ class ZKSyncDataCache {
 
   private:
     struct PendingSave;
-    // What a write puts in the file, encoded on the queue from something nothing changes any more.
-    using Encode = std::function<PropertyList::EncodeResult()>;
-    // Encodes the snapshot when the queue writes; take it on this thread (of the live tree too).
+    // What a write puts in the file (none: nothing), encoded on the queue once from something
+    // nothing changes any more; take a snapshot on this thread (of the live tree too).
+    using Encode = std::shared_ptr<Encoding>;
     static Encode encodeOf(ZKTreeItemSnapshot::Ptr snapshot);
     void queueSave(Encode encode, SaveCompletion completion);
     // The merge base's store; none writes nothing (the backup is still kept when asked).

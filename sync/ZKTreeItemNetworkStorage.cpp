@@ -34,7 +34,8 @@ void showOKAlert(const std::string& message, const std::string& informativeText)
 struct ZKTreeItemNetworkStorage::Run {
     ZKTreeItemPtr local;
     std::uint64_t generation = 0;
-    ZKTreeItemSnapshot::Ptr uploadedBase;
+    // With its bytes from the upload, which the stores after it write again.
+    ZKSyncDataCache::EncodedSnapshot uploadedBase;
     // The change count at which the merge base to store was copied from the live tree; none when
     // it is another tree.
     std::optional<std::uint64_t> baseCopiedAt;
@@ -216,7 +217,7 @@ void ZKTreeItemNetworkStorage::syncItem(const ZKTreeItemPtr& local) {
         },
         [this, run, succeeded = end(true), failed = end(false)](bool, ZKSyncProtocol::Block storeNumbers) {
             guarded(run, [=, this] {
-                storeCopies(run, nullptr, std::move(run->uploadedBase), run->replacingBackup, [=](bool stored) {
+                storeCopies(run, {}, std::move(run->uploadedBase), run->replacingBackup, [=](bool stored) {
                     if (!stored) return failed();
                     succeeded();
                     storeNumbers();
@@ -346,13 +347,15 @@ bool ZKTreeItemNetworkStorage::hasLocalChanges(const ZKTreeItemPtr& local, ZKTre
 }
 
 void ZKTreeItemNetworkStorage::upload(const ExchangePtr& exchange, bool newVersion, bool replacingBackup,
-                                      ZKTreeItemSnapshot::Ptr mergeBase) {
+                                      ZKTreeItemSnapshot::Ptr mergeBase, ZKSyncDataCache::EncodedSnapshot stored) {
     // The tree goes up as it is now, frozen and encoded on the cache's queue; that snapshot is the
     // merge base, stored once the server has it, so edits made meanwhile stay local changes.
     Run& run = *exchange->run;
-    ZKTreeItemSnapshot::Ptr snapshot = run.local->snapshot();
+    ZKSyncDataCache::EncodedSnapshot snapshot = std::move(stored);
+    if (ZKTreeItemSnapshot::Ptr now = run.local->snapshot(); snapshot.snapshot() != now.get())
+        snapshot = std::move(now);
     if (!mergeBase) run.baseCopiedAt = changeCount_;
-    run.uploadedBase = mergeBase ? std::move(mergeBase) : snapshot;
+    run.uploadedBase = mergeBase ? ZKSyncDataCache::EncodedSnapshot(std::move(mergeBase)) : snapshot;
     run.replacingBackup = replacingBackup;
     cache_.archiveSnapshot(std::move(snapshot), [this, exchange, newVersion](ZKTreeItemDictionary::DataResult archive) {
         guarded(exchange->run, [&] {
@@ -493,14 +496,18 @@ void ZKTreeItemNetworkStorage::mergePrepared(const ExchangePtr& exchange, const 
     // Until the upload lands, the copy just merged in is what this device and the server share, so
     // a failed upload leaves only the local edits as changes. Without those copies nothing goes up:
     // the next sync merges again.
-    storeCopies(exchange->run, nullptr, std::move(m.serverCopy), newVersion, [this, exchange, newVersion](bool stored) {
-        if (!stored) {
-            exchange->run->ended = true;
-            syncFinishedWithSucceeded(false);
-        }
-        if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
-        if (stored) upload(exchange, newVersion, false);
-    });
+    // The merged tree is written, then goes up: encoded once while nothing changes it.
+    ZKSyncDataCache::EncodedSnapshot merged;
+    if (ZKTreeItemPtr live = item()) merged = live->snapshot();
+    storeCopies(exchange->run, merged, std::move(m.serverCopy), newVersion,
+                [this, exchange, newVersion, merged](bool stored) {
+                    if (!stored) {
+                        exchange->run->ended = true;
+                        syncFinishedWithSucceeded(false);
+                    }
+                    if (delegate_) delegate_->treeItemNetworkStorageDidUpdate(*this);
+                    if (stored) upload(exchange, newVersion, false, nullptr, merged);
+                });
 }
 
 void ZKTreeItemNetworkStorage::askMergeOption(const ExchangePtr& exchange) {
@@ -532,9 +539,14 @@ void ZKTreeItemNetworkStorage::askMergeOption(const ExchangePtr& exchange) {
 
 // ---- Local copies -------------------------------------------------------------------------------
 
-void ZKTreeItemNetworkStorage::storeCopies(const std::shared_ptr<Run>& run, ZKTreeItemSnapshot::Ptr workingCopy,
-                                           ZKTreeItemSnapshot::Ptr mergeBase, bool replacingBackup,
+void ZKTreeItemNetworkStorage::storeCopies(const std::shared_ptr<Run>& run,
+                                           ZKSyncDataCache::EncodedSnapshot workingCopy,
+                                           ZKSyncDataCache::EncodedSnapshot mergeBase, bool replacingBackup,
                                            std::function<void(bool)> done) {
+    if (!workingCopy.snapshot())
+        if (ZKTreeItemPtr live = item()) workingCopy = live->snapshot();
+    // The merge base's handle may hold the bytes already (the upload's): the same tree shares them.
+    if (workingCopy.snapshot() == mergeBase.snapshot()) workingCopy = mergeBase;
     // The working copy first: a crash between the two leaves the merge base's changes as local
     // ones, which the next sync merges, never a merge base ahead of the working copy, whose
     // older tree the next sync would then take for local edits that undo the other devices'.
@@ -561,7 +573,7 @@ void ZKTreeItemNetworkStorage::storeCopies(const std::shared_ptr<Run>& run, ZKTr
 }
 
 void ZKTreeItemNetworkStorage::storeWorkingCopy(std::function<void(const std::optional<ZKError>&)> done,
-                                                ZKTreeItemSnapshot::Ptr snapshot) {
+                                                ZKSyncDataCache::EncodedSnapshot snapshot) {
     ZKTreeItemPtr live = item();
     if (!live) {
         if (done) done(std::nullopt);
@@ -592,7 +604,8 @@ void ZKTreeItemNetworkStorage::storeWorkingCopy(std::function<void(const std::op
         }
         if (done) done(error);
     };
-    cache_.saveSandboxItem(snapshot ? std::move(snapshot) : live->snapshot(), std::move(stored));
+    if (!snapshot.snapshot()) snapshot = live->snapshot();
+    cache_.saveSandboxItem(std::move(snapshot), std::move(stored));
 }
 
 void ZKTreeItemNetworkStorage::saveToSandboxWithCompletionBlock(const std::function<void()>& completion) {

@@ -197,8 +197,9 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     // The answer from the change count alone; none when only a comparison tells.
     std::optional<bool> localChangesByCount(const ZKTreeItemPtr& local) const;
     // Once the server has it, mergeBase (none: the local tree as uploaded) becomes the merge base.
+    // `stored`: the live tree as this sync just stored it, whose bytes go up if it is still the tree.
     void upload(const ExchangePtr& exchange, bool newVersion, bool replacingBackup,
-                ZKTreeItemSnapshot::Ptr mergeBase = nullptr);
+                ZKTreeItemSnapshot::Ptr mergeBase = nullptr, ZKSyncDataCache::EncodedSnapshot stored = {});
     void take(const ExchangePtr& exchange);
     struct Merging;
     void prepareTake(const ExchangePtr& exchange, ZKTreeItemPtr server);
@@ -216,13 +217,14 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void askMergeOption(const ExchangePtr& exchange);
     // The working copy (none: a snapshot of the live tree taken now), then the merge base, on the
     // cache's queue; `done` answers on the main thread whether both are on disk, only while the
-    // sync is current.
-    void storeCopies(const std::shared_ptr<Run>& run, ZKTreeItemSnapshot::Ptr workingCopy,
-                     ZKTreeItemSnapshot::Ptr mergeBase, bool replacingBackup, std::function<void(bool)> done);
+    // sync is current. One snapshot in both is encoded once.
+    void storeCopies(const std::shared_ptr<Run>& run, ZKSyncDataCache::EncodedSnapshot workingCopy,
+                     ZKSyncDataCache::EncodedSnapshot mergeBase, bool replacingBackup,
+                     std::function<void(bool)> done);
     // Hands the snapshot (none: one of the live tree taken now) to the cache's writer; `done`
     // comes with the write's error.
     void storeWorkingCopy(std::function<void(const std::optional<ZKError>&)> done,
-                          ZKTreeItemSnapshot::Ptr snapshot = nullptr);
+                          ZKSyncDataCache::EncodedSnapshot snapshot = {});
     void saveFailed(const ZKError& error);
     bool versionGateFires(const Value::Data& data) const;
     bool isCurrent(const Run& run) const;

@@ -173,6 +173,50 @@ TEST_F(SyncedDevice, AnEditWhileTheUploadIsEncodedStaysALocalChange) {
     EXPECT_EQ(device.delegate.take(), "start,finish,start,finish");
 }
 
+// Every tree a sync writes is encoded once for all the places that take it, and each place holds
+// the bytes of the tree it took.
+TEST_F(SyncedDevice, EachTreeASyncWritesIsEncodedOnce) {
+    const auto encodings = [&](const std::function<void()>& act) {
+        const std::size_t before = ZKTreeItemDictionary::snapshotsEncoded();
+        act();
+        device.engine->waitForWrites();
+        return ZKTreeItemDictionary::snapshotsEncoded() - before;
+    };
+    const auto bytes = [&](const char* file) { return readBytes(device.path(file)); };
+    const auto expectEveryPlaceHoldsTheLiveTree = [&] {
+        ASSERT_TRUE(world.server.data);
+        const std::string live = ZKTreeItemDictionary::toBinaryPropertyList(*device.delegate.root).bytes;
+        EXPECT_EQ(std::string(world.server.data->begin(), world.server.data->end()), live);
+        EXPECT_EQ(bytes("SANDBOX_ITEM_v_6.plist"), live);
+        EXPECT_EQ(bytes("LAST_LOADED_ITEM_v_6.aws.plist"), live);
+    };
+    // After an edit: the upload, then both copies.
+    add(device, "b");
+    EXPECT_EQ(encodings([&] { sync(); }), 1u);
+    expectEveryPlaceHoldsTheLiveTree();
+    // A take: both copies.
+    Device other(world.server);
+    joinAndSendUp(other, "o");
+    EXPECT_EQ(encodings([&] { sync(); }), 1u);
+    expectEveryPlaceHoldsTheLiveTree();
+    // A merge: the merged tree in the working copy, then up and in both copies; the server's tree
+    // as the merge base until the upload lands.
+    add(other, "p");
+    sync(other);
+    add(device, "c");
+    EXPECT_EQ(encodings([&] { sync(); }), 2u);
+    EXPECT_EQ(contents(*device.delegate.root), "a,b,o,p,c");
+    expectEveryPlaceHoldsTheLiveTree();
+    // An edit while the upload is encoded is the working copy's alone.
+    add(device, "d");
+    EXPECT_EQ(encodings([&] { duringTheLoadsQueuedWork(world, device, [&] { add(device, "e"); }); }), 2u);
+    EXPECT_EQ(bytes("SANDBOX_ITEM_v_6.plist"),
+              ZKTreeItemDictionary::toBinaryPropertyList(*device.delegate.root).bytes);
+    EXPECT_EQ(bytes("LAST_LOADED_ITEM_v_6.aws.plist"),
+              std::string(world.server.data->begin(), world.server.data->end()));
+    EXPECT_EQ(serverContents(world.server), "a,b,o,p,c,d");
+}
+
 TEST_F(SyncedDevice, ASignOutWhileTheUploadIsEncodedUploadsAndStoresNothing) {
     add(device, "b");
     duringTheLoadsQueuedWork(world, device, [&] { device.engine->logOut(); });
