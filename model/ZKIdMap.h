@@ -114,8 +114,14 @@ template <class T> class ZKIdMap {
     void rehash(std::size_t capacity) {
         std::vector<Slot> old(capacity);
         old.swap(slots_);
-        for (Slot& slot : old)
-            if (slot.hash != 0) slotFor(idOf(slot), slot.hash) = std::move(slot);
+        // The ids are distinct: each goes to the first empty slot from its home, its id unread.
+        for (Slot& slot : old) {
+            if (slot.hash == 0) continue;
+            std::size_t at = homeOf(slot.hash);
+            while (slots_[at].hash != 0)
+                at = next(at);
+            slots_[at] = std::move(slot);
+        }
     }
 
     std::vector<Slot> slots_;

@@ -49,6 +49,25 @@ class KeepsLast : public RecordItem {
     bool making_ = false;
 };
 
+// Deletes the tree's item "doomed" from its collection's hook, while the change that fired the
+// hook is under way.
+class DropsDoomed : public RecordItem {
+  public:
+    explicit DropsDoomed(Creation c) : RecordItem(c) { setNeedsReloading(false); }
+    static const ZKTreeItemClass& treeItemClass() {
+        static const ZKTreeItemClass& c =
+            ZKTreeItemClass::Builder<DropsDoomed>("DropsDoomed", RecordItem::treeItemClass()).alwaysGroup().define();
+        return c;
+    }
+    const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
+
+  protected:
+    void itemChildsArrayWasModificatedWithType(ZKObjectWithIDsCollectionModificationType type) override {
+        RecordItem::itemChildsArrayWasModificatedWithType(type);
+        if (!isLoading()) rootItem()->deleteItemWithID("doomed");
+    }
+};
+
 // An add renewed the subtree's ids against a reference to the index; a handler of the renewal's
 // id events that renamed an item of the tree dropped that index, and the renewal read freed memory.
 TEST(ZKTreeItemIdIndex, ARenewalHandlerThatChangesTheTreeLeavesNoRepeat) {
@@ -183,6 +202,34 @@ TEST(ZKTreeItemIdIndex, AnAddByAHookInASubtreeLeavingWithASpliceIsNotListed) {
     EXPECT_TRUE(root->addChild(added));
     EXPECT_EQ(added->ID(), "made");
     EXPECT_EQ(treeIdIndexFaults(*root), "");
+}
+
+// An add or a splice holds the index while the collection's hooks run; a hook that deleted an item
+// of the tree left it listed there, freed, and listing a subtree large enough to grow the index
+// read it.
+TEST(ZKTreeItemIdIndex, AnItemAHookDeletesWhileAChangeHoldsTheIndexIsNotReadAfterwards) {
+    for (const std::string change : {"add", "splice"}) {
+        SCOPED_TRACE(change);
+        auto root = tree("root(doomed,x)");
+        auto dropper = ZKTreeItem::create<DropsDoomed>();
+        dropper->setID("g");
+        EXPECT_TRUE(root->addChild(dropper));
+        root->indexTreeIds();
+        auto joining = record("s");
+        joining->setIsGroup(true);
+        for (int i = 0; i < 40; ++i)
+            EXPECT_TRUE(joining->addChild(record("n" + std::to_string(i))));
+        if (change == "add")
+            EXPECT_TRUE(dropper->addChild(joining));
+        else
+            dropper->spliceChildItems({}, {{0, joining}});
+        EXPECT_EQ(root->childWithId("doomed"), nullptr);
+        EXPECT_EQ(treeIdIndexFaults(*root), "");
+        auto back = record("doomed");
+        EXPECT_TRUE(root->addChild(back));
+        EXPECT_EQ(back->ID(), "doomed");
+        EXPECT_EQ(repeatedIds(*root), (std::map<std::string, int>{}));
+    }
 }
 
 // Adds (several at once, while loading), deletions of several children and splices that take
