@@ -237,6 +237,34 @@ TEST_F(SyncedDevice, ATreeThatCannotBeArchivedFailsTheSyncAndLeavesTheServerCopy
     EXPECT_EQ(world.server.uploadCount, 1); // the first sync's
 }
 
+// The same in a merge: the merge may reach the live tree, but nothing is stored or goes up, and
+// once the text is mended the next sync sends both sides' edits.
+TEST_F(SyncedDevice, ATreeThatCannotBeArchivedFailsAMergeAndTheMendedTreeSendsBothSides) {
+    Device other(world.server);
+    joinAndSendUp(other, "o");
+    const std::string mergeBase = readBytes(device.path("LAST_LOADED_ITEM_v_6.aws.plist"));
+    const int uploads = world.server.uploadCount;
+    auto item = record("b");
+    item->setText("\xff");
+    device.delegate.root->addChild(item);
+    device.engine->itemDidChange();
+    sync();
+    const std::string heard = device.delegate.take();
+    EXPECT_NE(heard.find("fail"), std::string::npos) << heard;
+    EXPECT_EQ(heard.find("finish"), std::string::npos) << heard;
+    EXPECT_EQ(serverContents(world.server), "a,o");
+    EXPECT_EQ(world.server.uploadCount, uploads);
+    EXPECT_EQ(readBytes(device.path("LAST_LOADED_ITEM_v_6.aws.plist")), mergeBase);
+
+    item->setText("b");
+    device.engine->itemDidChange();
+    sync();
+    EXPECT_EQ(serverContents(world.server), "a,b,o");
+    sync(other);
+    EXPECT_EQ(contents(*other.delegate.root), "a,b,o");
+    EXPECT_EQ(contents(*device.delegate.root), "a,b,o");
+}
+
 TEST_F(SyncedDevice, ASignOutWhileASyncWaitsStoresNothing) {
     add(device, "b");
     device.engine->saveNow();

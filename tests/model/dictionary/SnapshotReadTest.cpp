@@ -142,4 +142,47 @@ TEST(SnapshotReadTest, DatesKeepFractionsTheFileWouldRound) {
               ZKTreeItemDictionary::toBinaryPropertyList(*root).bytes);
 }
 
+// A merge works on the tree made from the nodes where it worked on the tree read from the bytes:
+// dates the file rounds (on items, held items and in payloads) must not make it decide otherwise,
+// whatever the other side changed.
+TEST(SnapshotReadTest, AMergeOverTheTreeFromTheNodesStoresAsOneOverTheTreeFromTheBytes) {
+    const auto find = [](const ZKTreeItem& root, const std::string& id) -> ZKTreeItemPtr {
+        for (const ZKTreeItemPtr& item : root.allElementsArrayWithRoot(false))
+            if (item->ID() == id) return item;
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ZKTreeItem&)> change; // the other side's, on its copy
+    };
+    const Case cases[] = {
+        {"nothing", [](ZKTreeItem&) {}},
+        {"the root's label", [](ZKTreeItem& root) { dynamic_cast<KindsItem&>(root).setLabel("theirs"); }},
+        {"a date the file rounds",
+         [&](ZKTreeItem& root) { std::dynamic_pointer_cast<KindsItem>(find(root, "k"))->setWhen({5.0}); }},
+        {"a held item's text",
+         [&](ZKTreeItem& root) { std::dynamic_pointer_cast<KindsItem>(find(root, "k"))->held()->setText("t"); }},
+        {"the item deleted", [&](ZKTreeItem& root) { find(root, "k")->deleteFromParent(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<KindsItem> live = kindsTree();
+        live->setWhen({0.1});
+        auto k = ZKTreeItem::create<KindsItem>();
+        k->setID("k");
+        k->setWhen({-0.3});
+        k->setPayload(Value(Value::Array{Value::date(0.25)}));
+        k->setHeld(record("kh"));
+        live->addChild(k);
+        const ZKTreeItemPtr base = fromBytes(*live);
+        const auto mergedOver = [&](ZKTreeItemPtr mine) {
+            const ZKTreeItemPtr other = fromBytes(*live);
+            c.change(*other);
+            mine->configureTreeItemWithVersionUsingBase(*other, base.get(), ZKTreeItem::mergeOption());
+            return ZKTreeItemDictionary::toBinaryPropertyList(*mine).bytes;
+        };
+        EXPECT_EQ(mergedOver(fromNodes(*live)), mergedOver(fromBytes(*live)));
+    }
+}
+
 } // namespace
