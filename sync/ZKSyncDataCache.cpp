@@ -308,7 +308,8 @@ void ZKSyncDataCache::archiveSnapshot(EncodedSnapshot snapshot, ArchiveCompletio
     queue_->async([this, encode = std::move(snapshot.encoding_), completion = std::move(completion)]() mutable {
         ZKTreeItemDictionary::DataResult archive =
             ZKTreeItemDictionary::toNSData(encode->encoded(), encode->snapshot->id());
-        // Let go here: the nodes the live tree no longer shares are freed off the main thread.
+        // Let go here: where this was the last holder, the nodes the live tree no longer shares are freed
+        // off the main thread.
         encode.reset();
         answer([archive = std::move(archive), completion = std::move(completion)]() mutable {
             completion(std::move(archive));
