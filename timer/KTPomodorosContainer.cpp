@@ -435,6 +435,8 @@ bool KTPomodorosContainer::keepTaskIndexThroughSplice() {
         if (item->parent() == this)
             if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(item)) index->add(*this, std::move(pomodoro));
     taskIndex_ = std::move(index);
+    // A read while loading built an index of its own and took the request to ask again with it.
+    answersMayHaveChanged_ = true;
     return true;
 }
 
@@ -460,7 +462,11 @@ void KTPomodorosContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(
                                                                                 const std::string& key,
                                                                                 const Value& oldValue,
                                                                                 const Value& newValue) {
-    if (isLoading()) return;
+    if (isLoading()) {
+        // Announced inside the bracket, so not among the records a splice in it names.
+        if (asPomodoro(item)) splicedWhileLoading_.reset();
+        return;
+    }
     if (const auto* pomodoro = dynamic_cast<KTPomodoro*>(item)) {
         if (isOrderKey(key)) {
             sortPomodoros();
