@@ -435,8 +435,6 @@ bool KTPomodorosContainer::keepTaskIndexThroughSplice() {
         if (item->parent() == this)
             if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(item)) index->add(*this, std::move(pomodoro));
     taskIndex_ = std::move(index);
-    // A read while loading built an index of its own and took the request to ask again with it.
-    answersMayHaveChanged_ = true;
     return true;
 }
 
