@@ -460,7 +460,11 @@ void KTPomodorosContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(
                                                                                 const std::string& key,
                                                                                 const Value& oldValue,
                                                                                 const Value& newValue) {
-    if (isLoading()) return;
+    if (isLoading()) {
+        // Announced inside the bracket, so not among the records a splice in it names.
+        if (asPomodoro(item)) splicedWhileLoading_.reset();
+        return;
+    }
     if (const auto* pomodoro = dynamic_cast<KTPomodoro*>(item)) {
         if (isOrderKey(key)) {
             sortPomodoros();

@@ -159,13 +159,12 @@ std::shared_ptr<ZKTimeInterval> KTPomodorosContainer::totalTimeInterval() const 
 
 const KTPomodorosContainer::PomodorosByTaskId&
 KTPomodorosContainer::pomodorosArrayByTaskIdDictionary() const {
-    if (taskIndex_ && (taskIndex_->source() != dataSource() ||
-                       (std::exchange(answersMayHaveChanged_, false) && !taskIndex_->answersHold(*this))))
+    const bool askAgain = std::exchange(answersMayHaveChanged_, false);
+    if (taskIndex_ && (taskIndex_->source() != dataSource() || (askAgain && !taskIndex_->answersHold(*this))))
         taskIndex_.reset();
-    if (!taskIndex_) {
-        taskIndex_.emplace(*this);
-        answersMayHaveChanged_ = false;
-    }
+    if (!taskIndex_) taskIndex_.emplace(*this);
+    // An index set aside for the end of a splice's bracket is restored without having been asked.
+    if (indexWhileLoading_) answersMayHaveChanged_ = askAgain;
     return taskIndex_->byTaskId();
 }
 

@@ -118,4 +118,64 @@ TEST_F(RecordsTaskIndex, TheIndexKeptThroughEditsAndSyncsListsWhatOneBuiltAnewLi
     }
 }
 
+// Single paths the random walk rarely takes, each from an index just read: a read inside a loading
+// bracket, a list loading alone while a record announces a change, the default task, a task put
+// back, records added and entered by count.
+TEST_F(RecordsTaskIndex, EachPathKeepsTheIndexEqualToOneBuiltAnew) {
+    KTTasksList& list = *root->tasksList();
+    KTTasksContainer& tasks = *list.tasksContainer();
+    // The task of the first completed work record with a task that counts.
+    const auto taskOfARecord = [&]() -> std::shared_ptr<KTTask> {
+        for (const auto& [id, listed] : records.pomodorosArrayByTaskIdDictionary())
+            if (auto task = list.taskByID(id); task && !task->isDefaultTask()) return task;
+        return nullptr;
+    };
+    const auto spliced = [&](double start) {
+        records.spliceChildItems({}, {{0, KTPomodorosContainer::pomodoroWith(1500, std::nullopt, start)}});
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"a task stops counting, then a read while a splice loads",
+         [&] {
+             taskOfARecord()->setIsSyncingWithPomodoro(false);
+             records.beginLoading();
+             spliced(1.0e9);
+             records.pomodorosArrayByTaskIdDictionary();
+             records.endLoading();
+         }},
+        {"a record announces a new task while the list loads alone after a splice",
+         [&] {
+             const auto record = records.pomodorosArrayByTaskIdDictionary().begin()->second.front();
+             records.beginLoadingAlone();
+             spliced(1.0e9);
+             record->setParentTaskID(std::nullopt);
+             record->setIsRest(true);
+             records.endLoadingAlone();
+         }},
+        {"the default task stops counting",
+         [&] { tasks.defaultTask()->setIsSyncingWithPomodoro(!tasks.defaultTask()->isSyncingWithPomodoro()); }},
+        {"a deleted task is put back",
+         [&] {
+             const auto task = taskOfARecord();
+             list.removeTasksArray({task});
+             records.pomodorosArrayByTaskIdDictionary();
+             tasks.addChild(task);
+         }},
+        {"a record added for a task",
+         [&] { taskOfARecord()->addPomodoro(KTPomodorosContainer::pomodoroWith(1500, std::nullopt, 0)); }},
+        {"records entered by count for a task", [&] { taskOfARecord()->addPomodorosCount(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records.resetPomodorosArrayByTaskIdDictionary();
+        records.pomodorosArrayByTaskIdDictionary();
+        c.change();
+        scheduler.runPending();
+        EXPECT_EQ(rendered(records.pomodorosArrayByTaskIdDictionary()), builtAnew(records));
+    }
+}
+
 } // namespace
