@@ -147,6 +147,14 @@ void ZKObjectWithIDsCollection::changeIDOfObjectWithID(std::string_view oldId,
     indexElement(*item);
 }
 
+void ZKObjectWithIDsCollection::replaceObjectAtIndexWithObjectOfSameId(std::size_t index, ZKTreeItemPtr item) {
+    ZKTreeItemPtr& element = array_.at(index);
+    if (auto found = index_.find(element->ID()); found != index_.end() && found->item == element.get())
+        found->item = item.get();
+    element = std::move(item);
+    ++mutations_;
+}
+
 void ZKObjectWithIDsCollection::removeObject(const ZKTreeItem* item) {
     if (!item) return;
     modifyWithBlockModificationType([&] { eraseMatching({{item->ID(), item}}); }, ModificationType::Removed);

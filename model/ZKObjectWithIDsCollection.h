@@ -58,6 +58,9 @@ class ZKObjectWithIDsCollection {
     // element under its new id (replacing an element already indexed there). Nothing else changes.
     // `oldId` is not read once `rename` runs, so it may view the id being changed.
     void changeIDOfObjectWithID(std::string_view oldId, const std::function<void()>& rename);
+    // Puts the item in place of the element at the index, whose id it has: the index names it
+    // where it named that element. Not reported, as a move is not.
+    void replaceObjectAtIndexWithObjectOfSameId(std::size_t index, ZKTreeItemPtr item);
 
     // Removes every element that is the item or equal to it, and the index entry under its id.
     void removeObject(const ZKTreeItem* item);

@@ -177,9 +177,19 @@ void ZKTreeItem::releaseHeldItem(ZKTreeItem* item) {
 }
 
 void ZKTreeItem::adoptDepthsOf(const ZKTreeItem& from, int loading) {
-    setIsLoading(loading);
-    setIsObservable(from.observable_);
-    setIsMultipleChangesEnabled(from.multipleChanges_);
+    setDepths(loading, from.observable_, from.multipleChanges_);
+}
+
+void ZKTreeItem::setDepths(int loading, int observable, long multipleChanges) {
+    // setIsLoading, setIsObservable and setIsMultipleChangesEnabled in one walk: a list taken whole
+    // attaches every record.
+    loading_ = loading;
+    loadingAlone_ = 0;
+    if (observable != 0 && observable_ == 0) observesKeys_ = true;
+    if (observable == 0 && observable_ != 0) observesKeys_ = false;
+    observable_ = observable;
+    multipleChanges_ = multipleChanges;
+    forEachChildAndHeldItem(*this, [&](ZKTreeItem& next) { next.setDepths(loading, observable, multipleChanges); });
 }
 
 // ---- Identity ------------------------------------------------------------------------------------
@@ -363,9 +373,12 @@ void ZKTreeItem::unlistTreeIn(TreeIds& ids) const {
     });
 }
 
-void ZKTreeItem::adoptTreeIds(std::unique_ptr<TreeIds> ids, const std::vector<const ZKTreeItem*>& took) {
+void ZKTreeItem::adoptTreeIds(std::unique_ptr<TreeIds> ids, const std::vector<const ZKTreeItem*>& took,
+                              const std::vector<const ZKTreeItem*>& placed) {
     // Below the takers, the read items themselves: listed already.
     if (!ids || parent_ || !listTreeIdsIn(*ids, took)) return;
+    for (const ZKTreeItem* item : placed)
+        if (!item->listTreeIdsIn(*ids)) return;
     GroupPart& part = groupPart();
     part.treeIds = std::move(ids);
     part.treeIdsRepeat = false;
@@ -848,10 +861,15 @@ void ZKTreeItem::takeChildItems(std::unique_ptr<ZKObjectWithIDsCollection> child
     const int depth = loading_ - loadingAlone_;
     forEachFetchedAhead(this->children().toArrayUnsafe(),
                         [&](ZKTreeItem& child) { attachChild(child, depth); });
-    for (const auto& child : old)
-        if (child->parent_ == this) configureItemBeforeRemoving(*child);
+    bool ownKept = false;
+    for (const auto& child : old) {
+        if (holdsChild(child.get()))
+            ownKept = true;
+        else if (child->parent_ == this)
+            configureItemBeforeRemoving(*child);
+    }
     validate(true);
-    childItemsWereTakenFrom(from);
+    if (!ownKept) childItemsWereTakenFrom(from);
     didEvent(ZKTreeItemEventType::ChildrenReplaced);
 }
 
@@ -1329,9 +1347,9 @@ bool ZKTreeItem::containString(const std::string& text) const {
 
 void ZKTreeItem::updateWithFilterObject(const ZKTreeItem* filterObject) {
     // Filtering shows and hides, never changes a list: the live list is walked, not a copy of it
-    // per item (the filter passes over every task).
-    for (const auto& child : fastEnumerator())
-        child->updateWithFilterObject(filterObject);
+    // per item (the filter passes over every task, which after a sync's take lie cold).
+    forEachFetchedAhead(fastEnumerator().toArrayUnsafe(),
+                        [&](ZKTreeItem& child) { child.updateWithFilterObject(filterObject); });
 }
 
 // ---- Index paths ---------------------------------------------------------------------------------

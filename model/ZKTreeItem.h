@@ -153,8 +153,10 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void unlistTreeIn(TreeIds& ids) const;
     // Sent to the live tree's top once its items `took` (in this tree through their parents) hold
     // the read children and nothing else changed the tree: the rest of the live tree is listed
-    // beside them and the index is this tree's. Nothing is kept when an id would be listed twice.
-    void adoptTreeIds(std::unique_ptr<TreeIds> ids, const std::vector<const ZKTreeItem*>& took);
+    // beside them, with the live items `placed` among the read children, and the index is this
+    // tree's. Nothing is kept when an id would be listed twice.
+    void adoptTreeIds(std::unique_ptr<TreeIds> ids, const std::vector<const ZKTreeItem*>& took,
+                      const std::vector<const ZKTreeItem*>& placed = {});
 
     // ---- Copying and configuration from another item -------------------------------------------
     // Same class, id, persisted values (held items copied) and children; not hidden, not modified.
@@ -277,7 +279,9 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     std::unique_ptr<ZKObjectWithIDsCollection> giveUpChildItems();
     // setChildItems with the list `from` gave up whole: the list and its index are handed over, so
     // only the children are attached, each once and at this item's depth outside its alone
-    // brackets, at which they end (a bracket alone around the take need not walk them).
+    // brackets, at which they end (a bracket alone around the take need not walk them). The list
+    // may hold children of this item put in place of `from`'s of the same id: they stay, and the
+    // list is then not `from`'s (childItemsWereTakenFrom is not sent).
     void takeChildItems(std::unique_ptr<ZKObjectWithIDsCollection> children, const ZKTreeItem& from);
     void sortChildsUsingComparator(const Less& less);
     // Moves the child with that id to a gap position among all children (ChildrenReordered).
@@ -574,6 +578,7 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void releaseHeldItem(ZKTreeItem* item);
     // The depths of `from`, the loading depth given apart.
     void adoptDepthsOf(const ZKTreeItem& from, int loading);
+    void setDepths(int loading, int observable, long multipleChanges);
     void attachChild(ZKTreeItem& child, int loading);
 
     void checkCreatedAs(const ZKTreeItemClass& cls, const std::type_info& type) const;

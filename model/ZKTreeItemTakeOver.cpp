@@ -13,18 +13,22 @@ namespace ZKTreeItemTakeOver {
 
 namespace {
 
-// The read children an item takes: all of them, or (`beside`) those it lacks, placed among its
-// own, which are configured from the read ones.
+// The read children an item takes: all of them, as a list (`children`) or given up whole.
 struct Handover {
+    Handover(ZKTreeItem& taker, ZKTreeItem& read)
+        : to(taker.shared_from_this()), childIds(read.exchangeChildIdsArray(std::nullopt)) {}
+
     ZKTreeItemPtr to;
     ZKTreeItemArray children;
     std::optional<std::vector<std::string>> childIds;
-    bool beside = false;
     // Instead of `children`: the read item's list and index, given up whole.
     std::unique_ptr<ZKObjectWithIDsCollection> whole = nullptr;
     // With the whole list: the read item, and its node, which the taker's is when it stores the same.
     ZKTreeItemPtr read = nullptr;
     ZKTreeItemSnapshot::Ptr node = nullptr;
+    // With the whole list: the positions in it of the read children that stayed in the read item
+    // to configure the taker's own of their ids, which take their places.
+    std::vector<std::size_t> placed;
 };
 
 // Whether two values store the same bytes. Equal numbers do not: configuring keeps an item's own
@@ -67,7 +71,8 @@ bool storesAlike(const ZKTreeItem& a, const ZKTreeItem& b, bool children) {
 }
 
 Handover detachChildren(ZKTreeItem& to, ZKTreeItem& read) {
-    Handover handover{to.shared_from_this(), read.childItems(), read.exchangeChildIdsArray(std::nullopt)};
+    Handover handover(to, read);
+    handover.children = read.childItems();
     read.beginLoading();
     read.setChildItems({});
     read.endLoading();
@@ -75,38 +80,74 @@ Handover detachChildren(ZKTreeItem& to, ZKTreeItem& read) {
 }
 
 // Takes the children of `read` that `item` and its matching items will take whole out of the read
-// tree, so that configuring from it leaves them alone.
+// tree, so that configuring from it leaves them alone. The list and its index (every record's,
+// every task's) move whole, never rebuilt here, and the children are attached once, by the item
+// that takes them.
 void detach(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover>& handovers) {
     if (&item.zkClass() != &read.zkClass()) return; // configuring replaces it
     if (item.totalChildsCount() == 0 && read.totalChildsCount() > 0) {
-        // The list and its index (every record's) move whole, never rebuilt here, and the
-        // children are attached once, by the item that takes them.
         ZKTreeItemSnapshot::Ptr node = read.snapshot();
-        std::unique_ptr<ZKObjectWithIDsCollection> whole = read.giveUpChildItems();
-        handovers.push_back({item.shared_from_this(), {}, read.exchangeChildIdsArray(std::nullopt), false,
-                             std::move(whole), read.shared_from_this(), std::move(node)});
+        Handover& handover = handovers.emplace_back(item, read);
+        handover.whole = read.giveUpChildItems();
+        handover.read = read.shared_from_this();
+        handover.node = std::move(node);
     } else {
-        // A live list holding a few items of its own (the default task among every task) takes
-        // the others whole too.
-        const ZKTreeItemArray all = read.childItems();
-        ZKTreeItemArray matched;
-        for (const ZKTreeItemPtr& child : all) {
-            if (ZKTreeItemPtr mine = item.childWithId(child->ID())) {
-                detach(*mine, *child, handovers);
-                matched.push_back(child);
-            }
+        // A live list holding a few items of its own (the default task among every task): the
+        // read ones of their ids stay behind to configure them, in the read order, and the own
+        // items take their places in the list given up.
+        std::vector<std::pair<std::size_t, ZKTreeItemPtr>> matched;
+        for (const ZKTreeItemPtr& mine : item.fastEnumerator())
+            if (ZKTreeItemPtr theirs = read.childWithId(mine->ID()))
+                matched.emplace_back(read.totalPositionOf(theirs.get()), std::move(theirs));
+        std::sort(matched.begin(), matched.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        matched.erase(std::unique(matched.begin(), matched.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
+                      matched.end());
+        ZKTreeItemArray staying;
+        std::vector<std::size_t> placed;
+        for (const auto& [at, theirs] : matched) {
+            detach(*item.childWithId(theirs->ID()), *theirs, handovers);
+            staying.push_back(theirs);
+            placed.push_back(at);
         }
-        if (matched.size() < all.size()) {
-            handovers.push_back({item.shared_from_this(), all, read.exchangeChildIdsArray(std::nullopt), true});
-            read.beginLoading();
-            read.setChildItems(matched);
-            read.endLoading();
+        if (matched.size() < read.totalChildsCount()) {
+            Handover handover(item, read);
+            handover.read = read.shared_from_this();
+            handover.placed = std::move(placed);
+            // In one bracket of the read item alone: its hooks (a task container keeps its default
+            // task last) see the list refilled, and its end walks none of the children given up.
+            // Those staying join at the bracket's depth and keep it: they only configure.
+            read.beginLoadingAlone();
+            handover.whole = read.giveUpChildItems();
+            read.setChildItems(staying);
+            read.endLoadingAlone();
+            handovers.push_back(std::move(handover));
         }
     }
     for (const ZKTreeItemClass::Key* key : read.zkClass().treeItemKeys()) {
         const Value theirs = key->get(read), mine = key->get(item);
         if (theirs.isObject() && mine.isObject()) detach(*mine.object(), *theirs.object(), handovers);
     }
+}
+
+// Puts the taker's own children, configured from the read ones that stayed behind, in those
+// ones' places in the list given up; answers what now stands there. A read one that configuring
+// left without an own item of its id is taken itself, out of the read list.
+std::vector<const ZKTreeItem*> placeOwn(ZKTreeItem& to, Handover& handover) {
+    std::vector<const ZKTreeItem*> placed;
+    ZKTreeItemArray leaving;
+    for (std::size_t at : handover.placed) {
+        const ZKTreeItemPtr& theirs = handover.whole->objectAtIndex(at);
+        if (ZKTreeItemPtr mine = to.childWithId(theirs->ID())) {
+            placed.push_back(mine.get());
+            handover.whole->replaceObjectAtIndexWithObjectOfSameId(at, std::move(mine));
+        } else {
+            placed.push_back(theirs.get());
+            leaving.push_back(theirs);
+        }
+    }
+    if (!leaving.empty()) handover.read->childsCollection().removeObjectsIdenticalTo(leaving);
+    return placed;
 }
 
 // Configures the item from what stayed in the read tree, gives each taker its read children, and
@@ -116,22 +157,11 @@ void takeOver(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover> handover
               std::unique_ptr<ZKTreeItem::TreeIds> ids) {
     if (ids) read.unlistTreeIn(*ids);
     item.configureWithItem(read);
-    std::vector<const ZKTreeItem*> took;
+    // The read children taken are listed already; the live ones placed among them are not.
+    std::vector<const ZKTreeItem*> took, placed;
     for (Handover& handover : handovers) {
         ZKTreeItem& to = *handover.to;
-        // The read children left in the read tree configured its own, which take their places;
-        // the others are read items, listed already, as are all children taken whole.
-        std::vector<const ZKTreeItem*> taken;
-        if (handover.beside) {
-            for (ZKTreeItemPtr& child : handover.children) {
-                if (!child->parent())
-                    taken.push_back(child.get());
-                else if (ZKTreeItemPtr mine = to.childWithId(child->ID()))
-                    child = std::move(mine);
-            }
-        } else {
-            taken.push_back(&to);
-        }
+        const std::vector<const ZKTreeItem*> own = placeOwn(to, handover);
         // A list taken whole joins at the depth it ends with, so the bracket is the item's alone
         // and its end walks none of the children (every record).
         const bool whole = handover.whole != nullptr;
@@ -151,14 +181,16 @@ void takeOver(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover> handover
         }
         whole ? to.endLoadingAlone() : to.endLoading();
         // A held item's subtree is not indexed, nor is one that configuring left out of the tree.
-        if (to.rootItem() == &item)
-            took.insert(took.end(), taken.begin(), taken.end());
-        else if (ids)
+        if (to.rootItem() == &item) {
+            took.push_back(&to);
+            placed.insert(placed.end(), own.begin(), own.end());
+        } else if (ids) {
             for (const ZKTreeItemPtr& child : to.fastEnumerator())
                 child->unlistTreeIn(*ids);
+        }
     }
     // Before the hooks, which may change the tree and so keep the index up to date or drop it.
-    item.adoptTreeIds(std::move(ids), took);
+    item.adoptTreeIds(std::move(ids), took, placed);
     for (const Handover& handover : handovers)
         handover.to->treeItemDidConfigure();
     if (!handovers.empty() && handovers.front().to.get() != &item) item.treeItemDidConfigure();

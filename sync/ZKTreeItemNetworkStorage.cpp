@@ -373,8 +373,16 @@ void ZKTreeItemNetworkStorage::take(const ExchangePtr& exchange) {
     ZKTreeItemPtr server = std::move(exchange->server);
     if (server && !exchange->emptyAtLoad) return prepareTake(exchange, std::move(server));
     // A new device's empty tree takes the server tree's lists whole, which costs little here.
-    if (server)
+    if (server) {
+        // The nodes made where the tree was read: the take drops them from the read items it
+        // empties, and a list's node names every task. They are freed on the queue.
+        ZKTreeItemSnapshot::Ptr nodes = server->snapshot();
         configureRootItemConfigurationWithBlock([&] { configureItemWithServerVersion(*exchange->run->local, *server); });
+        cache_.prepare([nodes = std::move(nodes)]() mutable -> std::function<void()> {
+            nodes.reset();
+            return nullptr;
+        });
+    }
     storeTaken(exchange);
 }
 

@@ -333,4 +333,101 @@ TEST(TreeTakeOverTest, AListTakenWholeAddsDeletesAndStoresAsOneBuiltChildByChild
     }
 }
 
+// A live list holding a few items of its own (a new device's default task) takes the read list
+// whole with its own items in place of the read ones of their ids: the tree stores what was read,
+// in the read order; its own items stay, configured from the read ones (one absent from the read
+// list leaves); every child knows its parent, none stays loading, edits of both kinds are
+// announced and stored, and the id index names exactly the tree's items.
+TEST(TreeTakeOverTest, AListWithItemsOfItsOwnTakesTheReadListWithThemInTheirPlaces) {
+    const struct {
+        const char* name;
+        std::string live, read;
+        bool held;
+    } cases[] = {
+        {"its own item first", "root(list(a))", "root(list(a,b,c))", false},
+        {"its own item last", "root(list(c))", "root(list(a,b,c))", false},
+        {"its own item absent from the read list", "root(list(x))", "root(list(a,b,c))", false},
+        {"two of its own in another order", "root(list(c,a))", "root(list(a,b,c))", false},
+        {"one of its own in the read list, one not", "root(list(x,b))", "root(list(a,b,c))", false},
+        {"its own item holding children the read one lacks", "root(list(b(b1)))", "root(list(a,b(b0,b1,b2),c))",
+         false},
+        {"its own item without the read one's children", "root(list(b))", "root(list(a,b(b1,b2),c))", false},
+        {"a held list", "root(list(b))", "root(list(a,b,c))", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A held list is the root's held item, the shape's root standing for the holder.
+        const auto build = [&](const std::string& shape, const std::string& text) -> ZKTreeItemPtr {
+            const ZKTreeItemPtr built = tree(shape);
+            for (const auto& item : built->allElementsArrayWithRoot(false))
+                static_cast<RecordItem&>(*item).setText(text + " " + item->ID());
+            if (!c.held) return built;
+            auto holder = ZKTreeItem::create<HolderItem>();
+            holder->setID("root");
+            const ZKTreeItemPtr list = built->childWithId("list");
+            list->deleteFromParent();
+            holder->setHeld(std::static_pointer_cast<RecordItem>(list));
+            return holder;
+        };
+        const auto listOf = [&](const ZKTreeItemPtr& root) {
+            return c.held ? ZKTreeItemPtr(static_cast<HolderItem&>(*root).held()) : root->childWithId("list");
+        };
+        ZKTreeItemPtr live = build(c.live, "live"), read = build(c.read, "read");
+        const ZKTreeItemPtr list = listOf(live), readList = listOf(read);
+        const ZKTreeItemArray own = list->allElementsArrayWithRoot(false);
+        const std::string readShape = render(*readList), stored = bytes(*read);
+        RecordingNotifier notifier;
+        live->setEventsNotifier(&notifier);
+        live->beginObservation();
+        ZKTreeItemTakeOver::prepare(*read);
+
+        ZKTreeItemTakeOver::takeOverMatching(*live, *read);
+        read.reset();
+
+        EXPECT_EQ(render(*list), readShape);
+        EXPECT_EQ(bytes(*live), stored);
+        EXPECT_EQ(ZKTreeItemDictionary::toBinaryPropertyList(*live->snapshot()).bytes, stored);
+        for (const ZKTreeItemPtr& mine : own) {
+            if (readShape.find(mine->ID()) == std::string::npos) {
+                EXPECT_EQ(mine->parent(), nullptr) << mine->ID();
+                EXPECT_FALSE(list->childWithId(mine->ID(), true)) << mine->ID();
+            } else {
+                EXPECT_EQ(list->childWithId(mine->ID(), true), mine) << mine->ID();
+            }
+        }
+        std::function<void(const ZKTreeItem&)> check = [&](const ZKTreeItem& item) {
+            EXPECT_FALSE(item.isLoading()) << item.ID();
+            for (const auto& child : item.fastEnumerator()) {
+                EXPECT_EQ(child->parent(), &item) << child->ID();
+                check(*child);
+            }
+        };
+        check(*list);
+
+        for (const char* id : {"a", "b", "b1"}) {
+            SCOPED_TRACE(id);
+            const ZKTreeItemPtr edited = list->childWithId(id, true);
+            if (!edited) continue;
+            notifier.calls.clear();
+            static_cast<RecordItem&>(*edited).setText("edited");
+            EXPECT_FALSE(notifier.calls.empty());
+            EXPECT_EQ(ZKTreeItemDictionary::toBinaryPropertyList(*live->snapshot()).bytes, bytes(*live));
+        }
+        live->setEventsNotifier(nullptr);
+
+        if (c.held) continue; // a held subtree is not indexed
+        EXPECT_TRUE(live->isTreeIndexed());
+        const auto probe = group("probe", {});
+        ASSERT_TRUE(live->addChild(probe));
+        for (const char* id : {"list", "a", "b", "c", "b0", "b1", "b2", "x"}) {
+            SCOPED_TRACE(id);
+            auto added = record(id);
+            ASSERT_TRUE(probe->addChild(added));
+            EXPECT_EQ(added->ID() != id, list->childWithId(id, true) || std::string(id) == "list")
+                << "an id is renewed exactly when the tree holds it";
+            EXPECT_TRUE(probe->deleteChild(added.get()));
+        }
+    }
+}
+
 } // namespace
