@@ -27,7 +27,7 @@ std::vector<std::uint8_t> presence(const Keys& list, std::size_t keyCount) {
 // element in constant time.
 class OutList {
   public:
-    explicit OutList(std::size_t keyCount) : firstOfKey_(keyCount, None) {}
+    explicit OutList(std::size_t keyCount) : firstOfKey_(keyCount, None) { nodes_.reserve(keyCount); }
 
     void append(Element element, std::uint32_t key) { link(element, key, tail_, None); }
     void insertBefore(std::size_t node, Element element, std::uint32_t key) {
@@ -163,6 +163,8 @@ std::vector<Element> mergeKeyLists(const Keys& current, const Keys& modified, co
     // The working list: what neither side removed, then what each side added.
     std::vector<Element> working;
     std::vector<std::uint32_t> workingKeys;
+    working.reserve(keyCount);
+    workingKeys.reserve(keyCount);
     std::vector<std::uint8_t> inWorking(keyCount, 0);
     auto addWorking = [&](Source source, std::size_t index, std::uint32_t key) {
         working.push_back({source, index});

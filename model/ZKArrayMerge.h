@@ -111,8 +111,10 @@ std::vector<T> mergeCurrentArray(const std::vector<T>& current, const std::vecto
             [&](const T& element) { return number(std::invoke(keyOf, element)); });
     };
     const auto m = alongCurrent(modified), b = alongCurrent(base);
+    const std::vector<ZKArrayMerge::Element> elements = ZKArrayMerge::mergeKeyLists(c, m, b, dense.size(), option);
     std::vector<T> merged;
-    for (const auto& [list, index] : ZKArrayMerge::mergeKeyLists(c, m, b, dense.size(), option)) {
+    merged.reserve(elements.size());
+    for (const auto& [list, index] : elements) {
         const std::vector<T>& from = list == ZKArrayMerge::Source::Current    ? current
                                      : list == ZKArrayMerge::Source::Modified ? modified
                                                                               : base;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -287,17 +288,15 @@ class ChildPlaces {
             ZKTreeItem& item = *items_[pending.back()].survivor;
             pending.pop_back();
             const std::vector<std::string>& ids = childIdsOf(item);
-            std::vector<std::string> kept;
             std::vector<std::uint32_t> children;
             for (const auto& id : ids) {
                 const std::uint32_t child = items_.numberOf(id);
                 if (child == None || !alive_[child] || placed_[child]) continue;
                 placed_[child] = 1;
-                kept.push_back(id);
                 children.push_back(child);
             }
             pending.insert(pending.end(), children.rbegin(), children.rend());
-            if (kept.size() != ids.size()) item.setChildIdsArray(std::move(kept));
+            if (children.size() != ids.size()) writeIds(item, children);
         }
     }
 
@@ -461,11 +460,15 @@ class ChildPlaces {
                            [&](const std::string& id, std::uint32_t m) { return id == items_.idOf(m); }))
                 return;
         }
-        std::vector<std::string> ids;
-        ids.reserve(numbers.size());
-        for (std::uint32_t n : numbers)
-            ids.push_back(items_.idOf(n));
-        item->setChildIdsArray(std::move(ids));
+        writeIds(*item, numbers);
+    }
+    // Rewritten in place: each text keeps its capacity, so most ids are not allocated again.
+    void writeIds(ZKTreeItem& item, const std::vector<std::uint32_t>& numbers) {
+        std::vector<std::string> ids = item.exchangeChildIdsArray(std::nullopt).value_or(std::vector<std::string>());
+        ids.resize(numbers.size());
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            ids[i] = items_.idOf(numbers[i]);
+        item.setChildIdsArray(std::move(ids));
     }
 
     ItemsById& items_;

@@ -41,23 +41,21 @@ KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container) 
         if (const std::string* link = linkText(records_[i]->parentPomodoroID()))
             byLink_.tryEmplace(*link, Linked{i, i}).first->last = i;
 
-    // Each chain starts with the earliest record not yet in one.
+    // Each chain starts with the earliest record not yet in one. A chain whose key an earlier one
+    // had is written over that one's list: most records of a run may each replace the chain before.
     std::vector<bool> chained(records_.size());
     for (Index first = 0; first < records_.size(); ++first) {
         if (chained[first]) continue;
-        Branch branch;
+        Branch* branch = nullptr;
+        if (const std::string* key = linkText(records_[first]->parentPomodoroID())) {
+            auto [at, added] = branchByKey_.tryEmplace(*key, Index(branches_.size()));
+            if (added) keys_.push_back(*key), branches_.emplace_back();
+            branch = &branches_[*at];
+            branch->clear();
+        }
         for (Index at = first; at != None && !chained[at]; at = nextOf(*records_[at])) {
             chained[at] = true;
-            branch.push_back(records_[at]);
-        }
-        const std::string* key = linkText(records_[first]->parentPomodoroID());
-        if (!key) continue;
-        auto [at, added] = branchByKey_.tryEmplace(*key, Index(branches_.size()));
-        if (added) {
-            keys_.push_back(*key);
-            branches_.push_back(std::move(branch));
-        } else {
-            branches_[*at] = std::move(branch);
+            if (branch) branch->push_back(records_[at]);
         }
     }
 }
