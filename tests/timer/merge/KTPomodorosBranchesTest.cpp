@@ -43,6 +43,30 @@ TEST_F(BranchesTest, LinksThatLoopEndTheChain) {
     EXPECT_EQ(branches.branchParentIDForPomodoro(*branches.pomodoroWithID("a")), "b");
 }
 
+TEST_F(BranchesTest, ALaterChainWithTheSameKeyReplacesTheEarlierOneWhole) {
+    fill(local, {// X, a missing link: replaced twice, by a shorter chain and then by a longer one.
+                 {"a", "X", 0},
+                 {"a2", "a", 100},
+                 {"a3", "a2", 200},
+                 {"b", "X", 300},
+                 {"c", "X", 400},
+                 {"c2", "c", 500},
+                 // p, a record of the chain K: q starts the chain p, s replaces it, t continues p.
+                 {"p", "K", 600},
+                 {"q", "p", 700},
+                 {"s", "p", 800},
+                 {"t", "p", 900},
+                 // o3: e's chain is replaced by one whose links loop back to its start.
+                 {"e", "o3", 1000},
+                 {"n", "o3", 1100},
+                 {"o2", "n", 1200},
+                 {"o3", "o2", 1300}});
+    const Branches branches(local);
+    EXPECT_EQ(branches.keys(), (std::vector<std::string>{"X", "K", "p", "o3"}));
+    for (const auto& [key, chain] : {std::pair{"X", "c c2"}, {"K", "p t"}, {"p", "s"}, {"o3", "n o2 o3"}})
+        EXPECT_EQ(ids(branches.branchWithKey(key)), chain) << key;
+}
+
 // The base ran an interval; the local side may only have let it run on.
 struct UserAction : ChainMergeFixture {
     void SetUp() override {
