@@ -277,6 +277,10 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     // are not detached (this item stays their parent though it no longer lists them): hand them on
     // before they or this item change.
     std::unique_ptr<ZKObjectWithIDsCollection> giveUpChildItems();
+    // Set while a take-over moves children between this item and another: the list it holds then
+    // is a part of the one it ends with, so what is judged against the whole list waits for that.
+    bool isTakingOverChildren() const { return takingOverChildren_; }
+    void setTakingOverChildren(bool taking) { takingOverChildren_ = taking; }
     // setChildItems with the list `from` gave up whole: the list and its index are handed over, so
     // only the children are attached, each once and at this item's depth outside its alone
     // brackets, at which they end (a bracket alone around the take need not walk them). The list
@@ -609,6 +613,7 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     bool sendChangesNotifications_ = true;
     bool emptyChildIds_ = false; // the child-id list of an item without a group part: empty, not none
     bool endsAlone_ = false;     // the end of loading under way is endLoadingAlone's
+    bool takingOverChildren_ = false;
     ZKTreeItem* owner_ = nullptr;
     ZKTreeItemEventsNotifier* notifier_ = nullptr;
     std::string id_;

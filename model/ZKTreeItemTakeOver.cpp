@@ -15,16 +15,23 @@ namespace {
 
 // The read children an item takes: all of them, as a list (`children`) or given up whole.
 struct Handover {
-    Handover(ZKTreeItem& taker, ZKTreeItem& read)
-        : to(taker.shared_from_this()), childIds(read.exchangeChildIdsArray(std::nullopt)) {}
+    Handover(ZKTreeItem& taker, ZKTreeItem& from)
+        : to(taker.shared_from_this()), read(from.shared_from_this()),
+          childIds(from.exchangeChildIdsArray(std::nullopt)) {
+        setTaking(true);
+    }
+    void setTaking(bool taking) const {
+        to->setTakingOverChildren(taking);
+        read->setTakingOverChildren(taking);
+    }
 
     ZKTreeItemPtr to;
+    ZKTreeItemPtr read;
     ZKTreeItemArray children;
     std::optional<std::vector<std::string>> childIds;
     // Instead of `children`: the read item's list and index, given up whole.
     std::unique_ptr<ZKObjectWithIDsCollection> whole = nullptr;
-    // With the whole list: the read item, and its node, which the taker's is when it stores the same.
-    ZKTreeItemPtr read = nullptr;
+    // With the whole list: the read item's node, which the taker's is when it stores the same.
     ZKTreeItemSnapshot::Ptr node = nullptr;
     // With the whole list: the positions in it of the read children that stayed in the read item
     // to configure the taker's own of their ids, which take their places.
@@ -89,7 +96,6 @@ void detach(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover>& handovers
         ZKTreeItemSnapshot::Ptr node = read.snapshot();
         Handover& handover = handovers.emplace_back(item, read);
         handover.whole = read.giveUpChildItems();
-        handover.read = read.shared_from_this();
         handover.node = std::move(node);
     } else {
         // A live list holding a few items of its own (the default task among every task): the
@@ -112,7 +118,6 @@ void detach(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover>& handovers
         }
         if (matched.size() < read.totalChildsCount()) {
             Handover handover(item, read);
-            handover.read = read.shared_from_this();
             handover.placed = std::move(placed);
             // In one bracket of the read item alone: its hooks (a task container keeps its default
             // task last) see the list refilled, and its end walks none of the children given up.
@@ -191,6 +196,8 @@ void takeOver(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover> handover
     }
     // Before the hooks, which may change the tree and so keep the index up to date or drop it.
     item.adoptTreeIds(std::move(ids), took, placed);
+    for (const Handover& handover : handovers)
+        handover.setTaking(false);
     for (const Handover& handover : handovers)
         handover.to->treeItemDidConfigure();
     if (!handovers.empty() && handovers.front().to.get() != &item) item.treeItemDidConfigure();

@@ -238,6 +238,8 @@ void KTTasksContainer::setSelectedTaskId(std::optional<std::string> id) {
 }
 
 void KTTasksContainer::updateSelectedTaskID() {
+    // A list cut down by a take-over would drop a selection the whole list keeps.
+    if (isTakingOverChildren()) return;
     const std::optional<std::string> selected = selectedTaskId();
     if (selected == KTTask::defaultTaskID()) return;
     std::shared_ptr<KTTask> task = selected ? taskByID(*selected) : nullptr;

@@ -1,0 +1,124 @@
+// The selected task is stored and synced: every way a sync or the start brings a tree into the
+// live one keeps the selection it names, unless that names no active task there.
+#include "model/ZKTreeItemBinaryRead.h"
+#include "model/ZKTreeItemChanges.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemTakeOver.h"
+#include "tasks/KTLocalDataTreeItem.h"
+#include "tasks/KTTask.h"
+#include "tasks/KTTasksContainer.h"
+#include "tasks/KTTasksList.h"
+#include "tests/support/FakeScheduler.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Root = std::shared_ptr<KTLocalDataTreeItem>;
+
+std::string bytes(const ZKTreeItem& item) {
+    return ZKTreeItemDictionary::toBinaryPropertyList(item).bytes;
+}
+
+ZKTreeItemPtr read(const ZKTreeItem& item) {
+    ZKTreeItemPtr copy = ZKTreeItemBinaryRead::itemWithBinaryPropertyList(
+                             bytes(item), ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+                             KTLocalDataTreeItem::treeItemClass())
+                             .item;
+    if (copy) ZKTreeItemTakeOver::prepare(*copy);
+    return copy;
+}
+
+KTTasksContainer& tasksOf(const Root& root) {
+    return *root->tasksList()->tasksContainer();
+}
+
+// A new device's first sync: the server's tree taken into the live one in place.
+void takeInPlace(const Root& live, const ZKTreeItem& server) {
+    const ZKTreeItemPtr taken = read(server);
+    ASSERT_TRUE(taken);
+    tasksOf(live).performBatch([&] { ZKTreeItemTakeOver::takeOverMatching(*live, *taken); });
+}
+
+// A device holding items: the take is made on a copy and brought over by what changed.
+void takeApart(const Root& live, const ZKTreeItem& server) {
+    const ZKTreeItemSnapshot::Ptr frozen = live->snapshot();
+    const ZKTreeItemPtr mine = read(*live), taken = read(server);
+    ASSERT_TRUE(mine && taken);
+    const ZKTreeItemPtr before = mine->copy();
+    ZKTreeItemTakeOver::takeOverMatching(*mine, *taken);
+    const ZKTreeItemChanges changes(*before, *mine, frozen.get());
+    tasksOf(live).performBatch([&] { changes.applyTo(*live, *mine); });
+}
+
+TEST(SelectionTakeTest, ATakeKeepsTheSelectionOfTheTreeTakenWhenItNamesAnActiveTask) {
+    FakeScheduler scheduler;
+    const auto server = ZKTreeItem::create<KTLocalDataTreeItem>();
+    KTTasksList& serverList = *server->tasksList();
+    const std::string chosen = serverList.addTaskWithTitle("chosen")->ID();
+    serverList.addTaskWithTitle("another");
+    const std::shared_ptr<KTTask> done = serverList.addTaskWithTitle("done");
+    done->setCompletionState(3);
+    serverList.setSelectedTaskId(chosen);
+    ASSERT_EQ(serverList.selectedTaskId(), chosen);
+
+    const std::vector<std::pair<const char*, std::function<void(const Root&, const ZKTreeItem&)>>> ways = {
+        {"a new device's first sync", takeInPlace},
+        {"the start's load of a working copy",
+         [](const Root& live, const ZKTreeItem& server) {
+             const ZKTreeItemPtr stored = read(server);
+             ASSERT_TRUE(stored);
+             ZKTreeItemTakeOver::takeOverTree(*live, *stored);
+         }},
+        {"a take into a tree holding a task of its own",
+         [](const Root& live, const ZKTreeItem& server) {
+             live->tasksList()->addTaskWithTitle("mine");
+             takeApart(live, server);
+         }},
+        {"a merge with a tree of the same base",
+         [](const Root& live, const ZKTreeItem& server) {
+             takeInPlace(live, server);
+             const ZKTreeItemPtr base = read(*live), theirs = read(*live);
+             static_cast<KTLocalDataTreeItem&>(*theirs).tasksList()->addTaskWithTitle("theirs");
+             live->tasksList()->addTaskWithTitle("ours");
+             const ZKTreeItemPtr mine = read(*live), before = mine->copy();
+             ASSERT_TRUE(mine->configureTreeItemWithVersionUsingBase(*theirs, base.get(), ZKTreeItem::mergeOption()));
+             const ZKTreeItemChanges changes(*before, *mine);
+             tasksOf(live).performBatch([&] { changes.applyTo(*live, *mine); });
+         }},
+    };
+    // The selection the taken tree names, and the one the device then holds.
+    const std::vector<std::pair<std::string, std::string>> selections = {
+        {chosen, chosen},
+        {done->ID(), KTTask::defaultTaskID()},
+        {"a task no tree holds", KTTask::defaultTaskID()},
+    };
+    for (const auto& [named, expected] : selections) {
+        SCOPED_TRACE("named " + named);
+        tasksOf(server).setSelectedTaskId(named);
+        for (const auto& [way, take] : ways) {
+            SCOPED_TRACE(way);
+            const auto live = ZKTreeItem::create<KTLocalDataTreeItem>();
+            take(live, *server);
+            scheduler.runPending();
+            EXPECT_EQ(live->tasksList()->selectedTaskId(), expected);
+        }
+    }
+
+    // The new device's tree goes back to the first device, which keeps its user's choice.
+    tasksOf(server).setSelectedTaskId(chosen);
+    const auto device = ZKTreeItem::create<KTLocalDataTreeItem>();
+    takeInPlace(device, *server);
+    scheduler.runPending();
+    ASSERT_EQ(tasksOf(device).storedSelectedTaskId(), chosen);
+    takeApart(server, *device);
+    scheduler.runPending();
+    EXPECT_EQ(serverList.selectedTaskId(), chosen);
+    EXPECT_EQ(tasksOf(server).storedSelectedTaskId(), chosen);
+}
+
+} // namespace
