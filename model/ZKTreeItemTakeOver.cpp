@@ -101,14 +101,17 @@ void detach(ZKTreeItem& item, ZKTreeItem& read, std::vector<Handover>& handovers
         // A live list holding a few items of its own (the default task among every task): the
         // read ones of their ids stay behind to configure them, in the read order, and the own
         // items take their places in the list given up.
-        std::vector<std::pair<std::size_t, ZKTreeItemPtr>> matched;
+        // Found in one walk of the read list: a device's copy matches every task and record.
+        std::vector<const ZKTreeItem*> theirsOfMine;
         for (const ZKTreeItemPtr& mine : item.fastEnumerator())
-            if (ZKTreeItemPtr theirs = read.childWithId(mine->ID()))
-                matched.emplace_back(read.totalPositionOf(theirs.get()), std::move(theirs));
-        std::sort(matched.begin(), matched.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        matched.erase(std::unique(matched.begin(), matched.end(),
-                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
-                      matched.end());
+            if (const ZKTreeItemPtr theirs = read.childWithId(mine->ID())) theirsOfMine.push_back(theirs.get());
+        std::sort(theirsOfMine.begin(), theirsOfMine.end());
+        theirsOfMine.erase(std::unique(theirsOfMine.begin(), theirsOfMine.end()), theirsOfMine.end());
+        std::vector<std::pair<std::size_t, ZKTreeItemPtr>> matched;
+        const ZKTreeItemArray& all = read.fastEnumerator().toArrayUnsafe();
+        for (std::size_t at = 0; at < all.size() && matched.size() < theirsOfMine.size(); ++at)
+            if (std::binary_search(theirsOfMine.begin(), theirsOfMine.end(), all[at].get()))
+                matched.emplace_back(at, all[at]);
         ZKTreeItemArray staying;
         std::vector<std::size_t> placed;
         for (const auto& [at, theirs] : matched) {
