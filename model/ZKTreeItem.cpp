@@ -687,7 +687,21 @@ bool ZKTreeItem::deleteChildAtIndex(std::size_t visibleIndex) {
     return child && deleteChild(child.get());
 }
 
-void ZKTreeItem::deleteChildsArray(const ZKTreeItemArray& items) {
+void ZKTreeItem::deleteChildsArray(const ZKTreeItemArray& items) { deleteChilds(items, false); }
+
+void ZKTreeItem::deleteChildsArrayOfLeaves(const ZKTreeItemArray& items) {
+    deleteChilds(items, childsAreLeavesWithoutLoadingHooks());
+}
+
+bool ZKTreeItem::childsAreLeavesWithoutLoadingHooks() const {
+    // Creation makes every item's registry that of its own class (checkCreatedAs).
+    return std::ranges::all_of(fastEnumerator(), [](const ZKTreeItemPtr& child) {
+        const ZKTreeItemClass& cls = child->zkClass();
+        return !cls.hasLoadingHook() && cls.treeItemKeys().empty() && child->totalChildsCount() == 0;
+    });
+}
+
+void ZKTreeItem::deleteChilds(const ZKTreeItemArray& items, bool alone) {
     // Only actual children, and exactly those (each once): a sibling or another item with a
     // child's id must neither be taken out, nor stay listed without its parent, nor be announced.
     ZKTreeItemArray children;
@@ -696,7 +710,7 @@ void ZKTreeItem::deleteChildsArray(const ZKTreeItemArray& items) {
         if (holdsChild(item.get()) && taken.insert(item.get()).second) children.push_back(item);
     if (children.empty()) return;
     sendArrayEvent(ZKTreeItemEventType::ChildDeleted, children, false);
-    beginLoading();
+    alone ? beginLoadingAlone() : beginLoading();
     for (const auto& child : children)
         configureItemBeforeRemoving(*child);
     // Kept up to date, as by a single deletion: rebuilt, it would cost the next add a walk of the
@@ -710,7 +724,7 @@ void ZKTreeItem::deleteChildsArray(const ZKTreeItemArray& items) {
             child->unlistTreeIn(*ids);
         root.restoreTreeIds(std::move(ids), changes);
     }
-    endLoading();
+    alone ? endLoadingAlone() : endLoading();
     validate(true);
     modified_ = true;
     sendArrayEvent(ZKTreeItemEventType::ChildDeleted, children, true);

@@ -80,6 +80,9 @@ class ZKTreeItemClass {
     const ZKTreeItemClass* valueClassForKey(std::string_view name) const;
     const std::optional<std::string>& defaultId() const { return defaultId_; }
     bool isAlwaysGroup() const { return alwaysGroup_; }
+    // Whether the class runs code of its own at the end of a loading bracket (declares or inherits
+    // an override of ZKTreeItem::endLoading).
+    bool hasLoadingHook() const { return loadingHook_; }
     // Whether a stored item of this class must be read from its whole dictionary, given its own
     // values (the dictionary without "children"): a class that reads the stored children of some
     // older layouts itself says when. Asked of the class a file's read starts with.
@@ -116,6 +119,7 @@ class ZKTreeItemClass {
     std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> keyIndex_;
     std::optional<std::string> defaultId_;
     bool alwaysGroup_ = false;
+    bool loadingHook_ = false;
     bool (*readsStoredChildren_)(const Value&) = nullptr;
     ZKTreeItemPtr (*factory_)() = nullptr;
 };
@@ -262,6 +266,7 @@ template <class T> class ZKTreeItemClass::Builder {
     // Registers the class under its name; the result lives for the rest of the process.
     const ZKTreeItemClass& define() {
         cls_->factory_ = [] { return ZKTreeItemPtr(T::template create<T>()); };
+        cls_->loadingHook_ = !std::is_same_v<decltype(&T::endLoading), void (ZKTreeItem::*)()>;
         return ZKTreeItemClass::define(std::move(cls_));
     }
 

@@ -331,7 +331,7 @@ void KTPomodorosContainer::sortPomodorosAndCutCrosses() {
         }
         kept = pomodoro;
     }
-    if (!crossed.empty()) deleteChildsArray(crossed);
+    if (!crossed.empty()) deleteChildsArrayOfLeaves(crossed);
 }
 
 bool KTPomodorosContainer::hasCrosses() const {

@@ -212,7 +212,7 @@ class KTPomodorosMerge::Removals {
     bool empty() const { return records_.empty(); }
     void apply() {
         for (auto& [container, records] : byContainer_)
-            container->deleteChildsArray(records);
+            container->deleteChildsArrayOfLeaves(records);
         byContainer_.clear();
         records_.clear();
     }

@@ -1,6 +1,8 @@
 #include "tests/model/support/RecordingNotifier.h"
 #include "tests/model/support/TestItems.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -269,6 +271,56 @@ TEST_F(EventRoad, HandlersMayChangeTheTreeWhileEventsClimb) {
     container->addChild(record("x"));
     recorder.onCall = nullptr;
     EXPECT_EQ(render(*root), "root(list(container),r2,r1,r0)");
+}
+
+// Deleting from a list of leaves brackets the list alone only where no child can tell: a child
+// with a hook of its own, or with children, still hears the end of the bracket, and in every case
+// the observers hear what a deletion bracketing the whole list sends.
+TEST(ZKTreeItemEvents, DeletingFromAListOfLeavesSendsWhatABracketOverTheWholeListSends) {
+    struct Case {
+        const char* name;
+        std::function<ZKTreeItemPtr()> kept;
+    };
+    const auto loud = [] { return ZKTreeItemPtr(ZKTreeItem::create<WritesWhenLoadEnds>()); };
+    const auto withChild = [] {
+        auto parent = record("");
+        parent->setIsGroup(true);
+        auto deep = ZKTreeItem::create<WritesWhenLoadEnds>();
+        deep->setID("deep");
+        parent->addChild(deep);
+        return ZKTreeItemPtr(parent);
+    };
+    const std::vector<Case> cases = {
+        {"plain records", [] { return ZKTreeItemPtr(record("")); }},
+        {"a record with a loading hook", loud},
+        {"a record with children", withChild},
+    };
+    const auto run = [](const Case& c, bool ofLeaves) {
+        auto root = tree("root(container(a,b))");
+        auto container = as(root->childWithId("container"));
+        auto kept = c.kept();
+        kept->setID("kept");
+        container->addChild(kept);
+        RecordingNotifier recorder;
+        root->setEventsNotifier(&recorder);
+        root->beginObservation();
+        const ZKTreeItemArray gone = {container->childWithId("a"), container->childWithId("b")};
+        ofLeaves ? container->deleteChildsArrayOfLeaves(gone) : container->deleteChildsArray(gone);
+        root->setEventsNotifier(nullptr);
+        EXPECT_EQ(container->childItems(), ZKTreeItemArray{kept}) << c.name;
+        EXPECT_FALSE(container->isLoading()) << c.name;
+        EXPECT_FALSE(kept->isLoading()) << c.name;
+        for (const auto& below : kept->childItems())
+            EXPECT_FALSE(below->isLoading()) << c.name;
+        return recorder.calls;
+    };
+    for (const auto& c : cases) {
+        const Calls whole = run(c, false);
+        EXPECT_EQ(run(c, true), whole) << c.name;
+        EXPECT_EQ(std::ranges::count_if(whole, [](const std::string& call) { return call.starts_with("propDid"); }),
+                  c.name == std::string("plain records") ? 0 : 1)
+            << c.name;
+    }
 }
 
 // Regression: ending a load walked the live children while a child's own end of load raised an
