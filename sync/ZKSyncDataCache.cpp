@@ -17,8 +17,9 @@
 
 #include <cerrno>
 #include <ctime>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
+#include <malloc.h>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -70,6 +71,13 @@ std::size_t itemCount(const ZKTreeItem& item) {
     for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
         if (const Value held = key->get(item); held.isObject()) count += itemCount(*held.object());
     return count;
+}
+
+// An encoding of the whole tree frees megabytes of scratch in the queue's heap, which glibc hands back
+// only when asked: left to the share writer's trim, whether it stayed resident depended on which of the
+// two writes the start makes came last (10 MB at design scale).
+void handBackFreedPages() {
+    malloc_trim(0);
 }
 
 } // namespace
@@ -206,6 +214,8 @@ std::optional<ZKError> ZKSyncDataCache::write(const Encode& encode, const std::s
         error = PlistFile::writeEncodedPlistFile(encode->encoded(),
                                                  PlistFile::plistFullPathWithPath(dataSource_.savePath(), name));
     });
+    // Behind the write rather than in it, so the caller does not wait for the trim either.
+    queue_->async([] { handBackFreedPages(); });
     return error;
 }
 
@@ -420,6 +430,7 @@ void ZKSyncDataCache::queueSave(Encode encode, SaveCompletion completion) {
         // Let go here: freeing what was written (the nodes the live tree no longer shares) is work
         // the main thread is spared; it links to nothing outside itself.
         taken = nullptr;
+        handBackFreedPages();
         answer([error, completions = std::move(completions)] {
             for (const auto& completion : completions)
                 completion(error);
@@ -495,6 +506,7 @@ void ZKSyncDataCache::storeLastLoaded(Encode encode, bool replacingBackup, SaveC
         if (encode) error = PlistFile::writeEncodedPlistFile(encode->encoded(), current);
         // Freed here, off the main thread; a later read goes to the file.
         encode = nullptr;
+        handBackFreedPages();
         if (completion) answer([error, completion = std::move(completion)] { completion(error); });
     });
 }
