@@ -121,4 +121,33 @@ TEST(SelectionTakeTest, ATakeKeepsTheSelectionOfTheTreeTakenWhenItNamesAnActiveT
     EXPECT_EQ(tasksOf(server).storedSelectedTaskId(), chosen);
 }
 
+// A sync bringing a task new to this device, selected on the other, keeps it selected whether it
+// comes as a take applied by what changed or as a merge.
+TEST(SelectionTakeTest, ASyncBringingANewTaskSelectedKeepsIt) {
+    FakeScheduler scheduler;
+    const auto server = ZKTreeItem::create<KTLocalDataTreeItem>();
+    server->tasksList()->addTaskWithTitle("first");
+    const ZKTreeItemPtr base = read(*server);
+    ASSERT_TRUE(base);
+    const std::string added = server->tasksList()->addTaskWithTitle("added")->ID();
+    server->tasksList()->setSelectedTaskId(added);
+    for (const bool merged : {false, true}) {
+        SCOPED_TRACE(merged ? "a merge" : "a take");
+        const auto live = ZKTreeItem::create<KTLocalDataTreeItem>();
+        takeInPlace(live, *base);
+        scheduler.runPending();
+        if (merged) {
+            const ZKTreeItemPtr mine = read(*live), theirs = read(*server);
+            const ZKTreeItemPtr before = mine->copy();
+            ASSERT_TRUE(mine->configureTreeItemWithVersionUsingBase(*theirs, base.get(), ZKTreeItem::mergeOption()));
+            const ZKTreeItemChanges changes(*before, *mine);
+            tasksOf(live).performBatch([&] { changes.applyTo(*live, *mine); });
+        } else {
+            takeApart(live, *server);
+        }
+        scheduler.runPending();
+        EXPECT_EQ(tasksOf(live).storedSelectedTaskId(), added);
+    }
+}
+
 } // namespace
