@@ -694,11 +694,14 @@ void ZKTreeItem::deleteChildsArrayOfLeaves(const ZKTreeItemArray& items) {
 }
 
 bool ZKTreeItem::childsAreLeavesWithoutLoadingHooks() const {
-    // Creation makes every item's registry that of its own class (checkCreatedAs).
-    return std::ranges::all_of(fastEnumerator(), [](const ZKTreeItemPtr& child) {
-        const ZKTreeItemClass& cls = child->zkClass();
-        return !cls.hasLoadingHook() && cls.treeItemKeys().empty() && child->totalChildsCount() == 0;
+    // Creation makes every item's registry that of its own class (checkCreatedAs). Held items hear
+    // a bracket over the whole tree as the children do.
+    bool leaves = true;
+    forEachChildAndHeldItem(*this, [&leaves](ZKTreeItem& item) {
+        const ZKTreeItemClass& cls = item.zkClass();
+        leaves = leaves && !cls.hasLoadingHook() && cls.treeItemKeys().empty() && item.totalChildsCount() == 0;
     });
+    return leaves;
 }
 
 void ZKTreeItem::deleteChilds(const ZKTreeItemArray& items, bool alone) {
