@@ -509,8 +509,8 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void storeHeldItem(std::string_view key, std::shared_ptr<T>& field, std::shared_ptr<T> item);
 
   private:
-    // deleteChildsArray with the bracket on this item alone or over its whole tree.
-    void deleteChilds(const ZKTreeItemArray& items, bool alone);
+    // deleteChildsArray, or deleteChildsArrayOfLeaves with ofLeaves.
+    void deleteChilds(const ZKTreeItemArray& items, bool ofLeaves);
     // Whether no child or held item could hear a bracket over them: see deleteChildsArrayOfLeaves.
     bool childsAreLeavesWithoutLoadingHooks() const;
 

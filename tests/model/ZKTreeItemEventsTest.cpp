@@ -42,6 +42,19 @@ class WritesWhenLoadEnds : public RecordItem {
     }
 };
 
+// Hears the end of a load through its base alone.
+class InheritsLoadEnd : public WritesWhenLoadEnds {
+  public:
+    explicit InheritsLoadEnd(Creation c) : WritesWhenLoadEnds(c) {}
+    static const ZKTreeItemClass& treeItemClass() {
+        static const ZKTreeItemClass& c =
+            ZKTreeItemClass::Builder<InheritsLoadEnd>("InheritsLoadEnd", WritesWhenLoadEnds::treeItemClass())
+                .define();
+        return c;
+    }
+    const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
+};
+
 std::shared_ptr<RecordItem> as(const ZKTreeItemPtr& item) {
     return std::static_pointer_cast<RecordItem>(item);
 }
@@ -274,14 +287,16 @@ TEST_F(EventRoad, HandlersMayChangeTheTreeWhileEventsClimb) {
 }
 
 // Deleting from a list of leaves brackets the list alone only where no child or item it holds can
-// tell: one with a hook of its own, or with children, still hears the end of the bracket, and in
-// every case the observers hear what a deletion bracketing the whole list sends.
+// tell, when the bracket begins: one with a hook of its own (or its base's), or with children, still
+// hears the end of the bracket, and in every case the observers hear what a deletion bracketing the
+// whole list sends.
 TEST(ZKTreeItemEvents, DeletingFromAListOfLeavesSendsWhatABracketOverTheWholeListSends) {
     struct Case {
         const char* name;
         std::function<ZKTreeItemPtr()> kept;
         std::function<std::shared_ptr<RecordItem>()> held; // by the list
         long heard;                                         // ends of loading that write
+        bool late = false; // the kept child joins as the deletion is announced
     };
     const auto plain = [] { return ZKTreeItemPtr(record("")); };
     const auto loud = [] { return std::shared_ptr<RecordItem>(ZKTreeItem::create<WritesWhenLoadEnds>()); };
@@ -297,6 +312,10 @@ TEST(ZKTreeItemEvents, DeletingFromAListOfLeavesSendsWhatABracketOverTheWholeLis
     const std::vector<Case> cases = {
         {"plain records", plain, none, 0},
         {"a record with a loading hook", [&] { return ZKTreeItemPtr(loud()); }, none, 1},
+        {"a record inheriting a loading hook", [] { return ZKTreeItemPtr(ZKTreeItem::create<InheritsLoadEnd>()); },
+         none, 1},
+        {"a record with a loading hook joining as the deletion is announced",
+         [&] { return ZKTreeItemPtr(loud()); }, none, 1, true},
         {"a record with children", withChild, none, 1},
         {"a list holding an item with a loading hook", plain, loud, 1},
     };
@@ -314,8 +333,11 @@ TEST(ZKTreeItemEvents, DeletingFromAListOfLeavesSendsWhatABracketOverTheWholeLis
         }
         auto kept = c.kept();
         kept->setID("kept");
-        container->addChild(kept);
+        if (!c.late) container->addChild(kept);
         RecordingNotifier recorder;
+        recorder.onCall = [&](const std::string& call) {
+            if (call.starts_with("willArray") && !kept->parent()) container->addChild(kept);
+        };
         root->setEventsNotifier(&recorder);
         root->beginObservation();
         const ZKTreeItemArray gone = {container->childWithId("a"), container->childWithId("b")};
