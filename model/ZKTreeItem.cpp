@@ -689,19 +689,20 @@ bool ZKTreeItem::deleteChildAtIndex(std::size_t visibleIndex) {
 
 void ZKTreeItem::deleteChildsArray(const ZKTreeItemArray& items) { deleteChilds(items, false); }
 
-void ZKTreeItem::deleteChildsArrayOfLeaves(const ZKTreeItemArray& items) {
-    deleteChilds(items, childsAreLeavesWithoutLoadingHooks());
-}
+void ZKTreeItem::deleteChildsArrayOfLeaves(const ZKTreeItemArray& items) { deleteChilds(items, true); }
 
 bool ZKTreeItem::childsAreLeavesWithoutLoadingHooks() const {
-    // Creation makes every item's registry that of its own class (checkCreatedAs).
-    return std::ranges::all_of(fastEnumerator(), [](const ZKTreeItemPtr& child) {
-        const ZKTreeItemClass& cls = child->zkClass();
-        return !cls.hasLoadingHook() && cls.treeItemKeys().empty() && child->totalChildsCount() == 0;
+    // Creation makes every item's registry that of its own class (checkCreatedAs). Held items hear
+    // a bracket over the whole tree as the children do.
+    bool leaves = true;
+    forEachChildAndHeldItem(*this, [&leaves](ZKTreeItem& item) {
+        const ZKTreeItemClass& cls = item.zkClass();
+        leaves = leaves && !cls.hasLoadingHook() && cls.treeItemKeys().empty() && item.totalChildsCount() == 0;
     });
+    return leaves;
 }
 
-void ZKTreeItem::deleteChilds(const ZKTreeItemArray& items, bool alone) {
+void ZKTreeItem::deleteChilds(const ZKTreeItemArray& items, bool ofLeaves) {
     // Only actual children, and exactly those (each once): a sibling or another item with a
     // child's id must neither be taken out, nor stay listed without its parent, nor be announced.
     ZKTreeItemArray children;
@@ -710,6 +711,8 @@ void ZKTreeItem::deleteChilds(const ZKTreeItemArray& items, bool alone) {
         if (holdsChild(item.get()) && taken.insert(item.get()).second) children.push_back(item);
     if (children.empty()) return;
     sendArrayEvent(ZKTreeItemEventType::ChildDeleted, children, false);
+    // Asked once the will-event's handlers have run: they may have added a child that hears it.
+    const bool alone = ofLeaves && childsAreLeavesWithoutLoadingHooks();
     alone ? beginLoadingAlone() : beginLoading();
     for (const auto& child : children)
         configureItemBeforeRemoving(*child);

@@ -42,6 +42,19 @@ class WritesWhenLoadEnds : public RecordItem {
     }
 };
 
+// Hears the end of a load through its base alone.
+class InheritsLoadEnd : public WritesWhenLoadEnds {
+  public:
+    explicit InheritsLoadEnd(Creation c) : WritesWhenLoadEnds(c) {}
+    static const ZKTreeItemClass& treeItemClass() {
+        static const ZKTreeItemClass& c =
+            ZKTreeItemClass::Builder<InheritsLoadEnd>("InheritsLoadEnd", WritesWhenLoadEnds::treeItemClass())
+                .define();
+        return c;
+    }
+    const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
+};
+
 std::shared_ptr<RecordItem> as(const ZKTreeItemPtr& item) {
     return std::static_pointer_cast<RecordItem>(item);
 }
@@ -273,15 +286,20 @@ TEST_F(EventRoad, HandlersMayChangeTheTreeWhileEventsClimb) {
     EXPECT_EQ(render(*root), "root(list(container),r2,r1,r0)");
 }
 
-// Deleting from a list of leaves brackets the list alone only where no child can tell: a child
-// with a hook of its own, or with children, still hears the end of the bracket, and in every case
-// the observers hear what a deletion bracketing the whole list sends.
+// Deleting from a list of leaves brackets the list alone only where no child or item it holds can
+// tell, when the bracket begins: one with a hook of its own (or its base's), or with children, still
+// hears the end of the bracket, and in every case the observers hear what a deletion bracketing the
+// whole list sends.
 TEST(ZKTreeItemEvents, DeletingFromAListOfLeavesSendsWhatABracketOverTheWholeListSends) {
     struct Case {
         const char* name;
         std::function<ZKTreeItemPtr()> kept;
+        std::function<std::shared_ptr<RecordItem>()> held; // by the list
+        long heard;                                         // ends of loading that write
+        bool late = false; // the kept child joins as the deletion is announced
     };
-    const auto loud = [] { return ZKTreeItemPtr(ZKTreeItem::create<WritesWhenLoadEnds>()); };
+    const auto plain = [] { return ZKTreeItemPtr(record("")); };
+    const auto loud = [] { return std::shared_ptr<RecordItem>(ZKTreeItem::create<WritesWhenLoadEnds>()); };
     const auto withChild = [] {
         auto parent = record("");
         parent->setIsGroup(true);
@@ -290,18 +308,36 @@ TEST(ZKTreeItemEvents, DeletingFromAListOfLeavesSendsWhatABracketOverTheWholeLis
         parent->addChild(deep);
         return ZKTreeItemPtr(parent);
     };
+    const auto none = [] { return std::shared_ptr<RecordItem>(); };
     const std::vector<Case> cases = {
-        {"plain records", [] { return ZKTreeItemPtr(record("")); }},
-        {"a record with a loading hook", loud},
-        {"a record with children", withChild},
+        {"plain records", plain, none, 0},
+        {"a record with a loading hook", [&] { return ZKTreeItemPtr(loud()); }, none, 1},
+        {"a record inheriting a loading hook", [] { return ZKTreeItemPtr(ZKTreeItem::create<InheritsLoadEnd>()); },
+         none, 1},
+        {"a record with a loading hook joining as the deletion is announced",
+         [&] { return ZKTreeItemPtr(loud()); }, none, 1, true},
+        {"a record with children", withChild, none, 1},
+        {"a list holding an item with a loading hook", plain, loud, 1},
     };
     const auto run = [](const Case& c, bool ofLeaves) {
-        auto root = tree("root(container(a,b))");
-        auto container = as(root->childWithId("container"));
+        auto root = tree("root()");
+        auto container = ZKTreeItem::create<HolderItem>();
+        container->setID("container");
+        container->setIsGroup(true);
+        root->addChild(container);
+        for (const char* id : {"a", "b"})
+            container->addChild(record(id));
+        if (auto held = c.held()) {
+            held->setID("held");
+            container->setHeld(held);
+        }
         auto kept = c.kept();
         kept->setID("kept");
-        container->addChild(kept);
+        if (!c.late) container->addChild(kept);
         RecordingNotifier recorder;
+        recorder.onCall = [&](const std::string& call) {
+            if (call.starts_with("willArray") && !kept->parent()) container->addChild(kept);
+        };
         root->setEventsNotifier(&recorder);
         root->beginObservation();
         const ZKTreeItemArray gone = {container->childWithId("a"), container->childWithId("b")};
@@ -312,13 +348,14 @@ TEST(ZKTreeItemEvents, DeletingFromAListOfLeavesSendsWhatABracketOverTheWholeLis
         EXPECT_FALSE(kept->isLoading()) << c.name;
         for (const auto& below : kept->childItems())
             EXPECT_FALSE(below->isLoading()) << c.name;
+        if (container->held()) EXPECT_FALSE(container->held()->isLoading()) << c.name;
         return recorder.calls;
     };
     for (const auto& c : cases) {
         const Calls whole = run(c, false);
         EXPECT_EQ(run(c, true), whole) << c.name;
         EXPECT_EQ(std::ranges::count_if(whole, [](const std::string& call) { return call.starts_with("propDid"); }),
-                  c.name == std::string("plain records") ? 0 : 1)
+                  c.heard)
             << c.name;
     }
 }
