@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     }
     // What the load freed (the file's dictionary, several times the tree in small blocks) hands its
     // pages back, as the application's start does once its first share is written.
-    malloc_trim(0);
+    handBackFreedHeap();
     const auto loaded = std::dynamic_pointer_cast<KTLocalDataTreeItem>(root);
     if (!loaded) return 1;
     const auto [held, peak] = residentBytes();

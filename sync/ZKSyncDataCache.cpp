@@ -2,8 +2,8 @@
 
 #include "model/PlistFile.h"
 #include "model/StorageNames.h"
-#include "model/ZKTreeItemConfigurationFailed.h"
 #include "model/ZKTreeItemBinaryRead.h"
+#include "model/ZKTreeItemConfigurationFailed.h"
 #include "model/ZKTreeItemDictionary.h"
 #include "model/ZKTreeItemPlistFile.h"
 #include "model/ZKTreeItemSnapshotRead.h"
@@ -13,13 +13,13 @@
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/SerialQueue.h"
 #include "platform/foundation/ZKLog.h"
+#include "util/FreedHeapBound.h"
 #include "util/ZKDate.h"
 
 #include <cerrno>
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <malloc.h>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -62,7 +62,6 @@ void keepBackup(const std::string& current, const std::string& read, const std::
         ZKLog::log("WARNING::Merge base not kept as its backup: %s", error->message.c_str());
 }
 
-// The item dictionaries (those naming a class) in a stored tree, nested ones and held ones too.
 // The items of a tree, held ones too: as many as its stored form has item dictionaries.
 std::size_t itemCount(const ZKTreeItem& item) {
     std::size_t count = 1;
@@ -71,13 +70,6 @@ std::size_t itemCount(const ZKTreeItem& item) {
     for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
         if (const Value held = key->get(item); held.isObject()) count += itemCount(*held.object());
     return count;
-}
-
-// An encoding of the whole tree frees megabytes of scratch in the queue's heap, which glibc hands back
-// only when asked: left to the share writer's trim, whether it stayed resident depended on which of the
-// two writes the start makes came last (10 MB at design scale).
-void handBackFreedPages() {
-    malloc_trim(0);
 }
 
 } // namespace
@@ -214,8 +206,9 @@ std::optional<ZKError> ZKSyncDataCache::write(const Encode& encode, const std::s
         error = PlistFile::writeEncodedPlistFile(encode->encoded(),
                                                  PlistFile::plistFullPathWithPath(dataSource_.savePath(), name));
     });
-    // Behind the write rather than in it, so the caller does not wait for the trim either.
-    queue_->async([] { handBackFreedPages(); });
+    // Its scratch, left to the share writer's trim, stayed resident whenever this write ended last
+    // (10 MB at design scale). Behind the write rather than in it, so the caller does not wait.
+    queue_->async(handBackFreedHeap);
     return error;
 }
 
@@ -430,7 +423,7 @@ void ZKSyncDataCache::queueSave(Encode encode, SaveCompletion completion) {
         // Let go here: freeing what was written (the nodes the live tree no longer shares) is work
         // the main thread is spared; it links to nothing outside itself.
         taken = nullptr;
-        handBackFreedPages();
+        handBackFreedHeap();
         answer([error, completions = std::move(completions)] {
             for (const auto& completion : completions)
                 completion(error);
@@ -506,7 +499,7 @@ void ZKSyncDataCache::storeLastLoaded(Encode encode, bool replacingBackup, SaveC
         if (encode) error = PlistFile::writeEncodedPlistFile(encode->encoded(), current);
         // Freed here, off the main thread; a later read goes to the file.
         encode = nullptr;
-        handBackFreedPages();
+        handBackFreedHeap();
         if (completion) answer([error, completion = std::move(completion)] { completion(error); });
     });
 }

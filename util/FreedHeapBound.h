@@ -14,3 +14,10 @@ inline void boundFreedHeap() {
     mallopt(M_MMAP_THRESHOLD, kMappedApartFrom);
     mallopt(M_TRIM_THRESHOLD, kKeptTop);
 }
+
+// Blocks freed below a heap's top (an encoding's or a parse's scratch, a replaced tree) stay resident
+// until glibc is asked for them, in every thread's heap: ask once such a whole-tree pass has let go.
+// It takes milliseconds, so never on the main thread.
+inline void handBackFreedHeap() {
+    malloc_trim(0);
+}

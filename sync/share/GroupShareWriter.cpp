@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/SerialQueue.h"
+#include "util/FreedHeapBound.h"
 
-#include <malloc.h>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -45,11 +45,9 @@ void GroupShareWriter::write(ZKTreeItemSnapshot::Ptr snapshot, Write write, Done
         // Let go here: when the live tree changed meanwhile, this is the last hold on the nodes it
         // no longer shares, and freeing them is work the main thread is spared.
         snapshot.reset();
-        // An encoding of the whole tree leaves tens of megabytes freed but resident in this thread's
-        // heap, pinned by what stays allocated above them, and the start's load left as much on the
-        // cache's queue: hand the pages of every heap back once the share, which follows the load and
-        // every change, is written.
-        malloc_trim(0);
+        // The share follows the load and every change: the heaps its encoding and the start's load
+        // left freed go back here.
+        handBackFreedHeap();
         Scheduler::main().post([error = std::move(error), dones = std::move(dones)] {
             for (const Done& done : dones)
                 done(error);

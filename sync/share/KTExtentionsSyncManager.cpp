@@ -13,10 +13,10 @@
 #include "sync/share/KTSyncStatusItem.h"
 #include "sync/share/WidgetKitHelper.h"
 #include "tasks/KTLocalDataTreeItem.h"
+#include "util/FreedHeapBound.h"
 #include "util/RunOnce.h"
 
 #include <cstdio>
-#include <malloc.h>
 
 using Root = KTExtentionsSyncManager::Root;
 using Completion = KTExtentionsSyncManager::Completion;
@@ -161,7 +161,7 @@ void KTExtentionsSyncManager::loadDataFromStorage(const Root& item, Loaded loade
                         folder = groupFolderPath()]() mutable {
         Root read = readGroupFile(folder);
         // The parse's buffers are freed by now: their pages go back before the tree goes live.
-        malloc_trim(0);
+        handBackFreedHeap();
         Scheduler::main().post(
             [item, completion, loaded = std::move(loaded), generation, read = std::move(read)] {
                 if (generation != instance().generation_) return;
@@ -169,7 +169,7 @@ void KTExtentionsSyncManager::loadDataFromStorage(const Root& item, Loaded loade
                 completion();
                 loaded(usable);
                 // The tree the item held before was freed in the take-over.
-                instance().queue_->async([] { malloc_trim(0); });
+                instance().queue_->async(handBackFreedHeap);
             });
     });
 }
@@ -335,7 +335,7 @@ void KTExtentionsSyncManager::load() {
                 } catch (...) {
                 }
                 // The tree read for the check is freed: its pages go back.
-                malloc_trim(0);
+                handBackFreedHeap();
                 if (!unknown) return;
                 // A new record that forbids first saves replaces the old one before the tree goes:
                 // a load that finds no group file finds the ban too, and makes no first save.
