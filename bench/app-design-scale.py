@@ -23,8 +23,8 @@ import sys
 import tempfile
 import time
 
-from app_session import (Desktop, MainThreadSampler, file_stamps, process_cpu, resident_mb, run, thread_stat,
-                         wait_for, wait_until_settled, written_since)
+from app_session import (Desktop, MainThreadSampler, file_stamps, process_cpu, resident_mb, run, stretch_text,
+                         thread_stat, wait_for, wait_until_settled, written_since)
 
 
 def main():
@@ -53,7 +53,7 @@ def main():
         wait_until_settled(process.pid, sampler, 180)
         start_stall = sampler.longest_stall(started, time.monotonic())
         figures.append(("start settled", f"{time.monotonic() - started:.2f} s"))
-        figures.append(("longest main-thread stall during the start", f"{start_stall[0]:.3f} s ({start_stall[1]:.2f} s CPU)"))
+        figures.append(("longest main-thread stall during the start", stretch_text(*start_stall)))
         figures.append(("resident memory after the start", f"{resident_mb(process.pid):.0f} MB"))
 
         steps = [
@@ -73,7 +73,7 @@ def main():
             time.sleep(4)
             wait_for(lambda: sampler.idle_since(1), 60, 0.1)
             stall = sampler.longest_stall(begun, time.monotonic())
-            figures.append((f"longest main-thread stall: {name}", f"{stall[0]:.3f} s ({stall[1]:.2f} s CPU)"))
+            figures.append((f"longest main-thread stall: {name}", stretch_text(*stall)))
 
         cpu = process_cpu(process.pid)
         time.sleep(60)

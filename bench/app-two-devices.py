@@ -38,8 +38,8 @@ import tempfile
 import threading
 import time
 
-from app_session import (Desktop, MainThreadSampler, file_stamps, process_cpu, resident_mb, run, thread_stat,
-                         wait_for, wait_until_settled, written_since)
+from app_session import (Desktop, MainThreadSampler, file_stamps, process_cpu, resident_mb, run, stretch_text,
+                         thread_stat, wait_for, wait_until_settled, written_since)
 
 EMAIL, PASSWORD = "devices@bench.example", "Bench-pw-2dev"
 BUCKET = "trellune-bench"
@@ -252,8 +252,8 @@ class Device:
         else:
             until = f"no merge base written within {limit} s"
         self.figures.append((f"{self.name.upper()}: {name}",
-                             f"{until}; longest main-thread stretch {stretch[1] - stretch[0]:.3f} s"
-                             f" ({stretch[2]:.2f} s CPU); CPU {main_cpu:.2f} s main thread, {cpu:.2f} s process;"
+                             f"{until}; longest main-thread stretch {stretch_text(stretch[1] - stretch[0], *stretch[2:])};"
+                             f" CPU {main_cpu:.2f} s main thread, {cpu:.2f} s process;"
                              f" resident {resident_mb(pid):.0f} MB"))
         if recorder:
             recorder.send_signal(signal.SIGINT)

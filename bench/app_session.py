@@ -16,6 +16,13 @@ def thread_stat(pid, tid):
     return fields[0], (int(fields[11]) + int(fields[12])) / TICKS  # state, CPU seconds
 
 
+def thread_schedstat(pid, tid):
+    """Seconds the thread ran and seconds it waited runnable for a core, to the nanosecond."""
+    with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+        ran, waited = f.read().split()[:2]
+    return int(ran) / 1e9, int(waited) / 1e9
+
+
 def process_cpu(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -31,7 +38,9 @@ def resident_mb(pid):
 
 
 class MainThreadSampler(threading.Thread):
-    """Records (time, runnable, CPU) of the main thread until stopped."""
+    """Records (time, runnable, CPU, wait for a core) of the main thread until stopped. A stretch's
+    CPU and wait tell a stretch the thread spent working from one the machine kept it waiting, and
+    from one only as long as a late sample (a loaded machine delays this thread too)."""
 
     def __init__(self, pid):
         super().__init__(daemon=True)
@@ -40,34 +49,41 @@ class MainThreadSampler(threading.Thread):
     def run(self):
         while self.running:
             try:
-                state, cpu = thread_stat(self.pid, self.pid)
+                state = thread_stat(self.pid, self.pid)[0]
+                ran, waited = thread_schedstat(self.pid, self.pid)
             except OSError:
                 return
-            self.samples.append((time.monotonic(), state == "R", cpu))
+            self.samples.append((time.monotonic(), state == "R", ran, waited))
             time.sleep(0.005)
 
     def longest_stretch(self, start, end):
-        """The longest runnable stretch between two times: (its start, its end, CPU seconds)."""
-        best, begun = (start, start, 0.0), None
-        for at, runnable, cpu in self.samples:
+        """The longest runnable stretch between two times: (its start, its end, seconds of CPU, seconds
+        waiting for a core)."""
+        best, begun = (start, start, 0.0, 0.0), None
+        for at, runnable, ran, waited in self.samples:
             if at < start or at > end:
                 continue
             if runnable and begun is None:
-                begun = (at, cpu)
+                begun = (at, ran, waited)
             elif not runnable and begun is not None:
                 if at - begun[0] > best[1] - best[0]:
-                    best = (begun[0], at, cpu - begun[1])
+                    best = (begun[0], at, ran - begun[1], waited - begun[2])
                 begun = None
         return best
 
     def longest_stall(self, start, end):
-        """The longest runnable stretch between two times: (wall seconds, CPU seconds)."""
-        begun, ended, cpu = self.longest_stretch(start, end)
-        return ended - begun, cpu
+        """The longest runnable stretch between two times: (wall seconds, CPU seconds, seconds waiting
+        for a core)."""
+        begun, ended, cpu, wait = self.longest_stretch(start, end)
+        return ended - begun, cpu, wait
 
     def idle_since(self, seconds):
         now = time.monotonic()
-        return all(not runnable for at, runnable, _ in self.samples if at >= now - seconds)
+        return all(not runnable for at, runnable, *_ in self.samples if at >= now - seconds)
+
+
+def stretch_text(wall, cpu, wait):
+    return f"{wall:.3f} s ({cpu:.3f} s CPU, {wait:.3f} s waiting for a core)"
 
 
 def file_stamps(folder):

@@ -40,11 +40,12 @@ def one_run(host, share):
             settled = time.monotonic()
             sampler.running = False
             sampler.join()
-            stall, stall_cpu = sampler.longest_stall(started, settled)
+            stall, stall_cpu, stall_wait = sampler.longest_stall(started, settled)
             return {
                 "first entry s": shown,
                 "longest main stretch ms": stall * 1000,
                 "its CPU ms": stall_cpu * 1000,
+                "its wait for a core ms": stall_wait * 1000,
                 "main CPU s": thread_stat(widget.pid, widget.pid)[1],
                 "process CPU s": process_cpu(widget.pid),
                 "resident MB": resident_mb(widget.pid),
