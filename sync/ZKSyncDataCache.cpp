@@ -200,12 +200,9 @@ ZKSyncDataCache::Encode ZKSyncDataCache::encodeOf(ZKTreeItemSnapshot::Ptr snapsh
     return std::make_shared<Encoding>(Encoding{std::move(snapshot), nullptr, std::nullopt});
 }
 
-std::optional<ZKError> ZKSyncDataCache::write(const Encode& encode, const std::string& name) {
+std::optional<ZKError> ZKSyncDataCache::write(const std::function<std::optional<ZKError>()>& store) {
     std::optional<ZKError> error;
-    onQueue([&] {
-        error = PlistFile::writeEncodedPlistFile(encode->encoded(),
-                                                 PlistFile::plistFullPathWithPath(dataSource_.savePath(), name));
-    });
+    onQueue([&] { error = store(); });
     // Its scratch, left to the share writer's trim, stayed resident whenever this write ended last
     // (10 MB at design scale). Behind the write rather than in it, so the caller does not wait.
     queue_->async(handBackFreedHeap);
@@ -214,22 +211,26 @@ std::optional<ZKError> ZKSyncDataCache::write(const Encode& encode, const std::s
 
 std::optional<ZKError> ZKSyncDataCache::writeSandbox(const Encode& encode) {
     if (readOnly_) return readOnly_;
-    const std::string name = dataSource_.sandboxItemFileNameForSave(true);
+    return write([&, path = sandboxPath(), limit = dataSource_.largestFileBytes()] {
+        return storeSandbox(*encode, path, limit);
+    });
+}
+
+std::optional<ZKError> ZKSyncDataCache::storeSandbox(Encoding& encode, const std::string& path, std::size_t limit) {
     if (keeping_ != Keeping::Nothing) {
-        const std::string path = PlistFile::plistFullPathWithPath(dataSource_.savePath(), name);
-        std::string kept;
-        std::optional<ZKError> error;
-        onQueue([&] {
-            kept = keeping_ == Keeping::AsPrevious ? path + kPreviousSuffix : asideName(path, ".partial-");
-            error = copyFile(path, kept, dataSource_.largestFileBytes());
-        });
+        const std::string kept =
+            keeping_ == Keeping::AsPrevious ? path + kPreviousSuffix : asideName(path, ".partial-");
         // Without the kept copy the store would write over the only one: it waits for the next.
-        if (error) return error;
+        if (auto error = copyFile(path, kept, limit)) return error;
         if (keeping_ == Keeping::Aside)
             ZKLog::log("WARNING::%s did not load whole; kept as %s", path.c_str(), kept.c_str());
         keeping_ = Keeping::Nothing;
     }
-    return write(encode, name);
+    return PlistFile::writeEncodedPlistFile(encode.encoded(), path);
+}
+
+std::string ZKSyncDataCache::sandboxPath() const {
+    return PlistFile::plistFullPathWithPath(dataSource_.savePath(), dataSource_.sandboxItemFileNameForSave(true));
 }
 
 void ZKSyncDataCache::checkLastVersion() {
@@ -280,7 +281,9 @@ ZKTreeItemPtr ZKSyncDataCache::sandboxItemRead(ZKTreeItemPtr item, const Reading
     const bool readCurrent = dataSource_.hasSandboxStorageVersion(StorageNames::kCurrentVersion);
     if (hadCurrent && !readCurrent) delegate_.syncDataCacheDidFailLoadingHadOlderStorage(item != nullptr);
     // An older version's file stays under its own name; only the current one is written over.
-    keeping_ = !item || !readCurrent ? Keeping::Nothing : reading.whole ? Keeping::AsPrevious : Keeping::Aside;
+    const Keeping keeping =
+        !item || !readCurrent ? Keeping::Nothing : reading.whole ? Keeping::AsPrevious : Keeping::Aside;
+    queue_->async([this, keeping] { keeping_ = keeping; });
     readOnly_.reset();
     if (item && reading.newer) {
         const std::string path = PlistFile::plistFullPathWithPath(
@@ -391,10 +394,8 @@ ZKTreeItemPtr ZKSyncDataCache::treeOfSnapshot(const ZKTreeItemSnapshot& snapshot
 }
 
 void ZKSyncDataCache::queueSave(Encode encode, SaveCompletion completion) {
-    // Refused, or the file as read still to be kept first: that store waits, as it must not be lost.
-    if (readOnly_ || keeping_ != Keeping::Nothing) {
-        std::optional<ZKError> error = writeSandbox(encode);
-        if (completion) answer([completion, error] { completion(error); });
+    if (readOnly_) {
+        if (completion) answer([completion, error = *readOnly_] { completion(error); });
         return;
     }
     bool queued = false;
@@ -405,9 +406,7 @@ void ZKSyncDataCache::queueSave(Encode encode, SaveCompletion completion) {
         if (completion) pending_->completions.push_back(std::move(completion));
     }
     if (queued) return;
-    queue_->async([this, pending = pending_,
-                   path = PlistFile::plistFullPathWithPath(dataSource_.savePath(),
-                                                           dataSource_.sandboxItemFileNameForSave(true))] {
+    queue_->async([this, pending = pending_, path = sandboxPath(), limit = dataSource_.largestFileBytes()] {
         Encode taken;
         std::vector<SaveCompletion> completions;
         {
@@ -415,7 +414,7 @@ void ZKSyncDataCache::queueSave(Encode encode, SaveCompletion completion) {
             taken = std::exchange(pending->encode, nullptr);
             completions.swap(pending->completions);
         }
-        std::optional<ZKError> error = PlistFile::writeEncodedPlistFile(taken->encoded(), path);
+        std::optional<ZKError> error = storeSandbox(*taken, path, limit);
         {
             std::lock_guard lock(pending->mutex);
             pending->lastFailed = error.has_value();
@@ -436,7 +435,8 @@ ZKTreeItemPtr ZKSyncDataCache::readLastLoadedItem(std::size_t limit) {
         [this] { return dataSource_.lastLoadedItemFileNameForSave(false); }, dataSource_.savePath(), limit, nullptr);
     if (!item) {
         item = dataSource_.mainTreeElementClass().create();
-        write(encodeOf(item->snapshot()), dataSource_.lastLoadedItemFileNameForSave(true));
+        const Encode encode = encodeOf(item->snapshot());
+        write([&] { return PlistFile::writeEncodedPlistFile(encode->encoded(), lastLoadedPath()); });
     }
     return item;
 }

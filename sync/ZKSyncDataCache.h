@@ -156,9 +156,10 @@ class ZKSyncDataCache {
     ZKTreeItemPtr loadTreeItemFromFileWithGetNameBlock(const std::function<std::string()>& name,
                                                        const std::string& folder, Reading* reading = nullptr);
 
-    // The working copy as read from disk, kept beside it by the first store after the load:
-    // "<file>.previous" when it loaded whole (replacing the one before), else a time-stamped
-    // "<file>.partial-..." that nothing replaces.
+    // The working copy as read from disk, kept beside it by the first store after the load, on the
+    // queue like the write: "<file>.previous" when it loaded whole (replacing the one before), else a
+    // time-stamped "<file>.partial-..." that nothing replaces. A store that cannot keep it writes
+    // nothing and fails; the next store tries again.
     static constexpr const char* kPreviousSuffix = ".previous";
 
     std::string savePath() const { return dataSource_.savePath(); }
@@ -189,21 +190,25 @@ class ZKSyncDataCache {
     // On the queue: the merge base (written new and empty when there is none) and its backup.
     ZKTreeItemPtr readLastLoadedItem(std::size_t limit);
     ZKTreeItemPtr readLastLoadedItemBackup(std::size_t limit) const;
-    std::optional<ZKError> write(const Encode& encode, const std::string& name);
+    // Runs a write on the queue and waits for it.
+    std::optional<ZKError> write(const std::function<std::optional<ZKError>()>& store);
     // Runs the file work on the queue and waits for it.
     void onQueue(const std::function<void()>& work);
     // Hands the answer of queued work to the main thread, unless the cache is gone by then.
     void answer(std::function<void()> answer);
-    // The working copy's write: refused while a newer version's file is open, and first keeping
-    // the file as read when a load asked for it.
+    // The working copy's write, waited for; refused while a newer version's file is open.
     std::optional<ZKError> writeSandbox(const Encode& encode);
+    // On the queue: every write of the working copy, first keeping the file as read when a load
+    // asked for it.
+    std::optional<ZKError> storeSandbox(Encoding& encode, const std::string& path, std::size_t limit);
+    std::string sandboxPath() const;
 
     enum class Keeping { Nothing, AsPrevious, Aside };
 
     ZKSyncDataCacheDataSource& dataSource_;
     ZKSyncDataCacheDelegate& delegate_;
     bool checkedLastVersion_ = false;
-    Keeping keeping_ = Keeping::Nothing;
+    Keeping keeping_ = Keeping::Nothing; // the queue's own: set behind the load, cleared once kept
     std::optional<ZKError> readOnly_; // why the working copy must not be written
     std::uint64_t mergeBaseGeneration_ = 0;
     std::shared_ptr<PendingSave> pending_;

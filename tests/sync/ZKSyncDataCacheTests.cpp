@@ -1,11 +1,15 @@
 #include "model/ZKTreeItemPlistFile.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/PropertyList.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/sync/SyncFixtures.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -385,4 +389,117 @@ TEST_F(QueuedSaves, AFailedQueuedSaveReportsItsErrorAndKeepsTheFile) {
     ASSERT_EQ(results.size(), 1u);
     EXPECT_NE(results[0], "ok");
     EXPECT_EQ(contents(*cache.loadSandboxItem()), "");
+}
+
+namespace {
+
+// The copies beside the working copy, time stamps cut, each "<suffix>:read" when it holds `read`.
+std::vector<std::string> keptBeside(const Device& device, const std::string& read) {
+    const std::string working = "SANDBOX_ITEM_v_6.plist";
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(device.folder.path())) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(working) || name == working) continue;
+        std::string suffix = name.substr(working.size());
+        if (suffix.starts_with(".partial-")) suffix = ".partial-";
+        kept.push_back(suffix + (readBytes(entry.path().string()) == read ? ":read" : ":other"));
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+// A stored item under a key no class reads: the file parses, but that item does not load.
+void addStrayItem(const std::string& path) {
+    PropertyList::ReadResult read = PropertyList::readFile(path);
+    ASSERT_TRUE(read.value);
+    Value stray = (*read.value)["children"].array().at(0);
+    read.value->mutableDictionary()["stray"] = stray;
+    ASSERT_FALSE(PropertyList::writeBinaryFile(path, *read.value));
+}
+
+} // namespace
+
+// The first save after a load kept the file as read on the main thread, which waited for that copy
+// and for the whole write behind it (about a second at design scale).
+TEST(SyncDataCache, TheFirstSaveAfterALoadKeepsTheFileAsReadOnTheQueue) {
+    struct Case {
+        const char* name;
+        bool partial;      // an item of the file did not load
+        bool blockedOnce;  // the first save cannot keep the file
+        const char* kept;  // where the bytes read end up
+    };
+    for (const Case& c : {Case{"Whole", false, false, ".previous:read"},
+                          Case{"Partial", true, false, ".partial-:read"},
+                          Case{"KeepFailsThenSucceeds", false, true, ".previous:read"}}) {
+        SCOPED_TRACE(c.name);
+        SyncWorld world;
+        Device device(world.server);
+        ZKSyncDataCache& cache = device.engine->syncDataCache();
+        const std::string working = device.path("SANDBOX_ITEM_v_6.plist");
+        store(device, {"SANDBOX_ITEM_v_6", Stored::Tree, {"a"}});
+        if (c.partial) addStrayItem(working);
+        const std::string read = readBytes(working);
+        ASSERT_EQ(contents(*cache.loadSandboxItem()), "a");
+        std::vector<std::string> results;
+        auto completion = [&] {
+            return [&](const std::optional<ZKError>& error) { results.push_back(error ? error->message : "ok"); };
+        };
+        LogCapture log;
+
+        if (c.blockedOnce) {
+            // A folder in the kept copy's place: the copy fails, while the write itself would not.
+            fs::create_directory(working + ".previous");
+            cache.saveSandboxItem(syncRoot({"b"})->snapshot(), completion());
+            cache.waitForWrites();
+            world.scheduler.runPending();
+            ASSERT_EQ(results.size(), 1u);
+            EXPECT_NE(results[0], "ok");
+            EXPECT_TRUE(cache.lastQueuedWriteFailed());
+            EXPECT_EQ(readBytes(working), read);
+            fs::remove(working + ".previous");
+            results.clear();
+        }
+        cache.saveSandboxItem(syncRoot({"b"})->snapshot(), completion());
+        cache.waitForWrites();
+        world.scheduler.runPending();
+        EXPECT_EQ(results, std::vector<std::string>{"ok"});
+        EXPECT_FALSE(cache.lastQueuedWriteFailed());
+        EXPECT_EQ(keptBeside(device, read), std::vector<std::string>{c.kept});
+        const bool warned = std::ranges::any_of(
+            log.lines, [](const std::string& line) { return line.find("did not load whole") != std::string::npos; });
+        EXPECT_EQ(warned, c.partial);
+
+        // Later saves of the same run leave it.
+        cache.saveSandboxItem(syncRoot({"c"})->snapshot(), completion());
+        EXPECT_EQ(contents(*cache.loadSandboxItem()), "c");
+        EXPECT_EQ(keptBeside(device, read), std::vector<std::string>{c.kept});
+    }
+}
+
+TEST_F(QueuedSaves, TheFirstSaveAfterALoadReturnsWhileTheQueueIsBusy) {
+    cache.saveSandboxItem(syncRoot({"a"})->snapshot(), completion());
+    const std::string working = device.path("SANDBOX_ITEM_v_6.plist");
+    ASSERT_EQ(contents(*cache.loadSandboxItem()), "a");
+    const std::string read = readBytes(working);
+
+    // The queue is held until both saves were handed over; a save that waited for it would stall
+    // until the fallback let go.
+    std::promise<void> handedOver;
+    bool heldToTheEnd = false;
+    cache.prepare([&, done = handedOver.get_future().share()]() -> std::function<void()> {
+        heldToTheEnd = done.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+        return nullptr;
+    });
+    cache.saveSandboxItem(syncRoot({"b"})->snapshot(), completion());
+    cache.saveSandboxItem(syncRoot({"c"})->snapshot(), completion());
+    EXPECT_FALSE(fs::exists(working + ".previous"));
+    handedOver.set_value();
+
+    cache.waitForWrites();
+    EXPECT_TRUE(heldToTheEnd);
+    world.scheduler.runPending();
+    // The newest one is written, once the file as read is kept; every completion comes, in order.
+    EXPECT_EQ(results, (std::vector<std::string>{"ok", "ok", "ok"}));
+    EXPECT_EQ(readBytes(working + ".previous"), read);
+    EXPECT_EQ(contents(*cache.loadSandboxItem()), "c");
 }
