@@ -692,14 +692,17 @@ void ZKTreeItem::deleteChildsArray(const ZKTreeItemArray& items) { deleteChilds(
 void ZKTreeItem::deleteChildsArrayOfLeaves(const ZKTreeItemArray& items) { deleteChilds(items, true); }
 
 bool ZKTreeItem::childsAreLeavesWithoutLoadingHooks() const {
-    // Creation makes every item's registry that of its own class (checkCreatedAs). Held items hear
-    // a bracket over the whole tree as the children do.
-    bool leaves = true;
-    forEachChildAndHeldItem(*this, [&leaves](ZKTreeItem& item) {
+    // Creation makes every item's registry that of its own class (checkCreatedAs).
+    const auto isQuietLeaf = [](const ZKTreeItem& item) {
         const ZKTreeItemClass& cls = item.zkClass();
-        leaves = leaves && !cls.hasLoadingHook() && cls.treeItemKeys().empty() && item.totalChildsCount() == 0;
-    });
-    return leaves;
+        return !cls.hasLoadingHook() && cls.treeItemKeys().empty() && item.totalChildsCount() == 0;
+    };
+    // Held items hear a bracket over the whole tree as the children do; they are few, so asked first.
+    for (const ZKTreeItemClass::Key* key : zkClass().treeItemKeys())
+        if (const ZKTreeItem* held = key->get(*this).object().get(); held && !isQuietLeaf(*held))
+            return false;
+    return std::all_of(fastEnumerator().begin(), fastEnumerator().end(),
+                       [&](const ZKTreeItemPtr& child) { return isQuietLeaf(*child); });
 }
 
 void ZKTreeItem::deleteChilds(const ZKTreeItemArray& items, bool ofLeaves) {
