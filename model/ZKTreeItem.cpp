@@ -1029,15 +1029,20 @@ void ZKTreeItem::addChildID(const std::string& id) {
 }
 
 void ZKTreeItem::configureChildsIdsArray() {
-    for (const auto& child : children())
-        child->configureChildsIdsArray();
-    if (!group_ || !group_->childIdsArray) return setChildIdsArray(currentChildIdsArray());
-    // Rewritten in place: each text keeps its capacity, so most ids are not allocated again.
+    if (!group_ || !group_->childIdsArray) {
+        for (const auto& child : children())
+            child->configureChildsIdsArray();
+        return setChildIdsArray(currentChildIdsArray());
+    }
+    // Rewritten in place: each text keeps its capacity, so most ids are not allocated again. One
+    // pass over the children: a child's lists below it change no child's id.
     std::vector<std::string>& ids = *group_->childIdsArray;
     const auto& items = group_->childs.toArrayUnsafe();
     ids.resize(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i]->configureChildsIdsArray();
         ids[i] = items[i]->ID();
+    }
 }
 
 std::vector<std::string> ZKTreeItem::childIdsArrayForItemsArray(const ZKTreeItemArray& items) {
