@@ -692,14 +692,17 @@ void ZKTreeItem::deleteChildsArray(const ZKTreeItemArray& items) { deleteChilds(
 void ZKTreeItem::deleteChildsArrayOfLeaves(const ZKTreeItemArray& items) { deleteChilds(items, true); }
 
 bool ZKTreeItem::childsAreLeavesWithoutLoadingHooks() const {
-    // Creation makes every item's registry that of its own class (checkCreatedAs). Held items hear
-    // a bracket over the whole tree as the children do.
-    bool leaves = true;
-    forEachChildAndHeldItem(*this, [&leaves](ZKTreeItem& item) {
+    // Creation makes every item's registry that of its own class (checkCreatedAs).
+    const auto isQuietLeaf = [](const ZKTreeItem& item) {
         const ZKTreeItemClass& cls = item.zkClass();
-        leaves = leaves && !cls.hasLoadingHook() && cls.treeItemKeys().empty() && item.totalChildsCount() == 0;
-    });
-    return leaves;
+        return !cls.hasLoadingHook() && cls.treeItemKeys().empty() && item.totalChildsCount() == 0;
+    };
+    // Held items hear a bracket over the whole tree as the children do; they are few, so asked first.
+    for (const ZKTreeItemClass::Key* key : zkClass().treeItemKeys())
+        if (const ZKTreeItem* held = key->get(*this).object().get(); held && !isQuietLeaf(*held))
+            return false;
+    return std::all_of(fastEnumerator().begin(), fastEnumerator().end(),
+                       [&](const ZKTreeItemPtr& child) { return isQuietLeaf(*child); });
 }
 
 void ZKTreeItem::deleteChilds(const ZKTreeItemArray& items, bool ofLeaves) {
@@ -1026,15 +1029,20 @@ void ZKTreeItem::addChildID(const std::string& id) {
 }
 
 void ZKTreeItem::configureChildsIdsArray() {
-    for (const auto& child : children())
-        child->configureChildsIdsArray();
-    if (!group_ || !group_->childIdsArray) return setChildIdsArray(currentChildIdsArray());
-    // Rewritten in place: each text keeps its capacity, so most ids are not allocated again.
+    if (!group_ || !group_->childIdsArray) {
+        for (const auto& child : children())
+            child->configureChildsIdsArray();
+        return setChildIdsArray(currentChildIdsArray());
+    }
+    // Rewritten in place: each text keeps its capacity, so most ids are not allocated again. One
+    // pass over the children: a child's lists below it change no child's id.
     std::vector<std::string>& ids = *group_->childIdsArray;
     const auto& items = group_->childs.toArrayUnsafe();
     ids.resize(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i]->configureChildsIdsArray();
         ids[i] = items[i]->ID();
+    }
 }
 
 std::vector<std::string> ZKTreeItem::childIdsArrayForItemsArray(const ZKTreeItemArray& items) {

@@ -247,9 +247,9 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     bool deleteChildAtIndex(std::size_t visibleIndex);
     // One array event pair and one validation; items that are not children are ignored.
     void deleteChildsArray(const ZKTreeItemArray& items);
-    // The same, for a large list whose children may hear no loading bracket: where each child is of
-    // a class without a loading hook and has nothing below it, the bracket is this item's alone and
-    // spares the walks over all the children.
+    // The same for a large list whose children may hear no loading bracket: the bracket is this item's
+    // alone, sparing walks over every child, where each child and held item is a leaf without a loading
+    // hook. Held items count too: one with a hook, or a child the will-event's handlers add, widens it.
     void deleteChildsArrayOfLeaves(const ZKTreeItemArray& items);
     void deleteChildsByIDSArray(const std::vector<std::string>& ids);
     // One deletion (and event pair) per child.
@@ -513,9 +513,9 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void storeHeldItem(std::string_view key, std::shared_ptr<T>& field, std::shared_ptr<T> item);
 
   private:
-    // deleteChildsArray with the bracket on this item alone or over its whole tree.
-    void deleteChilds(const ZKTreeItemArray& items, bool alone);
-    // Whether no child could hear a bracket over them: see deleteChildsArrayOfLeaves.
+    // deleteChildsArray, or deleteChildsArrayOfLeaves with `ofLeaves`.
+    void deleteChilds(const ZKTreeItemArray& items, bool ofLeaves);
+    // Whether no child or held item could hear a bracket over them: see deleteChildsArrayOfLeaves.
     bool childsAreLeavesWithoutLoadingHooks() const;
 
     // What only groups and batching items use; see Memory above.

@@ -564,18 +564,27 @@ bool ZKTreeItem::mergeWithTo(ZKTreeItem* version, ZKTreeItem* local, ZKTreeItemM
 bool ZKTreeItem::configureTreeItemWithVersionUsingBase(ZKTreeItem& version, ZKTreeItem* base,
                                                        ZKTreeItemMergeOption option) {
     const ZKTreeItemArray localItems = allElementsArrayWithRoot(true);
-    renewRepeatedIds(localItems);
+    // The walks read the child lists as numbers: the child-id lists are set from the children below.
+    ItemsById items;
+    ItemsById::Lists localLists, versionLists, baseLists;
+    const auto numberLocal = [&] {
+        return items.add(localItems, &ItemsById::Entry::local, &ItemsById::Entry::localParent, localLists);
+    };
+    // Numbering finds every repeated id, which mostly there is none of: only then are ids renewed
+    // and the items numbered again.
+    std::vector<std::uint32_t> localNumbers = numberLocal();
+    if (localLists.repeats) {
+        renewRepeatedIds(localItems);
+        items = ItemsById();
+        localLists = ItemsById::Lists();
+        localNumbers = numberLocal();
+    }
     Loading silent(this), silentVersion(&version), silentBase(base);
     version.configureChildsIdsArray();
     if (base) base->configureChildsIdsArray();
     configureChildsIdsArray();
     LentRootId versionId(&version, id_), baseId(base, id_);
 
-    ItemsById items;
-    // The child-id lists were just set from the children: the walks read them as numbers.
-    ItemsById::Lists localLists, versionLists, baseLists;
-    const auto localNumbers =
-        items.add(localItems, &ItemsById::Entry::local, &ItemsById::Entry::localParent, localLists);
     const auto versionNumbers = items.add(version.allElementsArrayWithRoot(true), &ItemsById::Entry::version,
                                           &ItemsById::Entry::versionParent, versionLists);
     const auto baseNumbers = items.add(base ? base->allElementsArrayWithRoot(true) : ZKTreeItemArray(),

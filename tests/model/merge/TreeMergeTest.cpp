@@ -3,6 +3,7 @@
 #include "tests/model/support/RecordingNotifier.h"
 #include "tests/model/support/TestItems.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -335,6 +336,30 @@ TEST_F(TreeMerge, AnIdAddedWhereTheTreeHoldsItElsewhereSurvivesTheMerge) {
     ASSERT_EQ(maskedFreshIds(*local), "root(c(x),b(*))");
     merge();
     EXPECT_EQ(maskedFreshIds(*local), "root(c(x),b(*))");
+}
+
+// A local tree built while loading (which checks nothing) can hold one id at two places: the later
+// item gets a fresh id, announced, before the merge numbers the items by id, and both items stay.
+TEST_F(TreeMerge, AnIdAtTwoPlacesOfTheLocalTreeIsRenewedOnceAndBothItemsStay) {
+    base = tree("root(a,b)"), version = base->copy(), local = base->copy();
+    for (const char* id : {"a", "b"}) {
+        const ZKTreeItemPtr parent = local->childWithId(id);
+        parent->setIsGroup(true);
+        parent->beginLoading();
+        parent->setChildItems({record("x")});
+        parent->endLoading();
+    }
+    version->addChild(record("v"));
+    RecordingNotifier notifier;
+    local->setEventsNotifier(&notifier);
+    merge();
+    local->setEventsNotifier(nullptr);
+    EXPECT_EQ(maskedFreshIds(*local), "root(a(x),b(*),v)");
+    EXPECT_EQ(std::count_if(notifier.calls.begin(), notifier.calls.end(),
+                            [](const std::string& call) {
+                                return call.starts_with("idDid ") && call.find(" x->") != std::string::npos;
+                            }),
+              1);
 }
 
 // A tree built in memory can repeat an id inside its own subtree: the merge numbers the items by id,
