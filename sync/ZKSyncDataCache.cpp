@@ -203,8 +203,8 @@ ZKSyncDataCache::Encode ZKSyncDataCache::encodeOf(ZKTreeItemSnapshot::Ptr snapsh
 std::optional<ZKError> ZKSyncDataCache::write(const std::function<std::optional<ZKError>()>& store) {
     std::optional<ZKError> error;
     onQueue([&] { error = store(); });
-    // Its scratch, left to the share writer's trim, stayed resident whenever this write ended last
-    // (10 MB at design scale). Behind the write rather than in it, so the caller does not wait.
+    // The encoding's scratch, left to the share writer's trim, stays resident whenever this write
+    // ends last (10 MB at design scale). Behind the write rather than in it: the caller does not wait.
     queue_->async(handBackFreedHeap);
     return error;
 }
