@@ -232,7 +232,7 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
                              KTPomodorosContainer& local, ZKTreeItemMergeOption option) {
     const KTPomodorosBranches versionBranches(version);
     if (!versionBranches.hasUserActionAfterBaseVersion(base)) return true;
-    const KTPomodorosBranches localBranches(local);
+    KTPomodorosBranches localBranches(local);
     if (!localBranches.hasUserActionAfterBaseVersion(base)) {
         local.configureWithItem(version);
         local.configureChildsIdsArray();
@@ -248,7 +248,13 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
                                            : std::vector<std::string>();
     KTPomodorosMerge merge(base, version, local);
     std::optional<KTPomodorosBranches> afterDeletions;
-    if (merge.applyDeletionsOfTheOtherDevice(localBranches)) afterDeletions.emplace(local);
+    if (const auto takenOut = merge.applyDeletionsOfTheOtherDevice(localBranches); !takenOut.empty()) {
+        // Outside a loading bracket the removal checks the tree's ids, which may rename records.
+        if (local.isLoading())
+            afterDeletions.emplace(std::move(localBranches), takenOut);
+        else
+            afterDeletions.emplace(local);
+    }
     merge.mergeBranches(versionBranches, afterDeletions ? *afterDeletions : localBranches);
     if (!merge.timerDecided_) merge.mergeTimers();
     base.configureChildsIdsArray();
@@ -263,8 +269,10 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
     return merged;
 }
 
-bool KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches& localBranches) {
+std::unordered_set<const KTPomodoro*>
+KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches& localBranches) {
     Removals removals;
+    std::unordered_set<const KTPomodoro*> takenOut;
     // Both containers keep their records in start order: the version's records just after the last
     // one met mostly hold the base's next one, found there without a lookup.
     std::size_t nextInVersion = 0;
@@ -292,10 +300,11 @@ bool KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches&
             decideTimer(*local_.timer(), *version_.timer());
         removals.add(base_, childrenWithIDsOf(base_, continued));
         removals.add(local_, ZKTreeItemArray(continued.begin(), continued.end()));
+        for (const auto& record : continued)
+            takenOut.insert(record.get());
     }
-    const bool removed = !removals.empty();
     removals.apply();
-    return removed;
+    return takenOut;
 }
 
 void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches,
