@@ -7,6 +7,7 @@
 #include "util/ZKNotFound.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 namespace {
@@ -29,12 +30,20 @@ bool isIdle(const KTPomodoroTimer& timer) {
 
 KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container) : container_(container) {
     records_.reserve(container_.totalChildsCount());
+    // The order checked as the records are taken: a second walk would miss the cache on each again.
+    bool sorted = true;
+    double previous = -std::numeric_limits<double>::infinity();
     for (const auto& child : container_.fastEnumerator())
-        if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(child))
+        if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(child)) {
+            const double start = pomodoro->orderTimeStamp();
+            sorted = sorted && !(start < previous);
+            previous = start;
             records_.push_back(std::move(pomodoro));
-    auto byStart = [](const auto& a, const auto& b) { return a->orderTimeStamp() < b->orderTimeStamp(); };
-    if (!std::is_sorted(records_.begin(), records_.end(), byStart))
-        std::stable_sort(records_.begin(), records_.end(), byStart);
+        }
+    if (!sorted)
+        std::stable_sort(records_.begin(), records_.end(), [](const auto& a, const auto& b) {
+            return a->orderTimeStamp() < b->orderTimeStamp();
+        });
 
     byLink_.reserve(records_.size());
     linkOf_.assign(records_.size(), None);
@@ -89,6 +98,9 @@ void KTPomodorosBranches::readChains(std::vector<bool> chained) {
     std::vector<Index> walked;
     walked.reserve(records_.size());
     std::vector<std::pair<Index, Index>> kept; // each key's last walk in `walked`
+    // Keys are links, often one per few records: grown step by step, their texts would move often.
+    keys_.reserve(links_.size());
+    kept.reserve(links_.size());
     for (Index first = 0; first < records_.size(); ++first) {
         if (chained[first]) continue;
         const Index link = linkOf_[first];

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <sys/types.h>
 #include <unordered_set>
@@ -84,15 +85,23 @@ ZKTreeItemArray childrenWithIDsOf(const KTPomodorosContainer& container,
 class Overlaps {
   public:
     explicit Overlaps(const KTPomodorosContainer& container) {
+        records_.reserve(container.totalChildsCount());
+        // The order checked as the records are taken: a second walk would miss the cache on each again.
+        bool sorted = true;
+        double previous = -std::numeric_limits<double>::infinity();
         for (const auto& child : container.fastEnumerator())
             if (const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get())) {
                 records_.push_back(pomodoro);
+                const double start = pomodoro->orderTimeStamp();
+                sorted = sorted && !(start < previous);
+                previous = start;
                 if (pomodoro->hasPossibleTimes())
                     longest_ = std::max(longest_, pomodoro->endTimeStamp() - pomodoro->startTimeStamp());
             }
-        auto byStart = [](const auto* a, const auto* b) { return a->orderTimeStamp() < b->orderTimeStamp(); };
-        if (!std::is_sorted(records_.begin(), records_.end(), byStart))
-            std::stable_sort(records_.begin(), records_.end(), byStart);
+        if (!sorted)
+            std::stable_sort(records_.begin(), records_.end(), [](const auto* a, const auto* b) {
+                return a->orderTimeStamp() < b->orderTimeStamp();
+            });
     }
 
     // The first present record that overlaps the record (either way), or null.
