@@ -6,7 +6,10 @@
 namespace ZKArrayMerge {
 namespace {
 
-constexpr std::size_t None = std::numeric_limits<std::size_t>::max();
+// Positions in the lists and the output, as narrow as the keys: the tables over every key are
+// half the size to clear and to walk.
+using Pos = std::uint32_t;
+constexpr Pos None = std::numeric_limits<Pos>::max();
 using Keys = std::vector<std::uint32_t>;
 
 std::vector<Element> wholeList(const Keys& list, Source source) {
@@ -30,20 +33,20 @@ class OutList {
     explicit OutList(std::size_t keyCount) : firstOfKey_(keyCount, None) { nodes_.reserve(keyCount); }
 
     void append(Element element, std::uint32_t key) { link(element, key, tail_, None); }
-    void insertBefore(std::size_t node, Element element, std::uint32_t key) {
+    void insertBefore(Pos node, Element element, std::uint32_t key) {
         link(element, key, nodes_[node].prev, node);
     }
-    void insertAfter(std::size_t node, Element element, std::uint32_t key) {
+    void insertAfter(Pos node, Element element, std::uint32_t key) {
         link(element, key, node, nodes_[node].next);
     }
     // The first node placed with that key; None when the key has no place yet.
-    std::size_t nodeOfKey(std::uint32_t key) const { return firstOfKey_[key]; }
+    Pos nodeOfKey(std::uint32_t key) const { return firstOfKey_[key]; }
     bool holds(std::uint32_t key) const { return firstOfKey_[key] != None; }
 
     std::vector<Element> elements() const {
         std::vector<Element> out;
         out.reserve(nodes_.size());
-        for (std::size_t n = head_; n != None; n = nodes_[n].next)
+        for (Pos n = head_; n != None; n = nodes_[n].next)
             out.push_back(nodes_[n].element);
         return out;
     }
@@ -51,10 +54,10 @@ class OutList {
   private:
     struct Node {
         Element element;
-        std::size_t prev, next;
+        Pos prev, next;
     };
-    void link(Element element, std::uint32_t key, std::size_t prev, std::size_t next) {
-        const std::size_t node = nodes_.size();
+    void link(Element element, std::uint32_t key, Pos prev, Pos next) {
+        const auto node = Pos(nodes_.size());
         nodes_.push_back({element, prev, next});
         (prev == None ? head_ : nodes_[prev].next) = node;
         (next == None ? tail_ : nodes_[next].prev) = node;
@@ -62,8 +65,8 @@ class OutList {
     }
 
     std::vector<Node> nodes_;
-    std::vector<std::size_t> firstOfKey_;
-    std::size_t head_ = None, tail_ = None;
+    std::vector<Pos> firstOfKey_;
+    Pos head_ = None, tail_ = None;
 };
 
 // Positions 0 … n − 1 of a list, each present or not; answers the first present position at or
@@ -71,13 +74,13 @@ class OutList {
 // answer nearly constant in time.
 class NextPresent {
   public:
-    explicit NextPresent(std::size_t n) : next_(n + 1) {
-        for (std::size_t p = 0; p <= n; ++p)
+    explicit NextPresent(Pos n) : next_(n + 1) {
+        for (Pos p = 0; p <= n; ++p)
             next_[p] = p;
     }
-    void remove(std::size_t p) { next_[p] = p + 1; }
-    std::size_t find(std::size_t p) {
-        std::size_t root = p;
+    void remove(Pos p) { next_[p] = p + 1; }
+    Pos find(Pos p) {
+        Pos root = p;
         while (next_[root] != root)
             root = next_[root];
         while (next_[p] != root)
@@ -86,12 +89,12 @@ class NextPresent {
     }
 
   private:
-    std::vector<std::size_t> next_;
+    std::vector<Pos> next_;
 };
 
 struct Anchor {
-    std::size_t position = None; // in the placing list
-    bool after = false;          // found by a backward step: the element goes after it
+    Pos position = None; // in the placing list
+    bool after = false;  // found by a backward step: the element goes after it
 };
 
 // For each element still to place (in order), its anchor in the placing list: the nearest
@@ -100,43 +103,43 @@ struct Anchor {
 // place (0: before the first step; None: never), so the anchors are found offline, latest step
 // first, while positions leave the set of placed ones.
 std::vector<Anchor> findAnchors(const Keys& placing, const std::vector<std::uint32_t>& pendingKeys,
-                                const std::vector<std::size_t>& enter, std::size_t keyCount) {
-    const std::size_t n = placing.size(), steps = pendingKeys.size();
-    std::vector<std::size_t> firstPosition(keyCount, None);
-    for (std::size_t p = n; p-- > 0;)
+                                const std::vector<Pos>& enter, std::size_t keyCount) {
+    const auto n = Pos(placing.size()), steps = Pos(pendingKeys.size());
+    std::vector<Pos> firstPosition(keyCount, None);
+    for (Pos p = n; p-- > 0;)
         firstPosition[placing[p]] = p;
 
     // Positions by the step at which they get placed (counting sort).
-    std::vector<std::size_t> start(steps + 2, 0);
+    std::vector<Pos> start(steps + 2, 0);
     for (std::uint32_t key : placing)
         if (enter[key] != None && enter[key] > 0) ++start[enter[key] + 1];
     for (std::size_t t = 1; t < start.size(); ++t)
         start[t] += start[t - 1];
-    std::vector<std::size_t> byStep(start.back());
-    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-    for (std::size_t p = 0; p < n; ++p)
+    std::vector<Pos> byStep(start.back());
+    std::vector<Pos> fill(start.begin(), start.end() - 1);
+    for (Pos p = 0; p < n; ++p)
         if (enter[placing[p]] != None && enter[placing[p]] > 0) byStep[fill[enter[placing[p]]]++] = p;
 
     NextPresent placed(n);
-    for (std::size_t p = 0; p < n; ++p)
+    for (Pos p = 0; p < n; ++p)
         if (enter[placing[p]] == None) placed.remove(p);
 
     std::vector<Anchor> anchors(steps);
-    for (std::size_t t = steps; t >= 1; --t) {
-        for (std::size_t k = start[t]; k < start[t + 1]; ++k)
+    for (Pos t = steps; t >= 1; --t) {
+        for (Pos k = start[t]; k < start[t + 1]; ++k)
             placed.remove(byStep[k]); // placed at step t or later: no anchor for step t
-        const std::size_t i = firstPosition[pendingKeys[t - 1]];
+        const Pos i = firstPosition[pendingKeys[t - 1]];
         if (i == None) continue;
         if (n > 1 && i == n - 1) {
             // Rare (one element at most) and a plain scan.
-            for (std::size_t p = i - 1; p >= 1; --p)
+            for (Pos p = i - 1; p >= 1; --p)
                 if (enter[placing[p]] < t) {
                     anchors[t - 1] = {p, true};
                     break;
                 }
             continue;
         }
-        const std::size_t q = placed.find(i + 1);
+        const Pos q = placed.find(i + 1);
         if (q < n) anchors[t - 1] = {q, false};
     }
     return anchors;
@@ -196,9 +199,8 @@ std::vector<Element> mergeKeyLists(const Keys& current, const Keys& modified, co
     }
 
     // Each working position, chained to the next one with the same key.
-    std::vector<std::size_t> firstLive(keyCount, None), lastOfKey(keyCount, None),
-        nextSame(working.size(), None);
-    for (std::size_t w = 0; w < working.size(); ++w) {
+    std::vector<Pos> firstLive(keyCount, None), lastOfKey(keyCount, None), nextSame(working.size(), None);
+    for (Pos w = 0; w < working.size(); ++w) {
         const std::uint32_t key = workingKeys[w];
         (lastOfKey[key] == None ? firstLive[key] : nextSame[lastOfKey[key]]) = w;
         lastOfKey[key] = w;
@@ -210,7 +212,7 @@ std::vector<Element> mergeKeyLists(const Keys& current, const Keys& modified, co
     if (leading) {
         for (std::size_t i = 0; i < leading->size(); ++i) {
             const std::uint32_t key = (*leading)[i];
-            const std::size_t w = firstLive[key];
+            const Pos w = firstLive[key];
             if (w == None) continue;
             taken[w] = 1;
             firstLive[key] = nextSame[w];
@@ -219,14 +221,14 @@ std::vector<Element> mergeKeyLists(const Keys& current, const Keys& modified, co
     }
 
     // The rest, in working order, placed by their neighbours in the placing list.
-    std::vector<std::size_t> pending;
+    std::vector<Pos> pending;
     std::vector<std::uint32_t> pendingKeys;
-    for (std::size_t w = 0; w < working.size(); ++w)
+    for (Pos w = 0; w < working.size(); ++w)
         if (!taken[w]) pending.push_back(w), pendingKeys.push_back(workingKeys[w]);
-    std::vector<std::size_t> enter(keyCount, None);
+    std::vector<Pos> enter(keyCount, None);
     for (std::uint32_t key = 0; key < keyCount; ++key)
         if (out.holds(key)) enter[key] = 0;
-    for (std::size_t t = 1; t <= pendingKeys.size(); ++t)
+    for (Pos t = 1; t <= pendingKeys.size(); ++t)
         if (enter[pendingKeys[t - 1]] == None) enter[pendingKeys[t - 1]] = t;
     const std::vector<Anchor> anchors =
         placing ? findAnchors(*placing, pendingKeys, enter, keyCount) : std::vector<Anchor>(pending.size());
@@ -238,7 +240,7 @@ std::vector<Element> mergeKeyLists(const Keys& current, const Keys& modified, co
             out.append(element, key);
             continue;
         }
-        const std::size_t node = out.nodeOfKey((*placing)[anchors[t].position]);
+        const Pos node = out.nodeOfKey((*placing)[anchors[t].position]);
         if (anchors[t].after)
             out.insertAfter(node, element, key);
         else

@@ -7,6 +7,7 @@
 #include "util/ZKNotFound.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 namespace {
@@ -29,40 +30,110 @@ bool isIdle(const KTPomodoroTimer& timer) {
 
 KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container) : container_(container) {
     records_.reserve(container_.totalChildsCount());
+    // The order checked as the records are taken: a second walk would miss the cache on each again.
+    bool sorted = true;
+    double previous = -std::numeric_limits<double>::infinity();
     for (const auto& child : container_.fastEnumerator())
-        if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(child))
+        if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(child)) {
+            const double start = pomodoro->orderTimeStamp();
+            sorted = sorted && !(start < previous);
+            previous = start;
             records_.push_back(std::move(pomodoro));
-    auto byStart = [](const auto& a, const auto& b) { return a->orderTimeStamp() < b->orderTimeStamp(); };
-    if (!std::is_sorted(records_.begin(), records_.end(), byStart))
-        std::stable_sort(records_.begin(), records_.end(), byStart);
+        }
+    if (!sorted)
+        std::stable_sort(records_.begin(), records_.end(), [](const auto& a, const auto& b) {
+            return a->orderTimeStamp() < b->orderTimeStamp();
+        });
 
     byLink_.reserve(records_.size());
+    linkOf_.assign(records_.size(), None);
     for (Index i = 0; i < records_.size(); ++i)
-        if (const std::string* link = linkText(records_[i]->parentPomodoroID()))
-            byLink_.tryEmplace(*link, Linked{i, i}).first->last = i;
+        if (const std::string* link = linkText(records_[i]->parentPomodoroID())) {
+            auto [at, added] = byLink_.tryEmplace(*link, Index(links_.size()));
+            if (added)
+                links_.push_back({i, i, None});
+            else
+                links_[*at].last = i;
+            linkOf_[i] = *at;
+        }
+    // Each record's id looked up once: a read after records are taken out asks none again.
+    successorLink_.resize(records_.size());
+    for (Index i = 0; i < records_.size(); ++i) {
+        const Index* link = byLink_.find(records_[i]->ID());
+        successorLink_[i] = link ? *link : None;
+    }
+    takenOut_.assign(records_.size(), false);
+    readChains(takenOut_);
+}
 
+KTPomodorosBranches::KTPomodorosBranches(KTPomodorosBranches&& before,
+                                         const std::unordered_set<const KTPomodoro*>& takenOut)
+    : container_(before.container_), records_(std::move(before.records_)),
+      takenOut_(std::move(before.takenOut_)), byLink_(std::move(before.byLink_)),
+      links_(std::move(before.links_)), linkOf_(std::move(before.linkOf_)),
+      successorLink_(std::move(before.successorLink_)) {
+    // Only the links of records taken out can have lost their first or last record.
+    std::vector<bool> touched(links_.size());
+    for (Index i = 0; i < records_.size(); ++i)
+        if (takenOut.contains(records_[i].get())) {
+            takenOut_[i] = true;
+            if (linkOf_[i] != None) touched[linkOf_[i]] = true;
+        }
+    for (Index link = 0; link < links_.size(); ++link) {
+        if (touched[link]) links_[link].first = links_[link].last = None;
+        links_[link].branch = None;
+    }
+    for (Index i = 0; i < records_.size(); ++i)
+        if (const Index link = linkOf_[i]; link != None && touched[link] && !takenOut_[i]) {
+            if (links_[link].first == None) links_[link].first = i;
+            links_[link].last = i;
+        }
+    readChains(takenOut_);
+}
+
+void KTPomodorosBranches::readChains(std::vector<bool> chained) {
     // Each chain starts with the earliest record not yet in one. A chain whose key an earlier one
-    // had is written over that one's list: most records of a run may each replace the chain before.
-    std::vector<bool> chained(records_.size());
+    // had replaces that one: most records of a run may each replace the chain before, so chains
+    // are walks over record numbers first, and only the kept ones take their records.
+    std::vector<Index> walked;
+    walked.reserve(records_.size());
+    std::vector<std::pair<Index, Index>> kept; // each key's last walk in `walked`
+    // Keys are links, often one per few records: grown step by step, their texts would move often.
+    keys_.reserve(links_.size());
+    kept.reserve(links_.size());
     for (Index first = 0; first < records_.size(); ++first) {
         if (chained[first]) continue;
-        Branch* branch = nullptr;
-        if (const std::string* key = linkText(records_[first]->parentPomodoroID())) {
-            auto [at, added] = branchByKey_.tryEmplace(*key, Index(branches_.size()));
-            if (added) keys_.push_back(*key), branches_.emplace_back();
-            branch = &branches_[*at];
-            branch->clear();
-        }
-        for (Index at = first; at != None && !chained[at]; at = nextOf(*records_[at])) {
+        const Index link = linkOf_[first];
+        const auto from = Index(walked.size());
+        for (Index at = first; at != None && !chained[at]; at = nextOf(at)) {
             chained[at] = true;
-            if (branch) branch->push_back(records_[at]);
+            if (link != None) walked.push_back(at);
         }
+        if (link == None) continue;
+        Index& branch = links_[link].branch;
+        if (branch == None) {
+            branch = Index(kept.size());
+            keys_.push_back(*records_[first]->parentPomodoroID());
+            kept.emplace_back();
+        }
+        kept[branch] = {from, Index(walked.size())};
+    }
+    branches_.resize(kept.size());
+    for (std::size_t b = 0; b < kept.size(); ++b) {
+        branches_[b].reserve(kept[b].second - kept[b].first);
+        for (Index k = kept[b].first; k < kept[b].second; ++k)
+            branches_[b].push_back(records_[walked[k]]);
     }
 }
 
 KTPomodorosBranches::Index KTPomodorosBranches::nextOf(const KTPomodoro& pomodoro) const {
-    const Linked* found = byLink_.find(pomodoro.ID());
-    return found ? found->last : None;
+    const Index* link = byLink_.find(pomodoro.ID());
+    return link ? links_[*link].last : None;
+}
+
+KTPomodorosBranches::Index KTPomodorosBranches::nextOf(Index record) const {
+    const Index link = successorLink_[record];
+    return link != None ? links_[link].last : None;
 }
 
 const KTPomodorosBranches::Branch&
@@ -72,14 +143,16 @@ KTPomodorosBranches::branchWithKey(const std::optional<std::string>& key) const 
 
 const KTPomodorosBranches::Branch& KTPomodorosBranches::branchWithKeyText(std::string_view key) const {
     static const Branch none;
-    const Index* found = key.empty() ? nullptr : branchByKey_.find(key);
-    return found ? branches_[*found] : none;
+    const Index* link = key.empty() ? nullptr : byLink_.find(key);
+    const Index at = link ? links_[*link].branch : None;
+    return at != None ? branches_[at] : none;
 }
 
 KTPomodorosBranches::Branch
 KTPomodorosBranches::pomodorosBranchForParentID(const std::optional<std::string>& key) const {
-    const Linked* found = linkText(key) ? byLink_.find(*key) : nullptr;
-    return found ? pomodorosBranchForPomodoro(records_[found->first]) : Branch();
+    const Index* link = linkText(key) ? byLink_.find(*key) : nullptr;
+    const Index first = link ? links_[*link].first : None;
+    return first != None ? pomodorosBranchForPomodoro(records_[first]) : Branch();
 }
 
 KTPomodorosBranches::Branch
@@ -102,9 +175,9 @@ KTPomodorosBranches::pomodorosBranchForPomodoroWithID(const std::string& id) con
 
 std::shared_ptr<KTPomodoro> KTPomodorosBranches::pomodoroWithID(const std::string& id) const {
     // The last of records sharing an id, as an index filled in start order would answer.
-    auto found = std::find_if(records_.rbegin(), records_.rend(),
-                              [&](const auto& pomodoro) { return pomodoro->ID() == id; });
-    return found == records_.rend() ? nullptr : *found;
+    for (Index i = Index(records_.size()); i-- > 0;)
+        if (!takenOut_[i] && records_[i]->ID() == id) return records_[i];
+    return nullptr;
 }
 
 std::optional<std::string>

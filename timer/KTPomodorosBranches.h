@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class KTPomodorosContainer;
@@ -23,6 +24,9 @@ class KTPomodorosBranches {
     using Branch = std::vector<std::shared_ptr<KTPomodoro>>;
 
     explicit KTPomodorosBranches(const KTPomodorosContainer& container);
+    // The chains of the same container once `takenOut` were taken out of it and nothing else
+    // changed (no record's id, link or start): the read's tables are taken over, no record is read.
+    KTPomodorosBranches(KTPomodorosBranches&& before, const std::unordered_set<const KTPomodoro*>& takenOut);
 
     const KTPomodorosContainer& container() const { return container_; }
     // pomodorosBranchesByParentPomodoroIDDictionary: the keys of the keyed chains, in the order of
@@ -63,19 +67,27 @@ class KTPomodorosBranches {
   private:
     using Index = std::uint32_t;
     static constexpr Index None = std::numeric_limits<Index>::max();
-    // The first and the last record (in start order) with one link.
-    struct Linked {
-        Index first, last;
+    // One link text: the first and the last record (in start order) with it that were not taken
+    // out, and the chain keyed by it.
+    struct Link {
+        Index first, last, branch;
     };
 
     // The successor of a record: the last record (in start order) whose link is its id.
     Index nextOf(const KTPomodoro& pomodoro) const;
+    Index nextOf(Index record) const;
+    // The chains over the records not marked.
+    void readChains(std::vector<bool> chained);
 
     const KTPomodorosContainer& container_;
-    Branch records_; // in start order
+    // In start order; records taken out stay listed (and marked), as the link texts view them.
+    Branch records_;
+    std::vector<bool> takenOut_;
     // Keys view the records' own links: asked before the records change, as the whole object.
-    ZKIdMap<Linked> byLink_;
+    ZKIdMap<Index> byLink_; // into links_
+    std::vector<Link> links_;
+    std::vector<Index> linkOf_;        // each record's link
+    std::vector<Index> successorLink_; // the link that is each record's id
     std::vector<std::string> keys_;
-    ZKIdMap<Index> branchByKey_; // into branches_
     std::vector<Branch> branches_;
 };

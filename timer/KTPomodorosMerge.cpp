@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <sys/types.h>
 #include <unordered_set>
@@ -84,15 +85,23 @@ ZKTreeItemArray childrenWithIDsOf(const KTPomodorosContainer& container,
 class Overlaps {
   public:
     explicit Overlaps(const KTPomodorosContainer& container) {
+        records_.reserve(container.totalChildsCount());
+        // The order checked as the records are taken: a second walk would miss the cache on each again.
+        bool sorted = true;
+        double previous = -std::numeric_limits<double>::infinity();
         for (const auto& child : container.fastEnumerator())
             if (const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get())) {
                 records_.push_back(pomodoro);
+                const double start = pomodoro->orderTimeStamp();
+                sorted = sorted && !(start < previous);
+                previous = start;
                 if (pomodoro->hasPossibleTimes())
                     longest_ = std::max(longest_, pomodoro->endTimeStamp() - pomodoro->startTimeStamp());
             }
-        auto byStart = [](const auto* a, const auto* b) { return a->orderTimeStamp() < b->orderTimeStamp(); };
-        if (!std::is_sorted(records_.begin(), records_.end(), byStart))
-            std::stable_sort(records_.begin(), records_.end(), byStart);
+        if (!sorted)
+            std::stable_sort(records_.begin(), records_.end(), [](const auto* a, const auto* b) {
+                return a->orderTimeStamp() < b->orderTimeStamp();
+            });
     }
 
     // The first present record that overlaps the record (either way), or null.
@@ -232,7 +241,7 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
                              KTPomodorosContainer& local, ZKTreeItemMergeOption option) {
     const KTPomodorosBranches versionBranches(version);
     if (!versionBranches.hasUserActionAfterBaseVersion(base)) return true;
-    const KTPomodorosBranches localBranches(local);
+    KTPomodorosBranches localBranches(local);
     if (!localBranches.hasUserActionAfterBaseVersion(base)) {
         local.configureWithItem(version);
         local.configureChildsIdsArray();
@@ -248,7 +257,13 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
                                            : std::vector<std::string>();
     KTPomodorosMerge merge(base, version, local);
     std::optional<KTPomodorosBranches> afterDeletions;
-    if (merge.applyDeletionsOfTheOtherDevice(localBranches)) afterDeletions.emplace(local);
+    if (const auto takenOut = merge.applyDeletionsOfTheOtherDevice(localBranches); !takenOut.empty()) {
+        // Outside a loading bracket the removal checks the tree's ids, which may rename records.
+        if (local.isLoading())
+            afterDeletions.emplace(std::move(localBranches), takenOut);
+        else
+            afterDeletions.emplace(local);
+    }
     merge.mergeBranches(versionBranches, afterDeletions ? *afterDeletions : localBranches);
     if (!merge.timerDecided_) merge.mergeTimers();
     base.configureChildsIdsArray();
@@ -263,8 +278,10 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
     return merged;
 }
 
-bool KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches& localBranches) {
+std::unordered_set<const KTPomodoro*>
+KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches& localBranches) {
     Removals removals;
+    std::unordered_set<const KTPomodoro*> takenOut;
     // Both containers keep their records in start order: the version's records just after the last
     // one met mostly hold the base's next one, found there without a lookup.
     std::size_t nextInVersion = 0;
@@ -292,10 +309,11 @@ bool KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches&
             decideTimer(*local_.timer(), *version_.timer());
         removals.add(base_, childrenWithIDsOf(base_, continued));
         removals.add(local_, ZKTreeItemArray(continued.begin(), continued.end()));
+        for (const auto& record : continued)
+            takenOut.insert(record.get());
     }
-    const bool removed = !removals.empty();
     removals.apply();
-    return removed;
+    return takenOut;
 }
 
 void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches,

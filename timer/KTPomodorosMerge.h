@@ -61,9 +61,10 @@ class KTPomodorosMerge {
 
     KTPomodorosMerge(KTPomodorosContainer& base, KTPomodorosContainer& version, KTPomodorosContainer& local);
     // Each takes chains read before the merge changed anything: the local ones are asked before the
-    // deletions are applied, and nothing changes the version's records. Answers whether it took
-    // any record out, which leaves the local chains to be read again.
-    bool applyDeletionsOfTheOtherDevice(const KTPomodorosBranches& localBranches);
+    // deletions are applied, and nothing changes the version's records. Answers the local records
+    // it took out, which leave the local chains to be read again.
+    std::unordered_set<const KTPomodoro*>
+    applyDeletionsOfTheOtherDevice(const KTPomodorosBranches& localBranches);
     // The local chains as they stand after the deletions.
     void mergeBranches(const KTPomodorosBranches& versionBranches, const KTPomodorosBranches& localBranches);
     KTBranchMergeOption decideBranches(const Branch& local, const Branch& version,

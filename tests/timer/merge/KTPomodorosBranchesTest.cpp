@@ -2,6 +2,9 @@
 
 #include "tests/timer/merge/ChainMergeFixture.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 using Branches = KTPomodorosBranches;
@@ -65,6 +68,66 @@ TEST_F(BranchesTest, ALaterChainWithTheSameKeyReplacesTheEarlierOneWhole) {
     EXPECT_EQ(branches.keys(), (std::vector<std::string>{"X", "K", "p", "o3"}));
     for (const auto& [key, chain] : {std::pair{"X", "c c2"}, {"K", "p t"}, {"p", "s"}, {"o3", "n o2 o3"}})
         EXPECT_EQ(ids(branches.branchWithKey(key)), chain) << key;
+}
+
+// Chains taken over after records were taken out read as a fresh read of the container would.
+TEST_F(BranchesTest, ChainsAfterRecordsAreTakenOutReadAsAFreshRead) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> takenOut;
+    };
+    const Case cases[] = {
+        {"the last record with a link: the earlier successor continues", {"fork"}},
+        {"the first record with a link", {"r2"}},
+        {"every record with a link", {"r2", "fork"}},
+        {"a chain's head: the next record starts chains", {"r1"}},
+        {"one of two records with one id", {"d"}},
+        {"a record of links that loop", {"b"}},
+        {"records of a run that share a link", {"x1", "x3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        local.deleteAllChilds();
+        // Inside a bracket, as in a merge: the repeated id stays.
+        local.beginLoading();
+        fill(local, {{"r1", "K", 0},
+                     {"r2", "r1", 1500},
+                     {"d", "r2", 3000},
+                     {"fork", "r1", 4500},
+                     {"d", "fork", 6000},
+                     {"e", "d", 7500},
+                     {"a", "b", 9000},
+                     {"b", "a", 10500},
+                     {"x1", "x1", 12000},
+                     {"x2", "x1", 13500},
+                     {"x3", "x1", 15000},
+                     {"x4", "x1", 16500}});
+        Branches before(local);
+        std::unordered_set<const KTPomodoro*> takenOut;
+        ZKTreeItemArray gone;
+        for (const auto& id : c.takenOut) {
+            // The first child of that id.
+            for (const auto& child : local.childItems())
+                if (child->ID() == id) {
+                    gone.push_back(child);
+                    takenOut.insert(static_cast<const KTPomodoro*>(child.get()));
+                    break;
+                }
+        }
+        local.deleteChildsArrayOfLeaves(gone);
+        const Branches after(std::move(before), takenOut), fresh(local);
+        local.endLoading();
+        ASSERT_EQ(after.keys(), fresh.keys());
+        for (const auto& key : fresh.keys())
+            EXPECT_EQ(ids(after.branchWithKey(key)), ids(fresh.branchWithKey(key))) << key;
+        for (const char* id : {"K", "r1", "r2", "d", "fork", "a", "b", "x1", "gone"}) {
+            EXPECT_EQ(ids(after.pomodorosBranchForParentID(id)), ids(fresh.pomodorosBranchForParentID(id)))
+                << id;
+            EXPECT_EQ(ids(after.pomodorosBranchForPomodoroWithID(id)),
+                      ids(fresh.pomodorosBranchForPomodoroWithID(id)))
+                << id;
+        }
+    }
 }
 
 // The base ran an interval; the local side may only have let it run on.
