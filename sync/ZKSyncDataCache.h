@@ -91,7 +91,8 @@ class ZKSyncDataCache {
     // (ZKTreeItemTakeOver::prepare), while this thread goes on; the tree comes on the main thread
     // (unless the cache is gone by then), after every write handed over before, and the delegate
     // hears of a broken or newer file just before it. Without `fromFile` no file could be read and
-    // the tree is a new one, as its class makes it.
+    // the tree is a new one, as its class makes it. The file as read is kept by the first save
+    // handed over after the tree came: one handed over while it is under way writes over it unkept.
     using LoadCompletion = std::function<void(ZKTreeItemPtr item, bool fromFile)>;
     void loadSandboxItem(LoadCompletion completion);
     // Stores a new working copy and waits for it. Null does nothing.

@@ -616,7 +616,7 @@ TEST_F(LoggedOutDevice, IdleMinutesCompareNoTrees) {
 // were lost at quit without a word.
 TEST_F(LoggedOutDevice, AFailingSaveIsShownOnceUntilASaveSucceeds) {
     add(device, "a");
-    saveAndWait(false); // the first save after a load keeps the file as read, on this thread
+    saveAndWait(false); // the first save after a load, which also keeps the file as read
 
     AtomicFile::failStepForTesting(AtomicFile::Step::Write);
     for (const bool bySync : {true, false, true}) {
@@ -657,6 +657,30 @@ TEST_F(LoggedOutDevice, TheQuitsLastWriteRetriesAndJudgesWithoutTheLoop) {
     AtomicFile::failStepForTesting(std::nullopt);
     EXPECT_EQ(warnings().size(), 1u);
     EXPECT_EQ(stored(), "a,b");
+}
+
+// The first save after the start keeps the file as read beside it. When that copy could not be
+// made and the save's answer never came (the loop had ended), the quit took the edit for stored.
+TEST(LoadFromSandbox, AFirstSaveThatCouldNotKeepTheFileAsReadIsRetriedAtQuit) {
+    SyncWorld world;
+    Device device(world.server);
+    const std::string file = device.path("SANDBOX_ITEM_v_6.plist");
+    ZKTreeItemPlistFile::saveToFile(*syncRoot({"a"}), "SANDBOX_ITEM_v_6", device.folder.path());
+    const std::string read = readBytes(file);
+    device.start();
+    add(device, "b");
+    // A folder in the kept copy's place: the copy fails, while the write itself would not.
+    std::filesystem::create_directory(file + ".previous");
+    device.engine->saveNow();
+    device.engine->waitForWrites(); // its answer waits for a loop that no longer runs
+    device.engine->saveAndWait();
+    EXPECT_EQ(readBytes(file), read);
+    EXPECT_EQ(world.alerts.shown().size(), 1u);
+
+    std::filesystem::remove(file + ".previous");
+    device.engine->saveAndWait();
+    EXPECT_EQ(readBytes(file + ".previous"), read);
+    EXPECT_EQ(contents(*ZKTreeItemPlistFile::itemWithFileName("SANDBOX_ITEM_v_6", device.folder.path())), "a,b");
 }
 
 // A failed background write answered after a later store had written everything must not show
