@@ -428,6 +428,14 @@ TEST(ZKTreeItemChildren, ChildIdListsAndRebuildingFromThem) {
     leaf->setIsGroup(true);
     EXPECT_TRUE(leaf->addChild(record("d")));
     EXPECT_EQ(leaf->childIdsArray(), std::vector<std::string>{});
+    // Lists gone stale below lists that are set are written again at every depth, longer or shorter.
+    ZKTreeItemPtr b = root->itemByID("b");
+    b->setIsGroup(true);
+    EXPECT_TRUE(b->addChild(record("e")));
+    root->configureChildsIdsArray();
+    EXPECT_EQ(root->childIdsArray(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(b->childIdsArray(), std::vector<std::string>{"e"});
+    EXPECT_EQ(leaf->childIdsArray(), std::vector<std::string>{"d"});
     leaf->setChildIdsArray(std::nullopt);
     EXPECT_FALSE(leaf->childIdsArray());
 

@@ -10,6 +10,8 @@
 #include "tasks/KTTasksList.h"
 #include "tests/model/merge/oracle/TreeMergeOracle.h"
 #include "tests/model/merge/RandomTrees.h"
+#include "tests/model/support/RecordingNotifier.h"
+#include "tests/model/support/TestItems.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/SeededRandom.h"
 #include "tests/support/TemporaryFolder.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -98,6 +101,99 @@ TEST_F(MergeAgainstOracle, PlainTreesMergeAsBefore) {
         trees.edit(*s.local, "l");
         expectSameAsOracle(s, Option(random.below(4)));
         if (HasFailure()) return;
+    }
+}
+
+// Trees that repeat an id, built in memory (loading checks nothing) or sent by a server: the merge
+// renews the local repeats only where its numbering meets one, the oracle always and first. Both
+// must give the same tree and announce the same renewals, in the same order.
+TEST_F(MergeAgainstOracle, TreesThatRepeatAnIdMergeAndAnnounceAsBefore) {
+    const auto holding = [](const ZKTreeItemPtr& root, const std::string& id, const ZKTreeItemArray& items) {
+        const ZKTreeItemPtr parent = root->itemByID(id);
+        parent->setIsGroup(true);
+        parent->beginLoading();
+        parent->setChildItems(items);
+        parent->endLoading();
+    };
+    const auto withId = [](std::string id) {
+        ZKTreeItemPtr item = record("any");
+        item->setID(std::move(id));
+        return item;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Sides&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"an id at two places of the local tree",
+         [&](Sides& s) {
+             holding(s.local, "a", {record("x")});
+             holding(s.local, "b", {record("x")});
+             s.version->addChild(record("v"));
+         }},
+        {"the version deletes the holder of the first of them",
+         [&](Sides& s) {
+             holding(s.local, "a", {record("x")});
+             holding(s.local, "b", {record("x")});
+             s.version->deleteItemWithID("a");
+         }},
+        {"the version adds that id too",
+         [&](Sides& s) {
+             holding(s.local, "a", {record("x")});
+             holding(s.local, "b", {record("x")});
+             s.version->childWithId("c")->setIsGroup(true);
+             s.version->childWithId("c")->addChild(record("x"));
+         }},
+        {"the local root's id below it", [&](Sides& s) { holding(s.local, "a", {record("root")}); }},
+        {"an item under two parents",
+         [&](Sides& s) {
+             const ZKTreeItemPtr x = record("x");
+             holding(s.local, "a", {x});
+             holding(s.local, "b", {x});
+         }},
+        {"an item twice in one list",
+         [&](Sides& s) {
+             const ZKTreeItemPtr x = record("x");
+             holding(s.local, "a", {x, record("y"), x});
+         }},
+        {"two items with an empty id",
+         [&](Sides& s) {
+             holding(s.local, "a", {withId("")});
+             holding(s.local, "b", {withId(""), record("y")});
+         }},
+        {"the version repeats an id",
+         [&](Sides& s) {
+             holding(s.version, "a", {record("x")});
+             holding(s.version, "b", {record("x")});
+         }},
+        {"a repeat only once the version's root takes the local root's id",
+         [&](Sides& s) {
+             s.version->setID("other");
+             holding(s.version, "a", {record("root")});
+             holding(s.local, "b", {record("root")});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string merged[2], heard[2];
+        for (int oracle = 0; oracle < 2; ++oracle) {
+            Sides s;
+            s.base = tree("root(a,b,c)");
+            s.version = s.base->copy(), s.local = s.base->copy();
+            c.edit(s);
+            RecordingNotifier notifier;
+            s.local->setEventsNotifier(&notifier);
+            ASSERT_TRUE(oracle ? oracleTreeMerge(*s.local, *s.version, s.base.get(), Option::KeepLocal)
+                               : s.local->configureTreeItemWithVersionUsingBase(*s.version, s.base.get(),
+                                                                                Option::KeepLocal));
+            s.local->setEventsNotifier(nullptr);
+            merged[oracle] = withFreshIdsNumbered(ZKTreeItemDictionary::description(*s.local));
+            for (const std::string& call : notifier.calls)
+                heard[oracle] += call + "\n";
+            heard[oracle] = withFreshIdsNumbered(heard[oracle]);
+        }
+        EXPECT_EQ(merged[0], merged[1]);
+        EXPECT_EQ(heard[0], heard[1]);
     }
 }
 
