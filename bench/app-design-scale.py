@@ -7,7 +7,8 @@
 
 Prints, from the start of the process: when the tray icon appeared, when a click on it showed the
 window; the longest stretch the main thread stayed runnable (state R in /proc, sampled every 5 ms:
-busy or waiting for a core, so no event was handled) around each step; the resident size once the
+busy or waiting for a core, so no event was handled) around each step, with how long it ran and how
+long it waited for a core; the resident size once the
 start settled (every thread quiet, the data loaded); the process's CPU time over 60 s of
 idling, and over 60 s each of a running timer with the window open and closed (its block lists
 empty, as the seeded settings leave them). Starting the timer saves the working copy and shares

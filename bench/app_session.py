@@ -45,6 +45,8 @@ class MainThreadSampler(threading.Thread):
     def __init__(self, pid):
         super().__init__(daemon=True)
         self.pid, self.samples, self.running = pid, [], True
+        # Without the counters (a kernel built without them) every sample would fail and read as rest.
+        thread_schedstat(os.getpid(), os.getpid())
 
     def run(self):
         while self.running:

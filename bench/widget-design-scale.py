@@ -2,9 +2,9 @@
 """The desktop widget at design scale: trellune-widget --trace, offscreen, over a group folder whose
 groupStorage.plist is the seeded design-scale tree (trellune_bench_root_memory --write). Per run, from
 the process's start: the wall time until the first timeline's entry is shown (its --trace line), the
-longest stretch the main thread stayed runnable (state R in /proc every 5 ms) and its CPU, the CPU of
-the main thread and of the process, and the resident size once the process settled (main thread
-resting and the process under 2 % of a core, both for 2 s).
+longest stretch the main thread stayed runnable (state R in /proc every 5 ms) with its CPU and its wait
+for a core, the CPU of the main thread and of the process, and the resident size once the process
+settled (main thread resting and the process under 2 % of a core, both for 2 s).
 
     widget-design-scale.py <folder of trellune-widget> <groupStorage.plist> [runs]
 """
