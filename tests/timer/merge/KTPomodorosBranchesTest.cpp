@@ -2,6 +2,7 @@
 
 #include "tests/timer/merge/ChainMergeFixture.h"
 
+#include <random>
 #include <unordered_set>
 #include <vector>
 
@@ -126,6 +127,48 @@ TEST_F(BranchesTest, ChainsAfterRecordsAreTakenOutReadAsAFreshRead) {
             EXPECT_EQ(ids(after.pomodorosBranchForPomodoroWithID(id)),
                       ids(fresh.pomodorosBranchForPomodoroWithID(id)))
                 << id;
+        }
+    }
+}
+
+// The same against generated hostile containers: few ids and links, so ids repeat, links name
+// links, chains loop and fork; starts tie, some are impossible, and children are out of start
+// order. The records compared are the very objects, not their ids.
+TEST_F(BranchesTest, ChainsTakenOverMatchAFreshReadOfGeneratedContainers) {
+    const char* const names[] = {"", "a", "b", "c", "d", "K"};
+    auto same = [](const Branches::Branch& a, const Branches::Branch& b) { return a == b; };
+    std::mt19937 random(61);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        local.deleteAllChilds();
+        local.beginLoading();
+        const int count = 1 + int(random() % 12);
+        for (int i = 0; i < count; ++i) {
+            auto pomodoro = record({names[random() % 6], names[random() % 6], 100.0 * double(random() % 5)});
+            if (random() % 8 == 0) pomodoro->setCommonTimeInterval(-1); // no possible times
+            local.addChild(pomodoro);
+        }
+        Branches before(local);
+        std::unordered_set<const KTPomodoro*> takenOut;
+        ZKTreeItemArray gone;
+        for (const auto& child : local.childItems())
+            if (random() % 3 == 0) {
+                gone.push_back(child);
+                takenOut.insert(static_cast<const KTPomodoro*>(child.get()));
+            }
+        local.deleteChildsArrayOfLeaves(gone);
+        const Branches after(std::move(before), takenOut), fresh(local);
+        local.endLoading();
+        ASSERT_EQ(after.keys(), fresh.keys());
+        for (const auto& key : fresh.keys())
+            EXPECT_PRED2(same, after.branchWithKey(key), fresh.branchWithKey(key)) << key;
+        for (const char* name : names) {
+            EXPECT_PRED2(same, after.pomodorosBranchForParentID(name), fresh.pomodorosBranchForParentID(name))
+                << name;
+            EXPECT_PRED2(same, after.pomodorosBranchForPomodoroWithID(name),
+                         fresh.pomodorosBranchForPomodoroWithID(name))
+                << name;
+            EXPECT_EQ(after.pomodoroWithID(name), fresh.pomodoroWithID(name)) << name;
         }
     }
 }
