@@ -7,11 +7,11 @@
 #include "model/StorageNames.h"
 #include "model/ZKTreeItemPlistFile.h"
 #include "sync/ZKSyncDataCache.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <memory>
-#include <stdlib.h>
 
 namespace {
 
@@ -43,8 +43,8 @@ class Folder : public ZKSyncDataCacheDataSource, public ZKSyncDataCacheDelegate 
 void BM_FirstSaveAfterLoad(benchmark::State& state) {
     IdleScheduler scheduler;
     Scheduler::setMain(&scheduler);
-    char pattern[] = "/tmp/trellune-first-save-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
+    const TemporaryFolder temporary;
+    const std::string& folder = temporary.path();
     const std::string seeded = folder + "/seeded";
     fs::create_directory(seeded);
     if (ZKTreeItemPlistFile::saveToFile(*makeDesignScaleRoot(), kName, seeded)) {
@@ -68,7 +68,6 @@ void BM_FirstSaveAfterLoad(benchmark::State& state) {
         loaded.reset();
         state.ResumeTiming();
     }
-    fs::remove_all(folder);
     Scheduler::setMain(nullptr);
 }
 BENCHMARK(BM_FirstSaveAfterLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -3,11 +3,11 @@
 #include "model/ZKTimeInterval.h"
 #include "settings/KTAppSettings.h"
 #include "timer/KTPomodorosContainer.h"
+#include "timer/KTPomodorosInStartOrder.h"
 #include "timer/ZKTimerProtocol.h"
 #include "util/ZKNotFound.h"
 
 #include <algorithm>
-#include <limits>
 #include <unordered_set>
 
 namespace {
@@ -28,23 +28,10 @@ bool isIdle(const KTPomodoroTimer& timer) {
 
 } // namespace
 
-KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container) : container_(container) {
-    records_.reserve(container_.totalChildsCount());
-    // The order checked as the records are taken: a second walk would miss the cache on each again.
-    bool sorted = true;
-    double previous = -std::numeric_limits<double>::infinity();
-    for (const auto& child : container_.fastEnumerator())
-        if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(child)) {
-            const double start = pomodoro->orderTimeStamp();
-            sorted = sorted && !(start < previous);
-            previous = start;
-            records_.push_back(std::move(pomodoro));
-        }
-    if (!sorted)
-        std::stable_sort(records_.begin(), records_.end(), [](const auto& a, const auto& b) {
-            return a->orderTimeStamp() < b->orderTimeStamp();
-        });
-
+KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container)
+    : container_(container), records_(pomodorosInStartOrder(container, [](const ZKTreeItemPtr& child) {
+          return std::dynamic_pointer_cast<KTPomodoro>(child);
+      })) {
     byLink_.reserve(records_.size());
     linkOf_.assign(records_.size(), None);
     for (Index i = 0; i < records_.size(); ++i)

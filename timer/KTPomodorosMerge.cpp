@@ -4,12 +4,12 @@
 #include "platform/foundation/ZKFunctions.h"
 #include "platform/foundation/ZKLog.h"
 #include "timer/KTPomodorosContainer.h"
+#include "timer/KTPomodorosInStartOrder.h"
 #include "timer/ZKTimerProtocol.h"
 #include "util/ZKDate.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <sys/types.h>
 #include <unordered_set>
@@ -85,23 +85,13 @@ ZKTreeItemArray childrenWithIDsOf(const KTPomodorosContainer& container,
 class Overlaps {
   public:
     explicit Overlaps(const KTPomodorosContainer& container) {
-        records_.reserve(container.totalChildsCount());
-        // The order checked as the records are taken: a second walk would miss the cache on each again.
-        bool sorted = true;
-        double previous = -std::numeric_limits<double>::infinity();
-        for (const auto& child : container.fastEnumerator())
-            if (const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get())) {
-                records_.push_back(pomodoro);
-                const double start = pomodoro->orderTimeStamp();
-                sorted = sorted && !(start < previous);
-                previous = start;
-                if (pomodoro->hasPossibleTimes())
-                    longest_ = std::max(longest_, pomodoro->endTimeStamp() - pomodoro->startTimeStamp());
-            }
-        if (!sorted)
-            std::stable_sort(records_.begin(), records_.end(), [](const auto* a, const auto* b) {
-                return a->orderTimeStamp() < b->orderTimeStamp();
-            });
+        // Not an initializer: longest_, set by the walk, is initialized after records_.
+        records_ = pomodorosInStartOrder(container, [this](const ZKTreeItemPtr& child) {
+            const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get());
+            if (pomodoro && pomodoro->hasPossibleTimes())
+                longest_ = std::max(longest_, pomodoro->endTimeStamp() - pomodoro->startTimeStamp());
+            return pomodoro;
+        });
     }
 
     // The first present record that overlaps the record (either way), or null.
