@@ -13,8 +13,10 @@ ZKDatePicker::ZKDatePicker(QWidget* parent) : CalendarDateEdit(YearMonthDay, par
 }
 
 bool ZKDatePicker::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress && zkDelegate_)
-        zkDelegate_->pickerDateIsFocusing();
+    // The second of two quick clicks comes as a double click, with no press of its own.
+    const bool click =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (watched == lineEdit() && click && zkDelegate_) zkDelegate_->pickerDateIsFocusing();
     return CalendarDateEdit::eventFilter(watched, event);
 }
 
