@@ -1,5 +1,6 @@
 #include "controls/ZKDatePicker.h"
 
+#include "controls/ViewHelpers.h"
 #include "controls/ZKDatePickerDelegate.h"
 
 #include <QKeyEvent>
@@ -13,10 +14,8 @@ ZKDatePicker::ZKDatePicker(QWidget* parent) : CalendarDateEdit(YearMonthDay, par
 }
 
 bool ZKDatePicker::eventFilter(QObject* watched, QEvent* event) {
-    // The second of two quick clicks comes as a double click, with no press of its own.
-    const bool click =
-        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-    if (watched == lineEdit() && click && zkDelegate_) zkDelegate_->pickerDateIsFocusing();
+    if (watched == lineEdit() && isMouseButtonDown(event->type()) && zkDelegate_)
+        zkDelegate_->pickerDateIsFocusing();
     return CalendarDateEdit::eventFilter(watched, event);
 }
 

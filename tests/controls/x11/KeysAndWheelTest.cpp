@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -137,6 +138,23 @@ TEST_F(KeysAndWheelTest, AQuickClickAfterReturnOpensThePopoverAgain) {
              QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return recorder.dates.size() == 1 && view->datePopover() != nullptr; }));
+    view->setDelegate(nullptr);
+}
+
+// A click just beside the field, quickly after the click that opened the popover, left it open: Qt
+// made it the second half of a double click, and the popover heard only presses.
+TEST_F(KeysAndWheelTest, AQuickClickJustBesideTheFieldClosesThePopover) {
+    ZKDatePickerView* view = showDateField();
+    auto* field = view->datePicker()->findChild<QLineEdit*>();
+    const QPoint top = field->mapToGlobal(QPoint(4, 0));
+    const QPoint beside = top - QPoint(0, QGuiApplication::styleHints()->mouseDoubleClickDistance());
+    ASSERT_FALSE(view->rect().contains(view->mapFromGlobal(beside)));
+    xdotool({QStringLiteral("mousemove"), QString::number(top.x()), QString::number(top.y()),
+             QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("mousemove"),
+             QString::number(beside.x()), QString::number(beside.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->controller() != nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->datePopover() == nullptr; }));
     view->setDelegate(nullptr);
 }
 
