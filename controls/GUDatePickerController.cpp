@@ -2,6 +2,7 @@
 
 #include "controls/CalendarDateEdit.h"
 #include "controls/GUDatePickerControllerDelegate.h"
+#include "controls/ViewHelpers.h"
 #include "platform/foundation/Clock.h"
 
 #include <QApplication>
@@ -63,7 +64,7 @@ bool GUDatePickerController::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::ApplicationDeactivate) {
         hide();
-    } else if (type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress) {
+    } else if (isMouseButtonDown(type) || type == QEvent::NonClientAreaMouseButtonPress) {
         auto* target = qobject_cast<QWidget*>(watched);
         const bool inside = target && (liesWithin(target, this) || liesWithin(target, parentWidget()));
         if (target && !inside) hide();

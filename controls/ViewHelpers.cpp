@@ -166,6 +166,10 @@ QWidget* superViewWithClassName(QWidget* view, const char* name) {
     return nullptr;
 }
 
+bool isMouseButtonDown(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+}
+
 bool isFirstResponder(const QWidget* view) {
     return view->window()->focusWidget() == view;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
@@ -102,6 +103,10 @@ template <typename T> QList<T*> subviewsWithClass(QWidget* view) {
 }
 // The nearest ancestor whose class name is exactly `name`; none when no ancestor has it.
 QWidget* superViewWithClassName(QWidget* view, const char* name);
+
+// Whether a mouse button went down: a press, or the second of two quick clicks, which Qt sends as
+// a double click with no press of its own.
+bool isMouseButtonDown(QEvent::Type type);
 
 // Whether the view is its window's focus widget.
 bool isFirstResponder(const QWidget* view);

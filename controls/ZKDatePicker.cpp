@@ -1,5 +1,6 @@
 #include "controls/ZKDatePicker.h"
 
+#include "controls/ViewHelpers.h"
 #include "controls/ZKDatePickerDelegate.h"
 
 #include <QKeyEvent>
@@ -13,7 +14,7 @@ ZKDatePicker::ZKDatePicker(QWidget* parent) : CalendarDateEdit(YearMonthDay, par
 }
 
 bool ZKDatePicker::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress && zkDelegate_)
+    if (watched == lineEdit() && isMouseButtonDown(event->type()) && zkDelegate_)
         zkDelegate_->pickerDateIsFocusing();
     return CalendarDateEdit::eventFilter(watched, event);
 }

@@ -2,25 +2,30 @@
 #include "platform/foundation/ProcessRole.h"
 #include "platform/foundation/UserDefaults.h"
 #include "settings/KTAppSettings.h"
-#include "tests/support/TemporaryFolder.h"
+#include "tests/settings/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 
 namespace {
-
-const char* const kGroup = "7HJ2P9QL3C.group.com.ombrelyn.kettledesk";
 
 struct RoleGuard {
     explicit RoleGuard(ProcessRole::Kind kind) { ProcessRole::set(kind); }
     ~RoleGuard() { ProcessRole::set(ProcessRole::Kind::App); }
 };
 
-TEST(AppearanceByRole, TheWidgetFallsBackToTheGroupSuiteAndTheAppNever) {
-    TemporaryHome home;
+// The standard defaults of this process are one file whichever role a test takes, so the tests
+// only ask which domain holds the appearance.
+class AppearanceByRole : public ::testing::Test {
+  protected:
+    ScopedDefaultsKey appearance{"as_app_appearance"};
+};
+
+TEST_F(AppearanceByRole, TheWidgetFallsBackToTheGroupSuiteAndTheAppNever) {
+    const std::string appDefaults = Paths::userDefaultsFile();
     RoleGuard widget(ProcessRole::Kind::Widget);
-    EXPECT_NE(UserDefaults::standard().path(), home.path() + "/defaults.plist")
-        << "the widget has a defaults file of its own";
+    EXPECT_NE(Paths::userDefaultsFile(), appDefaults) << "the widget has a defaults file of its own";
     struct Case {
         ProcessRole::Kind role;
         std::optional<int> own, group;
@@ -44,33 +49,30 @@ TEST(AppearanceByRole, TheWidgetFallsBackToTheGroupSuiteAndTheAppNever) {
                 defaults.removeObjectForKey("as_app_appearance");
         };
         set(UserDefaults::standard(), c.own);
-        set(UserDefaults::suite(kGroup), c.group);
+        set(UserDefaults::suite(kAppGroup), c.group);
         EXPECT_EQ(KTAppSettings::appAppearance(), c.expected);
     }
 }
 
 // A widget already running kept the group suite as it read it at its start: the app's later
 // choice of Dark reached its reloads only once the widget was started again.
-TEST(AppearanceByRole, ARunningWidgetTakesEachLookTheAppWritesLater) {
-    TemporaryHome home;
+TEST_F(AppearanceByRole, ARunningWidgetTakesEachLookTheAppWritesLater) {
     RoleGuard widget(ProcessRole::Kind::Widget);
     EXPECT_EQ(KTAppSettings::appAppearance(), 0u);
-    UserDefaults app(UserDefaults::suite(kGroup).path()); // the app's process, writing the same file
+    UserDefaults app(UserDefaults::suite(kAppGroup).path()); // the app's process, writing the same file
     for (const std::uint64_t look : {2, 1, 0}) {
         app.setIntegerForKey(std::int64_t(look), "as_app_appearance");
         EXPECT_EQ(KTAppSettings::appAppearance(), look);
     }
 }
 
-TEST(AppearanceByRole, TheWidgetWritesItsOwnDefaultsOnly) {
-    TemporaryHome home;
+TEST_F(AppearanceByRole, TheWidgetWritesItsOwnDefaultsOnly) {
     RoleGuard widget(ProcessRole::Kind::Widget);
-    UserDefaults::suite(kGroup).setIntegerForKey(1, "as_app_appearance");
+    UserDefaults::suite(kAppGroup).setIntegerForKey(1, "as_app_appearance");
     auto settings = ZKTreeItem::create<KTAppSettings>();
     settings->setAppAppearance(2);
     EXPECT_EQ(UserDefaults(UserDefaults::standard().path()).integerForKey("as_app_appearance"), 2);
-    EXPECT_EQ(UserDefaults(UserDefaults::suite(kGroup).path()).integerForKey("as_app_appearance"), 1);
-    EXPECT_EQ(UserDefaults::standard().path(), Paths::userDefaultsFile());
+    EXPECT_EQ(UserDefaults(UserDefaults::suite(kAppGroup).path()).integerForKey("as_app_appearance"), 1);
 }
 
 } // namespace

@@ -182,8 +182,8 @@ TEST(KTAppSettings, StoredNumbersOutsideTheirPropertysRangeReadAsMissing) {
 
 // The settings screen works by key, but "appAppearance" and "soundOnShortcut" answered nothing.
 TEST(KTAppSettings, AppearanceAndShortcutSoundAreReachedByKey) {
+    ScopedDefaultsKey appearance("as_app_appearance"), sound("soundOnShortcut");
     auto settings = ZKTreeItem::create<KTAppSettings>();
-    settings->setAppAppearance(0);
     settings->setValueWithIdentifierValueIndex("appAppearance", 2);
     EXPECT_EQ(KTAppSettings::appAppearance(),
               KTAppSettings::dictionaryForKey("appAppearance")["Values"].array().at(2).toUInt64());
@@ -197,7 +197,6 @@ TEST(KTAppSettings, AppearanceAndShortcutSoundAreReachedByKey) {
     EXPECT_TRUE(settings->valueForKey("soundOnShortcut") == Value(false));
     settings->setValueForKey(true, "soundOnShortcut");
     EXPECT_TRUE(settings->valueForKey("soundOnShortcut") == Value(true));
-    settings->setAppAppearance(0);
 }
 
 TEST(KTAppSettings, UserActionSeesAnyOtherKey) {
@@ -212,16 +211,14 @@ TEST(KTAppSettings, UserActionSeesAnyOtherKey) {
 }
 
 TEST(KTAppSettings, AppearanceIsWrittenToBothDefaultsAndAnnounced) {
+    ScopedDefaultsKey appearance("as_app_appearance");
     auto settings = ZKTreeItem::create<KTAppSettings>();
     RecordingNotifier notifier;
     settings->setEventsNotifier(&notifier);
-    settings->setAppAppearance(0);
-    notifier.calls.clear();
 
     settings->setAppAppearance(2);
     EXPECT_EQ(KTAppSettings::appAppearance(), 2u);
-    const std::string group = "7HJ2P9QL3C.group.com.ombrelyn.kettledesk";
-    UserDefaults reread(UserDefaults::standard().path()), rereadGroup(UserDefaults::suite(group).path());
+    UserDefaults reread(UserDefaults::standard().path()), rereadGroup(UserDefaults::suite(kAppGroup).path());
     EXPECT_EQ(reread.integerForKey("as_app_appearance"), 2);
     EXPECT_EQ(rereadGroup.integerForKey("as_app_appearance"), 2);
     ASSERT_EQ(notifier.calls.size(), 1u);
@@ -233,7 +230,7 @@ TEST(KTAppSettings, AppearanceIsWrittenToBothDefaultsAndAnnounced) {
 }
 
 TEST(KTAppSettings, ShortcutSoundIsOnUntilTurnedOff) {
-    UserDefaults::standard().removeObjectForKey("soundOnShortcut");
+    ScopedDefaultsKey sound("soundOnShortcut");
     EXPECT_TRUE(KTAppSettings::soundOnShortcut());
     KTAppSettings::setSoundOnShortcut(false);
     EXPECT_FALSE(KTAppSettings::soundOnShortcut());

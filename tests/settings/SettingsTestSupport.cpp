@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -37,6 +38,19 @@ ScopedSettingsResource::ScopedSettingsResource(const std::optional<Value::Array>
 
 ScopedSettingsResource::~ScopedSettingsResource() {
     KTAppSettings::loadSettingsResourceFromBundle(Bundle::main());
+}
+
+ScopedDefaultsKey::ScopedDefaultsKey(std::string key) : key_(std::move(key)) {
+    remove();
+}
+
+ScopedDefaultsKey::~ScopedDefaultsKey() {
+    remove();
+}
+
+void ScopedDefaultsKey::remove() const {
+    UserDefaults::standard().removeObjectForKey(key_);
+    UserDefaults::suite(kAppGroup).removeObjectForKey(key_);
 }
 
 Value specifier(const std::string& key, const Value& defaultValue, const Value::Array& titles,

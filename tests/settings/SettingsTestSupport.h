@@ -20,6 +20,23 @@ class ScopedSettingsResource {
     TemporaryFolder folder_;
 };
 
+// The app group whose suite the settings write the appearance to.
+inline constexpr const char* kAppGroup = "7HJ2P9QL3C.group.com.ombrelyn.kettledesk";
+
+// The process's standard defaults and the app group's suite outlive every test of the program:
+// a test that stores `key` in them starts and ends with it in neither.
+class ScopedDefaultsKey {
+  public:
+    explicit ScopedDefaultsKey(std::string key);
+    ~ScopedDefaultsKey();
+    ScopedDefaultsKey(const ScopedDefaultsKey&) = delete;
+    ScopedDefaultsKey& operator=(const ScopedDefaultsKey&) = delete;
+
+  private:
+    void remove() const;
+    std::string key_;
+};
+
 // A resource specifier with a default and, optionally, titles and values.
 Value specifier(const std::string& key, const Value& defaultValue, const Value::Array& titles = {},
                 const Value::Array& values = {});

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -86,6 +87,20 @@ class KeysAndWheelTest : public ::testing::Test {
         host.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     }
+    // A date field of 10 March 2024, 14:30 in the shown host, telling the recorder.
+    ZKDatePickerView* showDateField() {
+        auto* view = new ZKDatePickerView(&host);
+        view->setGeometry(20, 20, 200, 30);
+        view->setDate(berlin(2024, 3, 10, 14, 30));
+        view->setDelegate(&recorder);
+        showHost();
+        return view;
+    }
+    // Where a click puts the cursor into the field's month.
+    static QPoint monthOf(ZKDatePickerView* view) {
+        auto* field = view->datePicker()->findChild<QLineEdit*>();
+        return field->mapToGlobal(QPoint(4, field->height() / 2));
+    }
 
     PinnedCalendar pinned{"Europe/Berlin", 2, "en_US"};
     FakeScheduler scheduler{berlin(2024, 3, 1, 9, 0)};
@@ -97,14 +112,8 @@ class KeysAndWheelTest : public ::testing::Test {
 // typed after the click still did nothing: the click put the cursor into the month, not the
 // month into the selection, so a digit made it 13.
 TEST_F(KeysAndWheelTest, PopoverDateFieldTakesKeysAndReturnReportsTheDate) {
-    auto* view = new ZKDatePickerView(&host);
-    view->setGeometry(20, 20, 200, 30);
-    view->setDate(berlin(2024, 3, 10, 14, 30));
-    view->setDelegate(&recorder);
-    showHost();
-
-    auto* field = view->datePicker()->findChild<QLineEdit*>();
-    clickAt(field->mapToGlobal(QPoint(4, field->height() / 2))); // on the month
+    ZKDatePickerView* view = showDateField();
+    clickAt(monthOf(view));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->datePopover() != nullptr; }));
     pressKey("1");
     pressKey("2");
@@ -117,15 +126,43 @@ TEST_F(KeysAndWheelTest, PopoverDateFieldTakesKeysAndReturnReportsTheDate) {
     view->setDelegate(nullptr);
 }
 
+// A click on the field at once after Return closed its popover opened nothing: Qt made it the
+// second half of a double click, and the field heard only presses.
+TEST_F(KeysAndWheelTest, AQuickClickAfterReturnOpensThePopoverAgain) {
+    ZKDatePickerView* view = showDateField();
+    const QPoint month = monthOf(view);
+    // One run, so that the X server's clock, by which Qt pairs clicks, puts them well inside the
+    // double-click interval however slowly this process takes them in.
+    xdotool({QStringLiteral("mousemove"), QString::number(month.x()), QString::number(month.y()),
+             QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("key"), QStringLiteral("Return"),
+             QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return recorder.dates.size() == 1 && view->datePopover() != nullptr; }));
+    view->setDelegate(nullptr);
+}
+
+// A click just beside the field, quickly after the click that opened the popover, left it open: Qt
+// made it the second half of a double click, and the popover heard only presses.
+TEST_F(KeysAndWheelTest, AQuickClickJustBesideTheFieldClosesThePopover) {
+    ZKDatePickerView* view = showDateField();
+    auto* field = view->datePicker()->findChild<QLineEdit*>();
+    const QPoint top = field->mapToGlobal(QPoint(4, 0));
+    const QPoint beside = top - QPoint(0, QGuiApplication::styleHints()->mouseDoubleClickDistance());
+    ASSERT_FALSE(view->rect().contains(view->mapFromGlobal(beside)));
+    xdotool({QStringLiteral("mousemove"), QString::number(top.x()), QString::number(top.y()),
+             QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("mousemove"),
+             QString::number(beside.x()), QString::number(beside.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->controller() != nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->datePopover() == nullptr; }));
+    view->setDelegate(nullptr);
+}
+
 // Choosing a month from the popover calendar's month menu closed the popover: the menu is a window
 // of its own, so the press in it counted as a click outside. A click really outside still closes it.
 TEST_F(KeysAndWheelTest, PopoverStaysOpenForItsOwnMonthMenu) {
-    auto* view = new ZKDatePickerView(&host);
-    view->setGeometry(20, 20, 200, 30);
-    view->setDate(berlin(2024, 3, 10, 14, 30));
-    showHost();
-    auto* field = view->datePicker()->findChild<QLineEdit*>();
-    clickAt(field->mapToGlobal(QPoint(4, field->height() / 2)));
+    ZKDatePickerView* view = showDateField();
+    clickAt(monthOf(view));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->datePopover() != nullptr; }));
     GUDatePickerController* popover = view->datePopover();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
@@ -200,8 +237,7 @@ TEST_F(KeysAndWheelTest, CalendarsOfAFieldAtTheScreensEdgeStayOnTheScreen) {
     showHost();
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.frameGeometry().right() <= screen.right(); }));
 
-    auto* field = view->datePicker()->findChild<QLineEdit*>();
-    clickAt(field->mapToGlobal(QPoint(4, field->height() / 2)));
+    clickAt(monthOf(view));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->datePopover() != nullptr; }));
     EXPECT_TRUE(screen.contains(view->datePopover()->geometry())) << view->datePopover()->geometry().x();
     pressKey("Return");
