@@ -2,8 +2,11 @@
 
 #include "model/ZKTreeItemDictionary_p.h"
 #include "platform/foundation/BinaryPropertyListDecoder.h"
+#include "platform/foundation/PropertyList.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,8 +43,11 @@ struct Stream final : ZKTreeItemDictionary::detail::StreamedChildren {
 
     BinaryDecoder& decoder;
     std::size_t storedItems = 0;
+    std::size_t itemsLeft = SIZE_MAX; // list entries the read may still make items of
     Level* level = nullptr;
 };
+
+struct TooManyItems {};
 
 void addEntry(Stream& stream, Level& level, Ref ref) {
     std::optional<Ref> children;
@@ -93,6 +99,10 @@ bool readChildren(Stream& stream, Level& level, ZKTreeItem& item, const Value& s
         const Entered entry(stream.decoder, level.refs[index]);
         const Entered list(stream.decoder, *level.children[index]);
         const std::vector<Ref> elements = stream.decoder.arrayElements(*level.children[index]);
+        if (!counted) {
+            if (elements.size() > stream.itemsLeft) throw TooManyItems{};
+            stream.itemsLeft -= elements.size();
+        }
         Level next;
         next.depth = level.depth + 2;
         const CurrentLevel scope(stream.level, &next);
@@ -135,14 +145,16 @@ bool Stream::configureChildren(ZKTreeItem& item, const Value& stored,
 } // namespace
 
 Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictionary::Options& options,
-                                  const ZKTreeItemClass& receiver) {
+                                  const ZKTreeItemClass& receiver, std::size_t maxItems) {
     Result result;
+    bool tooMany = false;
     result.error = PropertyList::decodeBinaryWith(bytes, [&](BinaryDecoder& decoder) {
         if (!decoder.isDictionary(decoder.top())) {
             result.notADictionary = true;
             return;
         }
         Stream stream{decoder};
+        stream.itemsLeft = maxItems;
         Level root;
         addEntry(stream, root, decoder.top());
         result.rootValues = root.values.front();
@@ -156,11 +168,19 @@ Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictio
         {
             const ZKTreeItemDictionary::detail::ReadingFrom streaming(stream);
             const CurrentLevel scope(stream.level, &root);
-            result.item = ZKTreeItemDictionary::itemWithDictionary(root.values.front(), options, receiver);
+            try {
+                result.item = ZKTreeItemDictionary::itemWithDictionary(root.values.front(), options, receiver);
+            } catch (const TooManyItems&) {
+                tooMany = true;
+                return;
+            }
         }
         readUnasked(stream, root);
         result.storedItems = stream.storedItems;
     });
+    if (tooMany)
+        result.error = ZKError{PropertyList::kErrorDomain, PropertyList::Malformed,
+                               "The file lists more than " + std::to_string(maxItems) + " items"};
     if (result.error || result.notADictionary) result.item = nullptr;
     return result;
 }

@@ -331,7 +331,8 @@ ZKTreeItemPtr treeOfArchive(const Value::Data& data, const ZKTreeItemClass& rece
     const ZKTreeItemDictionary::Options options = ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions();
     try {
         if (bytes.starts_with("bplist")) {
-            ZKTreeItemBinaryRead::Result read = ZKTreeItemBinaryRead::itemWithBinaryPropertyList(bytes, options, receiver);
+            ZKTreeItemBinaryRead::Result read = ZKTreeItemBinaryRead::itemWithBinaryPropertyList(
+                bytes, options, receiver, ZKSyncDataCache::kMaxServerCopyItems);
             if (read.error) ZKLog::log("ERROR::Unarchive failed: %s", read.error->message.c_str());
             return read.item;
         }
