@@ -49,6 +49,26 @@ struct Stream final : ZKTreeItemDictionary::detail::StreamedChildren {
 
 struct TooManyItems {};
 
+// Before their items are made.
+void spendItems(Stream& stream, std::size_t count) {
+    if (count > stream.itemsLeft) throw TooManyItems{};
+    stream.itemsLeft -= count;
+}
+
+// The entries of the children lists a value read whole holds, at any depth.
+std::size_t listedItems(const Value& value) {
+    std::size_t count = 0;
+    if (value.isArray())
+        for (const Value& element : value.array())
+            count += listedItems(element);
+    if (value.isDictionary()) {
+        if (const Value& children = value[kChildren]; children.isArray()) count += children.array().size();
+        for (const auto& [key, element] : value.dictionary())
+            count += listedItems(element);
+    }
+    return count;
+}
+
 void addEntry(Stream& stream, Level& level, Ref ref) {
     std::optional<Ref> children;
     if (stream.decoder.isDictionary(ref))
@@ -56,6 +76,7 @@ void addEntry(Stream& stream, Level& level, Ref ref) {
     else
         level.values.push_back(stream.decoder.value(ref, level.depth));
     stream.storedItems += ZKTreeItemDictionary::storedItemCount(level.values.back());
+    spendItems(stream, listedItems(level.values.back()));
     level.refs.push_back(ref);
     level.children.push_back(children);
     level.childrenRead.push_back(false);
@@ -99,10 +120,7 @@ bool readChildren(Stream& stream, Level& level, ZKTreeItem& item, const Value& s
         const Entered entry(stream.decoder, level.refs[index]);
         const Entered list(stream.decoder, *level.children[index]);
         const std::vector<Ref> elements = stream.decoder.arrayElements(*level.children[index]);
-        if (!counted) {
-            if (elements.size() > stream.itemsLeft) throw TooManyItems{};
-            stream.itemsLeft -= elements.size();
-        }
+        if (!counted) spendItems(stream, elements.size());
         Level next;
         next.depth = level.depth + 2;
         const CurrentLevel scope(stream.level, &next);
@@ -147,8 +165,7 @@ bool Stream::configureChildren(ZKTreeItem& item, const Value& stored,
 Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictionary::Options& options,
                                   const ZKTreeItemClass& receiver, std::size_t maxItems) {
     Result result;
-    bool tooMany = false;
-    result.error = PropertyList::decodeBinaryWith(bytes, [&](BinaryDecoder& decoder) {
+    const auto read = [&](BinaryDecoder& decoder) {
         if (!decoder.isDictionary(decoder.top())) {
             result.notADictionary = true;
             return;
@@ -161,6 +178,7 @@ Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictio
         if (ZKTreeItemDictionary::detail::classForDictionary(result.rootValues, receiver)
                 .readsStoredChildren(result.rootValues)) {
             const Value whole = decoder.value(decoder.top(), 0);
+            spendItems(stream, listedItems(whole));
             result.storedItems = ZKTreeItemDictionary::storedItemCount(whole);
             result.item = ZKTreeItemDictionary::itemWithDictionary(whole, options, receiver);
             return;
@@ -168,19 +186,17 @@ Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictio
         {
             const ZKTreeItemDictionary::detail::ReadingFrom streaming(stream);
             const CurrentLevel scope(stream.level, &root);
-            try {
-                result.item = ZKTreeItemDictionary::itemWithDictionary(root.values.front(), options, receiver);
-            } catch (const TooManyItems&) {
-                tooMany = true;
-                return;
-            }
+            result.item = ZKTreeItemDictionary::itemWithDictionary(root.values.front(), options, receiver);
         }
         readUnasked(stream, root);
         result.storedItems = stream.storedItems;
-    });
-    if (tooMany)
+    };
+    try {
+        result.error = PropertyList::decodeBinaryWith(bytes, read);
+    } catch (const TooManyItems&) {
         result.error = ZKError{PropertyList::kErrorDomain, PropertyList::Malformed,
                                "The file lists more than " + std::to_string(maxItems) + " items"};
+    }
     if (result.error || result.notADictionary) result.item = nullptr;
     return result;
 }
