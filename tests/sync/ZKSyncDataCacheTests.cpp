@@ -372,26 +372,43 @@ Value::Data listOfOneSharedItem(std::uint32_t count) {
     return bytes;
 }
 
+// The text form lists each item in full: the bound's worth of them is some megabytes.
+Value::Data textListOfEmptyItems(std::size_t count) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                       "<key>versionNumber</key><integer>6</integer><key>children</key><array>";
+    for (std::size_t i = 0; i < count; ++i)
+        text += "<dict/>";
+    text += "</array></dict></plist>";
+    return Value::Data(text.begin(), text.end());
+}
+
 TEST(SyncDataCache, AServerCopyOfMoreItemsThanAnyTreeHoldsIsRefusedBeforeTheyAreMade) {
     SyncWorld world;
     Device device(world.server);
-    for (const std::uint32_t count : {3u, std::uint32_t(ZKSyncDataCache::kMaxServerCopyItems) + 1}) {
-        SCOPED_TRACE(count);
+    const std::size_t tooMany = ZKSyncDataCache::kMaxServerCopyItems + 1;
+    const struct {
+        const char* name;
+        Value::Data archive;
+        bool read;
+    } cases[] = {
+        {"Binary", listOfOneSharedItem(3), true},
+        {"BinaryOverTheBound", listOfOneSharedItem(std::uint32_t(tooMany)), false},
+        {"Text", textListOfEmptyItems(3), true},
+        {"TextOverTheBound", textListOfEmptyItems(tooMany), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ZKTreeItemPtr tree;
         bool answered = false;
-        device.engine->syncDataCache().unarchive(std::make_shared<const Value::Data>(listOfOneSharedItem(count)),
+        device.engine->syncDataCache().unarchive(std::make_shared<const Value::Data>(c.archive),
                                                  [&](ZKTreeItemPtr read) {
                                                      tree = std::move(read);
                                                      answered = true;
                                                  });
         world.scheduler.advance(0);
         ASSERT_TRUE(answered);
-        if (count == 3) {
-            ASSERT_TRUE(tree);
-            EXPECT_EQ(tree->childItems().size(), 3u);
-        } else {
-            EXPECT_FALSE(tree);
-        }
+        EXPECT_EQ(tree != nullptr, c.read);
+        if (tree) EXPECT_EQ(tree->childItems().size(), 3u);
     }
 }
 
