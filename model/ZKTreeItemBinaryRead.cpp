@@ -55,20 +55,6 @@ void spendItems(Stream& stream, std::size_t count) {
     stream.itemsLeft -= count;
 }
 
-// The entries of the children lists a value read whole holds, at any depth.
-std::size_t listedItems(const Value& value) {
-    std::size_t count = 0;
-    if (value.isArray())
-        for (const Value& element : value.array())
-            count += listedItems(element);
-    if (value.isDictionary()) {
-        if (const Value& children = value[kChildren]; children.isArray()) count += children.array().size();
-        for (const auto& [key, element] : value.dictionary())
-            count += listedItems(element);
-    }
-    return count;
-}
-
 void addEntry(Stream& stream, Level& level, Ref ref) {
     std::optional<Ref> children;
     if (stream.decoder.isDictionary(ref))
@@ -76,7 +62,7 @@ void addEntry(Stream& stream, Level& level, Ref ref) {
     else
         level.values.push_back(stream.decoder.value(ref, level.depth));
     stream.storedItems += ZKTreeItemDictionary::storedItemCount(level.values.back());
-    spendItems(stream, listedItems(level.values.back()));
+    spendItems(stream, ZKTreeItemDictionary::listedItemCount(level.values.back()));
     level.refs.push_back(ref);
     level.children.push_back(children);
     level.childrenRead.push_back(false);
@@ -178,7 +164,7 @@ Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictio
         if (ZKTreeItemDictionary::detail::classForDictionary(result.rootValues, receiver)
                 .readsStoredChildren(result.rootValues)) {
             const Value whole = decoder.value(decoder.top(), 0);
-            spendItems(stream, listedItems(whole));
+            spendItems(stream, ZKTreeItemDictionary::listedItemCount(whole));
             result.storedItems = ZKTreeItemDictionary::storedItemCount(whole);
             result.item = ZKTreeItemDictionary::itemWithDictionary(whole, options, receiver);
             return;

@@ -585,6 +585,19 @@ std::size_t storedItemCount(const Value& value) {
     return count;
 }
 
+std::size_t listedItemCount(const Value& value) {
+    std::size_t count = 0;
+    if (value.isArray())
+        for (const Value& element : value.array())
+            count += listedItemCount(element);
+    if (value.isDictionary()) {
+        if (const Value& children = value[kChildren]; children.isArray()) count += children.array().size();
+        for (const auto& [key, element] : value.dictionary())
+            count += listedItemCount(element);
+    }
+    return count;
+}
+
 namespace detail {
 
 void addNewChildren(ZKTreeItem& item, std::size_t expected, const std::function<const Value*()>& next,

@@ -337,7 +337,12 @@ ZKTreeItemPtr treeOfArchive(const Value::Data& data, const ZKTreeItemClass& rece
             return read.item;
         }
         std::optional<Value> dictionary = ZKTreeItemDictionary::dictionaryFromData(data);
-        return dictionary ? ZKTreeItemDictionary::itemWithDictionary(*dictionary, options, receiver) : nullptr;
+        if (!dictionary) return nullptr;
+        if (ZKTreeItemDictionary::listedItemCount(*dictionary) > ZKSyncDataCache::kMaxServerCopyItems) {
+            ZKLog::log("ERROR::Unarchive failed: the archive lists more items than any tree holds");
+            return nullptr;
+        }
+        return ZKTreeItemDictionary::itemWithDictionary(*dictionary, options, receiver);
     } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
         ZKLog::log("SYNC::Server copy of no storage version: %s", failure.what());
         return nullptr;

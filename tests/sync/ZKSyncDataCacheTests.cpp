@@ -408,7 +408,9 @@ TEST(SyncDataCache, AServerCopyOfMoreItemsThanAnyTreeHoldsIsRefusedBeforeTheyAre
         world.scheduler.advance(0);
         ASSERT_TRUE(answered);
         EXPECT_EQ(tree != nullptr, c.read);
-        if (tree) EXPECT_EQ(tree->childItems().size(), 3u);
+        if (tree) {
+            EXPECT_EQ(tree->childItems().size(), 3u);
+        }
     }
 }
 
