@@ -2,8 +2,11 @@
 
 #include "model/ZKTreeItemDictionary_p.h"
 #include "platform/foundation/BinaryPropertyListDecoder.h"
+#include "platform/foundation/PropertyList.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,8 +43,17 @@ struct Stream final : ZKTreeItemDictionary::detail::StreamedChildren {
 
     BinaryDecoder& decoder;
     std::size_t storedItems = 0;
+    std::size_t itemsLeft = SIZE_MAX; // list entries the read may still make items of
     Level* level = nullptr;
 };
+
+struct TooManyItems {};
+
+// Before their items are made.
+void spendItems(Stream& stream, std::size_t count) {
+    if (count > stream.itemsLeft) throw TooManyItems{};
+    stream.itemsLeft -= count;
+}
 
 void addEntry(Stream& stream, Level& level, Ref ref) {
     std::optional<Ref> children;
@@ -50,6 +62,7 @@ void addEntry(Stream& stream, Level& level, Ref ref) {
     else
         level.values.push_back(stream.decoder.value(ref, level.depth));
     stream.storedItems += ZKTreeItemDictionary::storedItemCount(level.values.back());
+    spendItems(stream, ZKTreeItemDictionary::listedItemCount(level.values.back()));
     level.refs.push_back(ref);
     level.children.push_back(children);
     level.childrenRead.push_back(false);
@@ -93,6 +106,7 @@ bool readChildren(Stream& stream, Level& level, ZKTreeItem& item, const Value& s
         const Entered entry(stream.decoder, level.refs[index]);
         const Entered list(stream.decoder, *level.children[index]);
         const std::vector<Ref> elements = stream.decoder.arrayElements(*level.children[index]);
+        if (!counted) spendItems(stream, elements.size());
         Level next;
         next.depth = level.depth + 2;
         const CurrentLevel scope(stream.level, &next);
@@ -135,20 +149,22 @@ bool Stream::configureChildren(ZKTreeItem& item, const Value& stored,
 } // namespace
 
 Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictionary::Options& options,
-                                  const ZKTreeItemClass& receiver) {
+                                  const ZKTreeItemClass& receiver, std::size_t maxItems) {
     Result result;
-    result.error = PropertyList::decodeBinaryWith(bytes, [&](BinaryDecoder& decoder) {
+    const auto read = [&](BinaryDecoder& decoder) {
         if (!decoder.isDictionary(decoder.top())) {
             result.notADictionary = true;
             return;
         }
         Stream stream{decoder};
+        stream.itemsLeft = maxItems;
         Level root;
         addEntry(stream, root, decoder.top());
         result.rootValues = root.values.front();
         if (ZKTreeItemDictionary::detail::classForDictionary(result.rootValues, receiver)
                 .readsStoredChildren(result.rootValues)) {
             const Value whole = decoder.value(decoder.top(), 0);
+            spendItems(stream, ZKTreeItemDictionary::listedItemCount(whole));
             result.storedItems = ZKTreeItemDictionary::storedItemCount(whole);
             result.item = ZKTreeItemDictionary::itemWithDictionary(whole, options, receiver);
             return;
@@ -160,7 +176,13 @@ Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictio
         }
         readUnasked(stream, root);
         result.storedItems = stream.storedItems;
-    });
+    };
+    try {
+        result.error = PropertyList::decodeBinaryWith(bytes, read);
+    } catch (const TooManyItems&) {
+        result.error = ZKError{PropertyList::kErrorDomain, PropertyList::Malformed,
+                               "The file lists more than " + std::to_string(maxItems) + " items"};
+    }
     if (result.error || result.notADictionary) result.item = nullptr;
     return result;
 }

@@ -6,6 +6,7 @@
 #include "platform/foundation/ZKError.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -25,8 +26,10 @@ struct Result {
     bool notADictionary = false;
 };
 
-// What configuring throws (ZKTreeItem_Exception_ConfigurationFailed) passes to the caller.
+// What configuring throws (ZKTreeItem_Exception_ConfigurationFailed) passes to the caller. Lists
+// holding more than `maxItems` entries in all end the read as damage does, before their items are
+// made: a few bytes can list one item a million times.
 Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictionary::Options& options,
-                                  const ZKTreeItemClass& receiver);
+                                  const ZKTreeItemClass& receiver, std::size_t maxItems = SIZE_MAX);
 
 } // namespace ZKTreeItemBinaryRead

@@ -572,17 +572,35 @@ std::int64_t dataVersionNumber(const Value::Data& data) {
     return kNoVersion;
 }
 
-std::size_t storedItemCount(const Value& value) {
-    std::size_t count = 0;
+namespace {
+
+// The sum of `count` over the dictionaries a value holds, itself included, at any depth.
+template <class Count> std::size_t sumOverDictionaries(const Value& value, const Count& count) {
+    std::size_t sum = 0;
     if (value.isArray())
         for (const Value& element : value.array())
-            count += storedItemCount(element);
+            sum += sumOverDictionaries(element, count);
     if (value.isDictionary()) {
-        if (value[kClassName].isText()) ++count;
+        sum += count(value);
         for (const auto& [key, element] : value.dictionary())
-            count += storedItemCount(element);
+            sum += sumOverDictionaries(element, count);
     }
-    return count;
+    return sum;
+}
+
+} // namespace
+
+std::size_t storedItemCount(const Value& value) {
+    return sumOverDictionaries(value, [](const Value& dictionary) -> std::size_t {
+        return dictionary[kClassName].isText() ? 1 : 0;
+    });
+}
+
+std::size_t listedItemCount(const Value& value) {
+    return sumOverDictionaries(value, [](const Value& dictionary) -> std::size_t {
+        const Value& children = dictionary[kChildren];
+        return children.isArray() ? children.array().size() : 0;
+    });
 }
 
 namespace detail {

@@ -97,6 +97,8 @@ ZKTreeItemPtr itemWithConfigurationItem(const Value& configurationItem, const Op
 std::int64_t dataVersionNumber(const Value::Data& data);
 // The item dictionaries a stored value holds, at any depth (held items and children too).
 std::size_t storedItemCount(const Value& value);
+// The entries of the children lists a stored value holds, at any depth: what a read makes items of.
+std::size_t listedItemCount(const Value& value);
 // The archive's dictionary; none (with the error when there is one) for empty or damaged data.
 std::optional<Value> dictionaryFromData(const Value::Data& data, std::optional<ZKError>* error = nullptr);
 

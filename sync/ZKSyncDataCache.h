@@ -111,6 +111,9 @@ class ZKSyncDataCache {
     // The completion comes as `saveSandboxItem`'s; what the read throws (no memory) is thrown there.
     using TreeCompletion = std::function<void(ZKTreeItemPtr tree)>;
     void unarchive(std::shared_ptr<const Value::Data> archive, TreeCompletion completion);
+    // Ten times the items of a design-scale tree (210,000): a server copy that lists more is refused
+    // as it is read, before it takes the memory of that many items.
+    static constexpr std::size_t kMaxServerCopyItems = 2'000'000;
     // Work on the queue, after what was handed over before, that touches nothing the main thread
     // holds; the block it answers runs on the main thread, as `saveSandboxItem`'s completion does.
     // What the work throws is thrown there.

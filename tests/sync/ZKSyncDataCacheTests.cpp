@@ -334,6 +334,86 @@ TEST(SyncDataCache, AWorkingCopyOverTheLargestSizeIsPutAsideUnread) {
     }
 }
 
+// A root of storage version 6 whose one list holds `count` references to one empty dictionary:
+// a few kilobytes of gzip that would each make an item.
+Value::Data listOfOneSharedItem(std::uint32_t count) {
+    Value::Data bytes{'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    auto bigEndian = [&](std::uint64_t value, int size) {
+        for (int i = size - 1; i >= 0; --i)
+            bytes.push_back(std::uint8_t(value >> (8 * i)));
+    };
+    auto text = [&](const std::string& text) {
+        bytes.push_back(std::uint8_t(0x50 | text.size()));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+    };
+    std::vector<std::uint64_t> offsets;
+    offsets.push_back(bytes.size()); // 0: {2: 1, 3: 4}
+    bytes.insert(bytes.end(), {0xD2, 2, 3, 1, 4});
+    offsets.push_back(bytes.size()); // 1: [5, 5, ...]
+    bytes.insert(bytes.end(), {0xAF, 0x12});
+    bigEndian(count, 4);
+    bytes.insert(bytes.end(), count, 5);
+    offsets.push_back(bytes.size());
+    text("children");
+    offsets.push_back(bytes.size());
+    text("versionNumber");
+    offsets.push_back(bytes.size());
+    bytes.insert(bytes.end(), {0x10, 6});
+    offsets.push_back(bytes.size()); // 5: {}
+    bytes.push_back(0xD0);
+    const std::uint64_t table = bytes.size();
+    for (std::uint64_t offset : offsets)
+        bigEndian(offset, 8);
+    bytes.insert(bytes.end(), 6, 0);
+    bytes.insert(bytes.end(), {8, 1});
+    bigEndian(offsets.size(), 8);
+    bigEndian(0, 8);
+    bigEndian(table, 8);
+    return bytes;
+}
+
+// The text form lists each item in full: the bound's worth of them is some megabytes.
+Value::Data textListOfEmptyItems(std::size_t count) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                       "<key>versionNumber</key><integer>6</integer><key>children</key><array>";
+    for (std::size_t i = 0; i < count; ++i)
+        text += "<dict/>";
+    text += "</array></dict></plist>";
+    return Value::Data(text.begin(), text.end());
+}
+
+TEST(SyncDataCache, AServerCopyOfMoreItemsThanAnyTreeHoldsIsRefusedBeforeTheyAreMade) {
+    SyncWorld world;
+    Device device(world.server);
+    const std::size_t tooMany = ZKSyncDataCache::kMaxServerCopyItems + 1;
+    const struct {
+        const char* name;
+        Value::Data archive;
+        bool read;
+    } cases[] = {
+        {"Binary", listOfOneSharedItem(3), true},
+        {"BinaryOverTheBound", listOfOneSharedItem(std::uint32_t(tooMany)), false},
+        {"Text", textListOfEmptyItems(3), true},
+        {"TextOverTheBound", textListOfEmptyItems(tooMany), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZKTreeItemPtr tree;
+        bool answered = false;
+        device.engine->syncDataCache().unarchive(std::make_shared<const Value::Data>(c.archive),
+                                                 [&](ZKTreeItemPtr read) {
+                                                     tree = std::move(read);
+                                                     answered = true;
+                                                 });
+        world.scheduler.advance(0);
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(tree != nullptr, c.read);
+        if (tree) {
+            EXPECT_EQ(tree->childItems().size(), 3u);
+        }
+    }
+}
+
 } // namespace
 
 namespace {

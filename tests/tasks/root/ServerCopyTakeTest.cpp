@@ -14,6 +14,7 @@
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksContainer.h"
 #include "tasks/KTTasksList.h"
+#include "tests/tasks/root/StoredLayouts.h"
 #include "tests/model/support/RecordingNotifier.h"
 #include "tests/support/FakeScheduler.h"
 #include "timer/KTPomodoro.h"
@@ -328,6 +329,46 @@ TEST(ServerCopyTakeTest, ADefaultTaskStoredAsAPlainTaskLeavesTheLiveDefaultTask)
     EXPECT_EQ(tasks->defaultTask(), held);
     EXPECT_EQ(held->parent(), tasks.get());
     EXPECT_TRUE(held->isDefaultTask());
+}
+
+// A copy that lists more items than the read allows is refused before they are made, wherever the
+// list lies: read item by item, held by an item whose values are read whole, or below a root that
+// reads its children itself (one without a storage version).
+TEST(ServerCopyTakeTest, ACopyListingMoreItemsThanAllowedIsRefused) {
+    using StoredLayouts::item;
+    const Value::Array many(1000, Value(Value::Dictionary{}));
+    const auto layout6 = [](Value records) {
+        const Value tasks = item("KTTasksContainer", "KTTasksContainer", {item("KTDefaultTask", "KTDefaultTask")});
+        return item("KTLocalDataTreeItem", "KTLocalDataTreeItem",
+                    {StoredLayouts::settings(), item("KTTasksList", "KTTasksList", {tasks, std::move(records)})},
+                    {{"versionNumber", 6}});
+    };
+    const Value timer = item("KTPomodoroTimer", "timer", many);
+    const Value firstLayout = item(
+        "ZKTreeItem", "root",
+        {StoredLayouts::settings(),
+         item("KTTasksList", "tasksList", {item("KTTask", "defaultTask", many), item("KTRoundManager", "roundManager")})});
+    const struct {
+        const char* name;
+        Value root;
+    } cases[] = {
+        {"ReadItemByItem", layout6(item("KTPomodorosContainer", "KTPomodorosContainer", many))},
+        {"OfAHeldItem", layout6(item("KTPomodorosContainer", "KTPomodorosContainer", {}, {{"timerObject", timer}}))},
+        {"BelowARootThatReadsItsChildren", firstLayout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string archive = PropertyList::encodeBinary(c.root).bytes;
+        const auto read = [&](std::size_t maxItems) {
+            return ZKTreeItemBinaryRead::itemWithBinaryPropertyList(
+                archive, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+                KTLocalDataTreeItem::treeItemClass(), maxItems);
+        };
+        EXPECT_TRUE(read(2000).item);
+        const ZKTreeItemBinaryRead::Result refused = read(100);
+        EXPECT_FALSE(refused.item);
+        EXPECT_TRUE(refused.error);
+    }
 }
 
 } // namespace
