@@ -18,7 +18,6 @@ fail() {
 # same title, but are never framed).
 shown() { managed_window "$pid" "Trellune Pro" >/dev/null; }
 hidden() { ! shown; }
-other_has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" != "$settings" ]; }
 
 start_desktop
 # Started as at login: it opens no window by itself.
@@ -48,13 +47,17 @@ eval "$(xdotool getwindowgeometry --shell "$settings")"
 xdotool mousemove --window "$icon" 5 5 click 1
 eventually hidden || fail "the tray icon did not close the main window"
 
-# Another program takes the keyboard.
+# Another program takes the keyboard: a new window each time, $other, as those before stay up.
+others=0
 other_takes_the_keyboard() {
-  xmessage -name other "another window" &
+  others=$((others + 1))
+  xmessage -name "other$others" "another window" &
   pids+=($!)
-  xdotool search --sync --onlyvisible --classname other windowactivate --sync >/dev/null
+  other="$(xdotool search --sync --onlyvisible --classname "^other$others\$")"
+  xdotool windowactivate --sync "$other"
   eventually other_has_keyboard || fail "the other window did not take the keyboard"
 }
+other_has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$other" ]; }
 # A click on the settings window's empty bottom edge gives it the keyboard back.
 back_to_settings="mousemove --window $settings $((WIDTH / 2)) $((HEIGHT - 4)) click 1"
 
@@ -66,13 +69,12 @@ eventually hidden || fail "the tray icon did not close the main window"
 
 # The hand goes from the tray icon that closed the main window straight on to the settings window,
 # as the keyboard goes back to the other window: that activation is the user's own, and opens the
-# main window half a second later.
+# main window half a second later. The window opened just after the other window took the
+# keyboard stays open, however late the application learns that the keyboard left it.
 other_takes_the_keyboard
-other="$(xdotool getwindowfocus)"
-back_to_other() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$other" ]; }
 open_window "$pid" >/dev/null || fail "no main window"
 xdotool $tray_click
-eventually back_to_other || fail "the keyboard did not go back to the other window"
+eventually other_has_keyboard || fail "the keyboard did not go back to the other window"
 xdotool sleep 0.2 $back_to_settings
 eventually shown || fail "the settings window taking the keyboard just after a click on the tray icon opened nothing"
 xdotool $tray_click
