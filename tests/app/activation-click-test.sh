@@ -3,7 +3,9 @@
 # the main window opens half a second later. Clicks on the tray icon within that half second (the
 # window opened, then closed again) are the user's word: the window stays closed, also when the
 # window a click opened takes the keyboard only after the click that closed it. The settings window
-# taking the keyboard just after a click on the tray icon is an activation all the same.
+# taking the keyboard just after a click on the tray icon is an activation all the same. The window
+# a click opened after another program took the keyboard stays open, however late the application
+# learns that the keyboard left it.
 #   activation-click-test.sh <trellune-pro>   (under x-run.sh)
 set -euo pipefail
 app="$1"
@@ -67,12 +69,27 @@ eventually shown || fail "the activation did not open the main window"
 xdotool $tray_click
 eventually hidden || fail "the tray icon did not close the main window"
 
+# The application, busy, learns that the keyboard left its settings window only with the click on
+# the tray icon that came after, and the window manager is slow to give the window the click
+# opened the keyboard: that window stays open. (The window manager passes the click on first.)
+kill -STOP "$pid"
+other_takes_the_keyboard
+xdotool $tray_click
+window_manager_caught_up
+kill -STOP "$window_manager"
+kill -CONT "$pid"
+# The application handles both meanwhile, as the window manager holds the window back.
+sleep 1
+kill -CONT "$window_manager"
+wait_for_focus "$pid" "Trellune Pro" >/dev/null || fail "the click did not open the main window"
+for _ in $(seq 10); do
+  shown || fail "the main window closed by itself"
+  sleep 0.1
+done
+
 # The hand goes from the tray icon that closed the main window straight on to the settings window,
 # as the keyboard goes back to the other window: that activation is the user's own, and opens the
-# main window half a second later. The window opened just after the other window took the
-# keyboard stays open, however late the application learns that the keyboard left it.
-other_takes_the_keyboard
-open_window "$pid" >/dev/null || fail "no main window"
+# main window half a second later.
 xdotool $tray_click
 eventually other_has_keyboard || fail "the keyboard did not go back to the other window"
 xdotool sleep 0.2 $back_to_settings
