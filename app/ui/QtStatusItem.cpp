@@ -86,6 +86,9 @@ QtStatusItem::QtStatusItem(KTScreenFactory& screens, UserDefaults& defaults, QOb
     terminateObserver_ = NotificationCenter::defaultCenter().addObserver(
         AppDelegate::kWantsTerminateNotification, nullptr,
         [this](const Notification&) { placementWait_.reset(); });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (mainWindowHasKeyboard()) mainWindowHadKeyboard_ = true;
+    });
 }
 
 QtStatusItem::~QtStatusItem() {
@@ -258,7 +261,7 @@ void QtStatusItem::showWindowWhenPlaced(int checksLeft, QRect seen) {
 }
 
 void QtStatusItem::hideWindow() {
-    if (!appIsActive()) return;
+    if (!appIsActive() || !mainWindowHadKeyboard_) return;
     lastResignHide_ = Clock::now();
     const auto [point, side] = attachmentWindowPosition();
     toggleAttachedWindowAtPoint(point, side);
@@ -272,6 +275,7 @@ void QtStatusItem::toggleAttachedWindowAtPoint(QPointF point, TetherpaneSide sid
     if (!controller_ || inFirstOpening_) return;
     endEditing();
     NotificationCenter::defaultCenter().post(ZKTreeItemNetworkStorage::kDisplayingStateDidChangeNotification);
+    if (!appIsActive()) mainWindowHadKeyboard_ = mainWindowHasKeyboard();
     if (attachedWindow_ && attachedWindow_->isVisible()) {
         attachedWindow_->setPoint(point);
         attachedWindow_->hide();

@@ -32,6 +32,8 @@ class UserDefaults;
 // on the screen to settle; a click or a quit meanwhile ends the wait. Clicking the icon while
 // the window is open first takes the focus from the window, which hides it (the application
 // resigned active): a click under 300 ms after such a hide is therefore the click that closed it.
+// A resign before the window has held the keyboard since it opened leaves it open: the keyboard
+// left another of the application's windows before the click that opened it, reported only after.
 //
 // It also hosts the task details window beside the main window and shows the one-time help tip.
 // Main thread only.
@@ -135,4 +137,6 @@ class QtStatusItem : public QObject,
     std::unique_ptr<KTDetailsWindow> commentsController_;
     QPointer<QLabel> helpTip_;
     std::optional<double> lastResignHide_;
+    // Whether the main window has held the keyboard since it last opened.
+    bool mainWindowHadKeyboard_ = false;
 };

@@ -20,7 +20,8 @@ class StatusPresenter {
     virtual void remove() = 0;
     // Opens the main window unless it is open already.
     virtual void showWindow() = 0;
-    // Closes the main window when it is open.
+    // The application resigned active: closes the main window when it is open and has held the
+    // keyboard since it opened. Before that the keyboard left another of its windows, reported late.
     virtual void hideWindow() = 0;
     // Ends text editing in its windows, storing what was typed (before a quit, say).
     virtual void endEditing() = 0;

@@ -3,7 +3,9 @@
 # the main window opens half a second later. Clicks on the tray icon within that half second (the
 # window opened, then closed again) are the user's word: the window stays closed, also when the
 # window a click opened takes the keyboard only after the click that closed it. The settings window
-# taking the keyboard just after a click on the tray icon is an activation all the same.
+# taking the keyboard just after a click on the tray icon is an activation all the same. The window
+# a click opened after another program took the keyboard stays open, however late the application
+# learns that the keyboard left it.
 #   activation-click-test.sh <trellune-pro>   (under x-run.sh)
 set -euo pipefail
 app="$1"
@@ -18,7 +20,6 @@ fail() {
 # same title, but are never framed).
 shown() { managed_window "$pid" "Trellune Pro" >/dev/null; }
 hidden() { ! shown; }
-other_has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" != "$settings" ]; }
 
 start_desktop
 # Started as at login: it opens no window by itself.
@@ -48,13 +49,17 @@ eval "$(xdotool getwindowgeometry --shell "$settings")"
 xdotool mousemove --window "$icon" 5 5 click 1
 eventually hidden || fail "the tray icon did not close the main window"
 
-# Another program takes the keyboard.
+# Another program takes the keyboard: a new window each time, $other, as those before stay up.
+others=0
 other_takes_the_keyboard() {
-  xmessage -name other "another window" &
+  others=$((others + 1))
+  xmessage -name "other$others" "another window" &
   pids+=($!)
-  xdotool search --sync --onlyvisible --classname other windowactivate --sync >/dev/null
+  other="$(xdotool search --sync --onlyvisible --classname "^other$others\$")"
+  xdotool windowactivate --sync "$other"
   eventually other_has_keyboard || fail "the other window did not take the keyboard"
 }
+other_has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$other" ]; }
 # A click on the settings window's empty bottom edge gives it the keyboard back.
 back_to_settings="mousemove --window $settings $((WIDTH / 2)) $((HEIGHT - 4)) click 1"
 
@@ -64,15 +69,29 @@ eventually shown || fail "the activation did not open the main window"
 xdotool $tray_click
 eventually hidden || fail "the tray icon did not close the main window"
 
+# The application, busy, learns that the keyboard left its settings window only with the click on
+# the tray icon that came after, and the window manager is slow to give the window the click
+# opened the keyboard: that window stays open. (The window manager passes the click on first.)
+kill -STOP "$pid"
+other_takes_the_keyboard
+xdotool $tray_click
+window_manager_caught_up
+kill -STOP "$window_manager"
+kill -CONT "$pid"
+# The application handles both meanwhile, as the window manager holds the window back.
+sleep 1
+kill -CONT "$window_manager"
+wait_for_focus "$pid" "Trellune Pro" >/dev/null || fail "the click did not open the main window"
+for _ in $(seq 10); do
+  shown || fail "the main window closed by itself"
+  sleep 0.1
+done
+
 # The hand goes from the tray icon that closed the main window straight on to the settings window,
 # as the keyboard goes back to the other window: that activation is the user's own, and opens the
 # main window half a second later.
-other_takes_the_keyboard
-other="$(xdotool getwindowfocus)"
-back_to_other() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$other" ]; }
-open_window "$pid" >/dev/null || fail "no main window"
 xdotool $tray_click
-eventually back_to_other || fail "the keyboard did not go back to the other window"
+eventually other_has_keyboard || fail "the keyboard did not go back to the other window"
 xdotool sleep 0.2 $back_to_settings
 eventually shown || fail "the settings window taking the keyboard just after a click on the tray icon opened nothing"
 xdotool $tray_click

@@ -9,7 +9,8 @@ python3 -c 'import plistlib, sys; plistlib.dump({"WAS": True}, open(sys.argv[1],
 chmod 700 "$XDG_RUNTIME_DIR"
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # One a test stopped gets the signal once it runs again.
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; kill -CONT "$pid" 2>/dev/null || true; done
   # Gone before their files are: a program still quitting writes into the home.
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"

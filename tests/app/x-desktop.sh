@@ -13,6 +13,7 @@ eventually() {
 # Openbox names itself on the root window before it has taken the windows already there, and
 # treats a window mapped meanwhile as one of those: it neither focuses nor activates it. Its
 # --startup command runs only once it manages windows as they come, so that command marks the root.
+# The one that came up is $window_manager.
 start_window_manager() {
   wm_ready() { [[ "$(xprop -root _TRELLUNE_WM_READY 2>/dev/null)" == *"= 1" ]]; }
   # On a loaded machine openbox now and then fails to open a display that other clients reach; a
@@ -23,13 +24,22 @@ start_window_manager() {
     openbox=$!
     pids+=("$openbox")
     for _ in $(seq 300); do
-      wm_ready && return 0
+      wm_ready && { window_manager=$openbox; return 0; }
       kill -0 "$openbox" 2>/dev/null || break
       sleep 0.1
     done
   done
   echo "FAIL: no window manager came up on $DISPLAY (openbox ended, or 30 s went by)" >&2
   return 1
+}
+
+# Returns once the window manager has handled what reached the X server before: it answers a
+# request for one more desktop only after those.
+window_manager_caught_up() {
+  local desktops
+  desktops="$(xdotool get_num_desktops)"
+  xdotool set_num_desktops $((desktops + 1))
+  eventually test "$(xdotool get_num_desktops)" = $((desktops + 1))
 }
 
 # A tray takes icons once it owns the screen's tray selection; an application started before then

@@ -44,6 +44,12 @@ class StatusItemTest : public NavigationFixture {
                           button, modifiers);
         QApplication::sendEvent(view, &press);
     }
+    // Opens the main window with a click and waits until it holds the keyboard.
+    void openWithKeyboard() {
+        status->leftClick();
+        ASSERT_TRUE(status->appIsActive());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(status->attachmentWindow()));
+    }
 };
 
 TEST_F(StatusItemTest, ShowsTheTimersStateAsIconWidthAndTime) {
@@ -246,19 +252,39 @@ TEST_F(StatusItemTest, TheFallbackItemMapsButtonsAndDrags) {
 }
 
 TEST_F(StatusItemTest, AClickJustAfterTheWindowHidAsTheAppResignedIsTheClickThatClosedIt) {
-    status->leftClick();
+    openWithKeyboard();
     status->hideWindow();
     ASSERT_FALSE(status->appIsActive());
     scheduler.advance(0.2);
     status->leftClick();
     EXPECT_FALSE(status->appIsActive());
-    status->leftClick();
-    EXPECT_TRUE(status->appIsActive());
+    openWithKeyboard();
 
     status->hideWindow();
     scheduler.advance(0.4);
     status->leftClick();
     EXPECT_TRUE(status->appIsActive());
+}
+
+// The keyboard left another of the application's windows before the click that opened the main
+// window, and the resign came only after the click: the window stays open until it has held the
+// keyboard and lost it.
+TEST_F(StatusItemTest, AResignBeforeTheOpenedWindowTookTheKeyboardLeavesItOpen) {
+    QWidget other;
+    other.show();
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        scheduler.advance(0.4);
+        status->leftClick();
+        status->hideWindow();
+        EXPECT_TRUE(status->appIsActive());
+
+        ASSERT_TRUE(QTest::qWaitForWindowActive(status->attachmentWindow()));
+        status->hideWindow();
+        EXPECT_FALSE(status->appIsActive());
+    }
 }
 
 TEST_F(StatusItemTest, TheHelpTipShowsOnceOverTwoRuns) {
@@ -418,7 +444,8 @@ TEST_F(FirstOpeningTest, KeepsTheWindowOnTheScreenBesideAnEdge) {
         const QRect frame = window()->frameGeometry();
         EXPECT_GE(frame.left(), screen.left());
         EXPECT_LE(frame.right(), screen.right());
-        status->hideWindow();
+        status->leftClick();
+        ASSERT_FALSE(status->appIsActive());
     }
 }
 
