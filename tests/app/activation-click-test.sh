@@ -55,8 +55,9 @@ other_takes_the_keyboard() {
   others=$((others + 1))
   xmessage -name "other$others" "another window" &
   pids+=($!)
-  other="$(xdotool search --sync --onlyvisible --classname "^other$others\$")"
-  xdotool windowactivate --sync "$other"
+  # Bounded: the application may be stopped meanwhile, and a hang here would outlive the clean-up.
+  other="$(timeout 60 xdotool search --sync --onlyvisible --classname "^other$others\$")"
+  timeout 60 xdotool windowactivate --sync "$other"
   eventually other_has_keyboard || fail "the other window did not take the keyboard"
 }
 other_has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$other" ]; }
