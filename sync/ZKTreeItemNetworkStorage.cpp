@@ -251,26 +251,15 @@ void ZKTreeItemNetworkStorage::prepare(const ExchangePtr& exchange, std::optiona
                            (firstSync || serverState == 0 || serverState == 1 ||
                             serverState == ZKAbstractServerSide::kServerCopyIsBehindUnknown);
     if (!needsTree) return decide(exchange, serverState);
-    // A merge also needs the merge base, unless the change count tells there is nothing to merge.
-    const bool mayMerge = !firstSync && (serverState == 1 || (serverState == 0 && localChangesByCount(answer.run->local) != false));
-    // Read on the cache's queue: the decision is made once the trees are there, on the live tree as
+    // Read on the cache's queue: the decision is made once the tree is there, on the live tree as
     // it is then, so an edit made meanwhile counts as a local change.
-    cache_.unarchive(std::make_shared<const Value::Data>(std::move(*data)), [this, exchange, serverState,
-                                                                            mayMerge](ZKTreeItemPtr tree) {
-        guarded(exchange->run, [&] {
-            exchange->server = std::move(tree);
-            if (!mayMerge) return decide(exchange, serverState);
-            cache_.loadLastLoadedItems(serverState == 1, [this, exchange, serverState](ZKTreeItemPtr base,
-                                                                                    ZKTreeItemPtr backup) {
-                guarded(exchange->run, [&] {
-                    exchange->base = std::move(base);
-                    exchange->backup = std::move(backup);
-                    exchange->basesRead = true;
-                    decide(exchange, serverState);
-                })();
-            });
-        })();
-    });
+    cache_.unarchive(std::make_shared<const Value::Data>(std::move(*data)),
+                     [this, exchange, serverState](ZKTreeItemPtr tree) {
+                         guarded(exchange->run, [&] {
+                             exchange->server = std::move(tree);
+                             decide(exchange, serverState);
+                         })();
+                     });
 }
 
 void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t serverState) {
@@ -294,16 +283,28 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
         if (server->hasUserActionAfterBaseVersion(&local)) return askMergeOption(exchange);
         return take(exchange);
     }
-    // The merge base is read only when a merge or a comparison needs it, and once a sync.
-    ZKTreeItemPtr base = exchange->base;
-    const bool localChanges = hasLocalChanges(exchange->run->local, base);
-    auto mergeBase = [&] { return base ? base : cache_.loadLastLoadedItem(); };
+    // The merge base is read only when a merge or a comparison needs it, once a sync, and on the
+    // cache's queue: at design scale that read would hold this thread for seconds. The decision
+    // is then made again, on the live tree as it is by then.
+    if (!exchange->basesRead) {
+        const std::optional<bool> byCount = localChangesByCount(exchange->run->local);
+        if (serverState == 1 || (serverState == 0 && byCount != false) || (serverState == 2 && !byCount))
+            return cache_.loadLastLoadedItems(serverState == 1, [this, exchange, serverState](ZKTreeItemPtr base,
+                                                                                            ZKTreeItemPtr backup) {
+                guarded(exchange->run, [&] {
+                    exchange->base = std::move(base);
+                    exchange->backup = std::move(backup);
+                    exchange->basesRead = true;
+                    decide(exchange, serverState);
+                })();
+            });
+    }
+    const bool localChanges = hasLocalChanges(exchange->run->local, exchange->base);
     switch (serverState) {
     case 0:
-        return localChanges ? merge(exchange, mergeBase(), true) : take(exchange);
+        return localChanges ? merge(exchange, exchange->base, true) : take(exchange);
     case 1: {
-        ZKTreeItemPtr backup = exchange->basesRead ? exchange->backup : cache_.loadLastLoadedItemBackup();
-        if (backup) return merge(exchange, std::move(backup), false);
+        if (ZKTreeItemPtr backup = exchange->backup) return merge(exchange, std::move(backup), false);
         // No copy before ours to share: another device's tree under our number (one that found no
         // copy and numbered its own upload) merged against our base would delete all it lacks.
         return merge(exchange, emptyMainItem(), true);
@@ -337,10 +338,9 @@ std::optional<bool> ZKTreeItemNetworkStorage::localChangesByCount(const ZKTreeIt
     return std::nullopt;
 }
 
-bool ZKTreeItemNetworkStorage::hasLocalChanges(const ZKTreeItemPtr& local, ZKTreeItemPtr& base) {
+bool ZKTreeItemNetworkStorage::hasLocalChanges(const ZKTreeItemPtr& local, const ZKTreeItemPtr& base) {
     if (const std::optional<bool> known = localChangesByCount(local)) return *known;
     LocalChanges& last = lastLocalChanges_;
-    if (!base) base = cache_.loadLastLoadedItem();
     last = {local, cache_.mergeBaseGeneration(), changeCount_, local->hasUserActionAfterBaseVersion(base.get()),
             base != nullptr};
     return last.changed;

@@ -191,9 +191,9 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     void prepare(const ExchangePtr& exchange, std::optional<Value::Data> data, std::int64_t serverState);
     // One sync's decision, given the server's answer.
     void decide(const ExchangePtr& exchange, std::int64_t serverState);
-    // Whether the live tree holds changes against the merge base; `base` (read when none is given)
-    // is the merge base when the answer needed it.
-    bool hasLocalChanges(const ZKTreeItemPtr& local, ZKTreeItemPtr& base);
+    // Whether the live tree holds changes against the merge base `base` (null: there is none),
+    // which only a comparison reads, when the change count cannot tell.
+    bool hasLocalChanges(const ZKTreeItemPtr& local, const ZKTreeItemPtr& base);
     // The answer from the change count alone; none when only a comparison tells.
     std::optional<bool> localChangesByCount(const ZKTreeItemPtr& local) const;
     // Once the server has it, mergeBase (none: the local tree as uploaded) becomes the merge base.

@@ -6,8 +6,10 @@
 #include "tests/sync/SyncFixtures.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -729,20 +731,37 @@ TEST_F(SyncedDevice, AMergeBaseThatCannotBeWrittenKeepsTheOldOneAndTheNextSyncSe
     EXPECT_EQ(contents(*other.delegate.root), "a,b,c");
 }
 
+// Virtual time waits for the device's writes after every task.
+void keepWritesInVirtualTime(SyncWorld& world, Device& device) {
+    device.writer = world.scheduler.waitForBackground([&device] {
+        if (device.engine) device.engine->waitForWrites();
+    });
+}
+
+// The application quits: its last write, and the engine no longer hears the tree.
+void quit(Device& device) {
+    device.engine->saveAndWait();
+    device.engine->setDelegate(nullptr);
+    device.engine->setDataSource(nullptr);
+    device.writer.reset();
+}
+
 // A new run of the application on the device's folder and defaults, its engine gone: a new engine
-// loads the working copy, signed in.
-void startAgain(SyncWorld& world, Device& device) {
+// loads the working copy, signed in; its first sync is asked for, not yet begun.
+void startAgainBeforeTheFirstSync(SyncWorld& world, Device& device) {
     auto side = std::make_unique<InMemoryServerSide>(world.server, device.defaults);
     side->setLoggedIn("a@b.cd");
     device.serverSide = side.get();
     device.engine = std::make_unique<ZKTreeItemNetworkStorage>(device.folder.path(), device.defaults,
                                                                std::move(side), SyncRoot::treeItemClass());
     device.engine->setDelegate(&device.delegate);
-    device.writer = world.scheduler.waitForBackground([&device] {
-        if (device.engine) device.engine->waitForWrites();
-    });
+    keepWritesInVirtualTime(world, device);
     device.delegate.root = SyncRoot::treeItemClass().create();
     device.start();
+}
+
+void startAgain(SyncWorld& world, Device& device) {
+    startAgainBeforeTheFirstSync(world, device);
     world.scheduler.advance(1);
 }
 
@@ -753,14 +772,107 @@ TEST_F(SyncedDevice, TheFirstSyncOfANewRunSendsAnEditMadeWhileTheLastUploadWasEn
     duringTheLoadsQueuedWork(world, device, [&] { add(device, "c"); });
     ASSERT_EQ(serverContents(world.server), "a,b");
     // The quit's last write, then the same folder and defaults in a new engine.
-    device.engine->saveAndWait();
-    device.engine->setDelegate(nullptr);
-    device.engine->setDataSource(nullptr);
-    device.writer.reset();
+    quit(device);
     startAgain(world, device);
     EXPECT_EQ(contents(*device.delegate.root), "a,b,c");
     EXPECT_EQ(serverContents(world.server), "a,b,c");
 }
+
+// A sync with the cache's queue held while the main thread decides: a decision that waited for the
+// merge base's read would wait until the hold gave up, and false is returned. The hold begins
+// before the request (`fromTheRequest`) and ends once the server's answer was handled, when `edit`
+// is made; or it begins once the server copy is read and `edit` made, and ends once the next task
+// returned.
+bool syncWhileTheQueueIsHeld(SyncWorld& world, Device& device, bool fromTheRequest,
+                             const std::function<void()>& edit) {
+    const int loads = world.server.loadCount;
+    std::promise<void> decided;
+    bool holding = false, released = false, heldToTheEnd = false;
+    const auto hold = [&] {
+        holding = true;
+        device.engine->syncDataCache().prepare(
+            [&, done = decided.get_future().share()]() -> std::function<void()> {
+                heldToTheEnd = done.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+                return nullptr;
+            });
+    };
+    // In place of the device's own wait for its writes, which would wait for the hold.
+    device.writer.reset();
+    auto step = world.scheduler.waitForBackground([&] {
+        if (holding && !released) {
+            if (world.server.loadCount == loads) return;
+            released = true;
+            decided.set_value();
+            if (fromTheRequest) edit();
+        }
+        device.engine->waitForWrites();
+        if (!holding && world.server.loadCount != loads) {
+            edit();
+            hold();
+        }
+    });
+    if (fromTheRequest) hold();
+    device.engine->synchronize();
+    world.scheduler.advance(1);
+    EXPECT_TRUE(released) << "the server never answered";
+    if (!released) decided.set_value();
+    device.engine->waitForWrites();
+    step.reset();
+    keepWritesInVirtualTime(world, device);
+    return heldToTheEnd;
+}
+
+// The merge base is read on the cache's queue whenever a decision needs it, and an edit made
+// meanwhile goes up: at a new run's first sync, which compares the live tree with it though the
+// server copy is unchanged (the edit made while it is read; a sign-out then ends the sync), and
+// when the count said there was nothing to merge but the user edited while the server copy was
+// read.
+struct MergeBaseReadCase {
+    const char* name;
+    bool newRun; // else another device's change
+    bool signOut;
+    const char* expected;
+    const char* server;
+    const char* heard; // one sync, which the edit is sent up with unless the user signed out
+};
+
+class TheMergeBaseIsReadOffTheMainThread : public SyncedDevice,
+                                           public testing::WithParamInterface<MergeBaseReadCase> {};
+
+TEST_P(TheMergeBaseIsReadOffTheMainThread, AndTheEditIsKept) {
+    const MergeBaseReadCase& c = GetParam();
+    Device other(world.server);
+    if (c.newRun) {
+        quit(device);
+        startAgainBeforeTheFirstSync(world, device);
+        device.delegate.heard.clear();
+    } else {
+        joinAndSendUp(other, "o");
+    }
+    const int uploads = world.server.uploadCount;
+    EXPECT_TRUE(syncWhileTheQueueIsHeld(world, device, c.newRun, [&] {
+        add(device, "x");
+        if (c.signOut) device.engine->logOut();
+    }));
+    EXPECT_EQ(contents(*device.delegate.root), c.expected);
+    EXPECT_EQ(serverContents(world.server), c.server);
+    EXPECT_EQ(device.engine->state(), 0);
+    EXPECT_EQ(world.server.uploadCount, uploads + (c.signOut ? 0 : 1));
+    EXPECT_EQ(device.delegate.take(), c.heard);
+    if (!c.newRun) {
+        sync(other);
+        EXPECT_EQ(contents(*other.delegate.root), c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Syncs, TheMergeBaseIsReadOffTheMainThread,
+                         testing::Values(MergeBaseReadCase{"FirstSyncOfANewRun", true, false, "a,x", "a,x",
+                                                           "start,finish"},
+                                         MergeBaseReadCase{"SignOutWhileTheMergeBaseIsRead", true, true,
+                                                           "a,x", "a", "start,signout,fail"},
+                                         MergeBaseReadCase{"EditWhileTheServerCopyIsRead", false, false,
+                                                           "a,x,o", "a,x,o", "start,update,finish"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A user's action while a take's copies are on the queue: once the working copy holds the server's
 // tree but the merge base does not yet, or once both do but the numbers are not stored.
