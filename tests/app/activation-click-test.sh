@@ -56,8 +56,9 @@ other_takes_the_keyboard() {
   xmessage -name "other$others" "another window" &
   pids+=($!)
   # Bounded: the application may be stopped meanwhile, and a hang here would outlive the clean-up.
-  other="$(timeout 60 xdotool search --sync --onlyvisible --classname "^other$others\$")"
-  timeout 60 xdotool windowactivate --sync "$other"
+  other="$(timeout 60 xdotool search --sync --onlyvisible --classname "^other$others\$")" ||
+    fail "the other window did not show"
+  timeout 60 xdotool windowactivate --sync "$other" || fail "the other window was not activated"
   eventually other_has_keyboard || fail "the other window did not take the keyboard"
 }
 other_has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$other" ]; }

@@ -39,8 +39,9 @@ window_manager_caught_up() {
   local desktops
   desktops="$(xdotool get_num_desktops)"
   xdotool set_num_desktops $((desktops + 1))
-  eventually test "$(xdotool get_num_desktops)" = $((desktops + 1))
+  eventually desktops_are $((desktops + 1))
 }
+desktops_are() { [ "$(xdotool get_num_desktops 2>/dev/null || true)" = "$1" ]; }
 
 # A tray takes icons once it owns the screen's tray selection; an application started before then
 # shows its stand-in window instead.
