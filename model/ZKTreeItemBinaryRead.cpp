@@ -61,8 +61,9 @@ void addEntry(Stream& stream, Level& level, Ref ref) {
         level.values.emplace_back(stream.decoder.dictionaryWithoutArray(ref, kChildren, level.depth, children));
     else
         level.values.push_back(stream.decoder.value(ref, level.depth));
-    stream.storedItems += ZKTreeItemDictionary::storedItemCount(level.values.back());
-    spendItems(stream, ZKTreeItemDictionary::listedItemCount(level.values.back()));
+    const ZKTreeItemDictionary::ItemCounts counts = ZKTreeItemDictionary::itemCounts(level.values.back());
+    stream.storedItems += counts.stored;
+    spendItems(stream, counts.listed);
     level.refs.push_back(ref);
     level.children.push_back(children);
     level.childrenRead.push_back(false);
@@ -164,8 +165,9 @@ Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictio
         if (ZKTreeItemDictionary::detail::classForDictionary(result.rootValues, receiver)
                 .readsStoredChildren(result.rootValues)) {
             const Value whole = decoder.value(decoder.top(), 0);
-            spendItems(stream, ZKTreeItemDictionary::listedItemCount(whole));
-            result.storedItems = ZKTreeItemDictionary::storedItemCount(whole);
+            const ZKTreeItemDictionary::ItemCounts counts = ZKTreeItemDictionary::itemCounts(whole);
+            spendItems(stream, counts.listed);
+            result.storedItems = counts.stored;
             result.item = ZKTreeItemDictionary::itemWithDictionary(whole, options, receiver);
             return;
         }

@@ -572,35 +572,26 @@ std::int64_t dataVersionNumber(const Value::Data& data) {
     return kNoVersion;
 }
 
-namespace {
-
-// The sum of `count` over the dictionaries a value holds, itself included, at any depth.
-template <class Count> std::size_t sumOverDictionaries(const Value& value, const Count& count) {
-    std::size_t sum = 0;
+ItemCounts itemCounts(const Value& value) {
+    ItemCounts counts;
     if (value.isArray())
         for (const Value& element : value.array())
-            sum += sumOverDictionaries(element, count);
+            counts += itemCounts(element);
     if (value.isDictionary()) {
-        sum += count(value);
+        if (value[kClassName].isText()) ++counts.stored;
+        if (const Value& children = value[kChildren]; children.isArray()) counts.listed += children.array().size();
         for (const auto& [key, element] : value.dictionary())
-            sum += sumOverDictionaries(element, count);
+            counts += itemCounts(element);
     }
-    return sum;
+    return counts;
 }
 
-} // namespace
-
 std::size_t storedItemCount(const Value& value) {
-    return sumOverDictionaries(value, [](const Value& dictionary) -> std::size_t {
-        return dictionary[kClassName].isText() ? 1 : 0;
-    });
+    return itemCounts(value).stored;
 }
 
 std::size_t listedItemCount(const Value& value) {
-    return sumOverDictionaries(value, [](const Value& dictionary) -> std::size_t {
-        const Value& children = dictionary[kChildren];
-        return children.isArray() ? children.array().size() : 0;
-    });
+    return itemCounts(value).listed;
 }
 
 namespace detail {

@@ -95,9 +95,19 @@ ZKTreeItemPtr itemWithConfigurationItem(const Value& configurationItem, const Op
 // The storage version in an archive's "versionNumber"; INT64_MAX for empty or damaged data and for
 // an archive without one.
 std::int64_t dataVersionNumber(const Value::Data& data);
-// The item dictionaries a stored value holds, at any depth (held items and children too).
+// What a stored value holds at any depth (held items and children too), counted in one walk: its
+// item dictionaries, and the entries of its children lists (what a read makes items of).
+struct ItemCounts {
+    std::size_t stored = 0;
+    std::size_t listed = 0;
+    ItemCounts& operator+=(const ItemCounts& other) {
+        stored += other.stored;
+        listed += other.listed;
+        return *this;
+    }
+};
+ItemCounts itemCounts(const Value& value);
 std::size_t storedItemCount(const Value& value);
-// The entries of the children lists a stored value holds, at any depth: what a read makes items of.
 std::size_t listedItemCount(const Value& value);
 // The archive's dictionary; none (with the error when there is one) for empty or damaged data.
 std::optional<Value> dictionaryFromData(const Value::Data& data, std::optional<ZKError>* error = nullptr);

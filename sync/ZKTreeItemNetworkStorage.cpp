@@ -54,7 +54,7 @@ struct ZKTreeItemNetworkStorage::Exchange {
     // A first sync's live tree held nothing of the user's when the server copy came.
     bool emptyAtLoad = false;
     ZKTreeItemPtr server; // the server copy's tree, read on the cache's queue when a decision needs it
-    // The merge base and its backup, read there too when a merge may need them.
+    // The merge base and its backup, read there too when the decision needs them.
     ZKTreeItemPtr base;
     ZKTreeItemPtr backup;
     bool basesRead = false;
