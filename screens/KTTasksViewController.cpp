@@ -1,6 +1,7 @@
 #include "screens/KTTasksViewController.h"
 
 #include "controls/Tetherpane.h"
+#include "controls/ViewHelpers.h"
 #include "controls/ZKColorView.h"
 #include "controls/ZKSegmentedController.h"
 #include "controls/ZKSyncControl.h"
@@ -501,7 +502,7 @@ void KTTasksViewController::closeCountPopover() {
 }
 
 bool KTTasksViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (countPopover_ && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    if (countPopover_ && isMouseButtonDown(event->type()) && watched->isWidgetType()) {
         const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         // A window of the popover's own (a field's context menu, its question) is inside it too:
         // closing would delete that window in the middle of its click.

@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -206,6 +208,28 @@ TEST_F(TaskListX11Test, ThePopoverClosesOnAnOutsideClickAndCollapsesTheRow) {
     click(screen->mapToGlobal(QPoint(160, 460)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->countPopover() == nullptr; }));
     EXPECT_FALSE(screen->logic().expandedRow().has_value());
+}
+
+// A click just above the count, quickly after the click that opened its popover, left the popover
+// open: Qt made it the second half of a double click, and the popover heard only presses.
+TEST_F(TaskListX11Test, AQuickClickJustAboveTheCountClosesItsPopover) {
+    addTask("A");
+    int opened = 0;
+    const KTCountPopoverContentFactory content =
+        KTEditePomodorosCount::factory([this](const std::string& id) { return list->taskByID(id); });
+    screen->setCountPopoverContentFactory([&opened, content](const std::string& id) {
+        ++opened;
+        return content(id);
+    });
+    screen->update();
+    const QPoint count = global(KTTaskCell().countRect(rowRect(0)).center());
+    const QPoint above = count - QPoint(0, QGuiApplication::styleHints()->mouseDoubleClickDistance());
+    // One run, so that the X server's clock, by which Qt pairs clicks, puts them well inside the
+    // double-click interval however slowly this process takes them in.
+    xdotool(moveTo(count) << QStringLiteral("click") << QStringLiteral("1") << moveTo(above)
+                          << QStringLiteral("click") << QStringLiteral("1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->countPopover() == nullptr; }));
 }
 
 // Answering "Disable Filters" after a drag that waited for it wrote into the stack frame of the
