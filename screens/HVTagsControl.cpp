@@ -1,6 +1,7 @@
 #include "screens/HVTagsControl.h"
 
 #include "controls/HVTextField.h"
+#include "controls/ViewHelpers.h"
 #include "platform/desktop/Appearance.h"
 #include "platform/desktop/ZKColors.h"
 #include "screens/logic/details/HVTagsControlDelegate.h"
@@ -85,7 +86,7 @@ class HVTagsControl::ClickWatcher : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) return false;
+        if (!isMouseButtonDown(event->type()) || !watched->isWidgetType()) return false;
         return control_.applicationClick(static_cast<QWidget*>(watched),
                                          static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     }

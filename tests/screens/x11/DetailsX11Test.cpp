@@ -10,11 +10,14 @@
 #include "tests/screens/logic/details/DetailsFixture.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QProcess>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -67,9 +70,9 @@ class DetailsX11Test : public DetailsFixture {
         }
         return x + u',' + y;
     }
-    // Clicks where the X server has the window: a loaded window manager may place it away from where
-    // Qt asked, and tell Qt late.
-    static bool clickInto(QWidget& widget) {
+    // The point of the widget on the screen as the X server has its window: a loaded window manager
+    // may place it away from where Qt asked, and tell Qt late.
+    static std::optional<QPoint> onScreen(QWidget& widget, QPoint point) {
         QWidget& window = *widget.window();
         QString where;
         if (!QTest::qWaitFor([&] {
@@ -79,12 +82,17 @@ class DetailsX11Test : public DetailsFixture {
                 return settled;
             })) {
             ADD_FAILURE() << "the window never settled; last at " << where.toStdString();
-            return false;
+            return std::nullopt;
         }
         const QStringList xy = where.split(u',');
-        const QPoint at = QPoint(xy[0].toInt(), xy[1].toInt()) + widget.mapTo(&window, QPoint(10, widget.height() / 2));
-        return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}) &&
-               QTest::qWaitFor([&] { return widget.hasFocus(); });
+        return QPoint(xy[0].toInt(), xy[1].toInt()) + widget.mapTo(&window, point);
+    }
+    static QStringList clickAt(QPoint at) {
+        return {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"};
+    }
+    static bool clickInto(QWidget& widget) {
+        const auto at = onScreen(widget, QPoint(10, widget.height() / 2));
+        return at && xdotool(clickAt(*at)) && QTest::qWaitFor([&] { return widget.hasFocus(); });
     }
     static bool type(const QString& keys) { return xdotool({"type", "--delay", "25", keys}); }
     static bool key(const QString& name) { return xdotool({"key", name}); }
@@ -194,6 +202,25 @@ TEST_F(DetailsX11Test, AnOfferedTagIsChosenWithDownAndReturn) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return tags.logic().selectedRow() == std::optional<std::size_t>(0); }));
     ASSERT_TRUE(key(QStringLiteral("Return")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return task->cachedVisibleTagsArray() == std::vector<std::string>{"work"}; }));
+}
+
+// A click just beside the tag field, quickly after the click that opened its list, left the list
+// open: Qt made it the second half of a double click, and the list heard only presses.
+TEST_F(DetailsX11Test, AQuickClickJustBesideTheTagFieldClosesItsList) {
+    HVDatailTextView& title = text(kTitleRowKey);
+    // The window holds the keyboard, so the field takes the focus with the press itself.
+    ASSERT_TRUE(clickInto(title));
+    const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    const auto field = onScreen(tagField(), QPoint(1, tagField().height() / 2));
+    ASSERT_TRUE(field);
+    const QPoint beside = *field - QPoint(distance, 0);
+    // One run, so that the X server's clock, by which Qt pairs clicks, puts them well inside the
+    // double-click interval however slowly this process takes them in.
+    ASSERT_TRUE(xdotool(clickAt(*field) << clickAt(beside)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !title.hasFocus(); })) << "the first click missed the field";
+    HVTagsControl& tags = *cell<HVTagsCellView>(kTagsControll).tagsView();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tags.logic().isListShown(); }));
+    EXPECT_FALSE(tagField().hasFocus());
 }
 
 } // namespace
