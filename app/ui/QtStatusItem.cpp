@@ -1,6 +1,7 @@
 #include "app/ui/QtStatusItem.h"
 
 #include "controls/Tetherpane.h"
+#include "controls/ViewHelpers.h"
 #include "controls/YUpGeometry.h"
 #include "platform/desktop/Appearance.h"
 #include "platform/desktop/Localized.h"
@@ -69,7 +70,7 @@ class HelpTip : public QLabel {
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress && isVisible()) close();
+        if (isMouseButtonDown(event->type()) && isVisible()) close();
         return false;
     }
 };

@@ -331,6 +331,22 @@ TEST_F(StatusItemTest, TheHelpTipClosesOnAClickElsewhere) {
     EXPECT_TRUE(main->isVisible());
 }
 
+// A double click whose first click came just before the tip showed left the tip open: Qt sends
+// the second click as a double click with no press.
+TEST_F(StatusItemTest, TheHelpTipClosesOnTheSecondClickOfADoubleClick) {
+    status->leftClick();
+    scheduler.advance(0.9);
+    QWidget* main = status->attachmentWindow();
+    const QPoint at(5, main->height() - 5);
+    QTest::mouseClick(main, Qt::LeftButton, {}, at);
+    scheduler.advance(0.2);
+    ASSERT_NE(status->helpTip(), nullptr);
+    QTest::mouseDClick(main, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(main, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_EQ(status->helpTip(), nullptr);
+}
+
 TEST_F(StatusItemTest, TheDetailsWindowFollowsTheListsSelection) {
     status->leftClick();
     screens.tasks->selected = "t1";
