@@ -16,3 +16,7 @@ HVFilterTable::HVFilterTable(QWidget* parent) : QListView(parent) {
 void HVFilterTable::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
+
+void HVFilterTable::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}

@@ -12,4 +12,6 @@ class HVFilterTable : public QListView {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A quick second click toggles the row again, as a check box's would.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

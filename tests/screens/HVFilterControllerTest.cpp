@@ -97,6 +97,17 @@ TEST_F(HVFilterControllerTest, TagTableIgnoresKeysAndNeverShowsASelection) {
     EXPECT_EQ(tagTitles(*filter), "Work");
 }
 
+// A quick second click on a row left the tag as the first click set it: Qt sends that click as a
+// double click with no press, which a list view takes for no click at all.
+TEST_F(HVFilterControllerTest, AQuickSecondClickOnARowTogglesItsTagBack) {
+    const QPoint work = rowRect(rowOf(QStringLiteral("Work"))).center();
+    QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, work);
+    ASSERT_EQ(tagTitles(*filter), "Home,Work");
+    QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, work);
+    QTest::mouseRelease(table().viewport(), Qt::LeftButton, {}, work);
+    EXPECT_EQ(tagTitles(*filter), "Home");
+}
+
 TEST_F(HVFilterControllerTest, TagNamesThatLookLikeMarkupShowAsWritten) {
     const QRect row = rowRect(rowOf(QStringLiteral("<b>x</b>")));
     const QImage drawn = renderWidget(*table().viewport()).copy(row.adjusted(26, 0, 0, 0));
