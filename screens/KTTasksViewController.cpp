@@ -182,6 +182,8 @@ KTTasksViewController::KTTasksViewController(KTSettingsWindowOpener& settingsOpe
 KTTasksViewController::~KTTasksViewController() {
     closeCountPopover();
     qApp->removeEventFilter(this);
+    // The table closes an open title editor only once this screen's own part is gone.
+    rowDelegate_->disconnect(this);
 }
 
 void KTTasksViewController::setCountPopoverContentFactory(KTCountPopoverContentFactory factory) {

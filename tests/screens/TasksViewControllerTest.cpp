@@ -281,4 +281,17 @@ TEST_F(TasksViewControllerTest, AResizeWhileTypingKeepsTheEditorAndItsText) {
     EXPECT_FALSE(screen->logic().isEditing());
 }
 
+// The table closes a focused title editor as it goes, after the screen's own part is already gone:
+// that close must not reach the screen (undefined behaviour).
+TEST_F(TasksViewControllerTest, TheScreenGoesWithATitleBeingTyped) {
+    addTask("Draft");
+    screen->update();
+    typeIntoTitle(rowOf("Draft"), QStringLiteral("Typed"));
+    ASSERT_NE(editor(), nullptr);
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    editor()->setFocus();
+    ASSERT_TRUE(editor()->hasFocus()); // the fixture then lets the screen go
+}
+
 } // namespace
