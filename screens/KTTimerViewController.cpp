@@ -118,6 +118,9 @@ KTTimerViewController::~KTTimerViewController() {
     stopRefresh();
     NotificationCenter::defaultCenter().removeObserver(filesObserver_);
     NotificationCenter::defaultCenter().removeObserver(searchObserver_);
+    // The task name field ends its editing only once this screen's own part is gone.
+    popUp_->setDelegate(nullptr);
+    popUp_->setDataSource(nullptr);
 }
 
 void KTTimerViewController::layOut() {

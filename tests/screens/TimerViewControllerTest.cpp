@@ -448,4 +448,17 @@ TEST_F(TimerViewControllerTest, GoldenRunningWorkInLightAndDark) {
     Appearance::instance().setMode(Appearance::Mode::Light);
 }
 
+// The screen's base hides it as it goes, which ends a task name being typed: that end must not
+// reach the screen, whose own part is gone by then (undefined behaviour).
+TEST_F(TimerViewControllerTest, TheScreenGoesWithATaskNameBeingTyped) {
+    addTasks();
+    select("t1");
+    screen->show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QTest::mouseDClick(&popUp(), Qt::LeftButton, {}, popUp().rect().center());
+    ASSERT_TRUE(popUp().titleField()->hasFocus());
+    QTest::keyClicks(popUp().titleField(), "Renamed"); // the fixture then lets the screen go
+}
+
 } // namespace
