@@ -7,6 +7,7 @@
 #include "tasks/HVFilterObject.h"
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksList.h"
+#include "timer/KTPomodoro.h"
 #include "util/CalendarHelpers.h"
 #include "util/DateFormatHelpers.h"
 #include "util/Utf8.h"
@@ -93,6 +94,9 @@ ZKTimeIntervalPtr KTReportData::timeIntervalForIndex(std::int64_t index) const {
     if (index == 8) {
         auto all = filteredTaskContainer_.totalTimeInterval();
         all->setStartTimeStamp(CalendarHelpers::dateWithNoTime(all->startTimeStamp()));
+        // A completion time from another device may lie ages ahead, which would make bars by the
+        // million; no work is recorded that late.
+        all->setEndTimeStamp(std::min(all->endTimeStamp(), KTPomodoro::kLatestPossibleTime));
         return all;
     }
     return nullptr;
