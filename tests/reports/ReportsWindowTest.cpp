@@ -336,6 +336,35 @@ TEST_F(ReportsWindowTest, TheTaskPopUpFollowsTheChosenTaskAsTasksComeAndGo) {
     EXPECT_EQ(window->statistics().first(), QStringLiteral("4")) << "all work, the deleted tasks' as the default task's";
 }
 
+// The task menu's rows and choices went by their place in the tasks as they were when asked: a
+// task deleted by sync while the list was open, before the window's next look, shifted the rows
+// under the user, and a choice acted on the task after the one its row showed.
+TEST_F(ReportsWindowTest, AChoiceInTheTaskMenuActsOnTheTaskItsRowShowed) {
+    auto window = open();
+    ZKPopUpView* tasks = window->tasksPopUpView();
+    const auto title = [&](int row) {
+        const ZKPopUpListModel& rows = *tasks->dropList()->model();
+        return rows.data(rows.index(row), Qt::DisplayRole).toString();
+    };
+    tasks->showDropList();
+    ASSERT_EQ(title(2), QStringLiteral("<b>Read</b>"));
+    list->tasksContainer()->deleteChild(write.get());
+    EXPECT_EQ(title(2), QStringLiteral("<b>Read</b>"));
+    tasks->dropList()->activate(2);
+    EXPECT_EQ(window->model().selectedTaskID(), read->ID());
+    EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("<b>Read</b>"));
+
+    // A row whose task went meanwhile chooses nothing.
+    choose(tasks, 0);
+    tasks->showDropList();
+    ASSERT_EQ(title(1), QStringLiteral("<b>Read</b>"));
+    list->tasksContainer()->deleteChild(read.get());
+    tasks->dropList()->activate(1);
+    EXPECT_EQ(window->model().selectedTaskID(), std::nullopt);
+    EXPECT_EQ(tasks->indexOfSelectElement(), 0);
+    EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("All tasks"));
+}
+
 TEST_F(ReportsWindowTest, AtItsSmallestTheWindowStillShowsEveryStatisticWhole) {
     KTReportsWindowController window(*this, scheduler);
     window.show();
