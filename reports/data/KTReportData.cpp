@@ -275,7 +275,11 @@ std::size_t KTReportData::menuTaskCount() const {
 std::string KTReportData::menuTitleTaskAtIndex(std::size_t index) const {
     if (index == 0) return localized("All tasks");
     const auto& tasks = allTaskArray();
-    return index - 1 < tasks.size() ? prefixOf(tasks[index - 1]->localizedTitle(), 15) : std::string();
+    return index - 1 < tasks.size() ? menuTitleOfTask(*tasks[index - 1]) : std::string();
+}
+
+std::string KTReportData::menuTitleOfTask(const KTTask& task) {
+    return prefixOf(task.localizedTitle(), 15);
 }
 
 std::size_t KTReportData::menuIndexForTaskWithID(const std::optional<std::string>& id) const {
