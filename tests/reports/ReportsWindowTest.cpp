@@ -210,6 +210,19 @@ TEST_F(ReportsWindowTest, ClickingABarListsItsTasksAndTotal) {
     EXPECT_TRUE(matchesGolden(window->popover()->grab().toImage(), QStringLiteral("report-detail-list")));
 }
 
+// The bar list looked each task's title up among the translations: a task named like one of
+// their keys showed that translation instead.
+TEST_F(ReportsWindowTest, TheBarListShowsTitlesAsTheTasksHaveThem) {
+    const auto named = addTask("System Preferences");
+    record(*named, at("2023-11-14 13:00:00"));
+    auto window = open();
+    clickBar(*window, 1); // Tuesday
+    ASSERT_NE(window->pomodoroList(), nullptr);
+    const QTableWidget& rows = *window->pomodoroList()->tasksTable();
+    ASSERT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(rows.item(2, 0)->text(), QStringLiteral("System Preferences"));
+}
+
 // The popovers went wherever their anchor put them, past the screen's right or bottom edge.
 TEST_F(ReportsWindowTest, PopoversStayInsideTheScreensFreeArea) {
     auto window = open();
