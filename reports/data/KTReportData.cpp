@@ -361,7 +361,7 @@ std::shared_ptr<KTTask> KTReportData::selectedTaskInSelectedBar(std::size_t row)
 
 std::string KTReportData::titleForTaskInSelectedTimeIntervalAtIndex(std::size_t row) const {
     const auto task = selectedTaskInSelectedBar(row);
-    return task ? task->title() : std::string();
+    return task ? task->localizedTitle() : std::string();
 }
 
 std::uint64_t KTReportData::countPomodorosForTaskInSelectedTimeIntervalAtIndex(std::size_t row) const {
