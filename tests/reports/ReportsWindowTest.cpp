@@ -2,6 +2,7 @@
 
 #include "controls/Brisktoggle.h"
 #include "controls/GUBackView.h"
+#include "controls/ZKDatePicker.h"
 #include "controls/ZKDatePickerView.h"
 #include "controls/ZKPopUpList.h"
 #include "controls/ZKPopUpListModel.h"
@@ -433,6 +434,17 @@ TEST_F(ReportsWindowTest, DateFieldsTakeWholeDaysUpToTheNextMidnight) {
     pick(window->endDateView(), "2023-11-01 08:00:00");
     EXPECT_EQ(shown(), std::pair(at("2023-11-01 00:00:00"), at("2023-11-02 00:00:00")));
     EXPECT_EQ(window->model().numberOfIntervalsInSelectedPeriod(), 1);
+}
+
+// "All data" reaching back further than the date fields' five years showed the earliest date a
+// field takes as its start, not the period's.
+TEST_F(ReportsWindowTest, TheStartFieldShowsAllDataReachingBackYears) {
+    record(*write, at("2016-03-01 10:00:00"));
+    auto window = open();
+    choose(window->popUpView(), 8);
+    ASSERT_EQ(window->model().reportTimeInterval()->startTimeStamp(), at("2016-03-01 00:00:00"));
+    EXPECT_EQ(window->startDateView()->datePicker()->date(), QDate(2016, 3, 1));
+    EXPECT_EQ(window->endDateView()->datePicker()->date(), QDate(2023, 11, 14));
 }
 
 TEST_F(ReportsWindowTest, ColoursFollowAnAppearanceChangeWhileOpen) {
