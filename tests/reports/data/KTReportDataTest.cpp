@@ -105,6 +105,15 @@ TEST_F(ReportDataTest, AllDataEndsWhereWorkCanStillBeRecorded) {
     }
 }
 
+TEST_F(ReportDataTest, AllDataHoldsWorkStartedAtTheLatestPossibleTime) {
+    // Such a record is still counted everywhere else; an end of exactly that time left it out.
+    auto task = addTask("Write");
+    record(*task, at("2026-03-09 10:00:00"));
+    record(*task, KTPomodoro::kLatestPossibleTime);
+    report.setTimeIntervalWithIndex(8);
+    EXPECT_EQ(report.totalPomodoroCountWithCompletionState(3), 2);
+}
+
 TEST_F(ReportDataTest, PieKeepsElevenLargestAndGathersTheRestWithTheDefaultTask) {
     period("2026-03-09 00:00:00", "2026-03-09 23:59:58");
     const double day = at("2026-03-09 00:00:00");
