@@ -95,8 +95,8 @@ ZKTimeIntervalPtr KTReportData::timeIntervalForIndex(std::int64_t index) const {
         auto all = filteredTaskContainer_.totalTimeInterval();
         all->setStartTimeStamp(CalendarHelpers::dateWithNoTime(all->startTimeStamp()));
         // A completion time from another device may lie ages ahead, which would make bars by the
-        // million; no work is recorded that late.
-        all->setEndTimeStamp(std::min(all->endTimeStamp(), KTPomodoro::kLatestPossibleTime));
+        // million; no work starts later than the latest possible time, so the period ends just past it.
+        all->setEndTimeStamp(std::min(all->endTimeStamp(), KTPomodoro::kLatestPossibleTime + 1));
         return all;
     }
     return nullptr;

@@ -99,7 +99,7 @@ TEST_F(ReportDataTest, AllDataEndsWhereWorkCanStillBeRecorded) {
         SCOPED_TRACE(chosen ? "the task chosen" : "all tasks");
         report.showPreportForTaskAtIndex(chosen ? report.menuIndexForTaskWithID(chosen->ID()) : 0);
         report.setTimeIntervalWithIndex(8);
-        ASSERT_LE(report.reportTimeInterval()->endTimeStamp(), KTPomodoro::kLatestPossibleTime);
+        ASSERT_LE(report.reportTimeInterval()->endTimeStamp(), KTPomodoro::kLatestPossibleTime + 1);
         EXPECT_GE(report.reportTimeInterval()->endTimeStamp(), ZKDate::date());
         EXPECT_LT(report.numberOfIntervalsInSelectedPeriod(), 12 * 100);
     }
