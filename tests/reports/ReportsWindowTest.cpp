@@ -2,7 +2,9 @@
 
 #include "controls/Brisktoggle.h"
 #include "controls/GUBackView.h"
+#include "controls/GUDatePickerController.h"
 #include "controls/ZKDatePicker.h"
+#include "controls/ZKDatePickerDelegate.h"
 #include "controls/ZKDatePickerView.h"
 #include "controls/ZKPopUpList.h"
 #include "controls/ZKPopUpListModel.h"
@@ -20,6 +22,7 @@
 #include "tests/reports/ReportsWindowFixture.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -445,6 +448,11 @@ TEST_F(ReportsWindowTest, TheStartFieldShowsAllDataReachingBackYears) {
     ASSERT_EQ(window->model().reportTimeInterval()->startTimeStamp(), at("2016-03-01 00:00:00"));
     EXPECT_EQ(window->startDateView()->datePicker()->date(), QDate(2016, 3, 1));
     EXPECT_EQ(window->endDateView()->datePicker()->date(), QDate(2023, 11, 14));
+
+    // Its calendar shows that date too, not the earliest one it offers.
+    window->startDateView()->datePicker()->zkDelegate()->pickerDateIsFocusing();
+    ASSERT_NE(window->startDateView()->datePopover(), nullptr);
+    EXPECT_EQ(window->startDateView()->datePopover()->datePicker()->selectedDate(), QDate(2016, 3, 1));
 }
 
 TEST_F(ReportsWindowTest, ColoursFollowAnAppearanceChangeWhileOpen) {
