@@ -380,6 +380,22 @@ TEST_F(ReportsWindowTest, AChoiceInTheTaskMenuActsOnTheTaskItsRowShowed) {
     EXPECT_EQ(window->model().selectedTaskID(), std::nullopt);
     EXPECT_EQ(tasks->indexOfSelectElement(), 0);
     EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("All tasks"));
+
+    // The chosen task's own row, when that task went: the next look chooses all tasks, as for a
+    // chosen task that goes. The choice had taken that look as done and left the gone task's figures.
+    const auto plan = addTask("Plan");
+    record(*plan, at("2023-11-14 12:00:00"));
+    window->updateFromModel();
+    choose(tasks, 1);
+    ASSERT_EQ(window->model().selectedTaskID(), plan->ID());
+    tasks->showDropList();
+    ASSERT_EQ(title(1), QStringLiteral("Plan"));
+    list->tasksContainer()->deleteChild(plan.get());
+    tasks->dropList()->activate(1);
+    window->updateFromModel();
+    EXPECT_EQ(window->model().selectedTaskID(), std::nullopt);
+    EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("All tasks"));
+    EXPECT_EQ(window->statistics().first(), QStringLiteral("4")) << "all work, the deleted tasks' as the default task's";
 }
 
 TEST_F(ReportsWindowTest, AtItsSmallestTheWindowStillShowsEveryStatisticWhole) {
