@@ -352,10 +352,11 @@ void KTReportsWindowController::updateFromModel() {
         list_ = list;
         model_.setList(list_.get());
     }
-    if (seen_ && *seen_ == seenNow()) return;
-    // A chosen task that is gone from the menu leaves all tasks chosen, as if the user chose them.
+    // A chosen task that is gone from the menu leaves all tasks chosen, as if the user chose them;
+    // also when a refresh since it went (a choice, the units) took the tasks as seen.
     if (model_.selectedTaskID() && model_.indexOfSelectedTask() == 0)
         return popUpViewDidSelectElementWithIndex(tasksPopUpView_, 0);
+    if (seen_ && *seen_ == seenNow()) return;
     // "All data" spans the history, which may have grown.
     if (popUpView_->indexOfSelectElement() == kAllData) model_.setTimeIntervalWithIndex(kAllData);
     showChanges(true);
