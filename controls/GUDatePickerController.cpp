@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -25,10 +26,10 @@ GUDatePickerController::GUDatePickerController(QWidget* owner)
     // A popup would grab the keyboard from the owner's field, so this is a tool window that
     // never takes the focus.
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      datePicker_(new QCalendarWidget(this)) {
+      datePicker_(new QCalendarWidget(this)), earliest_(calendarDay(addingYears(Clock::now(), -5))),
+      latest_(calendarDay(addingYears(Clock::now(), 5))) {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    const double now = Clock::now();
-    datePicker_->setDateRange(calendarDay(addingYears(now, -5)), calendarDay(addingYears(now, 5)));
+    datePicker_->setDateRange(earliest_, latest_);
     datePicker_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     datePicker_->setFirstDayOfWeek(firstDayOfWeek());
     auto* layout = new QVBoxLayout(this);
@@ -40,7 +41,10 @@ GUDatePickerController::GUDatePickerController(QWidget* owner)
 void GUDatePickerController::setDate(double date) {
     date_ = date;
     const QSignalBlocker blocker(datePicker_);
-    datePicker_->setSelectedDate(calendarDay(date));
+    // As its field, it shows a date outside its years rather than the nearest one it offers.
+    const QDate day = calendarDay(date);
+    if (day.isValid()) datePicker_->setDateRange(std::min(day, earliest_), std::max(day, latest_));
+    datePicker_->setSelectedDate(day);
 }
 
 void GUDatePickerController::dateSelect(const QDate& day) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QWidget>
 #include <optional>
 
@@ -8,7 +9,7 @@ class QCalendarWidget;
 
 // The popover of a ZKDatePickerView: a month calendar in a small window that closes on a click
 // outside it and its owner. It never takes the keyboard, so typing stays in the owner's field.
-// Dates from five years before to five years after its opening can be picked.
+// Dates from five years before to five years after its opening can be picked, and a date given it.
 class GUDatePickerController : public QWidget {
     Q_OBJECT
 
@@ -20,7 +21,7 @@ class GUDatePickerController : public QWidget {
     void setDelegate(GUDatePickerControllerDelegate* delegate) { delegate_ = delegate; }
 
     std::optional<double> date() const { return date_; }
-    // Shown by the calendar; sends nothing.
+    // Shown by the calendar, also outside the years that can be picked; sends nothing.
     void setDate(double date);
 
     QCalendarWidget* datePicker() const { return datePicker_; }
@@ -41,4 +42,6 @@ class GUDatePickerController : public QWidget {
     GUDatePickerControllerDelegate* delegate_ = nullptr;
     std::optional<double> date_;
     QCalendarWidget* datePicker_;
+    // The days that can be picked, besides one given it.
+    QDate earliest_, latest_;
 };

@@ -11,6 +11,7 @@
 #include "platform/foundation/Clock.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,10 +20,10 @@ constexpr double focusDelay = 0.05;
 } // namespace
 
 ZKDatePickerView::ZKDatePickerView(QWidget* parent)
-    : QWidget(parent), borderColor_(lightGrayColor()), datePicker_(new ZKDatePicker(this)) {
+    : QWidget(parent), borderColor_(lightGrayColor()), datePicker_(new ZKDatePicker(this)),
+      earliest_(addingYears(Clock::now(), -5)), latest_(addingYears(Clock::now(), 5)) {
     setFocusPolicy(Qt::ClickFocus);
-    const double now = Clock::now();
-    datePicker_->setDateRange(addingYears(now, -5), addingYears(now, 5));
+    datePicker_->setDateRange(earliest_, latest_);
     datePicker_->setZkDelegate(this);
     connect(datePicker_, &CalendarDateEdit::dateValueEdited, this, &ZKDatePickerView::action);
     updateDatePickerFrame();
@@ -39,6 +40,8 @@ GUDatePickerController* ZKDatePickerView::datePopover() const {
 }
 
 void ZKDatePickerView::setDate(double date) {
+    // The field shows no date outside its range: a shown one widens it ("All data" reaching back).
+    if (std::isfinite(date)) datePicker_->setDateRange(std::min(date, earliest_), std::max(date, latest_));
     datePicker_->setDateValue(date);
 }
 

@@ -31,7 +31,8 @@ class ZKDatePickerView : public QWidget,
     ZKDatePickerViewDelegate* delegate() const { return delegate_; }
     void setDelegate(ZKDatePickerViewDelegate* delegate) { delegate_ = delegate; }
 
-    // Sets the inline field only; reports nothing.
+    // Sets the inline field only, also to a date outside the years that can be entered; reports
+    // nothing.
     void setDate(double date);
     void setTextColor(const QColor& color);
     // Invalid (none) fills white.
@@ -81,5 +82,7 @@ class ZKDatePickerView : public QWidget,
     QPointer<GUDatePickerController> datePopover_;
     GUDatePickerController* controller_ = nullptr;
     ZKDatePicker* datePicker_;
+    // The dates that can be entered.
+    double earliest_, latest_;
     CancelHandle pendingFocus_;
 };

@@ -326,6 +326,8 @@ void KTReportsWindowController::showChanges(bool keepPan) {
     }
 
     // The chosen task's place in the menu moves as tasks come and go.
+    const auto& tasks = model_.allTaskArray();
+    menuTasks_.assign(tasks.begin(), tasks.begin() + std::ptrdiff_t(model_.menuTaskCount() - 1));
     tasksPopUpView_->setIndexOfSelectElement(qint64(model_.indexOfSelectedTask()));
     tasksPopUpView_->updateContent();
     popUpView_->updateContent();
@@ -350,10 +352,11 @@ void KTReportsWindowController::updateFromModel() {
         list_ = list;
         model_.setList(list_.get());
     }
-    if (seen_ && *seen_ == seenNow()) return;
-    // A chosen task that is gone from the menu leaves all tasks chosen, as if the user chose them.
+    // A chosen task that is gone from the menu leaves all tasks chosen, as if the user chose them;
+    // also when a refresh since it went (a choice, the units) took the tasks as seen.
     if (model_.selectedTaskID() && model_.indexOfSelectedTask() == 0)
         return popUpViewDidSelectElementWithIndex(tasksPopUpView_, 0);
+    if (seen_ && *seen_ == seenNow()) return;
     // "All data" spans the history, which may have grown.
     if (popUpView_->indexOfSelectElement() == kAllData) model_.setTimeIntervalWithIndex(kAllData);
     showChanges(true);
@@ -403,12 +406,14 @@ void KTReportsWindowController::updateDetailsHeight() {
 // ---- Choices ----------------------------------------------------------------------------------
 
 qint64 KTReportsWindowController::numberElementsforPopUpView(ZKPopUpView* view) {
-    return view == popUpView_ ? qint64(titleArray_.size()) : qint64(model_.menuTaskCount());
+    return view == popUpView_ ? qint64(titleArray_.size()) : qint64(1 + menuTasks_.size());
 }
 
 QString KTReportsWindowController::popUpViewElementWithIndex(ZKPopUpView* view, qint64 index) {
     if (view == popUpView_) return index >= 0 && index < titleArray_.size() ? titleArray_[index] : QString();
-    return QString::fromStdString(model_.menuTitleTaskAtIndex(std::size_t(index)));
+    if (index == 0) return QString::fromStdString(model_.menuTitleTaskAtIndex(0));
+    if (index < 0 || index > qint64(menuTasks_.size())) return {};
+    return QString::fromStdString(KTReportData::menuTitleOfTask(*menuTasks_[std::size_t(index) - 1]));
 }
 
 void KTReportsWindowController::popUpViewDidSelectElementWithIndex(ZKPopUpView* view, qint64 index) {
@@ -416,8 +421,15 @@ void KTReportsWindowController::popUpViewDidSelectElementWithIndex(ZKPopUpView* 
     if (view == popUpView_) {
         model_.setTimeIntervalWithIndex(index);
     } else {
-        if (index == 0) control_->selectTab(0);
-        model_.showPreportForTaskAtIndex(std::size_t(index));
+        // Where the task its row showed is now; when it is gone, nothing is chosen.
+        std::size_t at = 0;
+        if (index > 0)
+            at = index <= qint64(menuTasks_.size())
+                     ? model_.menuIndexForTaskWithID(menuTasks_[std::size_t(index) - 1]->ID())
+                     : ZKNotFound;
+        if (at == ZKNotFound) return showChanges();
+        if (at == 0) control_->selectTab(0);
+        model_.showPreportForTaskAtIndex(at);
     }
     saveReportsSettings();
     showChanges();

@@ -157,6 +157,9 @@ class KTReportsWindowController : public KTBaseWindowController,
     std::shared_ptr<KTTasksList> list_;
     std::optional<Seen> seen_;
     QStringList titleArray_;
+    // The tasks the task menu lists after "All tasks", as of the last refresh: an open list draws
+    // its rows late, and a choice acts on the task its row showed.
+    KTFilteredTaskContainer::TasksArray menuTasks_;
     bool isRestoringSettings_ = false;
 
     ZKPopUpView* tasksPopUpView_ = nullptr;

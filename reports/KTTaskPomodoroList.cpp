@@ -103,8 +103,7 @@ void KTTaskPomodoroList::refresh() {
     const QFont countFont = namedFont(QStringLiteral("HelveticaNeue"), 15);
     for (std::int64_t row = 0; row < rows; ++row) {
         // Item views draw their text as plain text.
-        tasksTable_->setItem(int(row), 0, cell(localized(dataSource_->titleTaskAtIndex(*this, row).toUtf8().constData()),
-                                               titleFont, Qt::AlignLeft));
+        tasksTable_->setItem(int(row), 0, cell(dataSource_->titleTaskAtIndex(*this, row), titleFont, Qt::AlignLeft));
         tasksTable_->setItem(int(row), 1,
                              cell(amountText(dataSource_->countPomodoroForTaskAtIndex(*this, row),
                                              dataSource_->pomodorosDurationForTaskAtIndex(*this, row)),

@@ -7,6 +7,7 @@
 #include "tasks/HVFilterObject.h"
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksList.h"
+#include "timer/KTPomodoro.h"
 #include "util/CalendarHelpers.h"
 #include "util/DateFormatHelpers.h"
 #include "util/Utf8.h"
@@ -93,6 +94,9 @@ ZKTimeIntervalPtr KTReportData::timeIntervalForIndex(std::int64_t index) const {
     if (index == 8) {
         auto all = filteredTaskContainer_.totalTimeInterval();
         all->setStartTimeStamp(CalendarHelpers::dateWithNoTime(all->startTimeStamp()));
+        // A completion time from another device may lie ages ahead, which would make bars by the
+        // million; no work starts later than the latest possible time, so the period ends just past it.
+        all->setEndTimeStamp(std::min(all->endTimeStamp(), KTPomodoro::kLatestPossibleTime + 1));
         return all;
     }
     return nullptr;
@@ -271,7 +275,11 @@ std::size_t KTReportData::menuTaskCount() const {
 std::string KTReportData::menuTitleTaskAtIndex(std::size_t index) const {
     if (index == 0) return localized("All tasks");
     const auto& tasks = allTaskArray();
-    return index - 1 < tasks.size() ? prefixOf(tasks[index - 1]->localizedTitle(), 15) : std::string();
+    return index - 1 < tasks.size() ? menuTitleOfTask(*tasks[index - 1]) : std::string();
+}
+
+std::string KTReportData::menuTitleOfTask(const KTTask& task) {
+    return prefixOf(task.localizedTitle(), 15);
 }
 
 std::size_t KTReportData::menuIndexForTaskWithID(const std::optional<std::string>& id) const {
@@ -353,7 +361,7 @@ std::shared_ptr<KTTask> KTReportData::selectedTaskInSelectedBar(std::size_t row)
 
 std::string KTReportData::titleForTaskInSelectedTimeIntervalAtIndex(std::size_t row) const {
     const auto task = selectedTaskInSelectedBar(row);
-    return task ? task->title() : std::string();
+    return task ? task->localizedTitle() : std::string();
 }
 
 std::uint64_t KTReportData::countPomodorosForTaskInSelectedTimeIntervalAtIndex(std::size_t row) const {

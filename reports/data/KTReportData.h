@@ -86,6 +86,8 @@ class KTReportData : public KTFilteredTaskContainerDataSource {
     // "All tasks", then the counted tasks (narrowed by the tag filter).
     std::size_t menuTaskCount() const;
     std::string menuTitleTaskAtIndex(std::size_t index) const;
+    // A task's title in the menu: its first 15 characters.
+    static std::string menuTitleOfTask(const KTTask& task);
     // ZKNotFound for an empty id, an unknown one, and the default task while the list hides it.
     std::size_t menuIndexForTaskWithID(const std::optional<std::string>& id) const;
     // 0 all tasks; k the menu's task k (forcing the bar chart); past the end nothing happens.

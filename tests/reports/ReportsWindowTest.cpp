@@ -2,6 +2,9 @@
 
 #include "controls/Brisktoggle.h"
 #include "controls/GUBackView.h"
+#include "controls/GUDatePickerController.h"
+#include "controls/ZKDatePicker.h"
+#include "controls/ZKDatePickerDelegate.h"
 #include "controls/ZKDatePickerView.h"
 #include "controls/ZKPopUpList.h"
 #include "controls/ZKPopUpListModel.h"
@@ -19,6 +22,7 @@
 #include "tests/reports/ReportsWindowFixture.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -210,6 +214,19 @@ TEST_F(ReportsWindowTest, ClickingABarListsItsTasksAndTotal) {
     EXPECT_TRUE(matchesGolden(window->popover()->grab().toImage(), QStringLiteral("report-detail-list")));
 }
 
+// The bar list looked each task's title up among the translations: a task named like one of
+// their keys showed that translation instead.
+TEST_F(ReportsWindowTest, TheBarListShowsTitlesAsTheTasksHaveThem) {
+    const auto named = addTask("System Preferences");
+    record(*named, at("2023-11-14 13:00:00"));
+    auto window = open();
+    clickBar(*window, 1); // Tuesday
+    ASSERT_NE(window->pomodoroList(), nullptr);
+    const QTableWidget& rows = *window->pomodoroList()->tasksTable();
+    ASSERT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(rows.item(2, 0)->text(), QStringLiteral("System Preferences"));
+}
+
 // The popovers went wherever their anchor put them, past the screen's right or bottom edge.
 TEST_F(ReportsWindowTest, PopoversStayInsideTheScreensFreeArea) {
     auto window = open();
@@ -336,6 +353,51 @@ TEST_F(ReportsWindowTest, TheTaskPopUpFollowsTheChosenTaskAsTasksComeAndGo) {
     EXPECT_EQ(window->statistics().first(), QStringLiteral("4")) << "all work, the deleted tasks' as the default task's";
 }
 
+// The task menu's rows and choices went by their place in the tasks as they were when asked: a
+// task deleted by sync while the list was open, before the window's next look, shifted the rows
+// under the user, and a choice acted on the task after the one its row showed.
+TEST_F(ReportsWindowTest, AChoiceInTheTaskMenuActsOnTheTaskItsRowShowed) {
+    auto window = open();
+    ZKPopUpView* tasks = window->tasksPopUpView();
+    const auto title = [&](int row) {
+        const ZKPopUpListModel& rows = *tasks->dropList()->model();
+        return rows.data(rows.index(row), Qt::DisplayRole).toString();
+    };
+    tasks->showDropList();
+    ASSERT_EQ(title(2), QStringLiteral("<b>Read</b>"));
+    list->tasksContainer()->deleteChild(write.get());
+    EXPECT_EQ(title(2), QStringLiteral("<b>Read</b>"));
+    tasks->dropList()->activate(2);
+    EXPECT_EQ(window->model().selectedTaskID(), read->ID());
+    EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("<b>Read</b>"));
+
+    // A row whose task went meanwhile chooses nothing.
+    choose(tasks, 0);
+    tasks->showDropList();
+    ASSERT_EQ(title(1), QStringLiteral("<b>Read</b>"));
+    list->tasksContainer()->deleteChild(read.get());
+    tasks->dropList()->activate(1);
+    EXPECT_EQ(window->model().selectedTaskID(), std::nullopt);
+    EXPECT_EQ(tasks->indexOfSelectElement(), 0);
+    EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("All tasks"));
+
+    // The chosen task's own row, when that task went: the next look chooses all tasks, as for a
+    // chosen task that goes. The choice had taken that look as done and left the gone task's figures.
+    const auto plan = addTask("Plan");
+    record(*plan, at("2023-11-14 12:00:00"));
+    window->updateFromModel();
+    choose(tasks, 1);
+    ASSERT_EQ(window->model().selectedTaskID(), plan->ID());
+    tasks->showDropList();
+    ASSERT_EQ(title(1), QStringLiteral("Plan"));
+    list->tasksContainer()->deleteChild(plan.get());
+    tasks->dropList()->activate(1);
+    window->updateFromModel();
+    EXPECT_EQ(window->model().selectedTaskID(), std::nullopt);
+    EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("All tasks"));
+    EXPECT_EQ(window->statistics().first(), QStringLiteral("4")) << "all work, the deleted tasks' as the default task's";
+}
+
 TEST_F(ReportsWindowTest, AtItsSmallestTheWindowStillShowsEveryStatisticWhole) {
     KTReportsWindowController window(*this, scheduler);
     window.show();
@@ -391,6 +453,22 @@ TEST_F(ReportsWindowTest, DateFieldsTakeWholeDaysUpToTheNextMidnight) {
     pick(window->endDateView(), "2023-11-01 08:00:00");
     EXPECT_EQ(shown(), std::pair(at("2023-11-01 00:00:00"), at("2023-11-02 00:00:00")));
     EXPECT_EQ(window->model().numberOfIntervalsInSelectedPeriod(), 1);
+}
+
+// "All data" reaching back further than the date fields' five years showed the earliest date a
+// field takes as its start, not the period's.
+TEST_F(ReportsWindowTest, TheStartFieldShowsAllDataReachingBackYears) {
+    record(*write, at("2016-03-01 10:00:00"));
+    auto window = open();
+    choose(window->popUpView(), 8);
+    ASSERT_EQ(window->model().reportTimeInterval()->startTimeStamp(), at("2016-03-01 00:00:00"));
+    EXPECT_EQ(window->startDateView()->datePicker()->date(), QDate(2016, 3, 1));
+    EXPECT_EQ(window->endDateView()->datePicker()->date(), QDate(2023, 11, 14));
+
+    // Its calendar shows that date too, not the earliest one it offers.
+    window->startDateView()->datePicker()->zkDelegate()->pickerDateIsFocusing();
+    ASSERT_NE(window->startDateView()->datePopover(), nullptr);
+    EXPECT_EQ(window->startDateView()->datePopover()->datePicker()->selectedDate(), QDate(2016, 3, 1));
 }
 
 TEST_F(ReportsWindowTest, ColoursFollowAnAppearanceChangeWhileOpen) {

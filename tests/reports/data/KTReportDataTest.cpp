@@ -5,7 +5,9 @@
 #include "tasks/HVFilterObject.h"
 #include "tests/reports/data/ReportFixture.h"
 #include "tests/support/PinnedCalendar.h"
+#include "timer/KTPomodoro.h"
 #include "timer/ZKTimerProtocol.h"
+#include "util/ZKDate.h"
 #include "util/ZKNotFound.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,34 @@ TEST_F(ReportDataTest, StepFollowsTheChosenPeriod) {
     EXPECT_FALSE(report.timeIntervalForIndex(9));
     report.setTimeIntervalWithIndex(1);
     ASSERT_EQ(report.numberOfIntervalsInSelectedPeriod(), 1);
+}
+
+TEST_F(ReportDataTest, AllDataEndsWhereWorkCanStillBeRecorded) {
+    // A task that came by sync completed in the year 9999 stretched "All data" to then: 95,000
+    // month bars, and a completion a million years on millions of them, built on every look.
+    FakeScheduler at2026{ReportFixture::at("2026-03-11 12:00:00")};
+    auto task = addTask("Write");
+    record(*task, at("2026-03-09 10:00:00"));
+    auto synced = addTask("Synced");
+    synced->setCompletionState(3);
+    synced->setValueForKey(253402214400.0, "completionTime"); // 9999-12-31
+    for (auto* chosen : {static_cast<KTTask*>(nullptr), synced.get()}) {
+        SCOPED_TRACE(chosen ? "the task chosen" : "all tasks");
+        report.showPreportForTaskAtIndex(chosen ? report.menuIndexForTaskWithID(chosen->ID()) : 0);
+        report.setTimeIntervalWithIndex(8);
+        ASSERT_LE(report.reportTimeInterval()->endTimeStamp(), KTPomodoro::kLatestPossibleTime + 1);
+        EXPECT_GE(report.reportTimeInterval()->endTimeStamp(), ZKDate::date());
+        EXPECT_LT(report.numberOfIntervalsInSelectedPeriod(), 12 * 100);
+    }
+}
+
+TEST_F(ReportDataTest, AllDataHoldsWorkStartedAtTheLatestPossibleTime) {
+    // Such a record is still counted everywhere else; an end of exactly that time left it out.
+    auto task = addTask("Write");
+    record(*task, at("2026-03-09 10:00:00"));
+    record(*task, KTPomodoro::kLatestPossibleTime);
+    report.setTimeIntervalWithIndex(8);
+    EXPECT_EQ(report.totalPomodoroCountWithCompletionState(3), 2);
 }
 
 TEST_F(ReportDataTest, PieKeepsElevenLargestAndGathersTheRestWithTheDefaultTask) {
