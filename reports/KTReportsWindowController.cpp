@@ -22,6 +22,7 @@
 #include "screens/HVTagsBackView.h"
 #include "settings/KTAppSettings.h"
 #include "tasks/HVFilterObject.h"
+#include "timer/KTPomodoro.h"
 #include "util/CalendarHelpers.h"
 #include "util/ZKHelpers.h"
 #include "util/ZKNotFound.h"
@@ -514,9 +515,12 @@ void KTReportsWindowController::restoreReportsPeriod() {
     model_.setTimeIntervalWithIndex(index);
     if (index != 0 || defaults.objectForKey(kPeriodStartKey).isNone() || defaults.objectForKey(kPeriodEndKey).isNone())
         return;
+    const double start = defaults.doubleForKey(kPeriodStartKey), end = defaults.doubleForKey(kPeriodEndKey);
+    // A damaged file must not make a period no field offers (years of bars, or none).
+    if (!(0 <= start && start < end && end <= KTPomodoro::kLatestPossibleTime + 1)) return;
     const ZKTimeIntervalPtr& period = model_.reportTimeInterval();
-    period->setStartTimeStamp(defaults.doubleForKey(kPeriodStartKey));
-    period->setEndTimeStamp(defaults.doubleForKey(kPeriodEndKey));
+    period->setStartTimeStamp(start);
+    period->setEndTimeStamp(end);
     model_.updateStepValue();
 }
 

@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,6 +151,11 @@ TEST_F(ReportsWindowTest, ChoicesAreStoredAndComeBackInANewWindow) {
 }
 
 TEST_F(ReportsWindowTest, AStoredChoiceThatNoLongerHoldsFallsBack) {
+    const auto storePeriod = [](double start, double end) {
+        defaults().setIntegerForKey(0, "reports_period_idx");
+        defaults().setDoubleForKey(start, "reports_period_start");
+        defaults().setDoubleForKey(end, "reports_period_end");
+    };
     struct Case {
         const char* name;
         std::function<void()> store;
@@ -163,6 +169,9 @@ TEST_F(ReportsWindowTest, AStoredChoiceThatNoLongerHoldsFallsBack) {
              defaults().setDoubleForKey(1000, "reports_period_start");
          },
          0, 0},
+        {"a custom period reaching ages past what can be recorded", [&] { storePeriod(1000, 253402300800); }, 0, 0},
+        {"a custom period ending before it starts", [&] { storePeriod(2e9, 1e9); }, 0, 0},
+        {"a custom period of no number", [&] { storePeriod(std::nan(""), 2e9); }, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
