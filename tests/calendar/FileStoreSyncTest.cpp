@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -358,3 +359,36 @@ TEST_F(FileStoreSync, CalendarsWhoseFileNamesHoldTheSeparatorsStayChosen) {
 }
 
 } // namespace
+
+// Two tasks of the base may name one event: a damaged base lists a task twice, or a task reached
+// this device with another's event ids. Their event is removed once, and the run completes.
+TEST_F(FileStoreSync, AnEventNamedByTwoTasksIsRemovedOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::shared_ptr<KTTask>& call)> share, finish;
+    };
+    const std::vector<Case> cases = {
+        {"deleted task listed twice",
+         [this](const auto& call) { manager->setLastSyncedTasksArray({call, call}); },
+         [this](const auto&) { tasks.clear(); }},
+        {"completed tasks sharing the event",
+         [this](const auto& call) {
+             addTask("Copy", "2024-05-07 10:00:00")->setCalendarID(call->calendarID());
+             syncNow();
+             ASSERT_EQ(baseTitles(), "Call,Copy");
+         },
+         [this](const auto&) {
+             for (const auto& task : tasks)
+                 task->setCompletionState(3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto call = startWithACall();
+        c.share(call);
+        c.finish(call);
+        syncNow();
+        EXPECT_TRUE(eventsOf(FileCalendarStore(calendars())).empty());
+        EXPECT_EQ(baseTitles(), "");
+    }
+}
