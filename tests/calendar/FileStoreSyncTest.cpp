@@ -337,22 +337,27 @@ TEST_F(FileStoreSync, AMoveOfTheTaskMovesAnEventWhoseStartHasSeconds) {
 }
 
 // Ids made of file names split the selection string at "|||" or "&&&": the selection grew with each
-// run, or the chosen calendar was lost.
-TEST_F(FileStoreSync, CalendarsWhoseFileNamesHoldTheSeparatorsStayChosen) {
-    for (const std::string name : {"team|||shared", "R&&&D", "100%", "line\nbreak"}) {
-        SCOPED_TRACE(name);
+// run, or the chosen calendar was lost. A title holding "&&&" split it into three, which named no
+// calendar: each run removed the mirrored events and lost the chosen calendar.
+TEST_F(FileStoreSync, CalendarsWhoseFileNamesOrTitlesHoldTheSeparatorsStayChosen) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"team|||shared", "Chosen"}, {"R&&&D", "Chosen"}, {"100%", "Chosen"},
+        {"line\nbreak", "Chosen"},   {"rd", "R&&&D"},     {"qa", "Q|||A"},
+    };
+    for (const auto& [name, title] : cases) {
+        SCOPED_TRACE(name + " " + title);
         std::filesystem::remove_all(calendars());
         std::filesystem::create_directories(calendars());
         writeBytes(calendars() + "/" + name + ".ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//"
-                                                      "EN\r\nX-WR-CALNAME:Chosen\r\nEND:VCALENDAR\r\n");
+                                                      "EN\r\nX-WR-CALNAME:" + title + "\r\nEND:VCALENDAR\r\n");
         const std::string id = FileCalendarStore(calendars()).calendars().at(0).identifier;
-        selection = id + "&&&Chosen";
+        selection = id + "&&&" + title;
         tasks.clear();
         addTask("Call", "2024-05-07 10:00:00");
         makeManager();
         connect();
         syncNow();
-        EXPECT_EQ(selection, id + "&&&Chosen");
+        EXPECT_EQ(selection, id + "&&&" + title);
         EXPECT_EQ(FileCalendarStore(calendars()).calendars().size(), 1u);
         EXPECT_NE(readBytes(calendars() + "/" + name + ".ics").find("SUMMARY:Call"), std::string::npos);
     }
