@@ -81,6 +81,18 @@ TEST(NewsFetchTest, RequestsCarryTheLastServerTimeOnlyOnceKnownWithEveryValueEnc
                   "/news/news.php?st=news0tkn1&ts=2023-11-15%2011%3A00%3A01&bid=com.ombrelyn.kettledesk&pro=1"}));
 }
 
+// The server's time goes back in every later request's address: one reply with a time of 100 KB
+// made each request far longer than a web server's front end takes, so no reply could ever bring
+// a shorter time again.
+TEST(NewsFetchTest, AnOverlongServerTimeIsNeverSentBack) {
+    NewsCenterFixture f;
+    f.start({200, json{{"ts", {{"NOW()", std::string(100000, 'x')}}}, {"newsIDs", json::array()}}.dump()});
+    f.fetch({200, "{}"});
+    // The peer, like most servers, answers an address of more than 8 KiB with 414 unseen.
+    const std::string withoutTime = "/news/news.php?st=news0tkn1&bid=com.ombrelyn.kettledesk&pro=1";
+    EXPECT_EQ(f.peer.targets(), (std::vector<std::string>{withoutTime, withoutTime}));
+}
+
 TEST(NewsFetchTest, WithoutSettingsOrInternetNothingIsSentAndTheGateStillHolds) {
     NewsCenterFixture f;
     for (const std::string host : {"", "127.0.0.1/evil?x=", "user@127.0.0.1"}) {
