@@ -273,7 +273,11 @@ void ZKCalendarSyncManager::mergeTasks(const CalendarInfo& calendar, Reading& re
 
     // Every change is staged here and written in one commit on the file-work queue. The tasks' ids
     // change with the staged events: when the changes are dropped, so are those.
-    const auto stage = [&writing](bool remove, const CalendarEvent& event) {
+    // Several tasks may name one event (a damaged base, ids from another device): it leaves the
+    // calendar once, and no task finds it after that, as a second removal would fail the run.
+    std::set<std::string> leaving;
+    const auto stage = [&writing, &leaving](bool remove, const CalendarEvent& event) {
+        if (remove) leaving.insert(event.externalIdentifier);
         writing.changes.push_back({remove, event});
     };
     const auto forgetID = [&undo](const std::shared_ptr<KTTask>& task, const std::string& id) {
@@ -287,7 +291,8 @@ void ZKCalendarSyncManager::mergeTasks(const CalendarInfo& calendar, Reading& re
         for (const auto& id : task->csiIdsInCalendarsArray()) {
             auto it = index.find(id);
             // An id named twice is still the task's own event.
-            if (it == index.end() || (found && found->externalIdentifier == id)) continue;
+            if (it == index.end() || leaving.contains(id) || (found && found->externalIdentifier == id))
+                continue;
             if (found) {
                 stage(true, it->second);
                 forgetID(task, id);

@@ -118,6 +118,8 @@ Result parse(std::string_view body) {
         if (const json* now = member(*ts, "NOW()")) {
             if (!now->is_string())
                 return {std::nullopt, refused(4, "The news reply's \"NOW()\" is not text.")};
+            if (now->get_ref<const std::string&>().size() > kMaxStampBytes)
+                return {std::nullopt, refused(5, "The news reply's \"NOW()\" is too long.")};
             Value::Dictionary stamp;
             stamp["NOW()"] = now->get<std::string>();
             reply["ts"] = std::move(stamp);

@@ -10,7 +10,9 @@
 // Reading the news service's JSON reply into the dictionary the news list merges. The reply comes
 // from outside, so it is refused whole when it is not a JSON object, larger than kMaxBytes, not
 // valid UTF-8, nested deeper than kMaxDepth, or when "ts" (an object whose "NOW()" is text),
-// "newsIDs" or "news" (arrays) has another type. JSON null counts as an absent key.
+// "newsIDs" or "news" (arrays) has another type. JSON null counts as an absent key. A "NOW()" longer
+// than kMaxStampBytes refuses it too: it goes back in the next request's address, and one a server
+// refuses would keep every later reply away.
 //
 // A reply is also refused when "newsIDs" holds more than kMaxNewsIDs elements: the news list checks
 // every item against them on the main thread.
@@ -29,6 +31,7 @@ inline constexpr std::size_t kMaxNews = 30; // as many as the cache keeps
 inline constexpr std::size_t kMaxNewsIDs = 1000;
 inline constexpr std::size_t kMaxButtons = 8;
 inline constexpr std::size_t kMaxExceptions = 64;
+inline constexpr std::size_t kMaxStampBytes = 256;
 inline constexpr const char* kErrorDomain = "NewsReply";
 
 struct Result {

@@ -15,8 +15,8 @@ namespace {
 constexpr const char* kFolder = "AdvertisingPackage";
 constexpr std::string_view kStagingPrefix = "AdvertisingPackage.new-";
 constexpr const char* kOldFolder = "old";
-// A package is a list and a few dozen icons.
-constexpr ZipArchive::Limits kLimits{400, std::uint64_t(32) << 20, 200, true};
+// A package is a list and a few dozen icons, four names deep.
+constexpr ZipArchive::Limits kLimits{400, std::uint64_t(32) << 20, 200, true, 4};
 
 ZKError failure(const std::string& message) {
     return ZKError{"AdvertisingPackage", 2, message};

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
+#include "services/NewsReply.h"
 
 #include <algorithm>
 #include <string_view>
@@ -59,7 +60,10 @@ void ZKNewsCenterData::addNewsData(const Value& reply) {
 
 void ZKNewsCenterData::merge(const Value& dictionary, bool fromReply) {
     if (!dictionary.isDictionary()) return;
-    if (const Value& now = dictionary["ts"]["NOW()"]; now.isText()) lastDate_ = now.text();
+    // A cache written before replies were capped may hold a longer time: sent back, it would keep
+    // every reply away.
+    const Value& now = dictionary["ts"]["NOW()"];
+    if (now.isText() && now.text().size() <= NewsReply::kMaxStampBytes) lastDate_ = now.text();
     if (!news_.empty()) dropItemsNotListedIn(dictionary["newsIDs"]);
 
     const Value::Array& elements = dictionary["news"].array();

@@ -18,17 +18,18 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
 } // namespace
 
 std::vector<std::string> idsArrayFromSelectedCalendarIdentifiers(std::string_view selection) {
-    const auto parts = split(selection, TitleSeparator);
-    if (parts.size() != 2) return {};
+    const std::size_t title = selection.find(TitleSeparator);
+    if (title == std::string_view::npos) return {};
     std::vector<std::string> ids;
-    for (std::string_view id : split(parts[0], IdsSeparator))
+    for (std::string_view id : split(selection.substr(0, title), IdsSeparator))
         ids.emplace_back(id);
     return ids;
 }
 
 std::string titleFromSelectedCalendarIdentifiers(std::string_view selection) {
-    const auto parts = split(selection, TitleSeparator);
-    return parts.size() == 2 ? std::string(parts[1]) : std::string();
+    const std::size_t title = selection.find(TitleSeparator);
+    if (title == std::string_view::npos) return {};
+    return std::string(selection.substr(title + TitleSeparator.size()));
 }
 
 std::string calendarIdentifiersStringWithIDSArray(const std::vector<std::string>& ids,

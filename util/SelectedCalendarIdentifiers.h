@@ -8,10 +8,10 @@
 // "|||", then "&&&" and the calendar's title. Kept in the second settings object, read and
 // written by the calendar mirror.
 
-// The ids; none unless the string splits at "&&&" into exactly two parts. A first part without
-// "|||" is one id (possibly empty).
+// The string splits at its first "&&&": ids never hold one (stores encode it), a calendar's title
+// may. The ids before it; none without it. A first part without "|||" is one id (possibly empty).
 std::vector<std::string> idsArrayFromSelectedCalendarIdentifiers(std::string_view selection);
-// The title: the second part when the string splits at "&&&" into exactly two parts, else empty.
+// The title after it, else empty.
 std::string titleFromSelectedCalendarIdentifiers(std::string_view selection);
 // The string of at most the last 50 ids and the title.
 std::string calendarIdentifiersStringWithIDSArray(const std::vector<std::string>& ids,

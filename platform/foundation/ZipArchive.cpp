@@ -134,7 +134,8 @@ Unpacked unpack(const std::string& archivePath, const std::string& folder, const
         auto parts = components(entry);
         // A backslash is a separator to some unpackers: such a name could mean another path there.
         const bool backslash = limits.refuseBackslashes && entry.find('\\') != std::string::npos;
-        if (unfit || !parts || backslash || isSymbolicLink(info)) {
+        const bool deep = parts && limits.maxDepth && parts->size() > limits.maxDepth;
+        if (unfit || !parts || backslash || deep || isSymbolicLink(info)) {
             result.refused.push_back(entry);
             continue;
         }

@@ -23,6 +23,9 @@ struct Limits {
     std::uint64_t maxRatio = 0;
     // Refuse names holding a backslash, which some unpackers take as a separator.
     bool refuseBackslashes = false;
+    // Refuse names of more components: one name could otherwise make thousands of nested folders,
+    // a tree too deep to remove with the open files a process has.
+    std::size_t maxDepth = 0;
 };
 
 // Unpacks every entry into `folder`, which must exist, as plain folders and files (mode 0700 and

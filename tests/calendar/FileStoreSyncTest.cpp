@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -336,25 +337,63 @@ TEST_F(FileStoreSync, AMoveOfTheTaskMovesAnEventWhoseStartHasSeconds) {
 }
 
 // Ids made of file names split the selection string at "|||" or "&&&": the selection grew with each
-// run, or the chosen calendar was lost.
-TEST_F(FileStoreSync, CalendarsWhoseFileNamesHoldTheSeparatorsStayChosen) {
-    for (const std::string name : {"team|||shared", "R&&&D", "100%", "line\nbreak"}) {
-        SCOPED_TRACE(name);
+// run, or the chosen calendar was lost. A title holding "&&&" split it into three, which named no
+// calendar: each run removed the mirrored events and lost the chosen calendar.
+TEST_F(FileStoreSync, CalendarsWhoseFileNamesOrTitlesHoldTheSeparatorsStayChosen) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"team|||shared", "Chosen"}, {"R&&&D", "Chosen"}, {"100%", "Chosen"},
+        {"line\nbreak", "Chosen"},   {"rd", "R&&&D"},     {"qa", "Q|||A"},
+    };
+    for (const auto& [name, title] : cases) {
+        SCOPED_TRACE(name + " " + title);
         std::filesystem::remove_all(calendars());
         std::filesystem::create_directories(calendars());
         writeBytes(calendars() + "/" + name + ".ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//"
-                                                      "EN\r\nX-WR-CALNAME:Chosen\r\nEND:VCALENDAR\r\n");
+                                                      "EN\r\nX-WR-CALNAME:" + title + "\r\nEND:VCALENDAR\r\n");
         const std::string id = FileCalendarStore(calendars()).calendars().at(0).identifier;
-        selection = id + "&&&Chosen";
+        selection = id + "&&&" + title;
         tasks.clear();
         addTask("Call", "2024-05-07 10:00:00");
         makeManager();
         connect();
         syncNow();
-        EXPECT_EQ(selection, id + "&&&Chosen");
+        EXPECT_EQ(selection, id + "&&&" + title);
         EXPECT_EQ(FileCalendarStore(calendars()).calendars().size(), 1u);
         EXPECT_NE(readBytes(calendars() + "/" + name + ".ics").find("SUMMARY:Call"), std::string::npos);
     }
 }
 
 } // namespace
+
+// Two tasks of the base may name one event: a damaged base lists a task twice, or a task reached
+// this device with another's event ids. Their event is removed once, and the run completes.
+TEST_F(FileStoreSync, AnEventNamedByTwoTasksIsRemovedOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::shared_ptr<KTTask>& call)> share, finish;
+    };
+    const std::vector<Case> cases = {
+        {"deleted task listed twice",
+         [this](const auto& call) { manager->setLastSyncedTasksArray({call, call}); },
+         [this](const auto&) { tasks.clear(); }},
+        {"completed tasks sharing the event",
+         [this](const auto& call) {
+             addTask("Copy", "2024-05-07 10:00:00")->setCalendarID(call->calendarID());
+             syncNow();
+             ASSERT_EQ(baseTitles(), "Call,Copy");
+         },
+         [this](const auto&) {
+             for (const auto& task : tasks)
+                 task->setCompletionState(3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto call = startWithACall();
+        c.share(call);
+        c.finish(call);
+        syncNow();
+        EXPECT_TRUE(eventsOf(FileCalendarStore(calendars())).empty());
+        EXPECT_EQ(baseTitles(), "");
+    }
+}

@@ -2,6 +2,12 @@
 
 #include "tests/services/AdvertisingPackages.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
 TEST(AdvertisingPackageTest, AGoodPackageReplacesTheInstalledOneAndAHostileOneChangesNothing) {
     Packages p;
     ZKAdvertisingPackage::Result first = ZKAdvertisingPackage::install(p.archive("good"), p.caches);
@@ -27,4 +33,25 @@ TEST(AdvertisingPackageTest, AGoodPackageReplacesTheInstalledOneAndAHostileOneCh
     // The same package again installs over itself.
     EXPECT_TRUE(ZKAdvertisingPackage::install(p.archive("good"), p.caches).list);
     EXPECT_EQ(p.files(), installed);
+}
+
+// One entry's name can make two thousand nested folders (400 entries: 800,000, some 3 GB of
+// folders from a 3 MB download). A tree that deep cannot be removed with a desktop's usual 1,024
+// open files, so the refused package stayed in the caches folder for good.
+TEST(AdvertisingPackageTest, APackageOfDeepFoldersLeavesNothingBehind) {
+    Packages p;
+    ASSERT_TRUE(ZKAdvertisingPackage::install(p.archive("good"), p.caches).list);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit desktop = saved;
+    desktop.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &desktop), 0);
+    const ZKAdvertisingPackage::Result result = ZKAdvertisingPackage::install(p.archive("deep folders"), p.caches);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_FALSE(result.list);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(p.caches))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"AdvertisingPackage"});
 }

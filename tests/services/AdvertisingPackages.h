@@ -44,6 +44,7 @@ make("foreign class", [("AdvertisingPackage/AdvertisingAppsList.plist", listing(
 make("outside the layout", GOOD + [("AdvertisingPackage/run.sh", b"#!/bin/sh")])
 make("another top folder", GOOD + [("Other/AdvertisingAppsList.plist", b"x")])
 make("no list", GOOD[1:])
+make("deep folders", GOOD + [("AdvertisingPackage/Banners/D%d/" % i + "a/" * 2000, b"") for i in range(2)])
 with open(os.path.join(out, "not a zip.zip"), "wb") as f:
     f.write(b"PK not really")
 )py";

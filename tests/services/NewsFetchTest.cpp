@@ -2,6 +2,7 @@
 #include "tests/support/FileBytes.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/PropertyList.h"
 #include "tests/peers/SilentListener.h"
 
 #include <filesystem>
@@ -79,6 +80,28 @@ TEST(NewsFetchTest, RequestsCarryTheLastServerTimeOnlyOnceKnownWithEveryValueEnc
                   "/news/news.php?st=news0tkn1&bid=com.ombrelyn.kettledesk&pro=1",
                   "/news/news.php?st=news0tkn1&ts=2023-11-14%2023%3A00%3A00%26pro%3D0&bid=com.ombrelyn.kettledesk&pro=1",
                   "/news/news.php?st=news0tkn1&ts=2023-11-15%2011%3A00%3A01&bid=com.ombrelyn.kettledesk&pro=1"}));
+}
+
+// The server's time goes back in every later request's address: one reply with a time of 100 KB
+// made each request far longer than a web server's front end takes, so no reply could ever bring
+// a shorter time again. A cache that already holds such a time must not bring it back either.
+TEST(NewsFetchTest, AnOverlongServerTimeIsNeverSentBack) {
+    const std::string overlong(100000, 'x');
+    NewsCenterFixture f;
+    f.start({200, json{{"ts", {{"NOW()", overlong}}}, {"newsIDs", json::array()}}.dump()});
+    f.fetch({200, "{}"});
+
+    Value::Dictionary stamp;
+    stamp["NOW()"] = overlong;
+    Value::Dictionary cache;
+    cache["ts"] = std::move(stamp);
+    ASSERT_FALSE(PropertyList::writeBinaryFile(f.cachePath(), Value(std::move(cache))));
+    f.scheduler.advance(ZKNewsCenter::kUpdateInterval + 1);
+    f.start({200, "{}"});
+
+    // The peer, like most servers, answers an address of more than 8 KiB with 414 unseen.
+    const std::string withoutTime = "/news/news.php?st=news0tkn1&bid=com.ombrelyn.kettledesk&pro=1";
+    EXPECT_EQ(f.peer.targets(), (std::vector<std::string>{withoutTime, withoutTime, withoutTime}));
 }
 
 TEST(NewsFetchTest, WithoutSettingsOrInternetNothingIsSentAndTheGateStillHolds) {

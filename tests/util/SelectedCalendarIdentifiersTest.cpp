@@ -22,7 +22,7 @@ TEST(SelectedCalendarIdentifiers, SplitsIntoIdsAndTitle) {
         {"a&&&Work", "[a]", "Work"},
         {"&&&Work", "[]", "Work"},
         {"a|||b", "", ""},
-        {"a&&&b&&&c", "", ""},
+        {"a&&&R&&&D", "[a]", "R&&&D"},
         {"", "", ""},
     };
     for (const auto& c : cases) {

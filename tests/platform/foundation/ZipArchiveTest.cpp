@@ -109,6 +109,7 @@ TEST(ZipArchive, StopsAtItsCapsWhateverTheHeadersClaim) {
         {"too large in total", {{"1", "1234"}, {"2", "5678"}}, {0, 6, 0, false}, true, 1},
         {"a ratio bomb", {{"zeros", bomb}}, {0, 0, 100, false}, true, 1},
         {"a backslash name", {{"a\\..\\..\\x", "x"}, {"ok", "x"}}, {0, 0, 0, true}, false, 1},
+        {"a name too deep", {{"a/b/c.png", "x"}, {"a/b/c/d.png", "x"}}, {0, 0, 0, false, 3}, false, 1},
         {"the bomb without caps", {{"zeros", bomb}}, {}, false, 0},
     };
     for (const auto& c : cases) {
