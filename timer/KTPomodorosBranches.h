@@ -32,6 +32,7 @@ class KTPomodorosBranches {
     // pomodorosBranchesByParentPomodoroIDDictionary: the keys of the keyed chains, in the order of
     // their first records (a later chain with the same key replaces an earlier one), and each chain.
     const std::vector<std::string>& keys() const { return keys_; }
+    const std::vector<Branch>& branches() const { return branches_; } // each key's, in the same order
     const Branch& branchWithKey(const std::optional<std::string>& key) const; // empty when none
     const Branch& branchWithKeyText(std::string_view key) const;              // the same, no optional built
 

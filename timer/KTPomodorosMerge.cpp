@@ -112,6 +112,34 @@ class Overlaps {
     double longest_ = 0;
 };
 
+// The chains of both containers paired by key: those both hold (in the version's order), then
+// those only one holds (the version's, then the local ones). Each key is looked up once, on the
+// other side.
+struct PairedBranches {
+    struct Shared {
+        const std::string& key;
+        const KTPomodorosMerge::Branch &local, &version;
+    };
+    std::vector<Shared> shared;
+    std::vector<const KTPomodorosMerge::Branch*> single;
+};
+
+PairedBranches pairedBranches(const KTPomodorosBranches& version, const KTPomodorosBranches& local) {
+    PairedBranches paired;
+    paired.shared.reserve(version.keys().size());
+    std::vector<const KTPomodorosMerge::Branch*> localSingle;
+    for (std::size_t b = 0; b < version.keys().size(); ++b) {
+        const auto& key = version.keys()[b];
+        if (const auto& localBranch = local.branchWithKeyText(key); !localBranch.empty())
+            paired.shared.push_back({key, localBranch, version.branches()[b]});
+        else
+            paired.single.push_back(&version.branches()[b]);
+    }
+    for (std::size_t b = 0; b < local.keys().size(); ++b)
+        if (version.branchWithKeyText(local.keys()[b]).empty()) paired.single.push_back(&local.branches()[b]);
+    return paired;
+}
+
 } // namespace
 
 // ---- Decisions -----------------------------------------------------------------------------------
@@ -174,21 +202,6 @@ KTBranchMergeOption KTPomodorosMerge::mergeOptionForTimer(const KTPomodoroTimer&
 bool KTPomodorosMerge::isPomodoroLastVersionWithTimer(const KTPomodoro& pomodoro, const KTPomodoroTimer& timer) {
     if (isSkipped(pomodoro) || !isPaused(timer)) return true;
     return pomodoro.resumeTimeStamp() >= 10 && timer.pauseTimeStamp() <= pomodoro.resumeTimeStamp();
-}
-
-KTPomodorosMerge::BranchKeys
-KTPomodorosMerge::branchesIDSForMergeWithContainer(const KTPomodorosBranches& version,
-                                                   const KTPomodorosBranches& local) {
-    ZKIdMap<int> counts(version.keys().size() + local.keys().size());
-    for (const auto* keys : {&version.keys(), &local.keys()})
-        for (const auto& key : *keys)
-            ++*counts.tryEmplace(key, 0).first;
-    BranchKeys sorted;
-    for (const auto& key : version.keys())
-        (*counts.find(key) == 2 ? sorted.shared : sorted.single).push_back(key);
-    for (const auto& key : local.keys())
-        if (*counts.find(key) == 1) sorted.single.push_back(key);
-    return sorted;
 }
 
 // Records to take out of their containers, collected so that each container is changed once: every
@@ -310,16 +323,11 @@ void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches,
                                      const KTPomodorosBranches& localBranches) {
     Removals removals;
     Branch detached;
-    const BranchKeys keys = branchesIDSForMergeWithContainer(versionBranches, localBranches);
-    for (const auto& key : keys.single) {
-        const Branch& branch = localBranches.branchWithKeyText(key);
-        const Branch& kept = branch.empty() ? versionBranches.branchWithKeyText(key) : branch;
-        collected_.insert(collected_.end(), kept.begin(), kept.end());
-    }
-    for (const auto& key : keys.shared) {
+    const PairedBranches paired = pairedBranches(versionBranches, localBranches);
+    for (const Branch* kept : paired.single)
+        collected_.insert(collected_.end(), kept->begin(), kept->end());
+    for (const auto& [key, local, version] : paired.shared) {
         if (handledKeys_.contains(key)) continue;
-        const Branch &local = localBranches.branchWithKeyText(key),
-                     &version = versionBranches.branchWithKeyText(key);
         if (KTPomodorosBranches::isPomodorosBranchEqualTo(local, version)) continue;
         auto parent = std::dynamic_pointer_cast<KTPomodoro>(version_.childWithId(key));
         if (removals.contains(parent.get())) parent.reset(); // detached from the version already
@@ -435,15 +443,19 @@ void KTPomodorosMerge::readdDetached() {
         readded.push_back(pomodoro);
     }
     fromParents.apply();
-    // Most merges bring nothing back: the list of every record is copied and indexed only when one does.
     if (readded.empty()) return;
-    std::vector<std::string> childIds = local_.childIdsArray().value_or(std::vector<std::string>());
-    // Views of the ids: the list is reserved for every record that comes back, so none moves.
-    childIds.reserve(childIds.size() + readded.size());
-    ZKIdMap<bool> listed(childIds.capacity());
-    for (const auto& id : childIds)
-        listed.tryEmplace(id, true);
+    // The few records that come back are indexed, not the list of every record: one pass over the
+    // list, taken out and put back, marks those it holds already.
+    ZKIdMap<bool> listed(readded.size());
     for (const auto& pomodoro : readded)
-        if (listed.tryEmplace(pomodoro->ID(), true).second) childIds.push_back(pomodoro->ID());
+        listed.tryEmplace(pomodoro->ID(), false);
+    std::vector<std::string> childIds = local_.exchangeChildIdsArray(std::nullopt).value_or(std::vector<std::string>());
+    for (const auto& id : childIds)
+        if (bool* found = listed.find(id)) *found = true;
+    for (const auto& pomodoro : readded)
+        if (bool& found = *listed.find(pomodoro->ID()); !found) {
+            found = true;
+            childIds.push_back(pomodoro->ID());
+        }
     local_.setChildIdsArray(std::move(childIds));
 }

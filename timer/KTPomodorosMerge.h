@@ -48,14 +48,6 @@ class KTPomodorosMerge {
         return KTBranchMergeOption::TakeVersion;
     }
 
-    // The chain keys of both containers: those both hold (in the version's order), then those
-    // only one holds (the version's, then the local ones).
-    struct BranchKeys {
-        std::vector<std::string> shared, single;
-    };
-    static BranchKeys branchesIDSForMergeWithContainer(const KTPomodorosBranches& version,
-                                                       const KTPomodorosBranches& local);
-
   private:
     class Removals;
 
