@@ -38,7 +38,7 @@ KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container)
         if (const std::string* link = linkText(records_[i]->parentPomodoroID())) {
             auto [at, added] = byLink_.tryEmplace(*link, Index(links_.size()));
             if (added)
-                links_.push_back({i, i, None});
+                links_.push_back({i, i});
             else
                 links_[*at].last = i;
             linkOf_[i] = *at;
@@ -50,7 +50,6 @@ KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container)
         successorLink_[i] = link ? *link : None;
     }
     takenOut_.assign(records_.size(), false);
-    readChains(takenOut_);
 }
 
 KTPomodorosBranches::KTPomodorosBranches(KTPomodorosBranches&& before,
@@ -66,19 +65,19 @@ KTPomodorosBranches::KTPomodorosBranches(KTPomodorosBranches&& before,
             takenOut_[i] = true;
             if (linkOf_[i] != None) touched[linkOf_[i]] = true;
         }
-    for (Index link = 0; link < links_.size(); ++link) {
+    for (Index link = 0; link < links_.size(); ++link)
         if (touched[link]) links_[link].first = links_[link].last = None;
-        links_[link].branch = None;
-    }
     for (Index i = 0; i < records_.size(); ++i)
         if (const Index link = linkOf_[i]; link != None && touched[link] && !takenOut_[i]) {
             if (links_[link].first == None) links_[link].first = i;
             links_[link].last = i;
         }
-    readChains(takenOut_);
 }
 
-void KTPomodorosBranches::readChains(std::vector<bool> chained) {
+const KTPomodorosBranches::Chains& KTPomodorosBranches::chains() const {
+    if (chains_) return *chains_;
+    Chains read;
+    std::vector<bool> chained = takenOut_;
     // Each chain starts with the earliest record not yet in one. A chain whose key an earlier one
     // had replaces that one: most records of a run may each replace the chain before, so chains
     // are walks over record numbers first, and only the kept ones take their records.
@@ -86,8 +85,9 @@ void KTPomodorosBranches::readChains(std::vector<bool> chained) {
     walked.reserve(records_.size());
     std::vector<std::pair<Index, Index>> kept; // each key's last walk in `walked`
     // Keys are links, often one per few records: grown step by step, their texts would move often.
-    keys_.reserve(links_.size());
+    read.keys.reserve(links_.size());
     kept.reserve(links_.size());
+    read.byLink.assign(links_.size(), None);
     for (Index first = 0; first < records_.size(); ++first) {
         if (chained[first]) continue;
         const Index link = linkOf_[first];
@@ -97,20 +97,21 @@ void KTPomodorosBranches::readChains(std::vector<bool> chained) {
             if (link != None) walked.push_back(at);
         }
         if (link == None) continue;
-        Index& branch = links_[link].branch;
+        Index& branch = read.byLink[link];
         if (branch == None) {
             branch = Index(kept.size());
-            keys_.push_back(*records_[first]->parentPomodoroID());
+            read.keys.push_back(*records_[first]->parentPomodoroID());
             kept.emplace_back();
         }
         kept[branch] = {from, Index(walked.size())};
     }
-    branches_.resize(kept.size());
+    read.branches.resize(kept.size());
     for (std::size_t b = 0; b < kept.size(); ++b) {
-        branches_[b].reserve(kept[b].second - kept[b].first);
+        read.branches[b].reserve(kept[b].second - kept[b].first);
         for (Index k = kept[b].first; k < kept[b].second; ++k)
-            branches_[b].push_back(records_[walked[k]]);
+            read.branches[b].push_back(records_[walked[k]]);
     }
+    return chains_.emplace(std::move(read));
 }
 
 KTPomodorosBranches::Index KTPomodorosBranches::nextOf(const KTPomodoro& pomodoro) const {
@@ -130,9 +131,10 @@ KTPomodorosBranches::branchWithKey(const std::optional<std::string>& key) const 
 
 const KTPomodorosBranches::Branch& KTPomodorosBranches::branchWithKeyText(std::string_view key) const {
     static const Branch none;
+    // A key no record carries has no chain: the chains are not read for it.
     const Index* link = key.empty() ? nullptr : byLink_.find(key);
-    const Index at = link ? links_[*link].branch : None;
-    return at != None ? branches_[at] : none;
+    const Index at = link ? chains().byLink[*link] : None;
+    return at != None ? chains().branches[at] : none;
 }
 
 KTPomodorosBranches::Branch

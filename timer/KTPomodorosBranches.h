@@ -14,8 +14,8 @@
 
 class KTPomodorosContainer;
 
-// The chains (branches) of one interval container, read when made; make a new one after the
-// records change. A chain is records r1, r2, … rn in which each record's chain link
+// The chains (branches) of one interval container, read when made (the chains themselves when
+// first asked for); make a new one after the records change. A chain is records r1, r2, … rn in which each record's chain link
 // (parentPomodoroID) is the id of the one before; its key is the first record's link. Records are
 // taken in start order whatever the children's order. Corrupt links that loop end a chain where
 // it would meet itself again.
@@ -31,8 +31,8 @@ class KTPomodorosBranches {
     const KTPomodorosContainer& container() const { return container_; }
     // pomodorosBranchesByParentPomodoroIDDictionary: the keys of the keyed chains, in the order of
     // their first records (a later chain with the same key replaces an earlier one), and each chain.
-    const std::vector<std::string>& keys() const { return keys_; }
-    const std::vector<Branch>& branches() const { return branches_; } // each key's, in the same order
+    const std::vector<std::string>& keys() const { return chains().keys; }
+    const std::vector<Branch>& branches() const { return chains().branches; } // each key's, in the same order
     const Branch& branchWithKey(const std::optional<std::string>& key) const; // empty when none
     const Branch& branchWithKeyText(std::string_view key) const;              // the same, no optional built
 
@@ -69,16 +69,22 @@ class KTPomodorosBranches {
     using Index = std::uint32_t;
     static constexpr Index None = std::numeric_limits<Index>::max();
     // One link text: the first and the last record (in start order) with it that were not taken
-    // out, and the chain keyed by it.
+    // out.
     struct Link {
-        Index first, last, branch;
+        Index first, last;
+    };
+    struct Chains {
+        std::vector<std::string> keys;
+        std::vector<Branch> branches;
+        std::vector<Index> byLink; // each link's chain in branches, None for none
     };
 
     // The successor of a record: the last record (in start order) whose link is its id.
     Index nextOf(const KTPomodoro& pomodoro) const;
     Index nextOf(Index record) const;
-    // The chains over the records not marked.
-    void readChains(std::vector<bool> chained);
+    // The chains over the records not taken out, read once: a merge that takes records out asks
+    // the first read's for no more than one key, mostly one that no record carries.
+    const Chains& chains() const;
 
     const KTPomodorosContainer& container_;
     // In start order; records taken out stay listed (and marked), as the link texts view them.
@@ -89,6 +95,5 @@ class KTPomodorosBranches {
     std::vector<Link> links_;
     std::vector<Index> linkOf_;        // each record's link
     std::vector<Index> successorLink_; // the link that is each record's id
-    std::vector<std::string> keys_;
-    std::vector<Branch> branches_;
+    mutable std::optional<Chains> chains_;
 };

@@ -297,7 +297,8 @@ KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches& loca
             }
         return version_.childWithId(id) != nullptr;
     };
-    for (const auto& deleted : base_.childItems()) {
+    // Nothing is taken out before the walk ends: the children are walked in place, not copied.
+    for (const auto& deleted : base_.fastEnumerator()) {
         if (inVersion(deleted->ID())) continue;
         auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(local_.childWithId(deleted->ID()));
         if (!pomodoro || removals.contains(pomodoro.get())) continue;
