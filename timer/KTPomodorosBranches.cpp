@@ -79,39 +79,71 @@ const KTPomodorosBranches::Chains& KTPomodorosBranches::chains() const {
     Chains read;
     std::vector<bool> chained = takenOut_;
     // Each chain starts with the earliest record not yet in one. A chain whose key an earlier one
-    // had replaces that one: most records of a run may each replace the chain before, so chains
-    // are walks over record numbers first, and only the kept ones take their records.
-    std::vector<Index> walked;
-    walked.reserve(records_.size());
-    std::vector<std::pair<Index, Index>> kept; // each key's last walk in `walked`
-    // Keys are links, often one per few records: grown step by step, their texts would move often.
-    read.keys.reserve(links_.size());
-    kept.reserve(links_.size());
+    // had replaces that one: most records of a run may each replace the chain before.
+    read.walked.reserve(records_.size());
+    read.walks.reserve(links_.size());
     read.byLink.assign(links_.size(), None);
     for (Index first = 0; first < records_.size(); ++first) {
         if (chained[first]) continue;
         const Index link = linkOf_[first];
-        const auto from = Index(walked.size());
+        const auto from = Index(read.walked.size());
         for (Index at = first; at != None && !chained[at]; at = nextOf(at)) {
             chained[at] = true;
-            if (link != None) walked.push_back(at);
+            if (link != None) read.walked.push_back(at);
         }
         if (link == None) continue;
-        Index& branch = read.byLink[link];
-        if (branch == None) {
-            branch = Index(kept.size());
-            read.keys.push_back(*records_[first]->parentPomodoroID());
-            kept.emplace_back();
+        Index& chain = read.byLink[link];
+        if (chain == None) {
+            chain = Index(read.walks.size());
+            read.walks.emplace_back();
         }
-        kept[branch] = {from, Index(walked.size())};
-    }
-    read.branches.resize(kept.size());
-    for (std::size_t b = 0; b < kept.size(); ++b) {
-        read.branches[b].reserve(kept[b].second - kept[b].first);
-        for (Index k = kept[b].first; k < kept[b].second; ++k)
-            read.branches[b].push_back(records_[walked[k]]);
+        read.walks[chain] = {from, Index(read.walked.size())};
     }
     return chains_.emplace(std::move(read));
+}
+
+std::span<const KTPomodorosBranches::Index> KTPomodorosBranches::walkOf(std::size_t chain) const {
+    const auto [from, to] = chains().walks[chain];
+    return std::span(chains().walked).subspan(from, to - from);
+}
+
+std::string_view KTPomodorosBranches::keyOf(std::size_t chain) const {
+    return *records_[walkOf(chain).front()]->parentPomodoroID();
+}
+
+std::optional<std::size_t> KTPomodorosBranches::chainWithKey(std::string_view key) const {
+    // A key no record carries has no chain: the chains are not read for it.
+    const Index* link = key.empty() ? nullptr : byLink_.find(key);
+    const Index chain = link ? chains().byLink[*link] : None;
+    return chain != None ? std::optional<std::size_t>(chain) : std::nullopt;
+}
+
+KTPomodorosBranches::Branch KTPomodorosBranches::branchAt(std::size_t chain) const {
+    const std::span<const Index> walk = walkOf(chain);
+    Branch branch;
+    branch.reserve(walk.size());
+    for (const Index record : walk)
+        branch.push_back(records_[record]);
+    return branch;
+}
+
+bool KTPomodorosBranches::areChainsEqual(const KTPomodorosBranches& a, std::size_t chainOfA,
+                                         const KTPomodorosBranches& b, std::size_t chainOfB) {
+    return std::ranges::equal(a.walkOf(chainOfA), b.walkOf(chainOfB), [&](Index x, Index y) {
+        return a.records_[x]->isEqual(*b.records_[y]);
+    });
+}
+
+std::vector<std::string> KTPomodorosBranches::keys() const {
+    std::vector<std::string> keys;
+    for (std::size_t chain = 0; chain < chainsCount(); ++chain)
+        keys.emplace_back(keyOf(chain));
+    return keys;
+}
+
+KTPomodorosBranches::Branch KTPomodorosBranches::branchWithKey(const std::optional<std::string>& key) const {
+    const auto chain = chainWithKey(key ? std::string_view(*key) : std::string_view());
+    return chain ? branchAt(*chain) : Branch();
 }
 
 KTPomodorosBranches::Index KTPomodorosBranches::nextOf(const KTPomodoro& pomodoro) const {
@@ -122,19 +154,6 @@ KTPomodorosBranches::Index KTPomodorosBranches::nextOf(const KTPomodoro& pomodor
 KTPomodorosBranches::Index KTPomodorosBranches::nextOf(Index record) const {
     const Index link = successorLink_[record];
     return link != None ? links_[link].last : None;
-}
-
-const KTPomodorosBranches::Branch&
-KTPomodorosBranches::branchWithKey(const std::optional<std::string>& key) const {
-    return branchWithKeyText(key ? std::string_view(*key) : std::string_view());
-}
-
-const KTPomodorosBranches::Branch& KTPomodorosBranches::branchWithKeyText(std::string_view key) const {
-    static const Branch none;
-    // A key no record carries has no chain: the chains are not read for it.
-    const Index* link = key.empty() ? nullptr : byLink_.find(key);
-    const Index at = link ? chains().byLink[*link] : None;
-    return at != None ? chains().branches[at] : none;
 }
 
 KTPomodorosBranches::Branch
@@ -190,11 +209,6 @@ bool KTPomodorosBranches::hasPomodoroAfterPomodoro(const KTPomodoro& pomodoro) c
 bool KTPomodorosBranches::doesTimerContinueBranch(const KTPomodoroTimer& timer, const Branch& branch) {
     const std::string* link = linkText(timer.parentPomodoroID());
     return !branch.empty() && link && *link == branch.back()->ID();
-}
-
-bool KTPomodorosBranches::isPomodorosBranchEqualTo(const Branch& a, const Branch& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const auto& x, const auto& y) { return x->isEqual(*y); });
 }
 
 bool KTPomodorosBranches::hasPomodorosBranchUserAction(const Branch& branch) const {

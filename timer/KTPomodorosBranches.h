@@ -7,18 +7,20 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class KTPomodorosContainer;
 
 // The chains (branches) of one interval container, read when made (the chains themselves when
-// first asked for); make a new one after the records change. A chain is records r1, r2, … rn in which each record's chain link
-// (parentPomodoroID) is the id of the one before; its key is the first record's link. Records are
-// taken in start order whatever the children's order. Corrupt links that loop end a chain where
-// it would meet itself again.
+// first asked for); make a new one after the records change. A chain is records r1, r2, … rn in
+// which each record's chain link (parentPomodoroID) is the id of the one before; its key is the
+// first record's link. Records are taken in start order whatever the children's order. Corrupt
+// links that loop end a chain where it would meet itself again.
 class KTPomodorosBranches {
   public:
     using Branch = std::vector<std::shared_ptr<KTPomodoro>>;
@@ -29,12 +31,19 @@ class KTPomodorosBranches {
     KTPomodorosBranches(KTPomodorosBranches&& before, const std::unordered_set<const KTPomodoro*>& takenOut);
 
     const KTPomodorosContainer& container() const { return container_; }
-    // pomodorosBranchesByParentPomodoroIDDictionary: the keys of the keyed chains, in the order of
-    // their first records (a later chain with the same key replaces an earlier one), and each chain.
-    const std::vector<std::string>& keys() const { return chains().keys; }
-    const std::vector<Branch>& branches() const { return chains().branches; } // each key's, in the same order
-    const Branch& branchWithKey(const std::optional<std::string>& key) const; // empty when none
-    const Branch& branchWithKeyText(std::string_view key) const;              // the same, no optional built
+    // pomodorosBranchesByParentPomodoroIDDictionary, by number: the keyed chains in the order of
+    // their first records (a later chain with the same key replaces an earlier one). Chains are
+    // compared by number; a list of records is made only of a chain the caller keeps.
+    std::size_t chainsCount() const { return chains().walks.size(); }
+    std::string_view keyOf(std::size_t chain) const; // viewed in its first record
+    std::optional<std::size_t> chainWithKey(std::string_view key) const;
+    Branch branchAt(std::size_t chain) const;
+    // Same length, and pairwise equal records (ids included).
+    static bool areChainsEqual(const KTPomodorosBranches& a, std::size_t chainOfA, const KTPomodorosBranches& b,
+                               std::size_t chainOfB);
+    // The keys in that order, and the chain with a key (empty when none).
+    std::vector<std::string> keys() const;
+    Branch branchWithKey(const std::optional<std::string>& key) const;
 
     // The first record whose link is the key, followed by its successors; empty when none.
     Branch pomodorosBranchForParentID(const std::optional<std::string>& key) const;
@@ -60,8 +69,6 @@ class KTPomodorosBranches {
     // Whether the container changed since the base by more than automatic progress.
     bool hasUserActionAfterBaseVersion(const KTPomodorosContainer& base) const;
 
-    // Same length, and pairwise equal records (ids included); two empty chains are equal.
-    static bool isPomodorosBranchEqualTo(const Branch& a, const Branch& b);
     // Whether the timer's link names the chain's last record.
     static bool doesTimerContinueBranch(const KTPomodoroTimer& timer, const Branch& branch);
 
@@ -74,9 +81,9 @@ class KTPomodorosBranches {
         Index first, last;
     };
     struct Chains {
-        std::vector<std::string> keys;
-        std::vector<Branch> branches;
-        std::vector<Index> byLink; // each link's chain in branches, None for none
+        std::vector<Index> walked; // record numbers, walk after walk (replaced walks too)
+        std::vector<std::pair<Index, Index>> walks; // each chain's part of walked
+        std::vector<Index> byLink;                 // each link's chain, None for none
     };
 
     // The successor of a record: the last record (in start order) whose link is its id.
@@ -85,6 +92,7 @@ class KTPomodorosBranches {
     // The chains over the records not taken out, read once: a merge that takes records out asks
     // the first read's for no more than one key, mostly one that no record carries.
     const Chains& chains() const;
+    std::span<const Index> walkOf(std::size_t chain) const;
 
     const KTPomodorosContainer& container_;
     // In start order; records taken out stay listed (and marked), as the link texts view them.

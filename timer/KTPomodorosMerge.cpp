@@ -112,34 +112,6 @@ class Overlaps {
     double longest_ = 0;
 };
 
-// The chains of both containers paired by key: those both hold (in the version's order), then
-// those only one holds (the version's, then the local ones). Each key is looked up once, on the
-// other side.
-struct PairedBranches {
-    struct Shared {
-        const std::string& key;
-        const KTPomodorosMerge::Branch &local, &version;
-    };
-    std::vector<Shared> shared;
-    std::vector<const KTPomodorosMerge::Branch*> single;
-};
-
-PairedBranches pairedBranches(const KTPomodorosBranches& version, const KTPomodorosBranches& local) {
-    PairedBranches paired;
-    paired.shared.reserve(version.keys().size());
-    std::vector<const KTPomodorosMerge::Branch*> localSingle;
-    for (std::size_t b = 0; b < version.keys().size(); ++b) {
-        const auto& key = version.keys()[b];
-        if (const auto& localBranch = local.branchWithKeyText(key); !localBranch.empty())
-            paired.shared.push_back({key, localBranch, version.branches()[b]});
-        else
-            paired.single.push_back(&version.branches()[b]);
-    }
-    for (std::size_t b = 0; b < local.keys().size(); ++b)
-        if (version.branchWithKeyText(local.keys()[b]).empty()) paired.single.push_back(&local.branches()[b]);
-    return paired;
-}
-
 } // namespace
 
 // ---- Decisions -----------------------------------------------------------------------------------
@@ -324,12 +296,19 @@ void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches,
                                      const KTPomodorosBranches& localBranches) {
     Removals removals;
     Branch detached;
-    const PairedBranches paired = pairedBranches(versionBranches, localBranches);
-    for (const Branch* kept : paired.single)
-        collected_.insert(collected_.end(), kept->begin(), kept->end());
-    for (const auto& [key, local, version] : paired.shared) {
-        if (handledKeys_.contains(key)) continue;
-        if (KTPomodorosBranches::isPomodorosBranchEqualTo(local, version)) continue;
+    auto collect = [this](const Branch& kept) { collected_.insert(collected_.end(), kept.begin(), kept.end()); };
+    // Chains both hold are compared in the version's order; those only one holds are kept (the
+    // version's, then the local ones).
+    for (std::size_t v = 0; v < versionBranches.chainsCount(); ++v) {
+        const std::string_view key = versionBranches.keyOf(v);
+        const auto l = localBranches.chainWithKey(key);
+        if (!l) {
+            collect(versionBranches.branchAt(v));
+            continue;
+        }
+        if (handledKeys_.contains(key) || KTPomodorosBranches::areChainsEqual(localBranches, *l, versionBranches, v))
+            continue;
+        const Branch local = localBranches.branchAt(*l), version = versionBranches.branchAt(v);
         auto parent = std::dynamic_pointer_cast<KTPomodoro>(version_.childWithId(key));
         if (removals.contains(parent.get())) parent.reset(); // detached from the version already
         const Option option = decideBranches(local, version, std::move(parent));
@@ -344,6 +323,8 @@ void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches,
             detach(version, version_, removals, detached);
         }
     }
+    for (std::size_t l = 0; l < localBranches.chainsCount(); ++l)
+        if (!versionBranches.chainWithKey(localBranches.keyOf(l))) collect(localBranches.branchAt(l));
     removals.apply();
     // Each detached record becomes the head of a chain of its own.
     for (const auto& pomodoro : detached) {

@@ -5,7 +5,9 @@
 #include "timer/KTPomodorosBranches.h"
 
 #include <optional>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -71,7 +73,12 @@ class KTPomodorosMerge {
     void decideTimer(KTPomodoroTimer& timer, const KTPomodoroTimer& from);
 
     KTPomodorosContainer &base_, &version_, &local_;
-    std::unordered_set<std::string> handledKeys_;
+    // Looked up by the views of the chains' keys.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+    std::unordered_set<std::string, KeyHash, std::equal_to<>> handledKeys_;
     Branch collected_;
     bool timerDecided_ = false;
     KTBranchMergeOption lastOption_ = KTBranchMergeOption::Undecided;
