@@ -299,6 +299,7 @@ void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches,
     auto collect = [this](const Branch& kept) { collected_.insert(collected_.end(), kept.begin(), kept.end()); };
     // Chains both hold are compared in the version's order; those only one holds are kept (the
     // version's, then the local ones).
+    std::vector<bool> paired(localBranches.chainsCount());
     for (std::size_t v = 0; v < versionBranches.chainsCount(); ++v) {
         const std::string_view key = versionBranches.keyOf(v);
         const auto l = localBranches.chainWithKey(key);
@@ -306,6 +307,7 @@ void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches,
             collect(versionBranches.branchAt(v));
             continue;
         }
+        paired[*l] = true;
         if (handledKeys_.contains(key) || KTPomodorosBranches::areChainsEqual(localBranches, *l, versionBranches, v))
             continue;
         const Branch local = localBranches.branchAt(*l), version = versionBranches.branchAt(v);
@@ -324,7 +326,7 @@ void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches,
         }
     }
     for (std::size_t l = 0; l < localBranches.chainsCount(); ++l)
-        if (!versionBranches.chainWithKey(localBranches.keyOf(l))) collect(localBranches.branchAt(l));
+        if (!paired[l]) collect(localBranches.branchAt(l));
     removals.apply();
     // Each detached record becomes the head of a chain of its own.
     for (const auto& pomodoro : detached) {
