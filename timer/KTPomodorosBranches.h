@@ -31,6 +31,8 @@ class KTPomodorosBranches {
     KTPomodorosBranches(KTPomodorosBranches&& before, const std::unordered_set<const KTPomodoro*>& takenOut);
 
     const KTPomodorosContainer& container() const { return container_; }
+    // The records read, in start order; records taken out since are still listed.
+    const Branch& recordsInStartOrder() const { return records_; }
     // pomodorosBranchesByParentPomodoroIDDictionary, by number: the keyed chains in the order of
     // their first records (a later chain with the same key replaces an earlier one). Chains are
     // compared by number; a list of records is made only of a chain the caller keeps.

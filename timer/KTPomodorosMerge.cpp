@@ -4,7 +4,6 @@
 #include "platform/foundation/ZKFunctions.h"
 #include "platform/foundation/ZKLog.h"
 #include "timer/KTPomodorosContainer.h"
-#include "timer/KTPomodorosInStartOrder.h"
 #include "timer/ZKTimerProtocol.h"
 #include "util/ZKDate.h"
 
@@ -81,35 +80,31 @@ ZKTreeItemArray childrenWithIDsOf(const KTPomodorosContainer& container,
     return children;
 }
 
-// The present records of a container in start order, and which of them a record overlaps.
+// Which present record of a container a record overlaps, among the container's records in start
+// order as its chains were read: since then records were only taken out, and those have no parent.
 class Overlaps {
   public:
-    explicit Overlaps(const KTPomodorosContainer& container) {
-        // Not an initializer: longest_, set by the walk, is initialized after records_.
-        records_ = pomodorosInStartOrder(container, [this](const ZKTreeItemPtr& child) {
-            const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get());
-            if (pomodoro && pomodoro->hasPossibleTimes())
-                longest_ = std::max(longest_, pomodoro->endTimeStamp() - pomodoro->startTimeStamp());
-            return pomodoro;
-        });
-    }
+    Overlaps(const KTPomodorosContainer& container, const KTPomodorosMerge::Branch& inStartOrder)
+        : container_(container), records_(inStartOrder) {}
 
     // The first present record that overlaps the record (either way), or null.
     const KTPomodoro* overlapping(const KTPomodoro& pomodoro) const {
-        // Only records starting from one longest record before it up to its end can overlap it;
-        // a second of slack covers the overlap test's tolerance.
-        const double from = pomodoro.startTimeStamp() - longest_ - 1;
+        // Only records starting from one longest possible record before it up to its end can
+        // overlap it; a second of slack covers the overlap test's tolerance.
+        const double from = pomodoro.startTimeStamp() - KTPomodoro::kLongestPossibleLength - 1;
         const double to = std::max(pomodoro.endTimeStamp(), pomodoro.startTimeStamp()) + 1;
         auto at = std::lower_bound(records_.begin(), records_.end(), from,
-                                   [](const auto* record, double t) { return record->orderTimeStamp() < t; });
+                                   [](const auto& record, double t) { return record->orderTimeStamp() < t; });
         for (; at != records_.end() && (*at)->startTimeStamp() <= to; ++at)
-            if ((*at)->hasCrossWithPomodoro(pomodoro) || pomodoro.hasCrossWithPomodoro(**at)) return *at;
+            if ((*at)->parent() == &container_ &&
+                ((*at)->hasCrossWithPomodoro(pomodoro) || pomodoro.hasCrossWithPomodoro(**at)))
+                return at->get();
         return nullptr;
     }
 
   private:
-    std::vector<const KTPomodoro*> records_;
-    double longest_ = 0;
+    const KTPomodorosContainer& container_;
+    const KTPomodorosMerge::Branch& records_;
 };
 
 } // namespace
@@ -239,13 +234,14 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
         else
             afterDeletions.emplace(local);
     }
-    merge.mergeBranches(versionBranches, afterDeletions ? *afterDeletions : localBranches);
+    const KTPomodorosBranches& localChains = afterDeletions ? *afterDeletions : localBranches;
+    merge.mergeBranches(versionBranches, localChains);
     if (!merge.timerDecided_) merge.mergeTimers();
     base.configureChildsIdsArray();
     version.configureChildsIdsArray();
     local.configureChildsIdsArray();
     const bool merged = base.ZKTreeItem::mergeWithTo(&version, &local, option);
-    merge.readdDetached();
+    merge.readdDetached(localChains);
     if (auto kept = firstListed(local, lastRecorded)) local.setLastRecordedPomodoroID(std::move(kept));
     const KTPomodoroTimer& timer = *local.timer();
     if (isPaused(timer) && timer.startTimeStamp() > timer.pauseTimeStamp())
@@ -411,8 +407,8 @@ void KTPomodorosMerge::detach(const Branch& branch, KTPomodorosContainer& own, R
     }
 }
 
-void KTPomodorosMerge::readdDetached() {
-    const Overlaps present(local_);
+void KTPomodorosMerge::readdDetached(const KTPomodorosBranches& localChains) {
+    const Overlaps present(local_, localChains.recordsInStartOrder());
     Removals fromParents;
     Branch readded;
     for (const auto& pomodoro : collected_) {

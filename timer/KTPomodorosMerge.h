@@ -68,7 +68,8 @@ class KTPomodorosMerge {
     // Takes the records out of the base and of their own container (with the removals, applied
     // once for all chains) and lists them in `detached`, to become chains of their own.
     void detach(const Branch& branch, KTPomodorosContainer& own, Removals& removals, Branch& detached);
-    void readdDetached();
+    // The local chains as mergeBranches took them: they list the records in start order.
+    void readdDetached(const KTPomodorosBranches& localChains);
     // `timer` takes the other timer's values; no other timer decision follows.
     void decideTimer(KTPomodoroTimer& timer, const KTPomodoroTimer& from);
 
