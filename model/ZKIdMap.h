@@ -47,6 +47,12 @@ template <class T> class ZKIdMap {
         return {&slot.value, true};
     }
 
+    // Starts loading the slot where the id is or would go: a walk over many ids names each a few
+    // steps ahead of asking for it, so that the table's cache misses overlap.
+    void prefetch(std::string_view id) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[homeOf(hashOf(id))]);
+    }
+
     T* find(std::string_view id) {
         Slot& slot = slotFor(id, hashOf(id));
         return slot.hash != 0 ? &slot.value : nullptr;

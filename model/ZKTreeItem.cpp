@@ -493,7 +493,8 @@ bool ZKTreeItem::isEqual(const ZKTreeItem& other, bool treeItemProperties, bool 
     if (idsComparision && id_ != other.id_) return false;
     // A value stored exactly alike is equal without boxing both sides: most compared items are copies.
     for (const auto& key : zkClass().keys())
-        if (!key.same(*this, other) && !isPropertyForKeyEqualForItem(key, treeItemProperties, other)) return false;
+        if (!key.same(*this, other) && !isPropertyForKeyEqualForItem(key, treeItemProperties, other))
+            return false;
     if (children().count() != other.children().count()) return false;
     for (std::size_t i = 0; i < children().count(); ++i)
         if (!children().objectAtIndex(i)->isEqual(*other.children().objectAtIndex(i), treeItemProperties,

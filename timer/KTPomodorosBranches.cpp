@@ -34,7 +34,12 @@ KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container)
       })) {
     byLink_.reserve(records_.size());
     linkOf_.assign(records_.size(), None);
-    for (Index i = 0; i < records_.size(); ++i)
+    // The table's slots are loaded a few records ahead: every record's link and id miss the cache.
+    constexpr Index kAhead = 8;
+    for (Index i = 0; i < records_.size(); ++i) {
+        if (i + kAhead < records_.size())
+            if (const std::string* ahead = linkText(records_[i + kAhead]->parentPomodoroID()))
+                byLink_.prefetch(*ahead);
         if (const std::string* link = linkText(records_[i]->parentPomodoroID())) {
             auto [at, added] = byLink_.tryEmplace(*link, Index(links_.size()));
             if (added)
@@ -43,9 +48,11 @@ KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container)
                 links_[*at].last = i;
             linkOf_[i] = *at;
         }
+    }
     // Each record's id looked up once: a read after records are taken out asks none again.
     successorLink_.resize(records_.size());
     for (Index i = 0; i < records_.size(); ++i) {
+        if (i + kAhead < records_.size()) byLink_.prefetch(records_[i + kAhead]->ID());
         const Index* link = byLink_.find(records_[i]->ID());
         successorLink_[i] = link ? *link : None;
     }
@@ -129,9 +136,8 @@ KTPomodorosBranches::Branch KTPomodorosBranches::branchAt(std::size_t chain) con
 
 bool KTPomodorosBranches::areChainsEqual(const KTPomodorosBranches& a, std::size_t chainOfA,
                                          const KTPomodorosBranches& b, std::size_t chainOfB) {
-    return std::ranges::equal(a.walkOf(chainOfA), b.walkOf(chainOfB), [&](Index x, Index y) {
-        return a.records_[x]->isEqual(*b.records_[y]);
-    });
+    return std::ranges::equal(a.walkOf(chainOfA), b.walkOf(chainOfB),
+                              [&](Index x, Index y) { return a.records_[x]->isEqual(*b.records_[y]); });
 }
 
 std::vector<std::string> KTPomodorosBranches::keys() const {

@@ -41,8 +41,8 @@ class KTPomodorosBranches {
     std::optional<std::size_t> chainWithKey(std::string_view key) const;
     Branch branchAt(std::size_t chain) const;
     // Same length, and pairwise equal records (ids included).
-    static bool areChainsEqual(const KTPomodorosBranches& a, std::size_t chainOfA, const KTPomodorosBranches& b,
-                               std::size_t chainOfB);
+    static bool areChainsEqual(const KTPomodorosBranches& a, std::size_t chainOfA,
+                               const KTPomodorosBranches& b, std::size_t chainOfB);
     // The keys in that order, and the chain with a key (empty when none).
     std::vector<std::string> keys() const;
     Branch branchWithKey(const std::optional<std::string>& key) const;
@@ -83,9 +83,9 @@ class KTPomodorosBranches {
         Index first, last;
     };
     struct Chains {
-        std::vector<Index> walked; // record numbers, walk after walk (replaced walks too)
+        std::vector<Index> walked;                  // record numbers, walk after walk (replaced walks too)
         std::vector<std::pair<Index, Index>> walks; // each chain's part of walked
-        std::vector<Index> byLink;                 // each link's chain, None for none
+        std::vector<Index> byLink;                  // each link's chain, None for none
     };
 
     // The successor of a record: the last record (in start order) whose link is its id.

@@ -292,7 +292,9 @@ void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches,
                                      const KTPomodorosBranches& localBranches) {
     Removals removals;
     Branch detached;
-    auto collect = [this](const Branch& kept) { collected_.insert(collected_.end(), kept.begin(), kept.end()); };
+    auto collect = [this](const Branch& kept) {
+        collected_.insert(collected_.end(), kept.begin(), kept.end());
+    };
     // Chains both hold are compared in the version's order; those only one holds are kept (the
     // version's, then the local ones).
     std::vector<bool> paired(localBranches.chainsCount());
@@ -304,7 +306,8 @@ void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches,
             continue;
         }
         paired[*l] = true;
-        if (handledKeys_.contains(key) || KTPomodorosBranches::areChainsEqual(localBranches, *l, versionBranches, v))
+        if (handledKeys_.contains(key) ||
+            KTPomodorosBranches::areChainsEqual(localBranches, *l, versionBranches, v))
             continue;
         const Branch local = localBranches.branchAt(*l), version = versionBranches.branchAt(v);
         auto parent = std::dynamic_pointer_cast<KTPomodoro>(version_.childWithId(key));
@@ -429,7 +432,8 @@ void KTPomodorosMerge::readdDetached(const KTPomodorosBranches& localChains) {
     ZKIdMap<bool> listed(readded.size());
     for (const auto& pomodoro : readded)
         listed.tryEmplace(pomodoro->ID(), false);
-    std::vector<std::string> childIds = local_.exchangeChildIdsArray(std::nullopt).value_or(std::vector<std::string>());
+    std::vector<std::string> childIds =
+        local_.exchangeChildIdsArray(std::nullopt).value_or(std::vector<std::string>());
     for (const auto& id : childIds)
         if (bool* found = listed.find(id)) *found = true;
     for (const auto& pomodoro : readded)

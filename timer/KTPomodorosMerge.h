@@ -4,8 +4,8 @@
 #include "timer/KTBranchMergeOption.h"
 #include "timer/KTPomodorosBranches.h"
 
-#include <optional>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
