@@ -35,8 +35,23 @@ template <class T> class ZKIdMap {
 
     // The value under the id, `value` put there first when the id is new; whether it is new.
     std::pair<T*, bool> tryEmplace(std::string_view id, T value) {
+        return tryEmplace(id, hashOf(id), std::move(value));
+    }
+    T* find(std::string_view id) { return find(id, hashOf(id)); }
+    const T* find(std::string_view id) const { return const_cast<ZKIdMap*>(this)->find(id); }
+
+    // A walk over many ids hashes each a few steps ahead of asking for it and starts loading its
+    // slot meanwhile, so that the table's cache misses overlap; these take the hash so made.
+    static std::uint32_t hashOf(std::string_view id) {
+        // Never 0, so that 0 marks an empty slot.
+        const auto hash = std::uint32_t(std::hash<std::string_view>{}(id));
+        return hash != 0 ? hash : 1;
+    }
+    void prefetch(std::uint32_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[homeOf(hash)]);
+    }
+    std::pair<T*, bool> tryEmplace(std::string_view id, std::uint32_t hash, T value) {
         if (4 * (size_ + 1) > 3 * slots_.size()) reserve(2 * size_);
-        const std::uint32_t hash = hashOf(id);
         Slot& slot = slotFor(id, hash);
         if (slot.hash != 0) return {&slot.value, false};
         if constexpr (kIdInValue)
@@ -47,17 +62,10 @@ template <class T> class ZKIdMap {
         return {&slot.value, true};
     }
 
-    // Starts loading the slot where the id is or would go: a walk over many ids names each a few
-    // steps ahead of asking for it, so that the table's cache misses overlap.
-    void prefetch(std::string_view id) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[homeOf(hashOf(id))]);
-    }
-
-    T* find(std::string_view id) {
-        Slot& slot = slotFor(id, hashOf(id));
+    T* find(std::string_view id, std::uint32_t hash) {
+        Slot& slot = slotFor(id, hash);
         return slot.hash != 0 ? &slot.value : nullptr;
     }
-    const T* find(std::string_view id) const { return const_cast<ZKIdMap*>(this)->find(id); }
 
     // Removes the entry under the id; false when there is none.
     bool erase(std::string_view id) {
@@ -97,12 +105,6 @@ template <class T> class ZKIdMap {
             return ZKIdMapIdInValue<T>::idOf(slot.value);
         else
             return std::string_view(slot.id, slot.size);
-    }
-
-    // Never 0, so that 0 marks an empty slot.
-    static std::uint32_t hashOf(std::string_view id) {
-        const auto hash = std::uint32_t(std::hash<std::string_view>{}(id));
-        return hash != 0 ? hash : 1;
     }
 
     std::size_t homeOf(std::uint32_t hash) const { return std::size_t((std::uint64_t(hash) * slots_.size()) >> 32); }

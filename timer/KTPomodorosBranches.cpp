@@ -8,6 +8,9 @@
 #include "util/ZKNotFound.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <unordered_set>
 
 namespace {
@@ -26,6 +29,25 @@ bool isIdle(const KTPomodoroTimer& timer) {
     return timer.completionState() == ZKTimerState::Idle;
 }
 
+// Visits each of `count` texts (`text` answers null for none) with its hash in the table, made a few
+// texts ahead while the table's slot for it is loaded: every lookup misses the cache, so the misses
+// overlap.
+template <class T, class Text, class Visit>
+void visitHashedAhead(const ZKIdMap<T>& table, std::size_t count, Text text, Visit visit) {
+    constexpr std::size_t kAhead = 8;
+    std::array<std::uint32_t, kAhead> hashes{};
+    auto start = [&](std::size_t i) {
+        if (const std::string* t = text(i)) table.prefetch(hashes[i % kAhead] = ZKIdMap<T>::hashOf(*t));
+    };
+    for (std::size_t i = 0; i < std::min(count, kAhead); ++i)
+        start(i);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t hash = hashes[i % kAhead];
+        if (i + kAhead < count) start(i + kAhead);
+        if (const std::string* t = text(i)) visit(i, *t, hash);
+    }
+}
+
 } // namespace
 
 KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container)
@@ -34,28 +56,23 @@ KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container)
       })) {
     byLink_.reserve(records_.size());
     linkOf_.assign(records_.size(), None);
-    // The table's slots are loaded a few records ahead: every record's link and id miss the cache.
-    constexpr Index kAhead = 8;
-    for (Index i = 0; i < records_.size(); ++i) {
-        if (i + kAhead < records_.size())
-            if (const std::string* ahead = linkText(records_[i + kAhead]->parentPomodoroID()))
-                byLink_.prefetch(*ahead);
-        if (const std::string* link = linkText(records_[i]->parentPomodoroID())) {
-            auto [at, added] = byLink_.tryEmplace(*link, Index(links_.size()));
+    visitHashedAhead(
+        byLink_, records_.size(), [&](std::size_t i) { return linkText(records_[i]->parentPomodoroID()); },
+        [&](std::size_t i, const std::string& link, std::uint32_t hash) {
+            auto [at, added] = byLink_.tryEmplace(link, hash, Index(links_.size()));
             if (added)
-                links_.push_back({i, i});
+                links_.push_back({Index(i), Index(i)});
             else
-                links_[*at].last = i;
+                links_[*at].last = Index(i);
             linkOf_[i] = *at;
-        }
-    }
+        });
     // Each record's id looked up once: a read after records are taken out asks none again.
-    successorLink_.resize(records_.size());
-    for (Index i = 0; i < records_.size(); ++i) {
-        if (i + kAhead < records_.size()) byLink_.prefetch(records_[i + kAhead]->ID());
-        const Index* link = byLink_.find(records_[i]->ID());
-        successorLink_[i] = link ? *link : None;
-    }
+    successorLink_.assign(records_.size(), None);
+    visitHashedAhead(
+        byLink_, records_.size(), [&](std::size_t i) { return &records_[i]->ID(); },
+        [&](std::size_t i, const std::string& id, std::uint32_t hash) {
+            if (const Index* link = byLink_.find(id, hash)) successorLink_[i] = *link;
+        });
     takenOut_.assign(records_.size(), false);
 }
 
