@@ -16,19 +16,27 @@ namespace {
 
 // Registered at load time, so that creation by name finds the base class.
 
+// A leaf whose class adds nothing to the end of loading: a bracket over it runs no handler.
+// Creation makes every item's registry that of its own class (checkCreatedAs).
+bool isQuietLeaf(const ZKTreeItem& item) {
+    const ZKTreeItemClass& cls = item.zkClass();
+    return !cls.hasLoadingHook() && cls.treeItemKeys().empty() && item.totalChildsCount() == 0;
+}
+
 // Runs `step` on every child and held item of `item`. Steps that only set links or counts walk the
-// live children: large lists are loaded often. Steps that can raise events (ending a load or a
-// batch) walk a snapshot, since a handler may change the children.
-enum class Walk { Live, Snapshot };
+// live children: large lists are loaded often. Steps that can raise events (ending a batch) walk a
+// snapshot, since a handler may change the children. Ending a load snapshots only from the first
+// child that is not a quiet leaf: until then no handler ran, and lists of records have none.
+enum class Walk { Live, Snapshot, LoadingEnd };
 template <class Step>
 void forEachChildAndHeldItem(const ZKTreeItem& item, Step&& step, Walk walk = Walk::Live) {
-    if (walk == Walk::Live) {
-        for (const auto& child : item.fastEnumerator())
+    const ZKTreeItemArray& live = item.fastEnumerator().toArrayUnsafe();
+    std::size_t i = 0;
+    for (; i < live.size() && (walk == Walk::Live || (walk == Walk::LoadingEnd && isQuietLeaf(*live[i]))); ++i)
+        step(*live[i]);
+    if (i < live.size())
+        for (const auto& child : ZKTreeItemArray(live.begin() + std::ptrdiff_t(i), live.end()))
             step(*child);
-    } else {
-        for (const auto& child : item.childItems())
-            step(*child);
-    }
     for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
         if (ZKTreeItem* held = key->get(item).object().get()) step(*held);
 }
@@ -692,11 +700,6 @@ void ZKTreeItem::deleteChildsArray(const ZKTreeItemArray& items) { deleteChilds(
 void ZKTreeItem::deleteChildsArrayOfLeaves(const ZKTreeItemArray& items) { deleteChilds(items, true); }
 
 bool ZKTreeItem::childsAreLeavesWithoutLoadingHooks() const {
-    // Creation makes every item's registry that of its own class (checkCreatedAs).
-    const auto isQuietLeaf = [](const ZKTreeItem& item) {
-        const ZKTreeItemClass& cls = item.zkClass();
-        return !cls.hasLoadingHook() && cls.treeItemKeys().empty() && item.totalChildsCount() == 0;
-    };
     // Held items hear a bracket over the whole tree as the children do; they are few, so asked first.
     for (const ZKTreeItemClass::Key* key : zkClass().treeItemKeys())
         if (const ZKTreeItem* held = key->get(*this).object().get(); held && !isQuietLeaf(*held))
@@ -1122,7 +1125,7 @@ void ZKTreeItem::endLoading() {
     if (endsAlone_ && loadingAlone_ > 0) --loadingAlone_;
     loadingAlone_ = std::min(loadingAlone_, loading_);
     // Overrides run their hooks after this, so the alone form reaches them through the virtual call.
-    if (!std::exchange(endsAlone_, false)) forEachDescendantStep(*this, &ZKTreeItem::endLoading, Walk::Snapshot);
+    if (!std::exchange(endsAlone_, false)) forEachDescendantStep(*this, &ZKTreeItem::endLoading, Walk::LoadingEnd);
 }
 
 void ZKTreeItem::endLoadingAlone() {
