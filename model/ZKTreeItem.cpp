@@ -16,6 +16,23 @@ namespace {
 
 // Registered at load time, so that creation by name finds the base class.
 
+// Fetches the item a few places after `at` into the cache: a list read apart (every record) lies
+// cold in memory, and a walk over it is one miss after another.
+void fetchAhead(const ZKTreeItemArray& items, std::size_t at) {
+    constexpr std::size_t kAhead = 8;
+    if (at + kAhead >= items.size()) return;
+    const char* next = reinterpret_cast<const char*>(items[at + kAhead].get());
+    for (std::size_t offset = 0; offset < sizeof(ZKTreeItem); offset += 64)
+        __builtin_prefetch(next + offset, 1);
+}
+
+template <class Step> void forEachFetchedAhead(const ZKTreeItemArray& items, Step&& step) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        fetchAhead(items, i);
+        step(*items[i]);
+    }
+}
+
 // A leaf whose class adds nothing to the end of loading: a bracket over it runs no handler.
 // Creation makes every item's registry that of its own class (checkCreatedAs).
 bool isQuietLeaf(const ZKTreeItem& item) {
@@ -32,11 +49,11 @@ template <class Step>
 void forEachChildAndHeldItem(const ZKTreeItem& item, Step&& step, Walk walk = Walk::Live) {
     const ZKTreeItemArray& live = item.fastEnumerator().toArrayUnsafe();
     std::size_t i = 0;
-    for (; i < live.size() && (walk == Walk::Live || (walk == Walk::LoadingEnd && isQuietLeaf(*live[i]))); ++i)
+    for (; i < live.size() && (walk == Walk::Live || (walk == Walk::LoadingEnd && isQuietLeaf(*live[i]))); ++i) {
+        fetchAhead(live, i);
         step(*live[i]);
-    if (i < live.size())
-        for (const auto& child : ZKTreeItemArray(live.begin() + std::ptrdiff_t(i), live.end()))
-            step(*child);
+    }
+    if (i < live.size()) forEachFetchedAhead(ZKTreeItemArray(live.begin() + std::ptrdiff_t(i), live.end()), step);
     for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
         if (ZKTreeItem* held = key->get(item).object().get()) step(*held);
 }
@@ -768,20 +785,6 @@ bool ZKTreeItem::deleteItem(ZKTreeItem* item) {
 
 namespace {
 
-// Runs `step` over the items, each one fetched into the cache a few items ahead of its turn: a
-// list read apart (every record) lies cold in memory, and attaching it is one miss after another.
-template <class Step> void forEachFetchedAhead(const ZKTreeItemArray& items, Step&& step) {
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i + kAhead < items.size()) {
-            const char* next = reinterpret_cast<const char*>(items[i + kAhead].get());
-            for (std::size_t offset = 0; offset < sizeof(ZKTreeItem); offset += 64)
-                __builtin_prefetch(next + offset, 1);
-        }
-        step(*items[i]);
-    }
-}
-
 // Items that another parent still lists leave its list before they join this one: a parent left
 // out of the tree (deleted by a merge) would otherwise go on listing a child that moved, and its
 // next change of children would unlink that child from the tree it lives in.
@@ -1043,6 +1046,7 @@ void ZKTreeItem::configureChildsIdsArray() {
     const auto& items = group_->childs.toArrayUnsafe();
     ids.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
+        fetchAhead(items, i);
         items[i]->configureChildsIdsArray();
         ids[i] = items[i]->ID();
     }
