@@ -1035,11 +1035,8 @@ void ZKTreeItem::addChildID(const std::string& id) {
 }
 
 void ZKTreeItem::configureChildsIdsArray() {
-    if (!group_ || !group_->childIdsArray) {
-        for (const auto& child : children())
-            child->configureChildsIdsArray();
-        return setChildIdsArray(currentChildIdsArray());
-    }
+    if (totalChildsCount() == 0) return setChildIdsArray(std::vector<std::string>());
+    if (!group_->childIdsArray) group_->childIdsArray.emplace();
     // Rewritten in place: each text keeps its capacity, so most ids are not allocated again. One
     // pass over the children: a child's lists below it change no child's id.
     std::vector<std::string>& ids = *group_->childIdsArray;
