@@ -23,7 +23,10 @@ template <> struct ZKIdMapIdInValue<const ZKTreeItem*> : std::true_type {
 // under its own id).
 template <class T> class ZKIdMap {
   public:
-    explicit ZKIdMap(std::size_t expected = 0) { reserve(expected); }
+    // Empty maps take no room: a tree has many small lists.
+    explicit ZKIdMap(std::size_t expected = 0) {
+        if (expected > 0) reserve(expected);
+    }
 
     std::size_t size() const { return size_; }
 
@@ -63,12 +66,14 @@ template <class T> class ZKIdMap {
     }
 
     T* find(std::string_view id, std::uint32_t hash) {
+        if (slots_.empty()) return nullptr;
         Slot& slot = slotFor(id, hash);
         return slot.hash != 0 ? &slot.value : nullptr;
     }
 
     // Removes the entry under the id; false when there is none.
     bool erase(std::string_view id) {
+        if (slots_.empty()) return false;
         Slot& found = slotFor(id, hashOf(id));
         if (found.hash == 0) return false;
         // Backward shift: each later entry of the run moves into the hole unless its home slot lies
