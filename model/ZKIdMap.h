@@ -23,7 +23,10 @@ template <> struct ZKIdMapIdInValue<const ZKTreeItem*> : std::true_type {
 // under its own id).
 template <class T> class ZKIdMap {
   public:
-    explicit ZKIdMap(std::size_t expected = 0) { reserve(expected); }
+    // Empty maps take no room: a tree has many small lists.
+    explicit ZKIdMap(std::size_t expected = 0) {
+        if (expected > 0) reserve(expected);
+    }
 
     std::size_t size() const { return size_; }
 
@@ -35,8 +38,23 @@ template <class T> class ZKIdMap {
 
     // The value under the id, `value` put there first when the id is new; whether it is new.
     std::pair<T*, bool> tryEmplace(std::string_view id, T value) {
+        return tryEmplace(id, hashOf(id), std::move(value));
+    }
+    T* find(std::string_view id) { return find(id, hashOf(id)); }
+    const T* find(std::string_view id) const { return const_cast<ZKIdMap*>(this)->find(id); }
+
+    // A walk over many ids hashes each a few steps ahead of asking for it and starts loading its
+    // slot meanwhile, so that the table's cache misses overlap; these take the hash so made.
+    static std::uint32_t hashOf(std::string_view id) {
+        // Never 0, so that 0 marks an empty slot.
+        const auto hash = std::uint32_t(std::hash<std::string_view>{}(id));
+        return hash != 0 ? hash : 1;
+    }
+    void prefetch(std::uint32_t hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[homeOf(hash)]);
+    }
+    std::pair<T*, bool> tryEmplace(std::string_view id, std::uint32_t hash, T value) {
         if (4 * (size_ + 1) > 3 * slots_.size()) reserve(2 * size_);
-        const std::uint32_t hash = hashOf(id);
         Slot& slot = slotFor(id, hash);
         if (slot.hash != 0) return {&slot.value, false};
         if constexpr (kIdInValue)
@@ -47,14 +65,15 @@ template <class T> class ZKIdMap {
         return {&slot.value, true};
     }
 
-    T* find(std::string_view id) {
-        Slot& slot = slotFor(id, hashOf(id));
+    T* find(std::string_view id, std::uint32_t hash) {
+        if (slots_.empty()) return nullptr;
+        Slot& slot = slotFor(id, hash);
         return slot.hash != 0 ? &slot.value : nullptr;
     }
-    const T* find(std::string_view id) const { return const_cast<ZKIdMap*>(this)->find(id); }
 
     // Removes the entry under the id; false when there is none.
     bool erase(std::string_view id) {
+        if (slots_.empty()) return false;
         Slot& found = slotFor(id, hashOf(id));
         if (found.hash == 0) return false;
         // Backward shift: each later entry of the run moves into the hole unless its home slot lies
@@ -91,12 +110,6 @@ template <class T> class ZKIdMap {
             return ZKIdMapIdInValue<T>::idOf(slot.value);
         else
             return std::string_view(slot.id, slot.size);
-    }
-
-    // Never 0, so that 0 marks an empty slot.
-    static std::uint32_t hashOf(std::string_view id) {
-        const auto hash = std::uint32_t(std::hash<std::string_view>{}(id));
-        return hash != 0 ? hash : 1;
     }
 
     std::size_t homeOf(std::uint32_t hash) const { return std::size_t((std::uint64_t(hash) * slots_.size()) >> 32); }

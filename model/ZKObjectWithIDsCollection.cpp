@@ -39,24 +39,12 @@ class FewElements {
 
 } // namespace
 
-std::size_t ZKObjectWithIDsCollection::Hash::operator()(const Entry& entry) const {
-    return (*this)(std::string_view(entry.item->ID()));
-}
-
-bool ZKObjectWithIDsCollection::Equal::operator()(const Entry& a, const Entry& b) const {
-    return a.item->ID() == b.item->ID();
-}
-
-bool ZKObjectWithIDsCollection::Equal::operator()(std::string_view id, const Entry& entry) const {
-    return id == entry.item->ID();
-}
-
 ZKObjectWithIDsCollection::ZKObjectWithIDsCollection(ZKTreeItemArray items) : array_(std::move(items)) {
     rebuildIndex();
 }
 
 bool ZKObjectWithIDsCollection::containsObject(const ZKTreeItem* item) const {
-    return item && index_.find(item->ID()) != index_.end();
+    return item && index_.find(item->ID());
 }
 
 const ZKTreeItemPtr& ZKObjectWithIDsCollection::objectAtIndex(std::size_t index) const {
@@ -68,8 +56,8 @@ ZKTreeItemPtr ZKObjectWithIDsCollection::lastObject() const {
 }
 
 ZKTreeItemPtr ZKObjectWithIDsCollection::objectByID(std::string_view id) const {
-    auto found = index_.find(id);
-    return found == index_.end() ? nullptr : found->item->shared_from_this();
+    const ZKTreeItem* const* found = index_.find(id);
+    return found ? std::const_pointer_cast<ZKTreeItem>((*found)->shared_from_this()) : nullptr;
 }
 
 std::size_t ZKObjectWithIDsCollection::indexOfObject(const ZKTreeItem* item) const {
@@ -138,19 +126,19 @@ bool ZKObjectWithIDsCollection::moveObjectFromIndexToIndex(std::size_t from, std
 
 void ZKObjectWithIDsCollection::changeIDOfObjectWithID(std::string_view oldId,
                                                        const std::function<void()>& rename) {
-    auto found = index_.find(oldId);
-    if (found == index_.end()) return rename();
+    const ZKTreeItem* const* found = index_.find(oldId);
+    if (!found) return rename();
     // Out of the index while its key changes.
-    ZKTreeItem* item = found->item;
-    index_.erase(found);
+    const ZKTreeItem* item = *found;
+    index_.erase(oldId);
     rename();
     indexElement(*item);
 }
 
 void ZKObjectWithIDsCollection::replaceObjectAtIndexWithObjectOfSameId(std::size_t index, ZKTreeItemPtr item) {
     ZKTreeItemPtr& element = array_.at(index);
-    if (auto found = index_.find(element->ID()); found != index_.end() && found->item == element.get())
-        found->item = item.get();
+    if (const ZKTreeItem** found = index_.find(element->ID()); found && *found == element.get())
+        *found = item.get();
     element = std::move(item);
     ++mutations_;
 }
@@ -175,7 +163,7 @@ void ZKObjectWithIDsCollection::removeAllObjects() {
             // Elements may be destroyed while the list is cleared; take them out first.
             ZKTreeItemArray old = std::move(array_);
             array_.clear();
-            index_.clear();
+            index_ = Index();
         },
         ModificationType::AllRemoved);
 }
@@ -186,8 +174,8 @@ void ZKObjectWithIDsCollection::removeObjectsArray(const ZKTreeItemArray& items)
             Targets targets;
             for (const auto& given : items) {
                 if (!given) continue;
-                auto found = index_.find(given->ID());
-                if (found != index_.end()) targets.emplace(found->item->ID(), found->item);
+                if (const ZKTreeItem* const* found = index_.find(given->ID()))
+                    targets.emplace((*found)->ID(), *found);
             }
             eraseMatching(targets);
         },
@@ -215,7 +203,7 @@ void ZKObjectWithIDsCollection::removeIdentical(const std::unordered_set<const Z
                 extract([&](const ZKTreeItemPtr& element) { return doomed.contains(element.get()); });
             if (uniqueIds) {
                 for (const auto& element : removed)
-                    index_.erase(index_.find(element->ID()));
+                    index_.erase(element->ID());
             } else {
                 rebuildIndex(); // a sibling that shares a removed element's id takes its entry
             }
@@ -240,8 +228,8 @@ ZKTreeItemArray ZKObjectWithIDsCollection::spliceObjects(const ZKTreeItemArray& 
     std::size_t staying = array_.size();
     if (isIndexComplete()) {
         for (const ZKTreeItemPtr& element : removed) {
-            const auto found = index_.find(element->ID());
-            if (found != index_.end() && found->item == element.get() && doomed.insert(element.get())) --staying;
+            const ZKTreeItem* const* found = index_.find(element->ID());
+            if (found && *found == element.get() && doomed.insert(element.get())) --staying;
         }
     } else {
         for (const ZKTreeItemPtr& element : removed)
@@ -279,14 +267,14 @@ ZKTreeItemArray ZKObjectWithIDsCollection::spliceObjects(const ZKTreeItemArray& 
             bool keepsIndex = uniqueIds;
             for (const ZKTreeItemPtr& element : gone) {
                 if (!keepsIndex) break;
-                auto found = index_.find(element->ID());
-                if (found != index_.end() && found->item == element.get()) index_.erase(found);
+                const ZKTreeItem* const* found = index_.find(element->ID());
+                if (found && *found == element.get()) index_.erase(element->ID());
             }
             // An added element whose id is indexed already: which one the index keeps depends on
             // the order, so the index is built again, as it is for lists of repeated ids.
             for (auto it = added.begin(); keepsIndex && it != added.end(); ++it) {
                 ZKTreeItem& element = *array_[it->first];
-                keepsIndex = element.ID().empty() || index_.insert(Entry{&element}).second;
+                keepsIndex = element.ID().empty() || index_.tryEmplace(element.ID(), &element).second;
             }
             if (!keepsIndex) rebuildIndex();
         },
@@ -304,7 +292,7 @@ void ZKObjectWithIDsCollection::takeObjectsFrom(ZKObjectWithIDsCollection& other
             list = std::move(other.array_);
             other.array_.clear();
             index = std::move(other.index_);
-            other.index_.clear();
+            other.index_ = Index();
         },
         ModificationType::AllRemoved);
     modifyWithBlockModificationType(
@@ -332,16 +320,15 @@ void ZKObjectWithIDsCollection::wasModifiedWithType(ModificationType type) {
 }
 
 void ZKObjectWithIDsCollection::rebuildIndex() {
-    index_.clear();
-    index_.reserve(array_.size());
+    index_ = Index(array_.size());
     for (const auto& item : array_)
         indexElement(*item);
 }
 
-void ZKObjectWithIDsCollection::indexElement(ZKTreeItem& item) {
+void ZKObjectWithIDsCollection::indexElement(const ZKTreeItem& item) {
     if (item.ID().empty()) return;
-    auto [entry, inserted] = index_.insert(Entry{&item});
-    if (!inserted) entry->item = &item;
+    auto [entry, inserted] = index_.tryEmplace(item.ID(), &item);
+    if (!inserted) *entry = &item;
 }
 
 void ZKObjectWithIDsCollection::eraseMatching(const Targets& targets) {
@@ -351,11 +338,11 @@ void ZKObjectWithIDsCollection::eraseMatching(const Targets& targets) {
     const bool uniqueIds = isIndexComplete();
     std::unordered_set<const ZKTreeItem*> doomed;
     for (const auto& [id, target] : targets) {
-        auto found = index_.find(id);
-        if (found == index_.end()) continue;
-        const ZKTreeItem* element = found->item;
+        const ZKTreeItem* const* found = index_.find(id);
+        if (!found) continue;
+        const ZKTreeItem* element = *found;
         if (uniqueIds && (element == target || element->isEqual(*target))) doomed.insert(element);
-        index_.erase(found);
+        index_.erase(id);
     }
     auto matches = [&](const ZKTreeItemPtr& element) {
         if (uniqueIds) return doomed.contains(element.get());

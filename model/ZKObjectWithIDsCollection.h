@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ZKIdMap.h"
 #include "model/ZKObjectWithIDsCollectionDelegate.h"
 #include "model/ZKTreeItemArray.h"
 #include "util/ZKNotFound.h"
@@ -102,28 +103,13 @@ class ZKObjectWithIDsCollection {
     std::uint64_t mutationCount() const { return mutations_; }
 
   private:
-    // An element of the list, found under its own id; replaced in place by a later element with
-    // the same id.
-    struct Entry {
-        mutable ZKTreeItem* item;
-    };
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
-        std::size_t operator()(const Entry& entry) const;
-    };
-    struct Equal {
-        using is_transparent = void;
-        bool operator()(const Entry& a, const Entry& b) const;
-        bool operator()(std::string_view id, const Entry& entry) const;
-        bool operator()(const Entry& entry, std::string_view id) const { return (*this)(id, entry); }
-    };
-    using Index = std::unordered_set<Entry, Hash, Equal>;
+    // Each element under its own id; replaced by a later element with the same id.
+    using Index = ZKIdMap<const ZKTreeItem*>;
 
     // Match targets by id; an element matches the target under its id when it is that item or equal to it.
     using Targets = std::unordered_map<std::string_view, const ZKTreeItem*>;
 
-    void indexElement(ZKTreeItem& item);
+    void indexElement(const ZKTreeItem& item);
     void removeIdentical(const std::unordered_set<const ZKTreeItem*>& doomed, ModificationType type);
     void eraseMatching(const Targets& targets);
     // Takes the matching elements out of the list, keeping the order of the rest.

@@ -16,19 +16,44 @@ namespace {
 
 // Registered at load time, so that creation by name finds the base class.
 
+// Fetches the item a few places after `at` into the cache: a list read apart (every record) lies
+// cold in memory, and a walk over it is one miss after another.
+void fetchAhead(const ZKTreeItemArray& items, std::size_t at) {
+    constexpr std::size_t kAhead = 8;
+    if (at + kAhead >= items.size()) return;
+    const char* next = reinterpret_cast<const char*>(items[at + kAhead].get());
+    for (std::size_t offset = 0; offset < sizeof(ZKTreeItem); offset += 64)
+        __builtin_prefetch(next + offset, 1);
+}
+
+template <class Step> void forEachFetchedAhead(const ZKTreeItemArray& items, Step&& step) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        fetchAhead(items, i);
+        step(*items[i]);
+    }
+}
+
+// A leaf whose class adds nothing to the end of loading: a bracket over it runs no handler.
+// Creation makes every item's registry that of its own class (checkCreatedAs).
+bool isQuietLeaf(const ZKTreeItem& item) {
+    const ZKTreeItemClass& cls = item.zkClass();
+    return !cls.hasLoadingHook() && cls.treeItemKeys().empty() && item.totalChildsCount() == 0;
+}
+
 // Runs `step` on every child and held item of `item`. Steps that only set links or counts walk the
-// live children: large lists are loaded often. Steps that can raise events (ending a load or a
-// batch) walk a snapshot, since a handler may change the children.
-enum class Walk { Live, Snapshot };
+// live children: large lists are loaded often. Steps that can raise events (ending a batch) walk a
+// snapshot, since a handler may change the children. Ending a load snapshots only from the first
+// child that is not a quiet leaf: until then no handler ran, and lists of records have none.
+enum class Walk { Live, Snapshot, LoadingEnd };
 template <class Step>
 void forEachChildAndHeldItem(const ZKTreeItem& item, Step&& step, Walk walk = Walk::Live) {
-    if (walk == Walk::Live) {
-        for (const auto& child : item.fastEnumerator())
-            step(*child);
-    } else {
-        for (const auto& child : item.childItems())
-            step(*child);
+    const ZKTreeItemArray& live = item.fastEnumerator().toArrayUnsafe();
+    std::size_t i = 0;
+    for (; i < live.size() && (walk == Walk::Live || (walk == Walk::LoadingEnd && isQuietLeaf(*live[i]))); ++i) {
+        fetchAhead(live, i);
+        step(*live[i]);
     }
+    if (i < live.size()) forEachFetchedAhead(ZKTreeItemArray(live.begin() + std::ptrdiff_t(i), live.end()), step);
     for (const ZKTreeItemClass::Key* key : item.zkClass().treeItemKeys())
         if (ZKTreeItem* held = key->get(item).object().get()) step(*held);
 }
@@ -491,8 +516,10 @@ void ZKTreeItem::configureWithItem(const ZKTreeItem& source) {
 bool ZKTreeItem::isEqual(const ZKTreeItem& other, bool treeItemProperties, bool idsComparision) const {
     if (&zkClass() != &other.zkClass()) return false;
     if (idsComparision && id_ != other.id_) return false;
+    // A value stored exactly alike is equal without boxing both sides: most compared items are copies.
     for (const auto& key : zkClass().keys())
-        if (!isPropertyForKeyEqualForItem(key, treeItemProperties, other)) return false;
+        if (!key.same(*this, other) && !isPropertyForKeyEqualForItem(key, treeItemProperties, other))
+            return false;
     if (children().count() != other.children().count()) return false;
     for (std::size_t i = 0; i < children().count(); ++i)
         if (!children().objectAtIndex(i)->isEqual(*other.children().objectAtIndex(i), treeItemProperties,
@@ -692,11 +719,6 @@ void ZKTreeItem::deleteChildsArray(const ZKTreeItemArray& items) { deleteChilds(
 void ZKTreeItem::deleteChildsArrayOfLeaves(const ZKTreeItemArray& items) { deleteChilds(items, true); }
 
 bool ZKTreeItem::childsAreLeavesWithoutLoadingHooks() const {
-    // Creation makes every item's registry that of its own class (checkCreatedAs).
-    const auto isQuietLeaf = [](const ZKTreeItem& item) {
-        const ZKTreeItemClass& cls = item.zkClass();
-        return !cls.hasLoadingHook() && cls.treeItemKeys().empty() && item.totalChildsCount() == 0;
-    };
     // Held items hear a bracket over the whole tree as the children do; they are few, so asked first.
     for (const ZKTreeItemClass::Key* key : zkClass().treeItemKeys())
         if (const ZKTreeItem* held = key->get(*this).object().get(); held && !isQuietLeaf(*held))
@@ -764,20 +786,6 @@ bool ZKTreeItem::deleteItem(ZKTreeItem* item) {
 // ---- Children: replacing and ordering ------------------------------------------------------------
 
 namespace {
-
-// Runs `step` over the items, each one fetched into the cache a few items ahead of its turn: a
-// list read apart (every record) lies cold in memory, and attaching it is one miss after another.
-template <class Step> void forEachFetchedAhead(const ZKTreeItemArray& items, Step&& step) {
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i + kAhead < items.size()) {
-            const char* next = reinterpret_cast<const char*>(items[i + kAhead].get());
-            for (std::size_t offset = 0; offset < sizeof(ZKTreeItem); offset += 64)
-                __builtin_prefetch(next + offset, 1);
-        }
-        step(*items[i]);
-    }
-}
 
 // Items that another parent still lists leave its list before they join this one: a parent left
 // out of the tree (deleted by a merge) would otherwise go on listing a child that moved, and its
@@ -1029,17 +1037,15 @@ void ZKTreeItem::addChildID(const std::string& id) {
 }
 
 void ZKTreeItem::configureChildsIdsArray() {
-    if (!group_ || !group_->childIdsArray) {
-        for (const auto& child : children())
-            child->configureChildsIdsArray();
-        return setChildIdsArray(currentChildIdsArray());
-    }
+    if (totalChildsCount() == 0) return setChildIdsArray(std::vector<std::string>());
+    if (!group_->childIdsArray) group_->childIdsArray.emplace();
     // Rewritten in place: each text keeps its capacity, so most ids are not allocated again. One
     // pass over the children: a child's lists below it change no child's id.
     std::vector<std::string>& ids = *group_->childIdsArray;
     const auto& items = group_->childs.toArrayUnsafe();
     ids.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
+        fetchAhead(items, i);
         items[i]->configureChildsIdsArray();
         ids[i] = items[i]->ID();
     }
@@ -1122,7 +1128,7 @@ void ZKTreeItem::endLoading() {
     if (endsAlone_ && loadingAlone_ > 0) --loadingAlone_;
     loadingAlone_ = std::min(loadingAlone_, loading_);
     // Overrides run their hooks after this, so the alone form reaches them through the virtual call.
-    if (!std::exchange(endsAlone_, false)) forEachDescendantStep(*this, &ZKTreeItem::endLoading, Walk::Snapshot);
+    if (!std::exchange(endsAlone_, false)) forEachDescendantStep(*this, &ZKTreeItem::endLoading, Walk::LoadingEnd);
 }
 
 void ZKTreeItem::endLoadingAlone() {

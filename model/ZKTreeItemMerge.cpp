@@ -266,7 +266,7 @@ class ChildPlaces {
     ChildPlaces(ItemsById& items, const std::vector<std::uint32_t>& order, const ItemsById::Lists& local,
                 const ItemsById::Lists& version, const ItemsById::Lists& base)
         : items_(items), order_(order), alive_(items.count(), 0), parent_(items.count(), None),
-          children_(items.count()), placed_(items.count(), 0), mark_(items.count(), 0),
+          children_(items.count()), placed_(items.count(), 0), mark_(items.count(), 0), place_(items.count()),
           local_(local, items.count()), version_(version, items.count()), base_(base, items.count()) {
         for (std::uint32_t n : order_)
             alive_[n] = 1;
@@ -288,15 +288,16 @@ class ChildPlaces {
             ZKTreeItem& item = *items_[pending.back()].survivor;
             pending.pop_back();
             const std::vector<std::string>& ids = childIdsOf(item);
-            std::vector<std::uint32_t> children;
-            for (const auto& id : ids) {
-                const std::uint32_t child = items_.numberOf(id);
+            std::vector<std::uint32_t> children, listed(ids.size(), None);
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                const std::uint32_t child = items_.numberOf(ids[i]);
                 if (child == None || !alive_[child] || placed_[child]) continue;
                 placed_[child] = 1;
                 children.push_back(child);
+                listed[i] = child;
             }
             pending.insert(pending.end(), children.rbegin(), children.rend());
-            if (children.size() != ids.size()) writeIds(item, children);
+            if (children.size() != ids.size()) writeIds(item, children, listed);
         }
     }
 
@@ -453,21 +454,32 @@ class ChildPlaces {
         // Mostly unchanged: spares copying the ids of large lists.
         if (lists.exact()) {
             const auto current = lists.of(n);
-            if (std::equal(current.begin(), current.end(), numbers.begin(), numbers.end())) return;
-        } else {
-            const std::vector<std::string>& current = childIdsOf(*item);
-            if (std::equal(current.begin(), current.end(), numbers.begin(), numbers.end(),
-                           [&](const std::string& id, std::uint32_t m) { return id == items_.idOf(m); }))
-                return;
+            if (!std::equal(current.begin(), current.end(), numbers.begin(), numbers.end()))
+                writeIds(*item, numbers, current);
+            return;
         }
-        writeIds(*item, numbers);
+        const std::vector<std::string>& current = childIdsOf(*item);
+        if (!std::equal(current.begin(), current.end(), numbers.begin(), numbers.end(),
+                        [&](const std::string& id, std::uint32_t m) { return id == items_.idOf(m); }))
+            writeIds(*item, numbers, {});
     }
-    // Rewritten in place: each text keeps its capacity, so most ids are not allocated again.
-    void writeIds(ZKTreeItem& item, const std::vector<std::uint32_t>& numbers) {
-        std::vector<std::string> ids = item.exchangeChildIdsArray(std::nullopt).value_or(std::vector<std::string>());
-        ids.resize(numbers.size());
-        for (std::size_t i = 0; i < numbers.size(); ++i)
-            ids[i] = items_.idOf(numbers[i]);
+    // The item's list becomes the ids of `numbers`. `listed`, when it has one number (or None) for
+    // each id the item lists now, lets those ids move to their new places: most children of a long
+    // list only shift, and their texts are neither read nor copied.
+    void writeIds(ZKTreeItem& item, const std::vector<std::uint32_t>& numbers, std::span<const std::uint32_t> listed) {
+        std::vector<std::string> old = item.exchangeChildIdsArray(std::nullopt).value_or(std::vector<std::string>());
+        const std::uint32_t stamp = ++stamp_;
+        if (listed.size() == old.size())
+            for (std::size_t i = 0; i < listed.size(); ++i)
+                if (listed[i] != None) mark_[listed[i]] = stamp, place_[listed[i]] = std::uint32_t(i);
+        std::vector<std::string> ids(numbers.size());
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const std::uint32_t n = numbers[i];
+            if (mark_[n] == stamp)
+                ids[i] = std::move(old[place_[n]]), mark_[n] = 0; // once: a repeat copies
+            else
+                ids[i] = items_.idOf(n);
+        }
         item.setChildIdsArray(std::move(ids));
     }
 
@@ -478,6 +490,7 @@ class ChildPlaces {
     std::vector<std::vector<std::uint32_t>> children_;
     std::vector<std::uint8_t> placed_;
     std::vector<std::uint32_t> mark_; // walk and list stamps
+    std::vector<std::uint32_t> place_; // where writeIds found each number in the list it replaces
     std::uint32_t stamp_ = 0;
     Numbered local_, version_, base_;
 };

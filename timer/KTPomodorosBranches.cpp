@@ -8,6 +8,9 @@
 #include "util/ZKNotFound.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <unordered_set>
 
 namespace {
@@ -26,6 +29,25 @@ bool isIdle(const KTPomodoroTimer& timer) {
     return timer.completionState() == ZKTimerState::Idle;
 }
 
+// Visits each of `count` texts (`text` answers null for none) with its hash in the table, made a few
+// texts ahead while the table's slot for it is loaded: every lookup misses the cache, so the misses
+// overlap.
+template <class T, class Text, class Visit>
+void visitHashedAhead(const ZKIdMap<T>& table, std::size_t count, Text text, Visit visit) {
+    constexpr std::size_t kAhead = 8;
+    std::array<std::uint32_t, kAhead> hashes{};
+    auto start = [&](std::size_t i) {
+        if (const std::string* t = text(i)) table.prefetch(hashes[i % kAhead] = ZKIdMap<T>::hashOf(*t));
+    };
+    for (std::size_t i = 0; i < std::min(count, kAhead); ++i)
+        start(i);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t hash = hashes[i % kAhead];
+        if (i + kAhead < count) start(i + kAhead);
+        if (const std::string* t = text(i)) visit(i, *t, hash);
+    }
+}
+
 } // namespace
 
 KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container)
@@ -34,23 +56,24 @@ KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container)
       })) {
     byLink_.reserve(records_.size());
     linkOf_.assign(records_.size(), None);
-    for (Index i = 0; i < records_.size(); ++i)
-        if (const std::string* link = linkText(records_[i]->parentPomodoroID())) {
-            auto [at, added] = byLink_.tryEmplace(*link, Index(links_.size()));
+    visitHashedAhead(
+        byLink_, records_.size(), [&](std::size_t i) { return linkText(records_[i]->parentPomodoroID()); },
+        [&](std::size_t i, const std::string& link, std::uint32_t hash) {
+            auto [at, added] = byLink_.tryEmplace(link, hash, Index(links_.size()));
             if (added)
-                links_.push_back({i, i, None});
+                links_.push_back({Index(i), Index(i)});
             else
-                links_[*at].last = i;
+                links_[*at].last = Index(i);
             linkOf_[i] = *at;
-        }
+        });
     // Each record's id looked up once: a read after records are taken out asks none again.
-    successorLink_.resize(records_.size());
-    for (Index i = 0; i < records_.size(); ++i) {
-        const Index* link = byLink_.find(records_[i]->ID());
-        successorLink_[i] = link ? *link : None;
-    }
+    successorLink_.assign(records_.size(), None);
+    visitHashedAhead(
+        byLink_, records_.size(), [&](std::size_t i) { return &records_[i]->ID(); },
+        [&](std::size_t i, const std::string& id, std::uint32_t hash) {
+            if (const Index* link = byLink_.find(id, hash)) successorLink_[i] = *link;
+        });
     takenOut_.assign(records_.size(), false);
-    readChains(takenOut_);
 }
 
 KTPomodorosBranches::KTPomodorosBranches(KTPomodorosBranches&& before,
@@ -66,51 +89,84 @@ KTPomodorosBranches::KTPomodorosBranches(KTPomodorosBranches&& before,
             takenOut_[i] = true;
             if (linkOf_[i] != None) touched[linkOf_[i]] = true;
         }
-    for (Index link = 0; link < links_.size(); ++link) {
+    for (Index link = 0; link < links_.size(); ++link)
         if (touched[link]) links_[link].first = links_[link].last = None;
-        links_[link].branch = None;
-    }
     for (Index i = 0; i < records_.size(); ++i)
         if (const Index link = linkOf_[i]; link != None && touched[link] && !takenOut_[i]) {
             if (links_[link].first == None) links_[link].first = i;
             links_[link].last = i;
         }
-    readChains(takenOut_);
 }
 
-void KTPomodorosBranches::readChains(std::vector<bool> chained) {
+const KTPomodorosBranches::Chains& KTPomodorosBranches::chains() const {
+    if (chains_) return *chains_;
+    Chains read;
+    std::vector<bool> chained = takenOut_;
     // Each chain starts with the earliest record not yet in one. A chain whose key an earlier one
-    // had replaces that one: most records of a run may each replace the chain before, so chains
-    // are walks over record numbers first, and only the kept ones take their records.
-    std::vector<Index> walked;
-    walked.reserve(records_.size());
-    std::vector<std::pair<Index, Index>> kept; // each key's last walk in `walked`
-    // Keys are links, often one per few records: grown step by step, their texts would move often.
-    keys_.reserve(links_.size());
-    kept.reserve(links_.size());
+    // had replaces that one: most records of a run may each replace the chain before.
+    read.walked.reserve(records_.size());
+    read.walks.reserve(links_.size());
+    read.byLink.assign(links_.size(), None);
     for (Index first = 0; first < records_.size(); ++first) {
         if (chained[first]) continue;
         const Index link = linkOf_[first];
-        const auto from = Index(walked.size());
+        const auto from = Index(read.walked.size());
         for (Index at = first; at != None && !chained[at]; at = nextOf(at)) {
             chained[at] = true;
-            if (link != None) walked.push_back(at);
+            if (link != None) read.walked.push_back(at);
         }
         if (link == None) continue;
-        Index& branch = links_[link].branch;
-        if (branch == None) {
-            branch = Index(kept.size());
-            keys_.push_back(*records_[first]->parentPomodoroID());
-            kept.emplace_back();
+        Index& chain = read.byLink[link];
+        if (chain == None) {
+            chain = Index(read.walks.size());
+            read.walks.emplace_back();
         }
-        kept[branch] = {from, Index(walked.size())};
+        read.walks[chain] = {from, Index(read.walked.size())};
     }
-    branches_.resize(kept.size());
-    for (std::size_t b = 0; b < kept.size(); ++b) {
-        branches_[b].reserve(kept[b].second - kept[b].first);
-        for (Index k = kept[b].first; k < kept[b].second; ++k)
-            branches_[b].push_back(records_[walked[k]]);
-    }
+    return chains_.emplace(std::move(read));
+}
+
+std::span<const KTPomodorosBranches::Index> KTPomodorosBranches::walkOf(std::size_t chain) const {
+    const auto [from, to] = chains().walks[chain];
+    return std::span(chains().walked).subspan(from, to - from);
+}
+
+std::string_view KTPomodorosBranches::keyOf(std::size_t chain) const {
+    return *records_[walkOf(chain).front()]->parentPomodoroID();
+}
+
+std::optional<std::size_t> KTPomodorosBranches::chainWithKey(std::string_view key) const {
+    // A key no record carries has no chain: the chains are not read for it.
+    const Index* link = key.empty() ? nullptr : byLink_.find(key);
+    const Index chain = link ? chains().byLink[*link] : None;
+    return chain != None ? std::optional<std::size_t>(chain) : std::nullopt;
+}
+
+KTPomodorosBranches::Branch KTPomodorosBranches::branchAt(std::size_t chain) const {
+    const std::span<const Index> walk = walkOf(chain);
+    Branch branch;
+    branch.reserve(walk.size());
+    for (const Index record : walk)
+        branch.push_back(records_[record]);
+    return branch;
+}
+
+bool KTPomodorosBranches::areChainsEqual(const KTPomodorosBranches& a, std::size_t chainOfA,
+                                         const KTPomodorosBranches& b, std::size_t chainOfB) {
+    return std::ranges::equal(a.walkOf(chainOfA), b.walkOf(chainOfB),
+                              [&](Index x, Index y) { return a.records_[x]->isEqual(*b.records_[y]); });
+}
+
+std::vector<std::string> KTPomodorosBranches::keys() const {
+    std::vector<std::string> keys;
+    for (std::size_t chain = 0; chain < chainsCount(); ++chain)
+        keys.emplace_back(keyOf(chain));
+    return keys;
+}
+
+KTPomodorosBranches::Branch KTPomodorosBranches::branchWithKey(const std::optional<std::string>& key) const {
+    const auto chain = chainWithKey(key ? std::string_view(*key) : std::string_view());
+    return chain ? branchAt(*chain) : Branch();
 }
 
 KTPomodorosBranches::Index KTPomodorosBranches::nextOf(const KTPomodoro& pomodoro) const {
@@ -121,18 +177,6 @@ KTPomodorosBranches::Index KTPomodorosBranches::nextOf(const KTPomodoro& pomodor
 KTPomodorosBranches::Index KTPomodorosBranches::nextOf(Index record) const {
     const Index link = successorLink_[record];
     return link != None ? links_[link].last : None;
-}
-
-const KTPomodorosBranches::Branch&
-KTPomodorosBranches::branchWithKey(const std::optional<std::string>& key) const {
-    return branchWithKeyText(key ? std::string_view(*key) : std::string_view());
-}
-
-const KTPomodorosBranches::Branch& KTPomodorosBranches::branchWithKeyText(std::string_view key) const {
-    static const Branch none;
-    const Index* link = key.empty() ? nullptr : byLink_.find(key);
-    const Index at = link ? links_[*link].branch : None;
-    return at != None ? branches_[at] : none;
 }
 
 KTPomodorosBranches::Branch
@@ -188,11 +232,6 @@ bool KTPomodorosBranches::hasPomodoroAfterPomodoro(const KTPomodoro& pomodoro) c
 bool KTPomodorosBranches::doesTimerContinueBranch(const KTPomodoroTimer& timer, const Branch& branch) {
     const std::string* link = linkText(timer.parentPomodoroID());
     return !branch.empty() && link && *link == branch.back()->ID();
-}
-
-bool KTPomodorosBranches::isPomodorosBranchEqualTo(const Branch& a, const Branch& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const auto& x, const auto& y) { return x->isEqual(*y); });
 }
 
 bool KTPomodorosBranches::hasPomodorosBranchUserAction(const Branch& branch) const {

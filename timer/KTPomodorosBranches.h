@@ -7,18 +7,20 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class KTPomodorosContainer;
 
-// The chains (branches) of one interval container, read when made; make a new one after the
-// records change. A chain is records r1, r2, … rn in which each record's chain link
-// (parentPomodoroID) is the id of the one before; its key is the first record's link. Records are
-// taken in start order whatever the children's order. Corrupt links that loop end a chain where
-// it would meet itself again.
+// The chains (branches) of one interval container, read when made (the chains themselves when
+// first asked for); make a new one after the records change. A chain is records r1, r2, … rn in
+// which each record's chain link (parentPomodoroID) is the id of the one before; its key is the
+// first record's link. Records are taken in start order whatever the children's order. Corrupt
+// links that loop end a chain where it would meet itself again.
 class KTPomodorosBranches {
   public:
     using Branch = std::vector<std::shared_ptr<KTPomodoro>>;
@@ -29,11 +31,21 @@ class KTPomodorosBranches {
     KTPomodorosBranches(KTPomodorosBranches&& before, const std::unordered_set<const KTPomodoro*>& takenOut);
 
     const KTPomodorosContainer& container() const { return container_; }
-    // pomodorosBranchesByParentPomodoroIDDictionary: the keys of the keyed chains, in the order of
-    // their first records (a later chain with the same key replaces an earlier one), and each chain.
-    const std::vector<std::string>& keys() const { return keys_; }
-    const Branch& branchWithKey(const std::optional<std::string>& key) const; // empty when none
-    const Branch& branchWithKeyText(std::string_view key) const;              // the same, no optional built
+    // The records read, in start order; records taken out since are still listed.
+    const Branch& recordsInStartOrder() const { return records_; }
+    // pomodorosBranchesByParentPomodoroIDDictionary, by number: the keyed chains in the order of
+    // their first records (a later chain with the same key replaces an earlier one). Chains are
+    // compared by number; a list of records is made only of a chain the caller keeps.
+    std::size_t chainsCount() const { return chains().walks.size(); }
+    std::string_view keyOf(std::size_t chain) const; // viewed in its first record
+    std::optional<std::size_t> chainWithKey(std::string_view key) const;
+    Branch branchAt(std::size_t chain) const;
+    // Same length, and pairwise equal records (ids included).
+    static bool areChainsEqual(const KTPomodorosBranches& a, std::size_t chainOfA,
+                               const KTPomodorosBranches& b, std::size_t chainOfB);
+    // The keys in that order, and the chain with a key (empty when none).
+    std::vector<std::string> keys() const;
+    Branch branchWithKey(const std::optional<std::string>& key) const;
 
     // The first record whose link is the key, followed by its successors; empty when none.
     Branch pomodorosBranchForParentID(const std::optional<std::string>& key) const;
@@ -59,8 +71,6 @@ class KTPomodorosBranches {
     // Whether the container changed since the base by more than automatic progress.
     bool hasUserActionAfterBaseVersion(const KTPomodorosContainer& base) const;
 
-    // Same length, and pairwise equal records (ids included); two empty chains are equal.
-    static bool isPomodorosBranchEqualTo(const Branch& a, const Branch& b);
     // Whether the timer's link names the chain's last record.
     static bool doesTimerContinueBranch(const KTPomodoroTimer& timer, const Branch& branch);
 
@@ -68,16 +78,23 @@ class KTPomodorosBranches {
     using Index = std::uint32_t;
     static constexpr Index None = std::numeric_limits<Index>::max();
     // One link text: the first and the last record (in start order) with it that were not taken
-    // out, and the chain keyed by it.
+    // out.
     struct Link {
-        Index first, last, branch;
+        Index first, last;
+    };
+    struct Chains {
+        std::vector<Index> walked;                  // record numbers, walk after walk (replaced walks too)
+        std::vector<std::pair<Index, Index>> walks; // each chain's part of walked
+        std::vector<Index> byLink;                  // each link's chain, None for none
     };
 
     // The successor of a record: the last record (in start order) whose link is its id.
     Index nextOf(const KTPomodoro& pomodoro) const;
     Index nextOf(Index record) const;
-    // The chains over the records not marked.
-    void readChains(std::vector<bool> chained);
+    // The chains over the records not taken out, read once: a merge that takes records out asks
+    // the first read's for no more than one key, mostly one that no record carries.
+    const Chains& chains() const;
+    std::span<const Index> walkOf(std::size_t chain) const;
 
     const KTPomodorosContainer& container_;
     // In start order; records taken out stay listed (and marked), as the link texts view them.
@@ -88,6 +105,5 @@ class KTPomodorosBranches {
     std::vector<Link> links_;
     std::vector<Index> linkOf_;        // each record's link
     std::vector<Index> successorLink_; // the link that is each record's id
-    std::vector<std::string> keys_;
-    std::vector<Branch> branches_;
+    mutable std::optional<Chains> chains_;
 };

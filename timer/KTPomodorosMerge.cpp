@@ -4,7 +4,6 @@
 #include "platform/foundation/ZKFunctions.h"
 #include "platform/foundation/ZKLog.h"
 #include "timer/KTPomodorosContainer.h"
-#include "timer/KTPomodorosInStartOrder.h"
 #include "timer/ZKTimerProtocol.h"
 #include "util/ZKDate.h"
 
@@ -81,35 +80,31 @@ ZKTreeItemArray childrenWithIDsOf(const KTPomodorosContainer& container,
     return children;
 }
 
-// The present records of a container in start order, and which of them a record overlaps.
+// Which present record of a container a record overlaps, among the container's records in start
+// order as its chains were read: since then records were only taken out, and those have no parent.
 class Overlaps {
   public:
-    explicit Overlaps(const KTPomodorosContainer& container) {
-        // Not an initializer: longest_, set by the walk, is initialized after records_.
-        records_ = pomodorosInStartOrder(container, [this](const ZKTreeItemPtr& child) {
-            const auto* pomodoro = dynamic_cast<const KTPomodoro*>(child.get());
-            if (pomodoro && pomodoro->hasPossibleTimes())
-                longest_ = std::max(longest_, pomodoro->endTimeStamp() - pomodoro->startTimeStamp());
-            return pomodoro;
-        });
-    }
+    Overlaps(const KTPomodorosContainer& container, const KTPomodorosMerge::Branch& inStartOrder)
+        : container_(container), records_(inStartOrder) {}
 
     // The first present record that overlaps the record (either way), or null.
     const KTPomodoro* overlapping(const KTPomodoro& pomodoro) const {
-        // Only records starting from one longest record before it up to its end can overlap it;
-        // a second of slack covers the overlap test's tolerance.
-        const double from = pomodoro.startTimeStamp() - longest_ - 1;
+        // Only records starting from one longest possible record before it up to its end can
+        // overlap it; a second of slack covers the overlap test's tolerance.
+        const double from = pomodoro.startTimeStamp() - KTPomodoro::kLongestPossibleLength - 1;
         const double to = std::max(pomodoro.endTimeStamp(), pomodoro.startTimeStamp()) + 1;
         auto at = std::lower_bound(records_.begin(), records_.end(), from,
-                                   [](const auto* record, double t) { return record->orderTimeStamp() < t; });
+                                   [](const auto& record, double t) { return record->orderTimeStamp() < t; });
         for (; at != records_.end() && (*at)->startTimeStamp() <= to; ++at)
-            if ((*at)->hasCrossWithPomodoro(pomodoro) || pomodoro.hasCrossWithPomodoro(**at)) return *at;
+            if ((*at)->parent() == &container_ &&
+                ((*at)->hasCrossWithPomodoro(pomodoro) || pomodoro.hasCrossWithPomodoro(**at)))
+                return at->get();
         return nullptr;
     }
 
   private:
-    std::vector<const KTPomodoro*> records_;
-    double longest_ = 0;
+    const KTPomodorosContainer& container_;
+    const KTPomodorosMerge::Branch& records_;
 };
 
 } // namespace
@@ -176,21 +171,6 @@ bool KTPomodorosMerge::isPomodoroLastVersionWithTimer(const KTPomodoro& pomodoro
     return pomodoro.resumeTimeStamp() >= 10 && timer.pauseTimeStamp() <= pomodoro.resumeTimeStamp();
 }
 
-KTPomodorosMerge::BranchKeys
-KTPomodorosMerge::branchesIDSForMergeWithContainer(const KTPomodorosBranches& version,
-                                                   const KTPomodorosBranches& local) {
-    ZKIdMap<int> counts(version.keys().size() + local.keys().size());
-    for (const auto* keys : {&version.keys(), &local.keys()})
-        for (const auto& key : *keys)
-            ++*counts.tryEmplace(key, 0).first;
-    BranchKeys sorted;
-    for (const auto& key : version.keys())
-        (*counts.find(key) == 2 ? sorted.shared : sorted.single).push_back(key);
-    for (const auto& key : local.keys())
-        if (*counts.find(key) == 1) sorted.single.push_back(key);
-    return sorted;
-}
-
 // Records to take out of their containers, collected so that each container is changed once: every
 // removal re-checks all ids of its container, so one removal per record made the merge quadratic.
 class KTPomodorosMerge::Removals {
@@ -254,13 +234,14 @@ bool KTPomodorosMerge::merge(KTPomodorosContainer& base, KTPomodorosContainer& v
         else
             afterDeletions.emplace(local);
     }
-    merge.mergeBranches(versionBranches, afterDeletions ? *afterDeletions : localBranches);
+    const KTPomodorosBranches& localChains = afterDeletions ? *afterDeletions : localBranches;
+    merge.mergeBranches(versionBranches, localChains);
     if (!merge.timerDecided_) merge.mergeTimers();
     base.configureChildsIdsArray();
     version.configureChildsIdsArray();
     local.configureChildsIdsArray();
     const bool merged = base.ZKTreeItem::mergeWithTo(&version, &local, option);
-    merge.readdDetached();
+    merge.readdDetached(localChains);
     if (auto kept = firstListed(local, lastRecorded)) local.setLastRecordedPomodoroID(std::move(kept));
     const KTPomodoroTimer& timer = *local.timer();
     if (isPaused(timer) && timer.startTimeStamp() > timer.pauseTimeStamp())
@@ -284,7 +265,8 @@ KTPomodorosMerge::applyDeletionsOfTheOtherDevice(const KTPomodorosBranches& loca
             }
         return version_.childWithId(id) != nullptr;
     };
-    for (const auto& deleted : base_.childItems()) {
+    // Nothing is taken out before the walk ends: the children are walked in place, not copied.
+    for (const auto& deleted : base_.fastEnumerator()) {
         if (inVersion(deleted->ID())) continue;
         auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(local_.childWithId(deleted->ID()));
         if (!pomodoro || removals.contains(pomodoro.get())) continue;
@@ -310,17 +292,24 @@ void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches,
                                      const KTPomodorosBranches& localBranches) {
     Removals removals;
     Branch detached;
-    const BranchKeys keys = branchesIDSForMergeWithContainer(versionBranches, localBranches);
-    for (const auto& key : keys.single) {
-        const Branch& branch = localBranches.branchWithKeyText(key);
-        const Branch& kept = branch.empty() ? versionBranches.branchWithKeyText(key) : branch;
+    auto collect = [this](const Branch& kept) {
         collected_.insert(collected_.end(), kept.begin(), kept.end());
-    }
-    for (const auto& key : keys.shared) {
-        if (handledKeys_.contains(key)) continue;
-        const Branch &local = localBranches.branchWithKeyText(key),
-                     &version = versionBranches.branchWithKeyText(key);
-        if (KTPomodorosBranches::isPomodorosBranchEqualTo(local, version)) continue;
+    };
+    // Chains both hold are compared in the version's order; those only one holds are kept (the
+    // version's, then the local ones).
+    std::vector<bool> paired(localBranches.chainsCount());
+    for (std::size_t v = 0; v < versionBranches.chainsCount(); ++v) {
+        const std::string_view key = versionBranches.keyOf(v);
+        const auto l = localBranches.chainWithKey(key);
+        if (!l) {
+            collect(versionBranches.branchAt(v));
+            continue;
+        }
+        paired[*l] = true;
+        if (handledKeys_.contains(key) ||
+            KTPomodorosBranches::areChainsEqual(localBranches, *l, versionBranches, v))
+            continue;
+        const Branch local = localBranches.branchAt(*l), version = versionBranches.branchAt(v);
         auto parent = std::dynamic_pointer_cast<KTPomodoro>(version_.childWithId(key));
         if (removals.contains(parent.get())) parent.reset(); // detached from the version already
         const Option option = decideBranches(local, version, std::move(parent));
@@ -335,6 +324,8 @@ void KTPomodorosMerge::mergeBranches(const KTPomodorosBranches& versionBranches,
             detach(version, version_, removals, detached);
         }
     }
+    for (std::size_t l = 0; l < localBranches.chainsCount(); ++l)
+        if (!paired[l]) collect(localBranches.branchAt(l));
     removals.apply();
     // Each detached record becomes the head of a chain of its own.
     for (const auto& pomodoro : detached) {
@@ -419,8 +410,8 @@ void KTPomodorosMerge::detach(const Branch& branch, KTPomodorosContainer& own, R
     }
 }
 
-void KTPomodorosMerge::readdDetached() {
-    const Overlaps present(local_);
+void KTPomodorosMerge::readdDetached(const KTPomodorosBranches& localChains) {
+    const Overlaps present(local_, localChains.recordsInStartOrder());
     Removals fromParents;
     Branch readded;
     for (const auto& pomodoro : collected_) {
@@ -435,15 +426,20 @@ void KTPomodorosMerge::readdDetached() {
         readded.push_back(pomodoro);
     }
     fromParents.apply();
-    // Most merges bring nothing back: the list of every record is copied and indexed only when one does.
     if (readded.empty()) return;
-    std::vector<std::string> childIds = local_.childIdsArray().value_or(std::vector<std::string>());
-    // Views of the ids: the list is reserved for every record that comes back, so none moves.
-    childIds.reserve(childIds.size() + readded.size());
-    ZKIdMap<bool> listed(childIds.capacity());
-    for (const auto& id : childIds)
-        listed.tryEmplace(id, true);
+    // The few records that come back are indexed, not the list of every record: one pass over the
+    // list, taken out and put back, marks those it holds already.
+    ZKIdMap<bool> listed(readded.size());
     for (const auto& pomodoro : readded)
-        if (listed.tryEmplace(pomodoro->ID(), true).second) childIds.push_back(pomodoro->ID());
+        listed.tryEmplace(pomodoro->ID(), false);
+    std::vector<std::string> childIds =
+        local_.exchangeChildIdsArray(std::nullopt).value_or(std::vector<std::string>());
+    for (const auto& id : childIds)
+        if (bool* found = listed.find(id)) *found = true;
+    for (const auto& pomodoro : readded)
+        if (bool& found = *listed.find(pomodoro->ID()); !found) {
+            found = true;
+            childIds.push_back(pomodoro->ID());
+        }
     local_.setChildIdsArray(std::move(childIds));
 }

@@ -4,8 +4,10 @@
 #include "timer/KTBranchMergeOption.h"
 #include "timer/KTPomodorosBranches.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -48,14 +50,6 @@ class KTPomodorosMerge {
         return KTBranchMergeOption::TakeVersion;
     }
 
-    // The chain keys of both containers: those both hold (in the version's order), then those
-    // only one holds (the version's, then the local ones).
-    struct BranchKeys {
-        std::vector<std::string> shared, single;
-    };
-    static BranchKeys branchesIDSForMergeWithContainer(const KTPomodorosBranches& version,
-                                                       const KTPomodorosBranches& local);
-
   private:
     class Removals;
 
@@ -74,12 +68,18 @@ class KTPomodorosMerge {
     // Takes the records out of the base and of their own container (with the removals, applied
     // once for all chains) and lists them in `detached`, to become chains of their own.
     void detach(const Branch& branch, KTPomodorosContainer& own, Removals& removals, Branch& detached);
-    void readdDetached();
+    // The local chains as mergeBranches took them: they list the records in start order.
+    void readdDetached(const KTPomodorosBranches& localChains);
     // `timer` takes the other timer's values; no other timer decision follows.
     void decideTimer(KTPomodoroTimer& timer, const KTPomodoroTimer& from);
 
     KTPomodorosContainer &base_, &version_, &local_;
-    std::unordered_set<std::string> handledKeys_;
+    // Looked up by the views of the chains' keys.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+    std::unordered_set<std::string, KeyHash, std::equal_to<>> handledKeys_;
     Branch collected_;
     bool timerDecided_ = false;
     KTBranchMergeOption lastOption_ = KTBranchMergeOption::Undecided;

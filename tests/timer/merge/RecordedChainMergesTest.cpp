@@ -1,8 +1,10 @@
 #include "tests/timer/merge/ChainMergeFixture.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,6 +56,42 @@ class RecordedChainMerges : public ChainMergeFixture {
         return specs;
     }
 
+    // Synced data as a damaged or hostile device may send it: absurd, negative and overlapping
+    // lengths, starts shared, unknown or out of order, repeated ids, links that loop or name
+    // another chain, and the records listed in no order.
+    static Specs roughened(Specs specs, std::mt19937& random) {
+        if (specs.empty()) return specs;
+        static const double lengths[] = {0, -600, 4000, 90000, 3.2e7, 1e12, NAN, INFINITY};
+        auto any = [&]() -> const Spec& { return specs[random() % specs.size()]; };
+        for (auto& entry : specs) {
+            switch (random() % 7) {
+            case 0:
+                entry.length = lengths[random() % std::size(lengths)];
+                break;
+            case 1:
+                entry.start = any().start;
+                break;
+            case 2:
+                entry.start -= 700 + 86400.0 * double(random() % 3);
+                break;
+            case 3:
+                entry.link = any().id;
+                break;
+            case 4:
+                entry.id = any().id;
+                break;
+            case 5:
+                entry.start = random() % 4 == 0 ? NAN : entry.start + 3.2e7;
+                break;
+            default:
+                break;
+            }
+        }
+        for (std::size_t i = specs.size(); i > 1; --i)
+            std::swap(specs[i - 1], specs[random() % i]);
+        return specs;
+    }
+
     void fillWith(KTPomodorosContainer& container, const Specs& specs, std::mt19937& random) {
         for (const auto& s : specs)
             container.addChild(
@@ -81,13 +119,17 @@ class RecordedChainMerges : public ChainMergeFixture {
                (link.size() == 36 ? "*" : link);
     }
 
-    std::string mergedCase(unsigned seed) {
+    std::string mergedCase(unsigned seed, bool hostile = false) {
         std::mt19937 random(seed);
-        const Specs shared = history(random);
+        const Specs shared = hostile ? roughened(history(random), random) : history(random);
         std::mt19937 baseRandom(seed), versionRandom(seed + 1000), localRandom(seed + 2000);
+        auto side = [&](std::mt19937& sideRandom, const std::string& name) {
+            const Specs specs = changed(shared, sideRandom, name);
+            return hostile ? roughened(specs, sideRandom) : specs;
+        };
         fillWith(base, shared, baseRandom);
-        fillWith(version, changed(shared, versionRandom, "v"), versionRandom);
-        fillWith(local, changed(shared, localRandom, "l"), localRandom);
+        fillWith(version, side(versionRandom, "v"), versionRandom);
+        fillWith(local, side(localRandom, "l"), localRandom);
         for (auto* container : {&base, &version, &local})
             container->configureChildsIdsArray();
         // The whole merge as the data tree runs it, with the rebuild that re-adds detached records.
@@ -186,15 +228,109 @@ const std::uint64_t kRecorded[kCases] = {
     0x1345c3b3f0cf9818ull, 0xb44c0537dc1c7401ull, 0x3dd638b42ca2952aull, 0x0a2fff3137e10da0ull,
 };
 
+// The merged case's result against the recorded one; TRELLUNE_RECORD_MERGES prints it to record.
+void expectRecorded(unsigned seed, const std::string& result, std::uint64_t recorded) {
+    if (std::getenv("TRELLUNE_RECORD_MERGES"))
+        std::printf("RECORDED %u 0x%016llxull\n", seed, static_cast<unsigned long long>(fnv1a(result)));
+    EXPECT_EQ(fnv1a(result), recorded) << result;
+}
+
 class RecordedChainMerge : public RecordedChainMerges, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(RecordedChainMerge, GivesTheRecordedResult) {
-    const std::string result = mergedCase(GetParam());
-    if (std::getenv("TRELLUNE_RECORD_MERGES"))
-        std::printf("RECORDED %u 0x%016llxull\n", GetParam(), static_cast<unsigned long long>(fnv1a(result)));
-    EXPECT_EQ(fnv1a(result), kRecorded[GetParam()]) << result;
+    expectRecorded(GetParam(), mergedCase(GetParam()), kRecorded[GetParam()]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RecordedChainMerge, ::testing::Range(0u, kCases));
+
+constexpr unsigned kHostileCases = 300;
+
+// What each case gave before chains were read lazily and overlaps bounded by the longest possible
+// record.
+const std::uint64_t kHostileRecorded[kHostileCases] = {
+    0x5a55478a4aece54eull, 0x807c58b99fa41ed8ull, 0xd575a834f981809full, 0x63094ca8c8384c30ull,
+    0xd7571ea9eb2abec4ull, 0x34f4291fb075ae09ull, 0xf2755ee34e6b7fb1ull, 0xf9b2960c8586d1daull,
+    0xe8dcbe50075175beull, 0x6360b1d8d177f6eaull, 0x4110fb6ba69eab7full, 0x6e841aff1995f822ull,
+    0x8d7792dbe3ba274aull, 0xe4e720b99b691a90ull, 0x266394ef1d53840cull, 0x587c1a8c2cf22e6full,
+    0x47fe7a5ddedaaeb2ull, 0xf17b70817e9abc7eull, 0x85fd09347d24cfaeull, 0x3dc2d5b545458857ull,
+    0x9d1c6f36ee57704aull, 0xaf28e26300e7a76cull, 0x09e431ce04b0a32eull, 0xe3fc95ce5e13a708ull,
+    0x00f633363e607fb6ull, 0xac125946d33230f4ull, 0xa2717818da77f36eull, 0x95ab2630e5b86b61ull,
+    0x833acf8c2f73526dull, 0x878979cfa46b1dadull, 0x550d0c56a4a92359ull, 0xf2a0cceb41a5b238ull,
+    0x2bed2a4bc293bf15ull, 0xc2c43dace63555abull, 0x9101a285da79b94aull, 0xd5d3a93cd79d1d69ull,
+    0x05aa2b9e5978dc8aull, 0xe57d0e87c866a211ull, 0x416f815e085f8f5dull, 0xbbb3364badb73227ull,
+    0x3258ff4b8adaddcbull, 0x1c81aab5e0599a81ull, 0x26497ac9f12433f9ull, 0x7df39fcd59b8b454ull,
+    0x4d3b7db79ba98ed9ull, 0x01da31333f2ab03cull, 0xcd5af6623ac1ce64ull, 0xc47c4feb814b8d7eull,
+    0xd9e85721eb2ffbf2ull, 0xde54ec048a35f01eull, 0x34747b3825d15633ull, 0x08410a46ca07ca8aull,
+    0xa7b27750b79b7962ull, 0xba933f325c71c907ull, 0x4b8d7c361d938420ull, 0xf801ac05afd4a186ull,
+    0x59820e3f2738e07aull, 0xd632b259b956a4d9ull, 0xb1d6be20561a5659ull, 0x0e5f13e577a3e3cdull,
+    0xb3d015d1f56fee88ull, 0xb7b10594b10cc859ull, 0x60128124b99be9b7ull, 0xb6d4c472562a1bf2ull,
+    0x3508ac2fc438b57full, 0x1e7c9cb63a92e6d6ull, 0x404a1e7b473ef845ull, 0xfd444a5c8f7e911dull,
+    0x8588cbac065df5c5ull, 0x6b56954f10a04b54ull, 0xb0b8f9457ce27adaull, 0xd1fa10073fca21e8ull,
+    0xc5c8c8f3a781d619ull, 0x54f72e8f26a2c3aaull, 0x2ead41fbc83d8319ull, 0x6681e14c05ce3607ull,
+    0xbdc63e00eeee7c97ull, 0xb9cebad13bbafe0full, 0xbdc6a020bdf250b7ull, 0x03d50857d60135ceull,
+    0x424eb5ff49128371ull, 0x3ee064e1d42d580full, 0xfa0eb4b31372968cull, 0x972c3e2344859313ull,
+    0x94d89835e4df8ddbull, 0x8723d8ebf568974eull, 0x879c0e88537b41cbull, 0xe06960277d945c66ull,
+    0xde93652db49909c2ull, 0x938e9ed7d297febdull, 0x730637c60ed014afull, 0x2eab4d7a5dcbe934ull,
+    0x955a6be91bb88511ull, 0x2867e6ce58e30a6dull, 0xa17270da52d5e273ull, 0x6caa42f949fd6d07ull,
+    0x4e50ccdb3cfffc0dull, 0xebca538f549407a5ull, 0x83c782d5339162d4ull, 0xff4d557311ab5d94ull,
+    0x4230829a831d1bfaull, 0xe6e9134d0faa553dull, 0x4aa0dadfbcea63dcull, 0x754d112cc0461c4aull,
+    0xa3342f55948675acull, 0x38c46854869972f7ull, 0x7ce5f7c0af2d2febull, 0x40a1926c5225d92aull,
+    0x96847d0732c5de44ull, 0xb1b1dd40befea13full, 0x33f01de8e56b0d64ull, 0xaaa50ac51bd0ad98ull,
+    0x2e3df4b921084003ull, 0x7dbb64b85ea64f82ull, 0xdd109e519b87d572ull, 0xe7e727cafc7c6572ull,
+    0x3f4f179675b61db4ull, 0x748d6d6018d161f1ull, 0x9ca50219120454beull, 0x3b1be35debf6ddabull,
+    0x84adfa99371ab277ull, 0xfa4884ee67b22253ull, 0x72ee188f46ee2920ull, 0x7c7ec2eb2d95c88cull,
+    0xa4b830c5388955f1ull, 0x14dcfa4cc96bb552ull, 0xab3b6632452b69aaull, 0x3a25d956f263b001ull,
+    0xb8df9b45fc04b702ull, 0xa49eef8cf05f23fbull, 0xac71568224c49629ull, 0xb218b630e7b8c23cull,
+    0xcaef34a160f20485ull, 0xf3662b073cad54f0ull, 0x08b1eb453141dfddull, 0x3c0ed80bf7764769ull,
+    0x1578343600022577ull, 0x117bf1cc3445f7a4ull, 0x9d91ca809bb77a78ull, 0x80ac9c109335c0a3ull,
+    0x60963449d913a337ull, 0x0fcec782468dd7d1ull, 0xe2b1c4e2c280ec59ull, 0x93fc50a59a259649ull,
+    0xa75b1330f05a41d5ull, 0x088b9538130fc4f0ull, 0x02a1b026577e5b42ull, 0x0cfbb6e4f6efb2abull,
+    0xf39cb462b59696feull, 0x4366befcc312c641ull, 0x1de81d66a3b7af45ull, 0x857416fccee3a0cbull,
+    0x8b3dd745cdcd58c6ull, 0x54b7c49bfc60992bull, 0x5234e1e238503ce9ull, 0x828ae4b6c198abcdull,
+    0x4874c2250b15bed7ull, 0x1faee2b9ff93f68eull, 0x0288f3a7d5ec34c3ull, 0x58e74dd6913690a2ull,
+    0x3ea911b126c330feull, 0x5a6ebc2cd74739a4ull, 0xbdef8a0658c23f94ull, 0x4310d6df65c74a78ull,
+    0x02f9f8dfe9e958cfull, 0x897f8a6161cd338bull, 0xaca06c50f5c8d0f9ull, 0x4dd977283ff5ec19ull,
+    0xc20bc8c9518eaee4ull, 0x983a9cf32c6c5dafull, 0xac2b6da6617e523cull, 0x7d4d2c98b638e63cull,
+    0x6ef3e7a8e344ae61ull, 0xe90517b71bd0c1b0ull, 0x341149f65f0349edull, 0x69c16c2861cc8eedull,
+    0xb9e4778ebf9613cbull, 0x73d1db012a7aa46bull, 0x841f3460c40402fdull, 0xd0436b8ab13efa02ull,
+    0xebb5d0598ea4fa12ull, 0x796c670b4449e57bull, 0x2b45a418d826a388ull, 0x21ef6daabd213711ull,
+    0xc8fd8eb091e92d3bull, 0x08c141a6800502faull, 0xcd83a93a3ec5d3cdull, 0xe7f77f58e4a1b759ull,
+    0xdaedbf1c50eaa982ull, 0x10704e6871381401ull, 0x95e9ebe58760abbaull, 0x03ec03c73ac6dec1ull,
+    0x4c57c52569f6b411ull, 0x6d869886761dc5f6ull, 0x64ee845bdb42a43cull, 0x70c804f3247d81f1ull,
+    0x9a528c7c3c003ddfull, 0xf657530f38891e3full, 0xaf6d7375a44101beull, 0x4d78ffe2e176e5b9ull,
+    0x0959de4fcd1f772eull, 0xe08cfd0d03db27f0ull, 0xf88d3019dd9dddb7ull, 0xb46e6249f07ca9a1ull,
+    0xb3aa023796ed2394ull, 0xc31565a88cdd4b19ull, 0x211c3883eca54a78ull, 0x15f9707093a1bf0dull,
+    0xdb7fc197223e9ffeull, 0x4314ea035a555bf9ull, 0x0c6adc763a8f879cull, 0x7fe5c3e28e0fdf56ull,
+    0x086d2f946edc3e76ull, 0x03f2b35bb583e598ull, 0x43f791b8faf3970eull, 0xbf41da52ff373691ull,
+    0x78207790bd360b31ull, 0x3925e74645a96d6eull, 0x5226812650001966ull, 0xad9697d2f8d556d3ull,
+    0x53f28a0b50dc3b07ull, 0x19ce5df3291c00afull, 0x72e0b07728d434c3ull, 0x51d2dfe0451862b4ull,
+    0x50abbe36e9a7f8e9ull, 0x166e349c09cfeb7aull, 0xb84b0cc18cc53615ull, 0x5ec2ec542caf61cbull,
+    0x8be869198e19ea41ull, 0xc19768e106559c6full, 0x52c04ee37c896b17ull, 0xdf17e8b1e880c530ull,
+    0x782a10b11647244dull, 0x70727208c81417e0ull, 0xbd3a63e19b20017eull, 0xb3afdbc69f7a24efull,
+    0x542f363918b424f6ull, 0xfe5a9fca07430825ull, 0x3473111c8e3e24c3ull, 0x8be0e2d7a9283d5dull,
+    0x9edc366579a2213dull, 0x22fd42e4c92f29d6ull, 0x79611a640f179191ull, 0x42c7a7c6ea0adbf0ull,
+    0xec4787dd086fed36ull, 0x52961d4002d4188bull, 0xc442fc4d8a78853aull, 0x2bf4858c333c5014ull,
+    0x8896a634b30e8e8dull, 0xc36f4af62ffa0553ull, 0x6fb81c89036ce950ull, 0x88c23b03e1c83271ull,
+    0xd50da6971abb4310ull, 0x78a474dbafd94fecull, 0xa5f102c3cf04bf32ull, 0xeaf51d9a29d5e1d4ull,
+    0x085678537070e75bull, 0x037fa70cd2f954f3ull, 0x6700288bb0ebdbc6ull, 0x851b69d55bcde99cull,
+    0x952cd83acdee0395ull, 0x99fda53716cb2502ull, 0x993c654438ee1eecull, 0x70e6cb97d8ff9de9ull,
+    0x7230d818a99c47e7ull, 0xd3b3412cced57016ull, 0xcf22839aa3ba5ea0ull, 0x30f4473492f538f4ull,
+    0x333af62c8c61588aull, 0xda301d815014f377ull, 0x6681e14c05ce3607ull, 0xf195a6a4fbd562e5ull,
+    0x775499f063966ea9ull, 0x9afda07911465f1full, 0x60f063e0c11d3ef3ull, 0x6f57df29732da447ull,
+    0x190bd69997da770eull, 0x23b5775e1eb33a07ull, 0xe58972437d9946aaull, 0xb488a9ea2cbc7c4bull,
+    0xa79faf4447b5e78bull, 0x628d37c4dff960a7ull, 0xb020da054ed14015ull, 0x1c6f51bfe02b6c1dull,
+    0xbf4a09b83a32acd7ull, 0x600912825c0f275cull, 0xcac6c9d3406f263bull, 0x1bf0014415be4cf9ull,
+    0xf686e4d646f3c641ull, 0x70c72ce311a5c998ull, 0x6ed523d34dc5783aull, 0xe6116ed3c2be9fdcull,
+    0x5f411593f9430e0eull, 0xb0fd56bf7ccb7d76ull, 0x74bec16a6bf227a4ull, 0xc0ccab4ba7cdc2cbull,
+    0x1345c3b3f0cf9818ull, 0xda051fb6e4495757ull, 0xe346e69dfc08553bull, 0x077c875aa92352b6ull,
+};
+
+class HostileChainMerge : public RecordedChainMerges, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(HostileChainMerge, GivesTheRecordedResult) {
+    expectRecorded(GetParam(), mergedCase(GetParam(), true), kHostileRecorded[GetParam()]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HostileChainMerge, ::testing::Range(0u, kHostileCases));
 
 } // namespace
