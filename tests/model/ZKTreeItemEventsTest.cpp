@@ -382,4 +382,36 @@ TEST_F(EventRoad, HandlerChangingTheChildrenWhileALoadEndsIsSafe) {
         EXPECT_FALSE(child->isLoading()) << child->ID();
 }
 
+// Records before and between the children that hear the end of a load: the end still reaches each
+// child once when a handler takes out a child already reached or moves one ahead of the others.
+TEST_F(EventRoad, ALoadEndsOnceForEachChildWhenAHandlerShiftsTheList) {
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"first child dropped", [&] { container->deleteChild(container->totalChildAtIndex(0).get()); }},
+        {"last child moved first",
+         [&] { container->moveChildToIndex(container->totalChildAtIndex(container->totalChildsCount() - 1)->ID(), 0); }},
+    };
+    for (const auto& [name, change] : cases) {
+        container->deleteChildsArray(container->childItems());
+        std::vector<std::shared_ptr<RecordItem>> children;
+        for (int i = 0; i < 9; ++i) {
+            const std::string id = std::to_string(i);
+            children.push_back(i % 3 == 2 ? as(ZKTreeItem::create<WritesWhenLoadEnds>()) : record("r" + id));
+            if (i % 3 == 2) children.back()->setID("loud" + id);
+            container->addChild(children.back());
+        }
+        container->beginLoading();
+        recorder.onCall = [&](const std::string& call) {
+            if (call.starts_with("propDid") && container->totalChildsCount() > 1) change();
+        };
+        container->endLoading();
+        recorder.onCall = nullptr;
+        for (const auto& child : children) {
+            EXPECT_FALSE(child->isLoading()) << name << ": " << child->ID();
+            if (child->ID().starts_with("loud")) {
+                EXPECT_EQ(child->number(), 1) << name << ": " << child->ID();
+            }
+        }
+    }
+}
+
 } // namespace
