@@ -516,8 +516,11 @@ void KTReportsWindowController::restoreReportsPeriod() {
     if (index != 0 || defaults.objectForKey(kPeriodStartKey).isNone() || defaults.objectForKey(kPeriodEndKey).isNone())
         return;
     const double start = defaults.doubleForKey(kPeriodStartKey), end = defaults.doubleForKey(kPeriodEndKey);
-    // A damaged file must not make a period no field offers (years of bars, or none).
-    if (!(0 <= start && start < end && end <= KTPomodoro::kLatestPossibleTime + 1)) return;
+    // A damaged file must not make a period no field offers (ages of bars, or none). The fields offer
+    // whole days up to those "All data" can span: from 1970's first day to the latest possible
+    // time's, in any zone.
+    constexpr double day = 86400;
+    if (!(-day <= start && start < end && end <= KTPomodoro::kLatestPossibleTime + day)) return;
     const ZKTimeIntervalPtr& period = model_.reportTimeInterval();
     period->setStartTimeStamp(start);
     period->setEndTimeStamp(end);

@@ -18,8 +18,10 @@
 #include "reports/KTPieChartView.h"
 #include "reports/KTTaskPomodoroList.h"
 #include "reports/KTTaskPomodoroListDataSource.h"
+#include "tasks/KTTask.h"
 #include "tests/controls/GoldenImage.h"
 #include "tests/reports/ReportsWindowFixture.h"
+#include "timer/KTPomodoro.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -147,6 +149,61 @@ TEST_F(ReportsWindowTest, ChoicesAreStoredAndComeBackInANewWindow) {
         first.reset();
         auto again = open();
         c.expect(*again);
+    }
+}
+
+// Every period the date fields let the user make comes back, also where "All data" widened them.
+TEST_F(ReportsWindowTest, EveryPeriodTheDateFieldsMakeComesBack) {
+    const auto pick = [](ZKDatePickerView* field, double date) {
+        field->delegate()->datePickerViewChangeToDate(field, date);
+    };
+    const auto pickShown = [&](ZKDatePickerView* field) { pick(field, field->datePicker()->dateValue()); };
+    struct Case {
+        const char* name;
+        std::function<void()> data;
+        std::function<void(KTReportsWindowController&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"one day", [] {},
+         [&](auto& w) {
+             pick(w.startDateView(), at("2023-11-10 12:00:00"));
+             pick(w.endDateView(), at("2023-11-10 12:00:00"));
+         }},
+        {"the earliest and latest days offered", [] {},
+         [&](auto& w) {
+             pick(w.startDateView(), at("2018-11-14 23:30:00"));
+             pick(w.endDateView(), at("2028-11-14 12:00:00"));
+         }},
+        {"all data up to the latest possible time, then its last day",
+         [&] { record(*write, KTPomodoro::kLatestPossibleTime); },
+         [&](auto& w) {
+             choose(w.popUpView(), 8);
+             pickShown(w.endDateView());
+         }},
+        {"all data back to a completion in 1970's first hour, then its first day",
+         [&] {
+             read->setCompletionState(3);
+             read->setValueForKey(1000.0, "completionTime");
+         },
+         [&](auto& w) {
+             choose(w.popUpView(), 8);
+             pickShown(w.startDateView());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : kKeys)
+            defaults().removeObjectForKey(key);
+        c.data();
+        auto first = open();
+        c.make(*first);
+        const double start = first->model().reportTimeInterval()->startTimeStamp();
+        const double end = first->model().reportTimeInterval()->endTimeStamp();
+        first.reset();
+        auto again = open();
+        EXPECT_EQ(again->popUpView()->indexOfSelectElement(), 0);
+        EXPECT_EQ(again->model().reportTimeInterval()->startTimeStamp(), start);
+        EXPECT_EQ(again->model().reportTimeInterval()->endTimeStamp(), end);
     }
 }
 
