@@ -157,13 +157,6 @@ bool KTPomodorosBranches::areChainsEqual(const KTPomodorosBranches& a, std::size
                               [&](Index x, Index y) { return a.records_[x]->isEqual(*b.records_[y]); });
 }
 
-std::vector<std::string> KTPomodorosBranches::keys() const {
-    std::vector<std::string> keys;
-    for (std::size_t chain = 0; chain < chainsCount(); ++chain)
-        keys.emplace_back(keyOf(chain));
-    return keys;
-}
-
 KTPomodorosBranches::Branch KTPomodorosBranches::branchWithKey(const std::optional<std::string>& key) const {
     const auto chain = chainWithKey(key ? std::string_view(*key) : std::string_view());
     return chain ? branchAt(*chain) : Branch();

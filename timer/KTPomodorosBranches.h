@@ -33,9 +33,9 @@ class KTPomodorosBranches {
     const KTPomodorosContainer& container() const { return container_; }
     // The records read, in start order; records taken out since are still listed.
     const Branch& recordsInStartOrder() const { return records_; }
-    // pomodorosBranchesByParentPomodoroIDDictionary, by number: the keyed chains in the order of
-    // their first records (a later chain with the same key replaces an earlier one). Chains are
-    // compared by number; a list of records is made only of a chain the caller keeps.
+    // The keyed chains, numbered in the order of their first records (a later chain with the same
+    // key replaces an earlier one). Chains are compared by number; a list of records is made only
+    // of a chain the caller keeps.
     std::size_t chainsCount() const { return chains().walks.size(); }
     std::string_view keyOf(std::size_t chain) const; // viewed in its first record
     std::optional<std::size_t> chainWithKey(std::string_view key) const;
@@ -43,8 +43,7 @@ class KTPomodorosBranches {
     // Same length, and pairwise equal records (ids included).
     static bool areChainsEqual(const KTPomodorosBranches& a, std::size_t chainOfA,
                                const KTPomodorosBranches& b, std::size_t chainOfB);
-    // The keys in that order, and the chain with a key (empty when none).
-    std::vector<std::string> keys() const;
+    // The chain with the key; empty when none.
     Branch branchWithKey(const std::optional<std::string>& key) const;
 
     // The first record whose link is the key, followed by its successors; empty when none.

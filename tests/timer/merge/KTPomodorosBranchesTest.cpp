@@ -18,6 +18,14 @@ std::string ids(const Branches::Branch& branch) {
     return text;
 }
 
+// The keys of the chains, in the order the chains are numbered.
+std::vector<std::string> keys(const Branches& branches) {
+    std::vector<std::string> keys;
+    for (std::size_t chain = 0; chain < branches.chainsCount(); ++chain)
+        keys.emplace_back(branches.keyOf(chain));
+    return keys;
+}
+
 using BranchesTest = ChainMergeFixture;
 
 TEST_F(BranchesTest, ChainsFollowLinksInStartOrder) {
@@ -29,7 +37,7 @@ TEST_F(BranchesTest, ChainsFollowLinksInStartOrder) {
                  {"s2", "s1", 3100},
                  {"fork", "r1", 4000}});
     const Branches branches(local);
-    ASSERT_EQ(branches.keys(), (std::vector<std::string>{"K", "r1", "S"}));
+    ASSERT_EQ(keys(branches), (std::vector<std::string>{"K", "r1", "S"}));
     EXPECT_EQ(ids(branches.branchWithKey("K")), "r1 fork");
     EXPECT_EQ(ids(branches.branchWithKey("S")), "s1 s2");
     EXPECT_EQ(ids(branches.branchWithKey("r1")), "r2");
@@ -66,7 +74,7 @@ TEST_F(BranchesTest, ALaterChainWithTheSameKeyReplacesTheEarlierOneWhole) {
                  {"o2", "n", 1200},
                  {"o3", "o2", 1300}});
     const Branches branches(local);
-    EXPECT_EQ(branches.keys(), (std::vector<std::string>{"X", "K", "p", "o3"}));
+    EXPECT_EQ(keys(branches), (std::vector<std::string>{"X", "K", "p", "o3"}));
     for (const auto& [key, chain] : {std::pair{"X", "c c2"}, {"K", "p t"}, {"p", "s"}, {"o3", "n o2 o3"}})
         EXPECT_EQ(ids(branches.branchWithKey(key)), chain) << key;
 }
@@ -118,8 +126,8 @@ TEST_F(BranchesTest, ChainsAfterRecordsAreTakenOutReadAsAFreshRead) {
         local.deleteChildsArrayOfLeaves(gone);
         const Branches after(std::move(before), takenOut), fresh(local);
         local.endLoading();
-        ASSERT_EQ(after.keys(), fresh.keys());
-        for (const auto& key : fresh.keys())
+        ASSERT_EQ(keys(after), keys(fresh));
+        for (const auto& key : keys(fresh))
             EXPECT_EQ(ids(after.branchWithKey(key)), ids(fresh.branchWithKey(key))) << key;
         for (const char* id : {"K", "r1", "r2", "d", "fork", "a", "b", "x1", "gone"}) {
             EXPECT_EQ(ids(after.pomodorosBranchForParentID(id)), ids(fresh.pomodorosBranchForParentID(id)))
@@ -159,8 +167,8 @@ TEST_F(BranchesTest, ChainsTakenOverMatchAFreshReadOfGeneratedContainers) {
         local.deleteChildsArrayOfLeaves(gone);
         const Branches after(std::move(before), takenOut), fresh(local);
         local.endLoading();
-        ASSERT_EQ(after.keys(), fresh.keys());
-        for (const auto& key : fresh.keys())
+        ASSERT_EQ(keys(after), keys(fresh));
+        for (const auto& key : keys(fresh))
             EXPECT_PRED2(same, after.branchWithKey(key), fresh.branchWithKey(key)) << key;
         for (const char* name : names) {
             EXPECT_PRED2(same, after.pomodorosBranchForParentID(name), fresh.pomodorosBranchForParentID(name))
