@@ -3,7 +3,6 @@
 #include "model/ZKTimeInterval.h"
 #include "settings/KTAppSettings.h"
 #include "timer/KTPomodorosContainer.h"
-#include "timer/KTPomodorosInStartOrder.h"
 #include "timer/ZKTimerProtocol.h"
 #include "util/ZKNotFound.h"
 
@@ -11,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <unordered_set>
 
 namespace {
@@ -23,6 +23,27 @@ std::optional<std::string> linkOf(const std::optional<std::string>& link) {
 // The same without a copy: the link's own text, null for none.
 const std::string* linkText(const std::optional<std::string>& link) {
     return link && !link->empty() ? &*link : nullptr;
+}
+
+// The container's records in start order (orderTimeStamp; equal starts keep the children's order).
+KTPomodorosBranches::Branch inStartOrder(const KTPomodorosContainer& container) {
+    KTPomodorosBranches::Branch records;
+    records.reserve(container.totalChildsCount());
+    // The children mostly come in start order already: the order is checked as they are taken.
+    bool sorted = true;
+    double previous = -std::numeric_limits<double>::infinity();
+    for (const ZKTreeItemPtr& child : container.fastEnumerator())
+        if (auto record = std::dynamic_pointer_cast<KTPomodoro>(child)) {
+            const double start = record->orderTimeStamp();
+            sorted = sorted && !(start < previous);
+            previous = start;
+            records.push_back(std::move(record));
+        }
+    if (!sorted)
+        std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
+            return a->orderTimeStamp() < b->orderTimeStamp();
+        });
+    return records;
 }
 
 bool isIdle(const KTPomodoroTimer& timer) {
@@ -51,9 +72,7 @@ void visitHashedAhead(const ZKIdMap<T>& table, std::size_t count, Text text, Vis
 } // namespace
 
 KTPomodorosBranches::KTPomodorosBranches(const KTPomodorosContainer& container)
-    : container_(container), records_(pomodorosInStartOrder(container, [](const ZKTreeItemPtr& child) {
-          return std::dynamic_pointer_cast<KTPomodoro>(child);
-      })) {
+    : container_(container), records_(inStartOrder(container)) {
     byLink_.reserve(records_.size());
     linkOf_.assign(records_.size(), None);
     visitHashedAhead(
