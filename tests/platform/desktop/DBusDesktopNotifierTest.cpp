@@ -62,9 +62,16 @@ TEST_F(DBusDesktopNotifierTest, ClosingAllTakesBackEveryShownMessageOnce) {
     notifier.notify("Trellune", "three");
     notifier.closeAll(); // before the third id came back
     notifier.closeAll();
-    EXPECT_EQ(receivedOnce(6),
-              (QStringList{"Trellune Pro|Trellune|one|True", "Trellune Pro|Trellune|two|True",
-                           "Trellune Pro|Trellune|three|True", "closed 1", "closed 2", "closed 3"}));
+    // The shown messages arrive in the order sent; each close follows its id's reply, which a
+    // loaded machine may hand over before or after the closing, so only the set of closes counts.
+    QStringList list = receivedOnce(6);
+    QStringList closes = list.filter(QStringLiteral("closed "));
+    closes.sort();
+    for (const QString& close : closes)
+        list.removeOne(close);
+    EXPECT_EQ(list, (QStringList{"Trellune Pro|Trellune|one|True", "Trellune Pro|Trellune|two|True",
+                                 "Trellune Pro|Trellune|three|True"}));
+    EXPECT_EQ(closes, (QStringList{"closed 1", "closed 2", "closed 3"}));
 }
 
 } // namespace
