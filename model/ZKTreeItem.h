@@ -116,7 +116,8 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void setChildIdsArray(std::optional<std::vector<std::string>> ids);
     // setChildIdsArray, answering the list it replaces: a long list handed between trees is moved,
     // and the one it replaces freed where the caller frees the other tree.
-    std::optional<std::vector<std::string>> exchangeChildIdsArray(std::optional<std::vector<std::string>> ids);
+    std::optional<std::vector<std::string>>
+    exchangeChildIdsArray(std::optional<std::vector<std::string>> ids);
     const ZKObjectWithIDsCollection& childsCollection() const { return children(); }
     // Makes the group part when the item has none yet: read through the const form.
     ZKObjectWithIDsCollection& childsCollection() { return groupPart().childs; }
@@ -383,6 +384,8 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void endLoadingAlone();
     void setIsLoading(int count);
     bool isLoading() const { return loading_ > 0; }
+    // Whether the item still loads after one more endLoading.
+    bool willBeLoadingAfterOneEndLoading() const { return loading_ > 1; }
     // Applies to the children, not to held items.
     void setSendChangesNotifications(bool send);
     void beginMultipleChanges();

@@ -259,6 +259,28 @@ TEST(ZKTreeItemEvents, ObservationAndLoadingCountersNestAndNeverGoBelowZero) {
     root->setEventsNotifier(nullptr);
 }
 
+TEST(ZKTreeItemEvents, StillLoadingAfterOneEndOnlyFromTheSecondBeginOn) {
+    auto root = tree("root(a)");
+    auto a = as(root->childWithId("a"));
+    const struct {
+        int begins;
+        bool loading, stillLoadingAfterOneEnd;
+    } rows[] = {{0, false, false}, {1, true, false}, {2, true, true}, {3, true, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.begins);
+        root->setIsLoading(0);
+        for (int i = 0; i < row.begins; ++i)
+            root->beginLoading();
+        for (const ZKTreeItem* item :
+             {static_cast<const ZKTreeItem*>(root.get()), static_cast<const ZKTreeItem*>(a.get())}) {
+            EXPECT_EQ(item->isLoading(), row.loading);
+            EXPECT_EQ(item->willBeLoadingAfterOneEndLoading(), row.stillLoadingAfterOneEnd);
+        }
+        root->endLoading();
+        EXPECT_EQ(root->isLoading(), row.stillLoadingAfterOneEnd);
+    }
+}
+
 TEST(ZKTreeItemEvents, NewChildOfAnObservedLoadingParentTakesItsState) {
     auto root = tree("root(a)");
     root->beginObservation();
@@ -295,7 +317,7 @@ TEST(ZKTreeItemEvents, DeletingFromAListOfLeavesSendsWhatABracketOverTheWholeLis
         const char* name;
         std::function<ZKTreeItemPtr()> kept;
         std::function<std::shared_ptr<RecordItem>()> held; // by the list
-        long heard;                                         // ends of loading that write
+        long heard;                                        // ends of loading that write
         bool late = false; // the kept child joins as the deletion is announced
     };
     const auto plain = [] { return ZKTreeItemPtr(record("")); };
@@ -312,8 +334,8 @@ TEST(ZKTreeItemEvents, DeletingFromAListOfLeavesSendsWhatABracketOverTheWholeLis
     const std::vector<Case> cases = {
         {"plain records", plain, none, 0},
         {"a record with a loading hook", [&] { return ZKTreeItemPtr(loud()); }, none, 1},
-        {"a record inheriting a loading hook", [] { return ZKTreeItemPtr(ZKTreeItem::create<InheritsLoadEnd>()); },
-         none, 1},
+        {"a record inheriting a loading hook",
+         [] { return ZKTreeItemPtr(ZKTreeItem::create<InheritsLoadEnd>()); }, none, 1},
         {"a record with a loading hook joining as the deletion is announced",
          [&] { return ZKTreeItemPtr(loud()); }, none, 1, true},
         {"a record with children", withChild, none, 1},
@@ -354,8 +376,9 @@ TEST(ZKTreeItemEvents, DeletingFromAListOfLeavesSendsWhatABracketOverTheWholeLis
     for (const auto& c : cases) {
         const Calls whole = run(c, false);
         EXPECT_EQ(run(c, true), whole) << c.name;
-        EXPECT_EQ(std::ranges::count_if(whole, [](const std::string& call) { return call.starts_with("propDid"); }),
-                  c.heard)
+        EXPECT_EQ(
+            std::ranges::count_if(whole, [](const std::string& call) { return call.starts_with("propDid"); }),
+            c.heard)
             << c.name;
     }
 }
@@ -373,7 +396,8 @@ TEST_F(EventRoad, HandlerChangingTheChildrenWhileALoadEndsIsSafe) {
     recorder.onCall = [&](const std::string& call) {
         if (call.rfind("propDid", 0) != 0) return;
         container->deleteChild(container->totalChildAtIndex(container->totalChildsCount() - 1).get());
-        for (int i = 0; i < 4; ++i) container->addChild(record("new" + std::to_string(added++)));
+        for (int i = 0; i < 4; ++i)
+            container->addChild(record("new" + std::to_string(added++)));
     };
     container->endLoading();
     recorder.onCall = nullptr;
@@ -388,7 +412,10 @@ TEST_F(EventRoad, ALoadEndsOnceForEachChildWhenAHandlerShiftsTheList) {
     const std::vector<std::pair<std::string, std::function<void()>>> cases = {
         {"first child dropped", [&] { container->deleteChild(container->totalChildAtIndex(0).get()); }},
         {"last child moved first",
-         [&] { container->moveChildToIndex(container->totalChildAtIndex(container->totalChildsCount() - 1)->ID(), 0); }},
+         [&] {
+             container->moveChildToIndex(
+                 container->totalChildAtIndex(container->totalChildsCount() - 1)->ID(), 0);
+         }},
     };
     for (const auto& [name, change] : cases) {
         container->deleteChildsArray(container->childItems());
