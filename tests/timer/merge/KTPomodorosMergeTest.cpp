@@ -1,5 +1,6 @@
 #include "timer/KTPomodorosMerge.h"
 
+#include "model/ZKTreeItemDictionary.h"
 #include "tests/support/LogCapture.h"
 #include "tests/timer/merge/ChainMergeFixture.h"
 
@@ -133,6 +134,34 @@ TEST(BranchDecision, FirstDifferenceDecides) {
     EXPECT_EQ(Merge::mergeOptionForSelfBranch({}, {}, nullptr), Option::Undecided);
 }
 
+// Were skip times kept in memory only, every record of the other device's copy would read a skip
+// time of 0: two skipped chains would no longer be told apart by the earlier skip, and a chain
+// skipped here in this session would always count as skipped later than the other device's.
+TEST(BranchDecision, TheEarlierSkipWinsBetweenRecordsReadFromTheStoredForm) {
+    auto stored = [](const Rec& r) {
+        return ZKTreeItemDictionary::itemOfClassWithDictionary<KTPomodoro>(
+            Value(ZKTreeItemDictionary::toDictionary(*ChainMergeFixture::record(r))));
+    };
+    const auto parent = ChainMergeFixture::record({"p", "K", 0});
+    const struct {
+        double localSkip, versionSkip;
+        Option expected;
+    } rows[] = {{1600, 1700, Option::KeepLocal}, {1700, 1600, Option::TakeVersion}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.localSkip << " against " << row.versionSkip);
+        const auto version = stored({"b", "p", 1500, 'w', 1500, row.versionSkip});
+        ASSERT_TRUE(version);
+        EXPECT_EQ(Merge::mergeOptionForSelfBranch({stored({"a", "p", 1500, 'w', 1500, row.localSkip})},
+                                                  {version}, parent),
+                  row.expected);
+        EXPECT_EQ(
+            Merge::mergeOptionForSelfBranch(
+                {ChainMergeFixture::record({"a", "p", 1500, 'w', 1500, row.localSkip})}, {version}, parent),
+            row.expected)
+            << "a record still in memory";
+    }
+}
+
 TEST(TimerDecision, TheLaterRunWins) {
     auto timer = [](std::int64_t state, double start, double pause, const char* link) {
         auto t = ZKTreeItem::create<KTPomodoroTimer>();
@@ -170,10 +199,10 @@ TEST(TimerDecision, TheLaterRunWins) {
 TEST(TimerDecision, LastVersionOfARecordAgainstATimerTable) {
     struct Case {
         const char* name;
-        char kind;           // W completed, w skipped
-        double resume;       // the record's resume stamp
-        std::int64_t state;  // the timer's
-        double pause;        // the timer's pause stamp
+        char kind;          // W completed, w skipped
+        double resume;      // the record's resume stamp
+        std::int64_t state; // the timer's
+        double pause;       // the timer's pause stamp
         bool expected;
     };
     const Case cases[] = {
