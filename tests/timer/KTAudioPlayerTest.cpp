@@ -1,5 +1,4 @@
 #include "timer/KTAudioPlayer.h"
-#include "timer/KTSingleAudioPlayer.h"
 
 #include "platform/foundation/WavFile.h"
 #include "tests/support/FakeAudioOutput.h"
@@ -7,6 +6,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TemporaryFolder.h"
+#include "timer/KTSingleAudioPlayer.h"
 
 #include <cmath>
 #include <csignal>
@@ -161,13 +161,44 @@ TEST_F(KTAudioPlayerTest, TickingAskedForDuringAnEndSoundStartsOnceAfterIt) {
     EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 1u);
 
     scheduler.advance(duration - 0.01);
-    EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 1u);
+    EXPECT_EQ(looped->volume, 0.0);
     scheduler.advance(0.02);
+    // The loop went on under the mute, so the deferred start keeps it.
+    EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 1u);
+    EXPECT_TRUE(looped->playing && !looped->dropped);
+    EXPECT_EQ(looped->volume, 0.4);
+
+    looped->playing = false;
+    player->playSoundAtIndex(125);
+    player->play();
+    scheduler.advance(duration + 0.01);
     const auto restarted = output.soundsNamed("clock-ticking-2.wav");
     ASSERT_EQ(restarted.size(), 2u);
     EXPECT_TRUE(restarted.back()->playing && restarted.back()->loops);
     EXPECT_EQ(restarted.back()->volume, 0.4);
     EXPECT_TRUE(looped->dropped);
+}
+
+// A second play restarted the looped ticking from its beginning, so every time the shell sent the
+// ticking its state again a tick was cut short.
+TEST_F(KTAudioPlayerTest, PlayLeavesASoundingLoopAloneAndMakesADroppedOneAnew) {
+    auto player = makePlayer();
+    player->play();
+    const auto looped = output.sounds().back();
+    player->play();
+    EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 1u);
+    EXPECT_EQ(looped->playCount, 1);
+    EXPECT_FALSE(looped->dropped);
+
+    looped->playing = false; // the sound server let it go
+    EXPECT_FALSE(player->isChronometrActive());
+    player->play();
+    ASSERT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 2u);
+    EXPECT_TRUE(output.sounds().back()->playing);
+
+    player->synchronyze();
+    ASSERT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 3u) << "a resynchronisation starts it over";
+    EXPECT_TRUE(output.sounds().back()->playing && output.sounds().back()->loops);
 }
 
 TEST_F(KTAudioPlayerTest, AnEndSoundInSilentModeStillMutes) {
@@ -244,8 +275,11 @@ TEST_F(KTAudioPlayerTest, SettingsValuesAnswerWhetherTheyHaveASoundAndWhere) {
         std::int64_t value;
         bool hasSound;
         const char* file;
-    } cases[] = {{101, true, "Alarm clock_5.wav"}, {5, true, "Circles_5.wav"}, {100, false, nullptr},
-                 {127, false, nullptr},                {-1, false, nullptr}};
+    } cases[] = {{101, true, "Alarm clock_5.wav"},
+                 {5, true, "Circles_5.wav"},
+                 {100, false, nullptr},
+                 {127, false, nullptr},
+                 {-1, false, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(KTAudioPlayer::hasSoundAtIndex(c.value), c.hasSound);
@@ -277,7 +311,8 @@ TEST_F(KTAudioPlayerTest, ASingleSoundPlaysOnceThenCompletesOnce) {
 
     // A file that cannot play completes at once; a player gone first never completes.
     output.failPath("/no/such.wav");
-    auto failed = KTSingleAudioPlayer::playSoundWithUrl(output, scheduler, "/no/such.wav", [&] { ++completions; });
+    auto failed =
+        KTSingleAudioPlayer::playSoundWithUrl(output, scheduler, "/no/such.wav", [&] { ++completions; });
     scheduler.runPending();
     EXPECT_EQ(completions, 2);
     auto dropped = KTSingleAudioPlayer::playSoundWithUrl(output, scheduler, win, [&] { ++completions; });
@@ -289,8 +324,9 @@ TEST_F(KTAudioPlayerTest, ASingleSoundPlaysOnceThenCompletesOnce) {
 
 TEST_F(KTAudioPlayerTest, SettingsValuesAtTheEndsOfTheirRangeNameNoSound) {
     auto player = makePlayer();
-    for (std::int64_t value : {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
-                               std::int64_t(99), std::int64_t(199), std::int64_t(-101)}) {
+    for (std::int64_t value :
+         {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+          std::int64_t(99), std::int64_t(199), std::int64_t(-101)}) {
         SCOPED_TRACE(value);
         EXPECT_FALSE(KTAudioPlayer::hasSoundAtIndex(value));
         EXPECT_FALSE(KTAudioPlayer::isSoundAtIndexVibro(value));
