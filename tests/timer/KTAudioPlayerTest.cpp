@@ -141,6 +141,7 @@ TEST_F(KTAudioPlayerTest, NoneNeitherPlaysNorMutesTheTicking) {
         player->playSoundAtIndex(value);
     EXPECT_EQ(output.sounds().back(), ticking);
     EXPECT_EQ(ticking->volume, 0.25);
+    ticking->playing = false; // so that a play makes a new loop
     player->play();
     EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 2u); // not deferred
 }
