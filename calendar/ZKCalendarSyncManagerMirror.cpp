@@ -52,8 +52,9 @@ double ZKCalendarSyncManager::synchronizationEndDate() {
     return Calendar::current()->adding(CalendarUnit::Year, 20, ZKDate::date());
 }
 
-std::optional<std::vector<CalendarEvent>> ZKCalendarSyncManager::eventsListFromCalendar(
-    CalendarStore& store, const std::optional<CalendarInfo>& calendar, double start, double end) {
+std::optional<std::vector<CalendarEvent>>
+ZKCalendarSyncManager::eventsListFromCalendar(CalendarStore& store, const std::optional<CalendarInfo>& calendar,
+                                              double start, double end) {
     if (!calendar) return std::nullopt;
     store.refreshSourcesIfNecessary();
     // One listing of the whole span: the store converts each event once.
@@ -136,6 +137,7 @@ void ZKCalendarSyncManager::calendarSyncableItemWasremovedFromSystemCalendar(KTT
     if (useDefaultDueDateMergeMechanism()) item.disableCsiDueDate();
 }
 
+
 // ---- Turns and file work ------------------------------------------------------------------------
 
 void ZKCalendarSyncManager::runInTurn(bool synchronisation, std::function<void()> start) {
@@ -166,23 +168,22 @@ void ZKCalendarSyncManager::operationEnded() {
 
 void ZKCalendarSyncManager::readCalendar(const CalendarInfo& calendar, std::function<void(Reading&)> then) {
     const double start = synchronizationStartDate(), end = synchronizationEndDate();
-    onStore(true,
-            [this, calendar, start, end, folder = folder_, then = std::move(then)](CalendarStore& store) {
-                auto reading = std::make_shared<Reading>();
-                if (auto events = eventsListFromCalendar(store, calendar, start, end))
-                    reading->index = std::make_shared<const EventIndex>(eventIndex(*events));
-                auto base = std::make_shared<Value>(readStoredBase(folder));
-                return std::function<void()>([this, reading, base, then] {
-                    if (!reading->index) {
-                        // Nothing changes; the base stays, as the calendar still holds its events.
-                        ZKLog::log("ERROR::Unable to get list of events from Calendar");
-                        operationEnded();
-                        return;
-                    }
-                    reading->base = tasksFromValue(*base);
-                    then(*reading);
-                });
-            });
+    onStore(true, [this, calendar, start, end, folder = folder_, then = std::move(then)](CalendarStore& store) {
+        auto reading = std::make_shared<Reading>();
+        if (auto events = eventsListFromCalendar(store, calendar, start, end))
+            reading->index = std::make_shared<const EventIndex>(eventIndex(*events));
+        auto base = std::make_shared<Value>(readStoredBase(folder));
+        return std::function<void()>([this, reading, base, then] {
+            if (!reading->index) {
+                // Nothing changes; the base stays, as the calendar still holds its events.
+                ZKLog::log("ERROR::Unable to get list of events from Calendar");
+                operationEnded();
+                return;
+            }
+            reading->base = tasksFromValue(*base);
+            then(*reading);
+        });
+    });
 }
 
 std::optional<ZKError> ZKCalendarSyncManager::stageAndCommit(CalendarStore& store, const Writing& writing) {

@@ -116,8 +116,7 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void setChildIdsArray(std::optional<std::vector<std::string>> ids);
     // setChildIdsArray, answering the list it replaces: a long list handed between trees is moved,
     // and the one it replaces freed where the caller frees the other tree.
-    std::optional<std::vector<std::string>>
-    exchangeChildIdsArray(std::optional<std::vector<std::string>> ids);
+    std::optional<std::vector<std::string>> exchangeChildIdsArray(std::optional<std::vector<std::string>> ids);
     const ZKObjectWithIDsCollection& childsCollection() const { return children(); }
     // Makes the group part when the item has none yet: read through the const form.
     ZKObjectWithIDsCollection& childsCollection() { return groupPart().childs; }

@@ -475,10 +475,8 @@ class ChildPlaces {
     // The item's list becomes the ids of `numbers`. `listed`, when it has one number (or None) for
     // each id the item lists now, lets those ids move to their new places: most children of a long
     // list only shift, and their texts are neither read nor copied.
-    void writeIds(ZKTreeItem& item, const std::vector<std::uint32_t>& numbers,
-                  std::span<const std::uint32_t> listed) {
-        std::vector<std::string> old =
-            item.exchangeChildIdsArray(std::nullopt).value_or(std::vector<std::string>());
+    void writeIds(ZKTreeItem& item, const std::vector<std::uint32_t>& numbers, std::span<const std::uint32_t> listed) {
+        std::vector<std::string> old = item.exchangeChildIdsArray(std::nullopt).value_or(std::vector<std::string>());
         const std::uint32_t stamp = ++stamp_;
         if (listed.size() == old.size())
             for (std::size_t i = 0; i < listed.size(); ++i)
@@ -500,7 +498,7 @@ class ChildPlaces {
     std::vector<std::uint32_t> parent_;
     std::vector<std::vector<std::uint32_t>> children_;
     std::vector<std::uint8_t> placed_;
-    std::vector<std::uint32_t> mark_;  // walk and list stamps
+    std::vector<std::uint32_t> mark_; // walk and list stamps
     std::vector<std::uint32_t> place_; // where writeIds found each number in the list it replaces
     std::uint32_t stamp_ = 0;
     Numbered local_, version_, base_;

@@ -317,7 +317,7 @@ TEST(ZKTreeItemEvents, DeletingFromAListOfLeavesSendsWhatABracketOverTheWholeLis
         const char* name;
         std::function<ZKTreeItemPtr()> kept;
         std::function<std::shared_ptr<RecordItem>()> held; // by the list
-        long heard;                                        // ends of loading that write
+        long heard;                                         // ends of loading that write
         bool late = false; // the kept child joins as the deletion is announced
     };
     const auto plain = [] { return ZKTreeItemPtr(record("")); };
@@ -334,8 +334,8 @@ TEST(ZKTreeItemEvents, DeletingFromAListOfLeavesSendsWhatABracketOverTheWholeLis
     const std::vector<Case> cases = {
         {"plain records", plain, none, 0},
         {"a record with a loading hook", [&] { return ZKTreeItemPtr(loud()); }, none, 1},
-        {"a record inheriting a loading hook",
-         [] { return ZKTreeItemPtr(ZKTreeItem::create<InheritsLoadEnd>()); }, none, 1},
+        {"a record inheriting a loading hook", [] { return ZKTreeItemPtr(ZKTreeItem::create<InheritsLoadEnd>()); },
+         none, 1},
         {"a record with a loading hook joining as the deletion is announced",
          [&] { return ZKTreeItemPtr(loud()); }, none, 1, true},
         {"a record with children", withChild, none, 1},
@@ -376,9 +376,8 @@ TEST(ZKTreeItemEvents, DeletingFromAListOfLeavesSendsWhatABracketOverTheWholeLis
     for (const auto& c : cases) {
         const Calls whole = run(c, false);
         EXPECT_EQ(run(c, true), whole) << c.name;
-        EXPECT_EQ(
-            std::ranges::count_if(whole, [](const std::string& call) { return call.starts_with("propDid"); }),
-            c.heard)
+        EXPECT_EQ(std::ranges::count_if(whole, [](const std::string& call) { return call.starts_with("propDid"); }),
+                  c.heard)
             << c.name;
     }
 }
@@ -396,8 +395,7 @@ TEST_F(EventRoad, HandlerChangingTheChildrenWhileALoadEndsIsSafe) {
     recorder.onCall = [&](const std::string& call) {
         if (call.rfind("propDid", 0) != 0) return;
         container->deleteChild(container->totalChildAtIndex(container->totalChildsCount() - 1).get());
-        for (int i = 0; i < 4; ++i)
-            container->addChild(record("new" + std::to_string(added++)));
+        for (int i = 0; i < 4; ++i) container->addChild(record("new" + std::to_string(added++)));
     };
     container->endLoading();
     recorder.onCall = nullptr;
@@ -412,10 +410,7 @@ TEST_F(EventRoad, ALoadEndsOnceForEachChildWhenAHandlerShiftsTheList) {
     const std::vector<std::pair<std::string, std::function<void()>>> cases = {
         {"first child dropped", [&] { container->deleteChild(container->totalChildAtIndex(0).get()); }},
         {"last child moved first",
-         [&] {
-             container->moveChildToIndex(
-                 container->totalChildAtIndex(container->totalChildsCount() - 1)->ID(), 0);
-         }},
+         [&] { container->moveChildToIndex(container->totalChildAtIndex(container->totalChildsCount() - 1)->ID(), 0); }},
     };
     for (const auto& [name, change] : cases) {
         container->deleteChildsArray(container->childItems());

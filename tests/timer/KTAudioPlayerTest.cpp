@@ -1,4 +1,5 @@
 #include "timer/KTAudioPlayer.h"
+#include "timer/KTSingleAudioPlayer.h"
 
 #include "platform/foundation/WavFile.h"
 #include "tests/support/FakeAudioOutput.h"
@@ -6,7 +7,6 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TemporaryFolder.h"
-#include "timer/KTSingleAudioPlayer.h"
 
 #include <cmath>
 #include <csignal>
@@ -276,11 +276,8 @@ TEST_F(KTAudioPlayerTest, SettingsValuesAnswerWhetherTheyHaveASoundAndWhere) {
         std::int64_t value;
         bool hasSound;
         const char* file;
-    } cases[] = {{101, true, "Alarm clock_5.wav"},
-                 {5, true, "Circles_5.wav"},
-                 {100, false, nullptr},
-                 {127, false, nullptr},
-                 {-1, false, nullptr}};
+    } cases[] = {{101, true, "Alarm clock_5.wav"}, {5, true, "Circles_5.wav"}, {100, false, nullptr},
+                 {127, false, nullptr},                {-1, false, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(KTAudioPlayer::hasSoundAtIndex(c.value), c.hasSound);
@@ -312,8 +309,7 @@ TEST_F(KTAudioPlayerTest, ASingleSoundPlaysOnceThenCompletesOnce) {
 
     // A file that cannot play completes at once; a player gone first never completes.
     output.failPath("/no/such.wav");
-    auto failed =
-        KTSingleAudioPlayer::playSoundWithUrl(output, scheduler, "/no/such.wav", [&] { ++completions; });
+    auto failed = KTSingleAudioPlayer::playSoundWithUrl(output, scheduler, "/no/such.wav", [&] { ++completions; });
     scheduler.runPending();
     EXPECT_EQ(completions, 2);
     auto dropped = KTSingleAudioPlayer::playSoundWithUrl(output, scheduler, win, [&] { ++completions; });
@@ -325,9 +321,8 @@ TEST_F(KTAudioPlayerTest, ASingleSoundPlaysOnceThenCompletesOnce) {
 
 TEST_F(KTAudioPlayerTest, SettingsValuesAtTheEndsOfTheirRangeNameNoSound) {
     auto player = makePlayer();
-    for (std::int64_t value :
-         {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
-          std::int64_t(99), std::int64_t(199), std::int64_t(-101)}) {
+    for (std::int64_t value : {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                               std::int64_t(99), std::int64_t(199), std::int64_t(-101)}) {
         SCOPED_TRACE(value);
         EXPECT_FALSE(KTAudioPlayer::hasSoundAtIndex(value));
         EXPECT_FALSE(KTAudioPlayer::isSoundAtIndexVibro(value));

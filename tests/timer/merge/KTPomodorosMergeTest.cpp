@@ -199,10 +199,10 @@ TEST(TimerDecision, TheLaterRunWins) {
 TEST(TimerDecision, LastVersionOfARecordAgainstATimerTable) {
     struct Case {
         const char* name;
-        char kind;          // W completed, w skipped
-        double resume;      // the record's resume stamp
-        std::int64_t state; // the timer's
-        double pause;       // the timer's pause stamp
+        char kind;           // W completed, w skipped
+        double resume;       // the record's resume stamp
+        std::int64_t state;  // the timer's
+        double pause;        // the timer's pause stamp
         bool expected;
     };
     const Case cases[] = {
