@@ -162,6 +162,9 @@ class ZKCalendarSyncManager {
     // Called for a task whose event was deleted in the calendar, before it leaves the result list.
     virtual void calendarHandleCustomRemoveItem(KTTask& item, const CalendarInfo& calendar,
                                                 std::vector<std::shared_ptr<KTTask>>& resultItems);
+    // For a task whose event left the calendar: its due date goes off when due dates are merged.
+    // Nothing calls it.
+    virtual void calendarSyncableItemWasremovedFromSystemCalendar(KTTask& item);
 
   private:
     using EventIndex = std::map<std::string, CalendarEvent>;

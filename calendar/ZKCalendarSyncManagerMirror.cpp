@@ -133,6 +133,10 @@ void ZKCalendarSyncManager::syncLocalCalendarSyncableItem(KTTask& item, KTTask* 
 
 void ZKCalendarSyncManager::calendarHandleCustomRemoveItem(KTTask&, const CalendarInfo&, Tasks&) {}
 
+void ZKCalendarSyncManager::calendarSyncableItemWasremovedFromSystemCalendar(KTTask& item) {
+    if (useDefaultDueDateMergeMechanism()) item.disableCsiDueDate();
+}
+
 
 // ---- Turns and file work ------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -164,6 +165,11 @@ QWidget* superViewWithClassName(QWidget* view, const char* name) {
     for (QWidget* parent = view->parentWidget(); parent; parent = parent->parentWidget())
         if (std::strcmp(parent->metaObject()->className(), name) == 0) return parent;
     return nullptr;
+}
+
+void logAllSubviews(QWidget* view) {
+    for (const QWidget* v : findSubviews(view, [](const QWidget*) { return true; }))
+        qInfo().noquote() << v->metaObject()->className();
 }
 
 bool isMouseButtonDown(QEvent::Type type) {

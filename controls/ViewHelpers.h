@@ -103,6 +103,9 @@ template <typename T> QList<T*> subviewsWithClass(QWidget* view) {
 }
 // The nearest ancestor whose class name is exactly `name`; none when no ancestor has it.
 QWidget* superViewWithClassName(QWidget* view, const char* name);
+// Writes the class name of the view and of every view of its subtree, in the same order, to the
+// system log (Qt's message handler), one line each.
+void logAllSubviews(QWidget* view);
 
 // Whether a mouse button went down: a press, or the second of two quick clicks, which Qt sends as
 // a double click with no press of its own.

@@ -383,6 +383,8 @@ class ZKTreeItem : public std::enable_shared_from_this<ZKTreeItem>,
     void endLoadingAlone();
     void setIsLoading(int count);
     bool isLoading() const { return loading_ > 0; }
+    // Whether the item still loads after one more endLoading.
+    bool willBeLoadingAfterOneEndLoading() const { return loading_ > 1; }
     // Applies to the children, not to held items.
     void setSendChangesNotifications(bool send);
     void beginMultipleChanges();

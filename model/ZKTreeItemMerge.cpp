@@ -47,6 +47,15 @@ bool areObjectsMergable(const Value& a, const Value& b, const Value& c) {
     return true;
 }
 
+} // namespace
+
+bool canMegreWithClass(const Value& value, const ZKTreeItemClass& itemClass) {
+    return value.isNone() ||
+           (value.isObject() && value.object() && value.object()->zkClass().isKindOf(itemClass));
+}
+
+namespace {
+
 // A key of the item's class by name; null when the class has none.
 const ZKTreeItemClass::Key* keyOf(const ZKTreeItem& item, std::string_view name) {
     return item.zkClass().key(name);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 class ZKTreeItem;
+class ZKTreeItemClass;
 
 // The three-way merge of tree items: the base (the version both sides last agreed on), the
 // version (the other side's) and the local item, which receives the result in place. The item
@@ -14,6 +15,10 @@ class ZKTreeItem;
 //
 // A key takes part only when its present values are all texts, all numbers, all data, or all
 // tree items of exactly one class; dates, lists, dictionaries and mixed kinds keep the local value.
+
+// Whether the value is none or a tree item of the class (or a subclass). The merge itself asks
+// areObjectsMergable instead.
+bool canMegreWithClass(const Value& value, const ZKTreeItemClass& itemClass);
 
 // Merges one key into `local`; false, with nothing written, when its values are not mergeable.
 bool mergeFieldWithKey(ZKTreeItem& base, std::string_view key, ZKTreeItem& version, ZKTreeItem& local,

@@ -115,8 +115,12 @@ void KTRootController::updateTimerSound() {
     const bool running = timer && timer->completionState() == ZKTimerState::Running;
     const bool ticks =
         s->chronometrSoundEnabled() && running && (!timer->isRest() || s->chronometrOnBreakEnabled());
-    if (ticks && !player.isChronometrActive()) player.play();
-    if (!ticks && player.isChronometrActive()) player.stop();
+    // Sent every time, not only when the player's own state says it must change (after a wake that
+    // state may be stale): the player leaves ticking that still sounds alone and remakes the rest.
+    if (ticks)
+        player.play();
+    else
+        player.stop();
 }
 
 void KTRootController::applySettings() {

@@ -191,6 +191,9 @@ class KTTask : public ZKTreeItemWithTitle,
     // Now, or 2010-01-01 00:00 when the rule is off or the task is urgent or in the inbox.
     double minDueDate() const;
     double maxMoveToUrgentTimeInterval() const;
+    // When the task turns urgent: the due date minus the offset; -1 when it is done or urgent
+    // already, has no due date or the rule is off. Nothing schedules a move by it.
+    double moveToUrgentTimeStamp() const;
 
     // ---- Reminder texts -------------------------------------------------------------------------
     // 0 without reminder or due date; else the due moment minus the offset (plus the default

@@ -157,6 +157,11 @@ double KTTask::maxMoveToUrgentTimeInterval() const {
     return dueDate_ - ZKDate::date() - 3600;
 }
 
+double KTTask::moveToUrgentTimeStamp() const {
+    if (isCompleted() || isUrgent_ || dueDate_ < 10 || !isMoveToUrgentTimeIntervalEnabled()) return -1;
+    return dueDate_ - moveToUrgentTimeinterval_;
+}
+
 // ---- Reminder texts -----------------------------------------------------------------------------
 
 double KTTask::notificationTimeStampWithDefaultRemindTime(double defaultRemindTime) const {

@@ -137,6 +137,11 @@ class KTTasksContainer : public ZKTreeItem,
     // end appends).
     std::shared_ptr<KTTask> addTaskAtIndexTypeTitle(std::size_t position, std::int64_t type,
                                                     const std::string& title);
+    // What an add with no other wish would use: "New Task" in the user's language, type 0, first
+    // place. Nothing adds by them.
+    std::string defaultTitleForAdding() const;
+    std::int64_t defaultTypeForAdding() const { return 0; }
+    std::size_t defaultIndexForAdding() const { return 0; }
     // After the add check, one important and urgent task per non-empty clipboard line, in line
     // order: first, or right after a visible anchor, or above the anchor when it is the last
     // child. The anchor's place is read once the check passed. The block gets the check's answer.

@@ -104,6 +104,10 @@ KTTasksContainer::addTaskWithComfigurationBlock(const std::function<void(KTTask&
     return task;
 }
 
+std::string KTTasksContainer::defaultTitleForAdding() const {
+    return Bundle::main().localizedString("New Task");
+}
+
 std::shared_ptr<KTTask> KTTasksContainer::addTaskAtIndexTypeTitle(std::size_t position, std::int64_t type,
                                                                   const std::string& title) {
     auto task = newTask();

@@ -191,6 +191,10 @@ void KTAudioPlayer::play() {
         shortClickAction();
         return;
     }
+    // The shell asks again on every state and settings update: a loop still playing goes on where
+    // it is, since starting it over would cut a tick short. One the sound server dropped (after a
+    // wake, say) is made anew.
+    if (audioPlayer_ && audioPlayer_->isPlaying()) return;
     audioPlayer_ = makeResourceSound(kLoopedTicking);
     if (!audioPlayer_) return;
     audioPlayer_->setVolume(chronometerPlayerVolume());
@@ -204,7 +208,10 @@ void KTAudioPlayer::stop() {
 }
 
 void KTAudioPlayer::synchronyze() {
-    if (audioPlayer_) play();
+    if (!audioPlayer_) return;
+    // Dropped, the loop starts over from its beginning.
+    if (frequency_ == 1.0) audioPlayer_.reset();
+    play();
 }
 
 void KTAudioPlayer::setChronometerVolume(double volume) {

@@ -46,9 +46,10 @@ class KTAudioPlayer {
 
     // Whether the ticking sounds: a recording playing, or the click timer running.
     bool isChronometrActive() const;
+    // Starts the ticking; ticking that already sounds goes on undisturbed.
     void play();
     void stop();
-    // Restarts the looped ticking when there is one.
+    // Restarts the looped ticking from its beginning when there is a ticking player.
     void synchronyze();
     void setChronometerVolume(double volume);
     // Picks the files of the volume's level.

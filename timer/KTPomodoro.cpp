@@ -5,6 +5,7 @@
 #include "platform/foundation/Bundle.h"
 #include "timer/KTPomodoroDataSource.h"
 #include "timer/KTPomodoroTimer.h"
+#include "timer/TimerConfigurationObjects.h"
 #include "timer/ZKTimerProtocol.h"
 
 #include <cmath>
@@ -51,6 +52,15 @@ std::shared_ptr<KTPomodoro> KTPomodoro::pomodoroWithTimer(const KTPomodoroTimer&
     pomodoro->setRoundIndex(timer.roundIndex());
     pomodoro->setIsRest(timer.isRest());
     pomodoro->setResumeTimeStamp(timer.resumeTimeStamp());
+    pomodoro->setNeedsReloading(false);
+    return pomodoro;
+}
+
+std::shared_ptr<KTPomodoro>
+KTPomodoro::pomodoroWithTimerConfigurator(const KTTimerConfigurationObject& configuration) {
+    auto pomodoro = create<KTPomodoro>();
+    pomodoro->setIsRest(configuration.isRest);
+    pomodoro->setCommonTimeInterval(configuration.duration);
     pomodoro->setNeedsReloading(false);
     return pomodoro;
 }

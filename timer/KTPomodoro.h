@@ -8,6 +8,7 @@
 #include <string>
 
 class KTPomodoroTimer;
+struct KTTimerConfigurationObject;
 class ZKTimeInterval;
 
 // A recorded interval: one work interval or break that completed or was skipped, with the task it
@@ -32,6 +33,9 @@ class KTPomodoro : public ZKTreeItem {
 
     // A record of the timer's interval, marked loaded; task and chain ids are the caller's.
     static std::shared_ptr<KTPomodoro> pomodoroWithTimer(const KTPomodoroTimer& timer);
+    // A record of a planned interval (its kind and length), marked loaded; nothing else is set.
+    static std::shared_ptr<KTPomodoro>
+    pomodoroWithTimerConfigurator(const KTTimerConfigurationObject& configuration);
     // The alert of a non-zero validation code, in the user's language; nothing for 0 or unknown codes.
     static void showAlertWithError(std::int32_t code);
 

@@ -191,6 +191,17 @@ KTPomodorosBranches::Index KTPomodorosBranches::nextOf(Index record) const {
     return link != None ? links_[link].last : None;
 }
 
+std::shared_ptr<KTPomodoro>
+KTPomodorosBranches::pomodoroInArrayWithParentId(const Branch& pomodoros,
+                                                 const std::optional<std::string>& parentId) {
+    const std::string* link = linkText(parentId);
+    if (!link) return nullptr;
+    const auto found = std::find_if(pomodoros.begin(), pomodoros.end(), [link](const auto& pomodoro) {
+        return pomodoro && pomodoro->parentPomodoroID() == *link;
+    });
+    return found != pomodoros.end() ? *found : nullptr;
+}
+
 KTPomodorosBranches::Branch
 KTPomodorosBranches::pomodorosBranchForParentID(const std::optional<std::string>& key) const {
     const Index* link = linkText(key) ? byLink_.find(*key) : nullptr;

@@ -52,6 +52,9 @@ class KTPomodorosBranches {
     Branch pomodorosBranchForPomodoro(const std::shared_ptr<KTPomodoro>& pomodoro) const;
     // The same for the record with that id; empty when there is none.
     Branch pomodorosBranchForPomodoroWithID(const std::string& id) const;
+    // The first record of the list whose chain link is `parentId`; none for none, or for no link.
+    static std::shared_ptr<KTPomodoro>
+    pomodoroInArrayWithParentId(const Branch& pomodoros, const std::optional<std::string>& parentId);
     // A walk over the records (the merge finds them through the container's index).
     std::shared_ptr<KTPomodoro> pomodoroWithID(const std::string& id) const;
     // The key of the record's chain: while its link names a present child of the container that

@@ -272,4 +272,33 @@ TEST_F(CalendarSyncManager, ACalendarThatCouldNotBeStoredIsNotListed) {
     EXPECT_EQ(manager->calendarsCount(), 0u);
 }
 
+// The mirror with its removal hook in reach and the due-date rule chosen by the test.
+class RemovalHookMirror : public HVCalendarSyncManager {
+  public:
+    using HVCalendarSyncManager::HVCalendarSyncManager;
+    using ZKCalendarSyncManager::calendarSyncableItemWasremovedFromSystemCalendar;
+    bool mergesDueDates = true;
+
+  protected:
+    bool useDefaultDueDateMergeMechanism() const override { return mergesDueDates; }
+};
+
+TEST_F(CalendarSyncManager, ATaskWhoseEventLeftTheCalendarLosesItsDueDateOnlyWhenDueDatesAreMerged) {
+    RemovalHookMirror mirror(std::make_unique<FakeCalendarStore>(), *defaults, folder.path());
+    const double due = at("2024-05-07 09:00:00");
+    const struct {
+        bool mergesDueDates;
+        double due, reminder;
+    } rows[] = {{true, 0, -1}, {false, due, 900}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mergesDueDates);
+        auto task = addTask("T", local(due));
+        task->setRemindMeDate(900);
+        mirror.mergesDueDates = row.mergesDueDates;
+        mirror.calendarSyncableItemWasremovedFromSystemCalendar(*task);
+        EXPECT_EQ(task->dueDate(), row.due);
+        EXPECT_EQ(task->remindMeDate(), row.reminder);
+    }
+}
+
 } // namespace

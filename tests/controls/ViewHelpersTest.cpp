@@ -125,6 +125,40 @@ TEST(ViewHierarchy, SearchesRunDepthFirstFromTheViewItself) {
     EXPECT_EQ(superViewWithClassName(h.edit, "QLineEdit"), nullptr); // ancestors only
 }
 
+// The lines Qt's message handler receives while it lives.
+struct CapturedMessages {
+    CapturedMessages() {
+        lines().clear();
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { lines().append(text); });
+    }
+    ~CapturedMessages() { qInstallMessageHandler(previous); }
+    static QStringList& lines() {
+        static QStringList captured;
+        return captured;
+    }
+    QtMessageHandler previous;
+};
+
+TEST(ViewHierarchy, EveryViewOfTheSubtreeIsLoggedByClassDepthFirst) {
+    Hierarchy h;
+    const struct {
+        const char* name;
+        QWidget* view;
+        const char* lines;
+    } rows[] = {
+        {"window", &h.window, "QWidget QFrame QLabel QLineEdit QLabel"},
+        {"box", &h.box, "QFrame QLabel QLineEdit"},
+        {"leaf", h.first, "QLabel"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CapturedMessages messages;
+        logAllSubviews(row.view);
+        EXPECT_EQ(messages.lines().join(' ').toStdString(), row.lines);
+    }
+}
+
 TEST(ViewHierarchy, TheFirstResponderIsTheWindowsFocusWidgetOrWhatItEditsThrough) {
     Hierarchy h;
     // A field that edits through its own line edit, as a text field through its field editor.

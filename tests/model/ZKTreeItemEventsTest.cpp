@@ -259,6 +259,28 @@ TEST(ZKTreeItemEvents, ObservationAndLoadingCountersNestAndNeverGoBelowZero) {
     root->setEventsNotifier(nullptr);
 }
 
+TEST(ZKTreeItemEvents, StillLoadingAfterOneEndOnlyFromTheSecondBeginOn) {
+    auto root = tree("root(a)");
+    auto a = as(root->childWithId("a"));
+    const struct {
+        int begins;
+        bool loading, stillLoadingAfterOneEnd;
+    } rows[] = {{0, false, false}, {1, true, false}, {2, true, true}, {3, true, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.begins);
+        root->setIsLoading(0);
+        for (int i = 0; i < row.begins; ++i)
+            root->beginLoading();
+        for (const ZKTreeItem* item :
+             {static_cast<const ZKTreeItem*>(root.get()), static_cast<const ZKTreeItem*>(a.get())}) {
+            EXPECT_EQ(item->isLoading(), row.loading);
+            EXPECT_EQ(item->willBeLoadingAfterOneEndLoading(), row.stillLoadingAfterOneEnd);
+        }
+        root->endLoading();
+        EXPECT_EQ(root->isLoading(), row.stillLoadingAfterOneEnd);
+    }
+}
+
 TEST(ZKTreeItemEvents, NewChildOfAnObservedLoadingParentTakesItsState) {
     auto root = tree("root(a)");
     root->beginObservation();

@@ -1,10 +1,20 @@
+#include "platform/foundation/NotificationCenter.h"
 #include "settings/KTAppSettings.h"
 #include "tests/shell/ShellFixture.h"
 #include "timer/KTPomodoroTimer.h"
 
 namespace {
 
-class KTRootControllerTest : public ShellFixture {};
+class KTRootControllerTest : public ShellFixture {
+  protected:
+    // A work interval running, or the timer idle.
+    void runWork(bool running) {
+        if (running)
+            startInterval(false);
+        else
+            timer().resetTimer();
+    }
+};
 
 TEST_F(KTRootControllerTest, WorkReachingItsEndPlaysTheSoundAndOffersTheRatingOnce) {
     makeController();
@@ -110,6 +120,22 @@ TEST_F(KTRootControllerTest, TickingFollowsTheSettingsTheIntervalAndTheRunningSt
                 }
 }
 
+// The ticking used to be sent only when the player said it had to change, so after a wake a player
+// whose own state was stale was never asked again; now it is sent its state every time.
+TEST_F(KTRootControllerTest, AWakeSendsTheTickingItsStateEvenWhenThePlayerSeemsToHaveIt) {
+    makeController();
+    settings().setChronometrSoundEnabled(true);
+    for (bool running : {true, false}) {
+        SCOPED_TRACE(running);
+        runWork(running);
+        audio.ticking = running;
+        const int plays = audio.plays, stops = audio.stops;
+        NotificationCenter::defaultCenter().post(KTRootController::kDidWakeNotification);
+        EXPECT_EQ(audio.plays - plays, running ? 1 : 0);
+        EXPECT_EQ(audio.stops - stops, running ? 0 : 1);
+    }
+}
+
 TEST_F(KTRootControllerTest, SwitchingTickingOffOnBreaksDuringABreakStopsIt) {
     makeController();
     settings().setChronometrOnBreakEnabled(true);
@@ -125,10 +151,7 @@ TEST_F(KTRootControllerTest, DeletingAnItemStopsTheTickingOnlyWhileNoIntervalRun
     settings().setChronometrSoundEnabled(true);
     for (bool running : {true, false}) {
         SCOPED_TRACE(running);
-        if (running)
-            startInterval(false);
-        else
-            timer().resetTimer();
+        runWork(running);
         audio.ticking = true;
         auto task = ZKTreeItem::create<ZKTreeItem>();
         list().addChild(task);

@@ -141,6 +141,7 @@ TEST_F(KTAudioPlayerTest, NoneNeitherPlaysNorMutesTheTicking) {
         player->playSoundAtIndex(value);
     EXPECT_EQ(output.sounds().back(), ticking);
     EXPECT_EQ(ticking->volume, 0.25);
+    ticking->playing = false; // so that a play makes a new loop
     player->play();
     EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 2u); // not deferred
 }
@@ -161,13 +162,44 @@ TEST_F(KTAudioPlayerTest, TickingAskedForDuringAnEndSoundStartsOnceAfterIt) {
     EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 1u);
 
     scheduler.advance(duration - 0.01);
-    EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 1u);
+    EXPECT_EQ(looped->volume, 0.0);
     scheduler.advance(0.02);
+    // The loop went on under the mute, so the deferred start keeps it.
+    EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 1u);
+    EXPECT_TRUE(looped->playing && !looped->dropped);
+    EXPECT_EQ(looped->volume, 0.4);
+
+    looped->playing = false;
+    player->playSoundAtIndex(125);
+    player->play();
+    scheduler.advance(duration + 0.01);
     const auto restarted = output.soundsNamed("clock-ticking-2.wav");
     ASSERT_EQ(restarted.size(), 2u);
     EXPECT_TRUE(restarted.back()->playing && restarted.back()->loops);
     EXPECT_EQ(restarted.back()->volume, 0.4);
     EXPECT_TRUE(looped->dropped);
+}
+
+// A second play restarted the looped ticking from its beginning, so every time the shell sent the
+// ticking its state again a tick was cut short.
+TEST_F(KTAudioPlayerTest, PlayLeavesASoundingLoopAloneAndMakesADroppedOneAnew) {
+    auto player = makePlayer();
+    player->play();
+    const auto looped = output.sounds().back();
+    player->play();
+    EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 1u);
+    EXPECT_EQ(looped->playCount, 1);
+    EXPECT_FALSE(looped->dropped);
+
+    looped->playing = false; // the sound server let it go
+    EXPECT_FALSE(player->isChronometrActive());
+    player->play();
+    ASSERT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 2u);
+    EXPECT_TRUE(output.sounds().back()->playing);
+
+    player->synchronyze();
+    ASSERT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 3u) << "a resynchronisation starts it over";
+    EXPECT_TRUE(output.sounds().back()->playing && output.sounds().back()->loops);
 }
 
 TEST_F(KTAudioPlayerTest, AnEndSoundInSilentModeStillMutes) {

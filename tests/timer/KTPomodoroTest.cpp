@@ -1,6 +1,7 @@
 #include "model/ZKTimeInterval.h"
 #include "tests/support/FakeAlertPort.h"
 #include "tests/timer/TimerFixture.h"
+#include "timer/TimerConfigurationObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,31 @@ TEST(KTPomodoro, RecordOfATimerCopiesItsInterval) {
     EXPECT_EQ(pomodoro->resumeTimeStamp(), 1040);
     EXPECT_FALSE(pomodoro->needsReloading());
     EXPECT_FALSE(pomodoro->parentPomodoroID());
+}
+
+TEST(KTPomodoro, RecordOfAConfigurationTakesItsKindAndLengthOnly) {
+    const struct {
+        const char* name;
+        bool isRest, isBigRest;
+        double duration;
+    } rows[] = {
+        {"work", false, false, 1500}, {"short break", true, false, 300}, {"long break", true, true, 900}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        KTTimerConfigurationObject configuration;
+        configuration.isRest = row.isRest;
+        configuration.isBigRest = row.isBigRest;
+        configuration.duration = row.duration;
+        configuration.roundIndex = 3;
+        const auto pomodoro = KTPomodoro::pomodoroWithTimerConfigurator(configuration);
+        EXPECT_EQ(pomodoro->isRest(), row.isRest);
+        EXPECT_EQ(pomodoro->commonTimeInterval(), row.duration);
+        EXPECT_EQ(pomodoro->roundIndex(), 0);
+        EXPECT_EQ(pomodoro->completionState(), 0);
+        EXPECT_EQ(pomodoro->startTimeStamp(), 0);
+        EXPECT_FALSE(pomodoro->needsReloading());
+        EXPECT_FALSE(pomodoro->parentTaskID());
+    }
 }
 
 class Validation : public TimerFixture {};

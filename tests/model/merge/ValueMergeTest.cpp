@@ -68,6 +68,26 @@ TEST(ValueMerge, OneKeyByTheTableForEachOption) {
     }
 }
 
+TEST(ValueMerge, AValueCanMergeWithAClassWhenNoneOrOfItsKind) {
+    const struct {
+        const char* name;
+        Value value;
+        const ZKTreeItemClass& itemClass;
+        bool answer;
+    } rows[] = {
+        {"none", Value(), MergeItem::treeItemClass(), true},
+        {"the class itself", Value(mergeItem("a")), MergeItem::treeItemClass(), true},
+        {"a subclass", Value(ZKTreeItem::create<OtherMergeItem>()), MergeItem::treeItemClass(), true},
+        {"a superclass", Value(mergeItem("a")), OtherMergeItem::treeItemClass(), false},
+        {"a text", Value("a"), MergeItem::treeItemClass(), false},
+        {"a number", Value(1), MergeItem::treeItemClass(), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(canMegreWithClass(row.value, row.itemClass), row.answer);
+    }
+}
+
 // Three held items, all different: the local one is merged with them as a subtree.
 struct HeldItems : ::testing::Test {
     std::shared_ptr<MergeItem> holder(const std::string& heldValue, const std::string& heldChild) {

@@ -161,14 +161,21 @@ class FakeMakerServices : public KTMakerServicesPort {
 class FakeAudioPlayer : public KTAudioPlayerPort {
   public:
     bool isChronometrActive() const override { return ticking; }
-    void play() override { ticking = true; }
-    void stop() override { ticking = false; }
+    void play() override {
+        ticking = true;
+        ++plays;
+    }
+    void stop() override {
+        ticking = false;
+        ++stops;
+    }
     void setChronometerVolume(double volume) override { chronometerVolume = volume; }
     void setSoundsVolume(double volume) override { soundsVolume = volume; }
     void setFrequency(double seconds) override { frequency = seconds; }
     void playSoundAtIndex(std::uint64_t index) override { sounds.push_back(index); }
 
     bool ticking = false;
+    int plays = 0, stops = 0;
     double chronometerVolume = -1;
     double soundsVolume = -1;
     double frequency = -1;

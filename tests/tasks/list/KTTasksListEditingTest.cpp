@@ -11,6 +11,7 @@
 #include "tests/tasks/CountedTask.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -180,6 +181,27 @@ TEST_F(TasksEditingTest, TheAnswerActsOnTheFilterAndListAsTheyAreWhenItComes) {
 }
 
 // ---- Pasting ----------------------------------------------------------------------------------------
+
+TEST_F(TasksEditingTest, AnAddWithTheDefaultsPutsANewTaskOfTheFirstTypeAtTheTop) {
+    add("A");
+    const struct {
+        const char* name;
+        std::string answer, expected;
+    } rows[] = {
+        {"title", container().defaultTitleForAdding(), "New Task"},
+        {"type", std::to_string(container().defaultTypeForAdding()), "0"},
+        {"index", std::to_string(container().defaultIndexForAdding()), "0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.answer, row.expected);
+    }
+    const auto task = container().addTaskAtIndexTypeTitle(container().defaultIndexForAdding(),
+                                                          container().defaultTypeForAdding(),
+                                                          container().defaultTitleForAdding());
+    EXPECT_EQ(order(), "New Task A Other");
+    EXPECT_EQ(task->type(), 0);
+}
 
 TEST_F(TasksEditingTest, PastedLinesLandAfterTheAnchorAsImportantUrgentTasks) {
     auto a = add("A");

@@ -3,6 +3,7 @@
 #include "util/ZKDate.h"
 
 #include <climits>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -199,6 +200,32 @@ TEST_F(KTTaskDueDatesTest, MoveToUrgentOffsets) {
     task->showMoveToUrgentAlertWithCompletionBlockCancelBlock([&] { ++completions; }, [&] { ++cancels; });
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(cancels, 0);
+}
+
+TEST_F(KTTaskDueDatesTest, MoveToUrgentMomentIsTheDueDateLessTheOffsetWhileTheRuleCanApply) {
+    const double due = at("2024-05-09 15:45:00");
+    const struct {
+        const char* name;
+        std::function<void(KTTask&)> change;
+        double moment;
+    } rows[] = {
+        {"due with an offset", [](KTTask&) {}, due - 7200},
+        {"offset 0", [](KTTask& t) { t.setMoveToUrgentTimeinterval(0); }, due},
+        {"no due date", [](KTTask& t) { t.setDueDate(0); }, -1},
+        {"a due date below 10 s", [](KTTask& t) { t.setDueDate(5); }, -1},
+        {"done", [](KTTask& t) { t.setCompletionState(3); }, -1},
+        {"urgent", [](KTTask& t) { t.setIsUrgent(true); }, -1},
+        {"rule off", [](KTTask& t) { t.disableMoveToUrgentTimeInterval(); }, -1},
+        {"waiting for another task", [](KTTask& t) { t.setMoveToUrgentOnCompletionTaskID("other"); }, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto task = ZKTreeItem::create<KTTask>();
+        task->setDueDate(due);
+        task->setMoveToUrgentTimeinterval(7200);
+        row.change(*task);
+        EXPECT_EQ(task->moveToUrgentTimeStamp(), row.moment);
+    }
 }
 
 TEST_F(KTTaskDueDatesTest, ReminderMoments) {

@@ -2,7 +2,9 @@
 
 #include "tests/timer/merge/ChainMergeFixture.h"
 
+#include <optional>
 #include <random>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -27,6 +29,22 @@ std::vector<std::string> keys(const Branches& branches) {
 }
 
 using BranchesTest = ChainMergeFixture;
+
+TEST_F(BranchesTest, TheFirstRecordOfAListWithALinkIsFound) {
+    // Listed out of start order: the list's own order decides.
+    const Branches::Branch list = {record({"b", "K", 3000}), record({"hand", "", 0}), record({"a", "K", 0}),
+                                   record({"c", "b", 4500})};
+    const struct {
+        std::optional<std::string> link;
+        const char* found;
+    } rows[] = {{"K", "b"}, {"b", "c"}, {"c", ""}, {"", ""}, {std::nullopt, ""}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.link.value_or("none"));
+        const auto pomodoro = Branches::pomodoroInArrayWithParentId(list, row.link);
+        EXPECT_EQ(pomodoro ? pomodoro->ID() : "", row.found);
+    }
+    EXPECT_FALSE(Branches::pomodoroInArrayWithParentId({}, "K"));
+}
 
 TEST_F(BranchesTest, ChainsFollowLinksInStartOrder) {
     // Two runs, a record made by hand, and a fork: r1 has two successors, the later one continues it.

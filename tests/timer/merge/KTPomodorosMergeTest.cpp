@@ -1,5 +1,6 @@
 #include "timer/KTPomodorosMerge.h"
 
+#include "model/ZKTreeItemDictionary.h"
 #include "tests/support/LogCapture.h"
 #include "tests/timer/merge/ChainMergeFixture.h"
 
@@ -131,6 +132,34 @@ TEST(BranchDecision, FirstDifferenceDecides) {
                                               {parent, rec({"b", "p", 1500})}, nullptr),
               Option::Undecided);
     EXPECT_EQ(Merge::mergeOptionForSelfBranch({}, {}, nullptr), Option::Undecided);
+}
+
+// Were skip times kept in memory only, every record of the other device's copy would read a skip
+// time of 0: two skipped chains would no longer be told apart by the earlier skip, and a chain
+// skipped here in this session would always count as skipped later than the other device's.
+TEST(BranchDecision, TheEarlierSkipWinsBetweenRecordsReadFromTheStoredForm) {
+    auto stored = [](const Rec& r) {
+        return ZKTreeItemDictionary::itemOfClassWithDictionary<KTPomodoro>(
+            Value(ZKTreeItemDictionary::toDictionary(*ChainMergeFixture::record(r))));
+    };
+    const auto parent = ChainMergeFixture::record({"p", "K", 0});
+    const struct {
+        double localSkip, versionSkip;
+        Option expected;
+    } rows[] = {{1600, 1700, Option::KeepLocal}, {1700, 1600, Option::TakeVersion}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.localSkip << " against " << row.versionSkip);
+        const auto version = stored({"b", "p", 1500, 'w', 1500, row.versionSkip});
+        ASSERT_TRUE(version);
+        EXPECT_EQ(Merge::mergeOptionForSelfBranch({stored({"a", "p", 1500, 'w', 1500, row.localSkip})},
+                                                  {version}, parent),
+                  row.expected);
+        EXPECT_EQ(
+            Merge::mergeOptionForSelfBranch(
+                {ChainMergeFixture::record({"a", "p", 1500, 'w', 1500, row.localSkip})}, {version}, parent),
+            row.expected)
+            << "a record still in memory";
+    }
 }
 
 TEST(TimerDecision, TheLaterRunWins) {
