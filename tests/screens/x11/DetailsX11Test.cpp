@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -97,19 +98,16 @@ class DetailsX11Test : public DetailsFixture {
     }
     static bool type(const QString& keys) { return xdotool({"type", "--delay", "25", keys}); }
     static bool key(const QString& name) { return xdotool({"key", name}); }
-    // Runs the xdotool commands, then waits until this process has taken in all they sent: the
-    // last key, Ctrl+F12, runs a command of the window.
-    bool thenWaitForAll(QStringList commands) {
+    // Runs the xdotool runs in turn (a run's typing takes the rest of it), then waits until this
+    // process has taken in all they sent: the last key, Ctrl+F12, runs a command of the window.
+    bool thenWaitForAll(const std::vector<QStringList>& runs) {
         QAction marker;
         marker.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
         bool reached = false;
         QObject::connect(&marker, &QAction::triggered, [&reached] { reached = true; });
         details.window()->addAction(&marker);
-        const bool ran = xdotool(commands << "sleep"
-                                          << "0.2"
-                                          << "key"
-                                          << "ctrl+F12") &&
-                         QTest::qWaitFor([&] { return reached; });
+        bool ran = std::all_of(runs.begin(), runs.end(), [](const QStringList& run) { return xdotool(run); });
+        ran = ran && xdotool({"sleep", "0.2", "key", "ctrl+F12"}) && QTest::qWaitFor([&] { return reached; });
         details.window()->removeAction(&marker);
         return ran;
     }
@@ -265,16 +263,11 @@ TEST_F(DetailsX11Test, ReturnAndEscapeGiveTheKeysToTheRowAndTypingOnRunsNoComman
         HVCustomCell& row = *details.taskSettingsViewController()->cell(c.row);
         HVDatailTextView& field = *row.findChild<HVDatailTextView*>();
         ASSERT_TRUE(clickInto(field));
-        ASSERT_TRUE(thenWaitForAll(QStringList{"key", "ctrl+a", "sleep", "0.3"}
-                                   << typing(c.typed) << "sleep"
-                                   << "0.5"
-                                   << "key" << c.endKey << "sleep"
-                                   << "0.5" << typing(QStringLiteral(" ask about the invoice")) << "key"
-                                   << "Return"
-                                   << "sleep"
-                                   << "0.3"
-                                   << "key"
-                                   << "space"));
+        ASSERT_TRUE(thenWaitForAll({{"key", "ctrl+a", "sleep", "0.3"},
+                                    typing(c.typed),
+                                    {"sleep", "0.5", "key", c.endKey, "sleep", "0.5"},
+                                    typing(QStringLiteral(" ask about the invoice")),
+                                    {"key", "Return", "sleep", "0.3", "key", "space"}}));
         EXPECT_TRUE(row.hasFocus());
         EXPECT_EQ(field.toPlainText(), c.typed);
         EXPECT_EQ(commands, 0);
@@ -288,13 +281,14 @@ TEST_F(DetailsX11Test, ReturnAndEscapeGiveTheKeysToTheRowAndTypingOnRunsNoComman
 TEST_F(DetailsX11Test, ReturnWithAModifierTypesALineBreakInTheNotes) {
     HVDatailTextView& notes = text(kNoteRowKey);
     ASSERT_TRUE(clickInto(notes));
-    ASSERT_TRUE(thenWaitForAll(QStringList{} << typing(QStringLiteral("milk")) << "key"
-                                             << "shift+Return" << typing(QStringLiteral("eggs")) << "key"
-                                             << "ctrl+Return" << typing(QStringLiteral("bread")) << "key"
-                                             << "alt+Return" << typing(QStringLiteral("tea")) << "sleep"
-                                             << "0.3"
-                                             << "key"
-                                             << "Return"));
+    ASSERT_TRUE(thenWaitForAll({typing(QStringLiteral("milk")),
+                                {"key", "shift+Return"},
+                                typing(QStringLiteral("eggs")),
+                                {"key", "ctrl+Return"},
+                                typing(QStringLiteral("bread")),
+                                {"key", "alt+Return"},
+                                typing(QStringLiteral("tea")),
+                                {"sleep", "0.3", "key", "Return"}}));
     EXPECT_FALSE(notes.hasFocus());
     EXPECT_EQ(task->note(), std::optional<std::string>("milk\neggs\nbread\ntea"));
 }
@@ -309,16 +303,11 @@ TEST_F(DetailsX11Test, DraggingAcrossAFieldSelectsNoText) {
         const auto from = onScreen(*notes.viewport(), notes.cursorRect(start).center() + QPoint(1, 0));
         const auto to = onScreen(*notes.viewport(), notes.cursorRect(end).center());
         return from && to &&
-               thenWaitForAll(QStringList{"mousemove", QString::number(from->x()), QString::number(from->y()),
-                                          "mousedown", "1", "sleep", "0.3"}
-                              << "mousemove" << QString::number((from->x() + to->x()) / 2)
-                              << QString::number(to->y()) << "sleep"
-                              << "0.2"
-                              << "mousemove" << QString::number(to->x()) << QString::number(to->y())
-                              << "sleep"
-                              << "0.3"
-                              << "mouseup"
-                              << "1");
+               thenWaitForAll(
+                   {{"mousemove", QString::number(from->x()), QString::number(from->y()), "mousedown", "1",
+                     "sleep", "0.3", "mousemove", QString::number((from->x() + to->x()) / 2),
+                     QString::number(to->y()), "sleep", "0.2", "mousemove", QString::number(to->x()),
+                     QString::number(to->y()), "sleep", "0.3", "mouseup", "1"}});
     };
     ASSERT_TRUE(clickInto(notes));
     ASSERT_TRUE(type(QStringLiteral("Call Bob about the invoice")));
@@ -343,7 +332,7 @@ TEST_F(DetailsX11Test, APasteWithTheKeysGoesThroughTheRowAndMarksTheAddressAtOnc
     EXPECT_EQ(title.copyPasteDelegate(), &row);
     QGuiApplication::clipboard()->setText(QStringLiteral(" see www.example.org"));
     ASSERT_TRUE(clickInto(title));
-    ASSERT_TRUE(thenWaitForAll({"key", "End", "sleep", "0.3", "key", "ctrl+v"}));
+    ASSERT_TRUE(thenWaitForAll({{"key", "End", "sleep", "0.3", "key", "ctrl+v"}}));
     EXPECT_EQ(title.toPlainText(), QStringLiteral("A see www.example.org"));
     QTextCursor address(title.document());
     address.setPosition(10);
