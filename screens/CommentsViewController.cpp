@@ -163,8 +163,8 @@ void CommentsViewController::animateDetailsShowing(bool showing) {
 
 void CommentsViewController::slideStep(int x) {
     if (!window_ || !parentWindow_) return;
-    // Not from the window's own idea of where it is: a window manager framing the window on its
-    // showing reports it for a moment where the frame was made, at the screen's top.
+    // Not from where Qt thinks the window is: that follows the window manager's reports, which
+    // may tell of an interim place (the screen's top) while it frames the window as it shows.
     at_.setX(x);
     window_->move(at_);
     // Window managers need not keep it below its parent: only the part beside the parent shows.

@@ -343,19 +343,31 @@ TEST_F(DetailsX11Test, APasteWithTheKeysGoesThroughTheRowAndMarksTheAddressAtOnc
 // framing the window as it showed, made Qt think it stood at the screen's top for a moment, and
 // the slide moved it there.
 TEST_F(DetailsX11Test, EachShowingPutsTheWindowsMiddle188PixelsAboveTheMainWindowsBottom) {
-    Tetherpane& window = *details.window();
-    for (int round = 0; round < 8; ++round) {
-        SCOPED_TRACE(round);
-        details.hide();
-        details.finishSlide();
-        details.show();
+    const auto showAndCheck = [](CommentsViewController& shown, QWidget& main) {
+        shown.show();
+        Tetherpane& window = *shown.window();
         const int wanted = window.y();
-        EXPECT_NEAR(wanted + window.height() / 2.0, parent.frameGeometry().bottom() + 1 - 188, 1);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return window.x() == parent.frameGeometry().x() - window.width(); }));
+        EXPECT_NEAR(wanted + window.height() / 2.0, main.frameGeometry().bottom() + 1 - 188, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.x() == main.frameGeometry().x() - window.width(); }));
         const auto at = onScreen(window, QPoint(0, 0));
         ASSERT_TRUE(at);
         EXPECT_EQ(at->y(), wanted);
+    };
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        // Shown again, and shown for the first time beside a main window that has just come up.
+        details.hide();
+        details.finishSlide();
+        showAndCheck(details, parent);
+        QWidget main(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        main.setGeometry(600, 150, 320, 480);
+        main.show();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        ASSERT_TRUE(onScreen(main, QPoint(0, 0)));
+        CommentsViewController fresh;
+        fresh.setParentWindow(&main);
+        showAndCheck(fresh, main);
     }
 }
 
