@@ -112,20 +112,32 @@ bool HVDatailTextView::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void HVDatailTextView::insertFromMimeDataByDefault(const QMimeData* source) {
+    // No text (an image, markup alone): nothing to paste, and the selection stays.
+    if (!source->hasText()) return;
     const QString text = source->text();
     if (onlyDigits_ && (!allDigits(text) || (maximumDigits_ >= 0 && text.size() > maximumDigits_))) {
         beep();
         return;
     }
-    // Plain text only: whatever else the clipboard holds (tasks, rich text) stays out.
-    textCursor().insertText(text);
+    // Plain text only: whatever else the clipboard holds (tasks, rich text) stays out. One step
+    // to undo, apart from the typing before it.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
 }
 
 void HVDatailTextView::updateLinks() {
     if (!detectsLinks_) return;
     // Formats are no edit: the owner must not see a change of text.
     const QSignalBlocker quiet(this);
+    // Nor a step to undo: the marks join the last edit, or leave no history where there is none.
+    const bool history = document()->isUndoAvailable();
     QTextCursor cursor(document());
+    if (history)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.setCharFormat(QTextCharFormat());
     const QString text = toPlainText();
@@ -139,6 +151,8 @@ void HVDatailTextView::updateLinks() {
         cursor.setPosition(int(link.start + link.length), QTextCursor::KeepAnchor);
         cursor.setCharFormat(format);
     }
+    cursor.endEditBlock();
+    if (!history) document()->clearUndoRedoStacks();
 }
 
 void HVDatailTextView::setPlaceholder(const QString& text) {
