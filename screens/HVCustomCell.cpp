@@ -41,6 +41,12 @@ bool HVCustomCell::event(QEvent* event) {
         event->accept();
         return true;
     }
+    // Tab moves on as it does from the row's field, not back into it; Shift+Tab stays, as there.
+    if (event->type() == QEvent::KeyPress && hasFocus() && isPlain(static_cast<QKeyEvent*>(event))) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab) delegate_.customCellNextKeyView(*this);
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return true;
+    }
     return QWidget::event(event);
 }
 

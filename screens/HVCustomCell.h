@@ -24,7 +24,7 @@ class HVCustomCellDelegate {
 
 // One row of the detail editor: a label and the control that edits the row's field. Editing runs
 // from taking the focus until endEditing, which stores the value synchronously. A row that holds
-// the keys itself keeps the plain ones: no window shortcut reaches them.
+// the keys itself keeps the plain ones: no window shortcut reaches them, and Tab moves to the next row.
 class HVCustomCell : public QWidget {
   public:
     HVCustomCell(std::string key, HVCustomCellDelegate& delegate, QWidget* parent = nullptr);

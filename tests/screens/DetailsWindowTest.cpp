@@ -463,6 +463,25 @@ TEST_F(DetailsWindowTest, OneUndoTakesAPasteAwayAndMarkedAddressesAreNoStepOfThe
     EXPECT_FALSE(notes.document()->isUndoAvailable());
 }
 
+// After Return or Escape the row held the keys, and Tab took them back into the field just left.
+TEST_F(DetailsWindowTest, TabFromARowLeftWithReturnMovesToTheNextRow) {
+    open();
+    const std::vector<std::pair<const char*, const char*>> cases{{kTitleRowKey, kNoteRowKey},
+                                                                 {kNoteRowKey, kWorkTypeKey}};
+    for (const auto& [from, to] : cases) {
+        SCOPED_TRACE(from);
+        HVCustomCell& row = *editor().cell(from);
+        showAndFocus(field(from));
+        QTest::keyClick(&field(from), Qt::Key_Return);
+        ASSERT_TRUE(row.hasFocus());
+        QTest::keyClick(&row, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(row.hasFocus()) << "Shift+Tab goes nowhere, as in the field";
+        QTest::keyClick(&row, Qt::Key_Tab);
+        EXPECT_TRUE(editor().cell(to)->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_FALSE(row.isEditing());
+    }
+}
+
 TEST_F(DetailsWindowTest, TheWorkTypeHelpShowsWhenThePointerRestsOnItsButtonOrItIsClicked) {
     details.show();
     details.finishSlide();
