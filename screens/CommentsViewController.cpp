@@ -124,8 +124,8 @@ void CommentsViewController::show() {
     shownX_ = slidesLeft_ ? shown.x() : std::max(parent.x(), shown.x() - outlineInset());
     window_->setSkipRoundingOnRightSide(slidesLeft_);
     window_->setSkipRoundingOnLeftSide(!slidesLeft_);
-    window_->move(hiddenX(), shown.y());
-    slideStep(window_->x());
+    at_ = QPoint(hiddenX(), shown.y());
+    slideStep(at_.x());
     window_->show();
     // The keys stay with the main window.
     if (QWidget* focus = window_->focusWidget()) focus->clearFocus();
@@ -150,9 +150,10 @@ void CommentsViewController::animateDetailsShowing(bool showing) {
     slide_ = slide;
     slide->setDuration(kSlideMilliseconds);
     slide->setEasingCurve(QEasingCurve::InOutSine);
-    slide->setStartValue(window_->x());
+    slide->setStartValue(at_.x());
     slide->setEndValue(showing ? shownX_ : hiddenX());
-    connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& x) { slideStep(x.toInt()); });
+    connect(slide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& x) { slideStep(x.toInt()); });
     connect(slide, &QVariantAnimation::finished, this, [this, slide, showing] {
         slide->deleteLater();
         slideEnded(showing);
@@ -162,7 +163,10 @@ void CommentsViewController::animateDetailsShowing(bool showing) {
 
 void CommentsViewController::slideStep(int x) {
     if (!window_ || !parentWindow_) return;
-    window_->move(x, window_->y());
+    // Not from where Qt thinks the window is: that follows the window manager's reports, which
+    // may tell of an interim place (the screen's top) while it frames the window as it shows.
+    at_.setX(x);
+    window_->move(at_);
     // Window managers need not keep it below its parent: only the part beside the parent shows.
     const QRect parent = parentWindow_->frameGeometry();
     const int width = window_->width();
@@ -183,7 +187,8 @@ void CommentsViewController::slideEnded(bool showing) {
         window_->updateBackground();
         // Widgets drawn while the mask hid them show as drawn before (a look changed while the
         // window was hidden), and the window's own repaint leaves them as they are.
-        for (QWidget* widget : window_->findChildren<QWidget*>()) widget->update();
+        for (QWidget* widget : window_->findChildren<QWidget*>())
+            widget->update();
         return;
     }
     setTask(nullptr);

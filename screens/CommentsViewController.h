@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -85,4 +86,6 @@ class CommentsViewController : public QObject {
     // Where the last showing went: the side with room beside the parent, and the end x there.
     bool slidesLeft_ = true;
     int shownX_ = 0;
+    // Where the slide puts the window.
+    QPoint at_;
 };

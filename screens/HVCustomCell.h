@@ -23,7 +23,8 @@ class HVCustomCellDelegate {
 };
 
 // One row of the detail editor: a label and the control that edits the row's field. Editing runs
-// from taking the focus until endEditing, which stores the value synchronously.
+// from taking the focus until endEditing, which stores the value synchronously. A row that holds
+// the keys itself keeps the plain ones: no window shortcut reaches them, and Tab moves to the next row.
 class HVCustomCell : public QWidget {
   public:
     HVCustomCell(std::string key, HVCustomCellDelegate& delegate, QWidget* parent = nullptr);
@@ -39,6 +40,8 @@ class HVCustomCell : public QWidget {
     virtual void storeWithoutEnding() {}
 
   protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void startEditing();
     // What endEditing stores.
     virtual Value editedValue() const = 0;

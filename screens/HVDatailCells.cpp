@@ -14,8 +14,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QLabel>
-#include <QToolButton>
 #include <QTextDocument>
+#include <QToolButton>
 #include <cmath>
 
 namespace {
@@ -61,14 +61,15 @@ HVDatailTextView* makeTextView(QWidget* parent) {
     return view;
 }
 
-// The text rows' and count rows' editing: focus starts it, Return and Escape end it, Tab moves on.
+// The text rows' and count rows' editing: focus starts it, Return and Escape end it and give the
+// keys to the row itself, Tab moves on.
 template <class Cell>
 void wireTextView(Cell* cell, HVDatailTextView* view, HVCustomCellDelegate& delegate,
                   std::function<void()> focusIn) {
     view->onFocusIn = std::move(focusIn);
-    view->onEndEditingCommand = [cell, view] {
+    view->onEndEditingCommand = [cell] {
         cell->endEditing();
-        view->clearFocus();
+        cell->setFocus(Qt::OtherFocusReason);
     };
     view->onNextKeyView = [cell, &delegate] { delegate.customCellNextKeyView(*cell); };
     view->onFocusMovedAway = [cell] { cell->endEditing(); };
@@ -89,6 +90,7 @@ std::vector<std::string> textsOf(const Value& value) {
 HVTextCellView::HVTextCellView(std::string key, HVCustomCellDelegate& delegate, QWidget* parent)
     : HVCustomCell(std::move(key), delegate, parent), textView_(makeTextView(this)) {
     textView_->setDetectsLinks(true);
+    textView_->setCopyPasteDelegate(this);
     if (cellKey() == kNoteRowKey) textView_->setPlaceholder(localized("Write a comment..."));
     wireTextView(this, textView_, delegate, [this] { startEditing(); });
     QObject::connect(textView_, &QPlainTextEdit::textChanged, this, [this] {
@@ -122,6 +124,10 @@ void HVTextCellView::storeWithoutEnding() {
 }
 
 void HVTextCellView::didStore(const Value&) {
+    textView_->updateLinks();
+}
+
+void HVTextCellView::textInputViewDidPaste(ZKTextInputView&) {
     textView_->updateLinks();
 }
 

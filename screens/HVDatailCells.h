@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/ZKCDatePickerProtocol.h"
+#include "platform/desktop/TextPaste.h"
 #include "screens/HVCustomCell.h"
 
 #include <functional>
@@ -17,8 +18,9 @@ class QCheckBox;
 class QToolButton;
 class ZKCDatePicker;
 
-// Title and notes: a multi-line text stored when editing ends. Return and Escape end it.
-class HVTextCellView : public HVCustomCell {
+// Title and notes: a multi-line text stored when editing ends. Return and Escape end it. The cell
+// is its text view's paste delegate: pasted addresses become links at once.
+class HVTextCellView : public HVCustomCell, public ZKTextInputViewPasteDelegate {
   public:
     HVTextCellView(std::string key, HVCustomCellDelegate& delegate, QWidget* parent = nullptr);
     void setTitleValue(const QString& title, const Value& value, bool hasTask) override;
@@ -36,6 +38,7 @@ class HVTextCellView : public HVCustomCell {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void textInputViewDidPaste(ZKTextInputView&) override;
     HVDatailTextView* textView_;
 };
 

@@ -1,7 +1,7 @@
 #include "screens/HVDatailTextView.h"
 
-#include "platform/foundation/AlertPort.h"
 #include "platform/desktop/ZKFonts.h"
+#include "platform/foundation/AlertPort.h"
 #include "platform/foundation/Workspace.h"
 #include "screens/HVLinkDetector.h"
 #include "screens/logic/details/DigitText.h"
@@ -32,7 +32,7 @@ bool staysWithField(const QKeyEvent* key) {
 
 } // namespace
 
-HVDatailTextView::HVDatailTextView(QWidget* parent) : QPlainTextEdit(parent) {
+HVDatailTextView::HVDatailTextView(QWidget* parent) : ZKTextView(parent) {
     setTabChangesFocus(false);
     setFrameStyle(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -47,7 +47,7 @@ bool HVDatailTextView::event(QEvent* event) {
         event->accept();
         return true;
     }
-    return QPlainTextEdit::event(event);
+    return ZKTextView::event(event);
 }
 
 bool HVDatailTextView::acceptsTyped(const QString& text) const {
@@ -66,6 +66,15 @@ void HVDatailTextView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (event->modifiers() & ~Qt::KeypadModifier) {
+            // The other line-break commands: a line break, typed as any text is.
+            if (acceptsTyped(QStringLiteral("\n")))
+                insertPlainText(QStringLiteral("\n"));
+            else
+                beep();
+            return;
+        }
+        [[fallthrough]];
     case Qt::Key_Escape:
         if (onEndEditingCommand) onEndEditingCommand();
         return;
@@ -83,7 +92,7 @@ void HVDatailTextView::keyPressEvent(QKeyEvent* event) {
         beep();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    ZKTextView::keyPressEvent(event);
     keepMaximumDigits();
 }
 
@@ -91,10 +100,10 @@ void HVDatailTextView::inputMethodEvent(QInputMethodEvent* event) {
     if (!acceptsTyped(event->commitString()) || (onlyDigits_ && !event->preeditString().isEmpty())) {
         beep();
         QInputMethodEvent empty;
-        QPlainTextEdit::inputMethodEvent(&empty);
+        ZKTextView::inputMethodEvent(&empty);
         return;
     }
-    QPlainTextEdit::inputMethodEvent(event);
+    ZKTextView::inputMethodEvent(event);
     keepMaximumDigits();
 }
 
@@ -102,22 +111,33 @@ bool HVDatailTextView::canInsertFromMimeData(const QMimeData* source) const {
     return source->hasText();
 }
 
-void HVDatailTextView::insertFromMimeData(const QMimeData* source) {
+void HVDatailTextView::insertFromMimeDataByDefault(const QMimeData* source) {
+    // No text (an image, markup alone): nothing to paste, and the selection stays.
+    if (!source->hasText()) return;
     const QString text = source->text();
     if (onlyDigits_ && (!allDigits(text) || (maximumDigits_ >= 0 && text.size() > maximumDigits_))) {
         beep();
         return;
     }
-    // Plain text only: whatever else the clipboard holds (tasks, rich text) stays out.
-    textCursor().insertText(text);
-    updateLinks();
+    // Plain text only: whatever else the clipboard holds (tasks, rich text) stays out. One step
+    // to undo, apart from the typing before it.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
 }
 
 void HVDatailTextView::updateLinks() {
     if (!detectsLinks_) return;
     // Formats are no edit: the owner must not see a change of text.
     const QSignalBlocker quiet(this);
+    // Nor a step to undo: the marks join the last edit, or leave no history where there is none.
+    const bool history = document()->isUndoAvailable();
     QTextCursor cursor(document());
+    if (history)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.setCharFormat(QTextCharFormat());
     const QString text = toPlainText();
@@ -131,6 +151,8 @@ void HVDatailTextView::updateLinks() {
         cursor.setPosition(int(link.start + link.length), QTextCursor::KeepAnchor);
         cursor.setCharFormat(format);
     }
+    cursor.endEditBlock();
+    if (!history) document()->clearUndoRedoStacks();
 }
 
 void HVDatailTextView::setPlaceholder(const QString& text) {
@@ -139,30 +161,31 @@ void HVDatailTextView::setPlaceholder(const QString& text) {
 }
 
 void HVDatailTextView::paintEvent(QPaintEvent* event) {
-    QPlainTextEdit::paintEvent(event);
+    ZKTextView::paintEvent(event);
     if (placeholder_.isEmpty() || !document()->isEmpty() || hasFocus()) return;
     QPainter painter(viewport());
     painter.setPen(QColor(Qt::lightGray));
     painter.setFont(systemFont(12));
-    painter.drawText(viewport()->rect().adjusted(5, 4, -5, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                     placeholder_);
+    painter.drawText(viewport()->rect().adjusted(5, 4, -5, 0),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeholder_);
 }
 
 void HVDatailTextView::mousePressEvent(QMouseEvent* event) {
     pressedLink_ = detectsLinks_ && event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
                        ? anchorAt(event->position().toPoint())
                        : QString();
-    QPlainTextEdit::mousePressEvent(event);
+    ZKTextView::mousePressEvent(event);
 }
 
 void HVDatailTextView::mouseMoveEvent(QMouseEvent* event) {
-    QPlainTextEdit::mouseMoveEvent(event);
+    // A move with a button down would select or drag the text.
+    if (event->buttons() == Qt::NoButton) ZKTextView::mouseMoveEvent(event);
     const bool overLink = detectsLinks_ && !anchorAt(event->position().toPoint()).isEmpty();
     viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 
 void HVDatailTextView::mouseReleaseEvent(QMouseEvent* event) {
-    QPlainTextEdit::mouseReleaseEvent(event);
+    ZKTextView::mouseReleaseEvent(event);
     const QString link = std::exchange(pressedLink_, QString());
     if (link.isEmpty() || event->button() != Qt::LeftButton || anchorAt(event->position().toPoint()) != link)
         return;
@@ -171,14 +194,15 @@ void HVDatailTextView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void HVDatailTextView::focusInEvent(QFocusEvent* event) {
-    QPlainTextEdit::focusInEvent(event);
+    ZKTextView::focusInEvent(event);
     viewport()->update();
     if (onFocusIn) onFocusIn();
 }
 
 void HVDatailTextView::focusOutEvent(QFocusEvent* event) {
-    QPlainTextEdit::focusOutEvent(event);
+    ZKTextView::focusOutEvent(event);
     viewport()->update();
-    const bool away = event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+    const bool away =
+        event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
     if (away && onFocusMovedAway) onFocusMovedAway();
 }

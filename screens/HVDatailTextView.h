@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "platform/desktop/TextPaste.h"
+
 #include <functional>
 
 // The multi-line text field of the detail editor's rows. Window shortcuts keep working while it
 // types, except Backspace, Delete, Space and Ctrl+V, which always edit the field. Pastes take
 // plain text only. In digits-only mode it takes ASCII digits alone, at most `maximumDigits`;
 // rejected input beeps and changes nothing. With links detected, web and mail addresses are
-// underlined and a click on one opens it on the desktop.
-class HVDatailTextView : public QPlainTextEdit {
+// underlined and a click on one opens it on the desktop. Dragging selects nothing.
+class HVDatailTextView : public ZKTextView {
     Q_OBJECT
 
   public:
@@ -25,7 +26,8 @@ class HVDatailTextView : public QPlainTextEdit {
     // Marks the addresses the text holds now; typed ones are marked when editing ends.
     void updateLinks();
 
-    // Return and Escape: the owner ends editing. Tab: the next row takes the focus.
+    // Return and Escape: the owner ends editing; Return with a modifier types a line break. Tab:
+    // the next row takes the focus.
     std::function<void()> onEndEditingCommand;
     std::function<void()> onNextKeyView;
     std::function<void()> onFocusIn;
@@ -37,7 +39,7 @@ class HVDatailTextView : public QPlainTextEdit {
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
-    void insertFromMimeData(const QMimeData* source) override;
+    void insertFromMimeDataByDefault(const QMimeData* source) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -117,7 +117,7 @@ ZKTextInputViewPasteDelegate* copyPasteDelegate(const QLineEdit* field) {
     return paste ? paste->delegate : nullptr;
 }
 
-ZKTextView::ZKTextView(QWidget* parent) : QTextEdit(parent) {}
+ZKTextView::ZKTextView(QWidget* parent) : QPlainTextEdit(parent) {}
 
 std::uint64_t ZKTextView::numberOfCharacters() const {
     return std::uint64_t(toPlainText().size());
@@ -127,16 +127,20 @@ std::uint64_t ZKTextView::caretPosition() const {
     return std::uint64_t(textCursor().selectionStart());
 }
 
+void ZKTextView::insertFromMimeDataByDefault(const QMimeData* source) {
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
 void ZKTextView::insertFromMimeData(const QMimeData* source) {
     if (dropping_) {
-        QTextEdit::insertFromMimeData(source);
+        insertFromMimeDataByDefault(source);
         return;
     }
-    interceptPaste(*this, delegate_, [this, source] { QTextEdit::insertFromMimeData(source); });
+    interceptPaste(*this, delegate_, [this, source] { insertFromMimeDataByDefault(source); });
 }
 
 void ZKTextView::dropEvent(QDropEvent* event) {
     dropping_ = true;
-    QTextEdit::dropEvent(event);
+    QPlainTextEdit::dropEvent(event);
     dropping_ = false;
 }

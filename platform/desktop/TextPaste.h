@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -48,9 +48,9 @@ void interceptPaste(ZKTextInputView& view, ZKTextInputViewPasteDelegate* delegat
 void setCopyPasteDelegate(QLineEdit* field, ZKTextInputViewPasteDelegate* delegate);
 ZKTextInputViewPasteDelegate* copyPasteDelegate(const QLineEdit* field);
 
-// A rich text view whose every paste (shortcut, menu, middle click, `paste()`) runs through its
-// paste delegate; dropping text is not a paste.
-class ZKTextView : public QTextEdit, public ZKTextInputView {
+// A text view whose every paste (shortcut, menu, middle click, `paste()`) runs through its paste
+// delegate; dropping text is not a paste.
+class ZKTextView : public QPlainTextEdit, public ZKTextInputView {
     Q_OBJECT
 
   public:
@@ -64,7 +64,9 @@ class ZKTextView : public QTextEdit, public ZKTextInputView {
     QWidget* view() const override { return const_cast<ZKTextView*>(this); }
 
   protected:
-    void insertFromMimeData(const QMimeData* source) override;
+    // The paste the delegate may run or replace, and what a drop inserts.
+    virtual void insertFromMimeDataByDefault(const QMimeData* source);
+    void insertFromMimeData(const QMimeData* source) final;
     void dropEvent(QDropEvent* event) override;
 
   private:

@@ -442,6 +442,46 @@ TEST_F(DetailsWindowTest, AddressesInTheNotesBecomeLinksThatOpenOnTheDesktop) {
     EXPECT_EQ(opener.opened.back(), "mailto:me@example.org?subject=Hi");
 }
 
+// A paste took three undos to go (the marking of its address made two steps of their own), and
+// Ctrl+Z on a task's text just shown took the marks of its addresses away.
+TEST_F(DetailsWindowTest, OneUndoTakesAPasteAwayAndMarkedAddressesAreNoStepOfTheirOwn) {
+    task->setNote(std::string("see www.example.org"));
+    open();
+    HVDatailTextView& notes = field(kNoteRowKey);
+    showAndFocus(notes);
+    EXPECT_FALSE(notes.document()->isUndoAvailable()) << "a text just shown has nothing to undo";
+    notes.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&notes, " and");
+    QApplication::clipboard()->setText(QStringLiteral(" www.example.com"));
+    QTest::keyClick(&notes, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(linkAt(notes, 28), "http://www.example.com");
+    QTest::keyClick(&notes, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(notes.toPlainText(), "see www.example.org and");
+    QTest::keyClick(&notes, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(notes.toPlainText(), "see www.example.org");
+    EXPECT_EQ(linkAt(notes, 6), "http://www.example.org");
+    EXPECT_FALSE(notes.document()->isUndoAvailable());
+}
+
+// After Return or Escape the row held the keys, and Tab took them back into the field just left.
+TEST_F(DetailsWindowTest, TabFromARowLeftWithReturnMovesToTheNextRow) {
+    open();
+    const std::vector<std::pair<const char*, const char*>> cases{{kTitleRowKey, kNoteRowKey},
+                                                                 {kNoteRowKey, kWorkTypeKey}};
+    for (const auto& [from, to] : cases) {
+        SCOPED_TRACE(from);
+        HVCustomCell& row = *editor().cell(from);
+        showAndFocus(field(from));
+        QTest::keyClick(&field(from), Qt::Key_Return);
+        ASSERT_TRUE(row.hasFocus());
+        QTest::keyClick(&row, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(row.hasFocus()) << "Shift+Tab goes nowhere, as in the field";
+        QTest::keyClick(&row, Qt::Key_Tab);
+        EXPECT_TRUE(editor().cell(to)->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_FALSE(row.isEditing());
+    }
+}
+
 TEST_F(DetailsWindowTest, TheWorkTypeHelpShowsWhenThePointerRestsOnItsButtonOrItIsClicked) {
     details.show();
     details.finishSlide();
@@ -656,6 +696,20 @@ TEST_F(DetailTextViewTest, DigitsOnlyTakesAsciiDigitsWithinTheLimit) {
     composed.setCommitString(QStringLiteral("x"));
     QApplication::sendEvent(&view, &composed);
     EXPECT_EQ(view.toPlainText(), "");
+}
+
+// A clipboard without text (an image, a page's markup alone) pasted over a selection erased it.
+TEST_F(DetailTextViewTest, APasteWithoutTextChangesNothing) {
+    for (const bool digits : {true, false}) {
+        view.setOnlyDigits(digits);
+        view.setPlainText("12");
+        view.selectAll();
+        auto* mime = new QMimeData;
+        mime->setHtml(QStringLiteral("<b>3</b>"));
+        QApplication::clipboard()->setMimeData(mime);
+        view.paste();
+        EXPECT_EQ(view.toPlainText(), "12") << digits;
+    }
 }
 
 TEST_F(DetailTextViewTest, EditingKeysStayWithTheFieldAndPastesArePlainText) {

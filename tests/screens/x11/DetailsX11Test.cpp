@@ -9,7 +9,9 @@
 #include "screens/logic/details/HVDatailRowKeys.h"
 #include "tests/screens/logic/details/DetailsFixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QProcess>
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -41,8 +44,7 @@ class DetailsX11Test : public DetailsFixture {
     }
     void TearDown() override { details.hide(); }
 
-    template <class Cell>
-    Cell& cell(const char* key) {
+    template <class Cell> Cell& cell(const char* key) {
         auto* found = dynamic_cast<Cell*>(details.taskSettingsViewController()->cell(key));
         EXPECT_NE(found, nullptr) << key;
         return *found;
@@ -96,6 +98,21 @@ class DetailsX11Test : public DetailsFixture {
     }
     static bool type(const QString& keys) { return xdotool({"type", "--delay", "25", keys}); }
     static bool key(const QString& name) { return xdotool({"key", name}); }
+    // Runs the xdotool runs in turn (a run's typing takes the rest of it), then waits until this
+    // process has taken in all they sent: the last key, Ctrl+F12, runs a command of the window.
+    bool thenWaitForAll(const std::vector<QStringList>& runs) {
+        QAction marker;
+        marker.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
+        bool reached = false;
+        QObject::connect(&marker, &QAction::triggered, [&reached] { reached = true; });
+        details.window()->addAction(&marker);
+        bool ran = std::all_of(runs.begin(), runs.end(), [](const QStringList& run) { return xdotool(run); });
+        ran = ran && xdotool({"sleep", "0.2", "key", "ctrl+F12"}) && QTest::qWaitFor([&] { return reached; });
+        details.window()->removeAction(&marker);
+        return ran;
+    }
+    // Typed at a human pace.
+    static QStringList typing(const QString& text) { return {"type", "--delay", "100", text}; }
 
     QWidget parent;
     CommentsViewController details;
@@ -119,8 +136,8 @@ TEST_F(DetailsX11Test, ShowingLeavesTheFocusInTheMainWindowAndTabVisitsEveryRow)
         ASSERT_TRUE(QTest::qWaitFor([&] {
             scheduler.runPending();
             return QApplication::focusWidget() != before;
-        }))
-            << "stuck after " << (visited.empty() ? std::string("the title") : visited.back()) << " in "
+        })) << "stuck after "
+            << (visited.empty() ? std::string("the title") : visited.back()) << " in "
             << (before ? before->metaObject()->className() : "nothing");
         if (title.hasFocus()) break;
         for (QWidget* at = QApplication::focusWidget(); at; at = at->parentWidget())
@@ -154,7 +171,8 @@ TEST_F(DetailsX11Test, TypingWhileTheSameTaskIsSentAgainEvery100MsLosesNoKey) {
     resend.start(100);
     const QString typed = QStringLiteral("Write the quarterly report");
     ASSERT_TRUE(type(typed));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return title.toPlainText() == typed; }, 5000)) << title.toPlainText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title.toPlainText() == typed; }, 5000))
+        << title.toPlainText().toStdString();
     resend.stop();
     ASSERT_TRUE(key(QStringLiteral("Return")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return task->title() == typed.toStdString(); }));
@@ -201,7 +219,8 @@ TEST_F(DetailsX11Test, AnOfferedTagIsChosenWithDownAndReturn) {
     ASSERT_TRUE(key(QStringLiteral("Down")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tags.logic().selectedRow() == std::optional<std::size_t>(0); }));
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return task->cachedVisibleTagsArray() == std::vector<std::string>{"work"}; }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return task->cachedVisibleTagsArray() == std::vector<std::string>{"work"}; }));
 }
 
 // A click just beside the tag field, quickly after the click that opened its list, left the list
@@ -221,6 +240,135 @@ TEST_F(DetailsX11Test, AQuickClickJustBesideTheTagFieldClosesItsList) {
     HVTagsControl& tags = *cell<HVTagsCellView>(kTagsControll).tagsView();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tags.logic().isListShown(); }));
     EXPECT_FALSE(tagField().hasFocus());
+}
+
+// Return or Escape in a field took the keys from it and gave them to no widget, so the window's
+// commands took the next ones: typing on, each Space marked a task of the list done.
+TEST_F(DetailsX11Test, ReturnAndEscapeGiveTheKeysToTheRowAndTypingOnRunsNoCommand) {
+    // The window's Space command, as the application gives it to every window it activates.
+    QAction space;
+    space.setShortcut(QKeySequence(Qt::Key_Space));
+    int commands = 0;
+    QObject::connect(&space, &QAction::triggered, [&commands] { ++commands; });
+    details.window()->addAction(&space);
+    struct Case {
+        const char* row;
+        const char* endKey;
+        QString typed;
+    };
+    for (const Case& c : {Case{kNoteRowKey, "Return", QStringLiteral("Call Bob")},
+                          Case{kTitleRowKey, "Escape", QStringLiteral("Call Ann")},
+                          Case{kExpectedIntervals, "Return", QStringLiteral("12")}}) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.endKey);
+        HVCustomCell& row = *details.taskSettingsViewController()->cell(c.row);
+        HVDatailTextView& field = *row.findChild<HVDatailTextView*>();
+        ASSERT_TRUE(clickInto(field));
+        ASSERT_TRUE(thenWaitForAll({{"key", "ctrl+a", "sleep", "0.3"},
+                                    typing(c.typed),
+                                    {"sleep", "0.5", "key", c.endKey, "sleep", "0.5"},
+                                    typing(QStringLiteral(" ask about the invoice")),
+                                    {"key", "Return", "sleep", "0.3", "key", "space"}}));
+        EXPECT_TRUE(row.hasFocus());
+        EXPECT_EQ(field.toPlainText(), c.typed);
+        EXPECT_EQ(commands, 0);
+    }
+    EXPECT_EQ(task->note(), std::optional<std::string>("Call Bob"));
+    EXPECT_EQ(task->title(), "Call Ann");
+    details.window()->removeAction(&space);
+}
+
+// Shift, Ctrl and Alt with Return ended the editing as Return does: no key typed a line break.
+TEST_F(DetailsX11Test, ReturnWithAModifierTypesALineBreakInTheNotes) {
+    HVDatailTextView& notes = text(kNoteRowKey);
+    ASSERT_TRUE(clickInto(notes));
+    ASSERT_TRUE(thenWaitForAll({typing(QStringLiteral("milk")),
+                                {"key", "shift+Return"},
+                                typing(QStringLiteral("eggs")),
+                                {"key", "ctrl+Return"},
+                                typing(QStringLiteral("bread")),
+                                {"key", "alt+Return"},
+                                typing(QStringLiteral("tea")),
+                                {"sleep", "0.3", "key", "Return"}}));
+    EXPECT_FALSE(notes.hasFocus());
+    EXPECT_EQ(task->note(), std::optional<std::string>("milk\neggs\nbread\ntea"));
+}
+
+// Once a field had been typed into, dragging across its text selected it.
+TEST_F(DetailsX11Test, DraggingAcrossAFieldSelectsNoText) {
+    HVDatailTextView& notes = text(kNoteRowKey);
+    const auto drag = [&] {
+        QTextCursor start(notes.document());
+        QTextCursor end(notes.document());
+        end.movePosition(QTextCursor::End);
+        const auto from = onScreen(*notes.viewport(), notes.cursorRect(start).center() + QPoint(1, 0));
+        const auto to = onScreen(*notes.viewport(), notes.cursorRect(end).center());
+        return from && to &&
+               thenWaitForAll(
+                   {{"mousemove", QString::number(from->x()), QString::number(from->y()), "mousedown", "1",
+                     "sleep", "0.3", "mousemove", QString::number((from->x() + to->x()) / 2),
+                     QString::number(to->y()), "sleep", "0.2", "mousemove", QString::number(to->x()),
+                     QString::number(to->y()), "sleep", "0.3", "mouseup", "1"}});
+    };
+    ASSERT_TRUE(clickInto(notes));
+    ASSERT_TRUE(type(QStringLiteral("Call Bob about the invoice")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return notes.toPlainText() == QStringLiteral("Call Bob about the invoice"); }));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.hasFocus(); }));
+    ASSERT_TRUE(drag());
+    EXPECT_TRUE(notes.hasFocus());
+    EXPECT_FALSE(notes.textCursor().hasSelection()) << "before typing";
+
+    ASSERT_TRUE(type(QStringLiteral("!")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notes.toPlainText().contains(u'!'); }));
+    ASSERT_TRUE(drag());
+    EXPECT_FALSE(notes.textCursor().hasSelection()) << "after typing";
+}
+
+// The title pasted through a way of its own: the cell was not its field's paste delegate.
+TEST_F(DetailsX11Test, APasteWithTheKeysGoesThroughTheRowAndMarksTheAddressAtOnce) {
+    HVTextCellView& row = cell<HVTextCellView>(kTitleRowKey);
+    HVDatailTextView& title = *row.textView();
+    EXPECT_EQ(title.copyPasteDelegate(), &row);
+    QGuiApplication::clipboard()->setText(QStringLiteral(" see www.example.org"));
+    ASSERT_TRUE(clickInto(title));
+    ASSERT_TRUE(thenWaitForAll({{"key", "End", "sleep", "0.3", "key", "ctrl+v"}}));
+    EXPECT_EQ(title.toPlainText(), QStringLiteral("A see www.example.org"));
+    QTextCursor address(title.document());
+    address.setPosition(10);
+    EXPECT_EQ(title.anchorAt(title.cursorRect(address).center()), QStringLiteral("http://www.example.org"));
+}
+
+// Now and then the window came out at the top of the screen, under a panel: the window manager,
+// framing the window as it showed, made Qt think it stood at the screen's top for a moment, and
+// the slide moved it there.
+TEST_F(DetailsX11Test, EachShowingPutsTheWindowsMiddle188PixelsAboveTheMainWindowsBottom) {
+    const auto showAndCheck = [](CommentsViewController& shown, QWidget& main) {
+        shown.show();
+        Tetherpane& window = *shown.window();
+        const int wanted = window.y();
+        EXPECT_NEAR(wanted + window.height() / 2.0, main.frameGeometry().bottom() + 1 - 188, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.x() == main.frameGeometry().x() - window.width(); }));
+        const auto at = onScreen(window, QPoint(0, 0));
+        ASSERT_TRUE(at);
+        EXPECT_EQ(at->y(), wanted);
+    };
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        // Shown again, and shown for the first time beside a main window that has just come up.
+        details.hide();
+        details.finishSlide();
+        showAndCheck(details, parent);
+        QWidget main(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        main.setGeometry(600, 150, 320, 480);
+        main.show();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        ASSERT_TRUE(onScreen(main, QPoint(0, 0)));
+        CommentsViewController fresh;
+        fresh.setParentWindow(&main);
+        showAndCheck(fresh, main);
+    }
 }
 
 } // namespace
