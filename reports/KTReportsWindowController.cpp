@@ -340,8 +340,10 @@ void KTReportsWindowController::showChanges(bool keepPan) {
 }
 
 KTReportsWindowController::Seen KTReportsWindowController::seenNow() {
-    Seen seen{model_.list(), model_.dataChangeCount(), 0, 0, 0, CalendarHelpers::dateWithNoTime(ZKDate::date())};
-    if (const ZKTimeIntervalPtr& period = model_.reportTimeInterval()) seen.periodStart = period->startTimeStamp();
+    Seen seen{
+        model_.list(), model_.dataChangeCount(), 0, 0, 0, CalendarHelpers::dateWithNoTime(ZKDate::date())};
+    if (const ZKTimeIntervalPtr& period = model_.reportTimeInterval())
+        seen.periodStart = period->startTimeStamp();
     if (const KTAppSettings* appSettings = settings()) {
         seen.intervalMinutes = appSettings->pomodoroLenghtSelected();
         seen.intervalsPerDay = appSettings->pomodorosPerDay();

@@ -112,7 +112,8 @@ TEST_F(BarChartTest, TheValueAxisIsHiddenLeavingOnlyItsGrid) {
     // The value axis showed its numbers and its title left of the bars.
     const QImage image = view.grab().toImage();
     const ChartGeometry::BarChart chart = view.geometry();
-    const QRect leftOfBars(0, 0, int(chart.plotArea().x) - 1, int(chart.plotArea().y + chart.plotArea().height) - 2);
+    const QRect leftOfBars(0, 0, int(chart.plotArea().x) - 1,
+                           int(chart.plotArea().y + chart.plotArea().height) - 2);
     const QImage margin = image.copy(leftOfBars);
     EXPECT_EQ(pixelsNear(margin, Qt::white, 8), margin.width() * margin.height());
     // The grid stays.

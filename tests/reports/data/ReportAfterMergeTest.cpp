@@ -6,9 +6,8 @@
 #include "tests/reports/data/ReportFixture.h"
 #include "util/ZKDate.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,14 +17,16 @@ namespace {
 std::shared_ptr<HVTag> tagTitled(const KTTasksList& list, const std::string& title) {
     const HVTagsContainer& tags = *list.tagsContainer();
     for (std::size_t i = 0; i < tags.totalChildsCount(); ++i)
-        if (auto tag = std::dynamic_pointer_cast<HVTag>(tags.totalChildAtIndex(i)); tag && tag->title() == title)
+        if (auto tag = std::dynamic_pointer_cast<HVTag>(tags.totalChildAtIndex(i));
+            tag && tag->title() == title)
             return tag;
     return nullptr;
 }
 
 std::vector<std::string> idsOf(const KTFilteredTaskContainer::TasksArray& tasks) {
     std::vector<std::string> ids;
-    for (const auto& task : tasks) ids.push_back(task->ID());
+    for (const auto& task : tasks)
+        ids.push_back(task->ID());
     return ids;
 }
 
@@ -72,10 +73,13 @@ TEST_F(ReportAfterMergeTest, TheOtherDevicesChangeMergedIntoTheLiveTreeReachesAn
     };
     const std::vector<Case> cases = {
         {"the excluded tag renamed",
-         [](KTTasksList& other, const std::string&) { tagTitled(other, "work")->setTitle(std::string("job")); }},
+         [](KTTasksList& other, const std::string&) {
+             tagTitled(other, "work")->setTitle(std::string("job"));
+         }},
         {"a task made uncounted",
          [](KTTasksList& other, const std::string& first) {
-             std::static_pointer_cast<KTTask>(other.tasksContainer()->childWithId(first))->setIsSyncingWithPomodoro(false);
+             std::static_pointer_cast<KTTask>(other.tasksContainer()->childWithId(first))
+                 ->setIsSyncingWithPomodoro(false);
          }},
     };
     for (const Case& c : cases) {
