@@ -16,6 +16,7 @@
 #include "controls/ZKPopUpTitleField.h"
 #include "controls/ZKPopUpView.h"
 #include "controls/ZKSyncControl.h"
+#include "platform/desktop/Localized.h"
 #include "platform/desktop/QtAlertPort.h"
 #include "platform/desktop/UserNotificationCenter.h"
 #include "platform/desktop/XdgAutostart.h"
@@ -905,6 +906,21 @@ TEST_F(AppScreensTest, ChoosingReportsWithTheWindowOpenOpensAFreshOne) {
     EXPECT_TRUE(second->barChartView()->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first);
+
+    // So does the about window.
+    const auto shownAbout = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowTitle() == localized("About")) return window;
+        return static_cast<QWidget*>(nullptr);
+    };
+    screens.showWindow(KTScreenFactory::Window::About);
+    const QPointer<QWidget> about = shownAbout();
+    ASSERT_TRUE(about);
+    screens.showWindow(KTScreenFactory::Window::About);
+    EXPECT_NE(shownAbout(), nullptr);
+    EXPECT_NE(shownAbout(), about.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(about);
 }
 
 // The refresh runs every half second for as long as the window is open, and a rebuild under a tag
