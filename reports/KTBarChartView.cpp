@@ -25,14 +25,6 @@ QRectF toQt(const ChartGeometry::Rect& rect) {
     return {rect.x, rect.y, rect.width, rect.height};
 }
 
-// The axis numbers: no grouping, up to three fraction digits.
-QString axisNumber(double value) {
-    QString text = QString::number(value, 'f', 3);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text;
-}
-
 // A bar with its tip corners rounded; a bar lower than the radius rounds less.
 QPainterPath barPath(const QRectF& bar) {
     const double radius = std::min({ChartGeometry::BarChart::kCornerRadius, bar.width() / 2, bar.height()});
@@ -76,7 +68,6 @@ void KTBarChartView::readDataSource() {
     data_.realBars = std::size_t(std::clamp(dataSource_->countDay(), 0L, records));
     data_.maxValue = std::max(0.0, finiteOrZero(dataSource_->maxValueForAxe(0)));
     data_.goal = finiteOrZero(dataSource_->goalValue());
-    data_.valueTitle = dataSource_->titleForAxe(0);
     data_.dateTitle = dataSource_->titleForAxe(1);
 }
 
@@ -110,23 +101,13 @@ void KTBarChartView::paintEvent(QPaintEvent*) {
 }
 
 void KTBarChartView::paintGrid(QPainter& painter, const ChartGeometry::BarChart& chart) const {
+    // The value axis itself is hidden: no numbers, no title, only its grid.
     const QRectF plot = toQt(chart.plotArea());
-    const QFontMetricsF metrics(font_);
+    painter.setPen(QPen(colorNamed("reports_grid_color", whiteColor(0.9375)), 1));
     for (double value : chart.gridValues()) {
         const double y = chart.yForValue(value);
-        painter.setPen(QPen(colorNamed("reports_grid_color", whiteColor(0.9375)), 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter.setPen(colorNamed("reports_axis_text_color", whiteColor(115.0 / 255)));
-        const QRectF label(0, y - metrics.height() / 2, plot.left() - 4, metrics.height());
-        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, axisNumber(value));
     }
-    painter.save();
-    painter.setPen(colorNamed("reports_axis_title_color", whiteColor(170.0 / 255)));
-    painter.translate(metrics.height() / 2 + 1, plot.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRectF(-plot.height() / 2, -metrics.height() / 2, plot.height(), metrics.height()),
-                     Qt::AlignCenter, data_.valueTitle);
-    painter.restore();
 }
 
 void KTBarChartView::paintBars(QPainter& painter, const ChartGeometry::BarChart& chart) const {

@@ -11,7 +11,8 @@
 class KTBarChartViewDataSource;
 class KTBarChartViewDelegate;
 
-// The report's bars with a dashed target line, date labels turned by 45 degrees and a value grid.
+// The report's bars with a dashed target line, date labels turned by 45 degrees and a value grid
+// (the value axis itself, its numbers and title, is hidden).
 // Everything drawn is read from the data source by configureHost (or reloadHost) and kept until
 // the next build. A sideways drag pans the bars, never before the first one; a click in a real
 // bar's column tells the delegate.
@@ -47,7 +48,7 @@ class KTBarChartView : public QWidget {
         std::size_t realBars = 0;
         double maxValue = 0;
         double goal = 0;
-        QString valueTitle, dateTitle;
+        QString dateTitle;
     };
     void readDataSource();
     void paintGrid(QPainter& painter, const ChartGeometry::BarChart& chart) const;

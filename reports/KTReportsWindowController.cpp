@@ -24,6 +24,7 @@
 #include "tasks/HVFilterObject.h"
 #include "timer/KTPomodoro.h"
 #include "util/CalendarHelpers.h"
+#include "util/ZKDate.h"
 #include "util/ZKHelpers.h"
 #include "util/ZKNotFound.h"
 
@@ -339,7 +340,10 @@ void KTReportsWindowController::showChanges(bool keepPan) {
 }
 
 KTReportsWindowController::Seen KTReportsWindowController::seenNow() {
-    Seen seen{model_.list(), model_.dataChangeCount(), 0, 0};
+    Seen seen{
+        model_.list(), model_.dataChangeCount(), 0, 0, 0, CalendarHelpers::dateWithNoTime(ZKDate::date())};
+    if (const ZKTimeIntervalPtr& period = model_.reportTimeInterval())
+        seen.periodStart = period->startTimeStamp();
     if (const KTAppSettings* appSettings = settings()) {
         seen.intervalMinutes = appSettings->pomodoroLenghtSelected();
         seen.intervalsPerDay = appSettings->pomodorosPerDay();
@@ -357,9 +361,13 @@ void KTReportsWindowController::updateFromModel() {
     // also when a refresh since it went (a choice, the units) took the tasks as seen.
     if (model_.selectedTaskID() && model_.indexOfSelectedTask() == 0)
         return popUpViewDidSelectElementWithIndex(tasksPopUpView_, 0);
+    // A preset period is that period as of now: the clock moves "Today" to the next day and runs
+    // "This year" on to the present. "All data" reads every record, so it is taken again only for a
+    // rebuild (its history may have grown, and it too runs to now).
+    const qint64 period = popUpView_->indexOfSelectElement();
+    if (period > 0 && period < kAllData) model_.setTimeIntervalWithIndex(period);
     if (seen_ && *seen_ == seenNow()) return;
-    // "All data" spans the history, which may have grown.
-    if (popUpView_->indexOfSelectElement() == kAllData) model_.setTimeIntervalWithIndex(kAllData);
+    if (period == kAllData) model_.setTimeIntervalWithIndex(kAllData);
     showChanges(true);
 }
 

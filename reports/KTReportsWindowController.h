@@ -36,8 +36,9 @@ class ZKPopUpView;
 // chart switch and the tag filter over five statistics and the bar or pie chart. It owns the report
 // model and remembers the user's choices in the standard defaults ("reports_task",
 // "reports_period_idx", "reports_period_start", "reports_period_end", "reports_units_intervals"; the
-// chart type is never stored). updateFromModel rebuilds only when the tasks, records or goal
-// changed, keeping the period, the pan and an open bar popover.
+// chart type is never stored). updateFromModel takes a preset period again as it is now (a custom
+// one stays as the user set it) and rebuilds only when the tasks, records, goal or shown period
+// changed, keeping the pan and an open bar popover.
 class KTReportsWindowController : public KTBaseWindowController,
                                   private KTReportDataDelegate,
                                   private ZKPopUpViewDataSource,
@@ -113,6 +114,9 @@ class KTReportsWindowController : public KTBaseWindowController,
         const KTTasksList* list = nullptr;
         std::uint64_t changeCount = 0;
         std::uint64_t intervalMinutes = 0, intervalsPerDay = 0;
+        // A period that runs to now grows by the second, yet shows more only through new records
+        // (the change count) or a new day (a new bar, the end field): its start and today tell.
+        double periodStart = 0, today = 0;
         bool operator==(const Seen&) const = default;
     };
     Seen seenNow();

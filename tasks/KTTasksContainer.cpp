@@ -187,7 +187,7 @@ void KTTasksContainer::clearCache() {
     allTasksArrayWithoutOther_.reset();
     allActiveTasksArray_.reset();
     completedTasksSectionsArray_.reset();
-    ++changeCount_;
+    tasksDidChange();
     // Re-filtering every task per change of a batch made a paste of n lines cost n^2.
     clearCacheDue_ = batchDepth_ > 0;
     if (clearCacheDue_) return;
@@ -217,7 +217,7 @@ void KTTasksContainer::clearCahedListsWithOther() {
     allTasksArray_.reset();
     allTasksArrayWithoutOther_.reset();
     allActiveTasksArray_.reset();
-    ++changeCount_;
+    tasksDidChange();
     updateSelectedTaskID();
 }
 
@@ -443,8 +443,13 @@ void KTTasksContainer::childIDsWereRenewed() {
 
 void KTTasksContainer::endLoading() {
     ZKTreeItem::endLoading();
-    // Batch adds and moves place children while loading, where the check below is skipped.
-    if (!isLoading()) moveDefaultTaskToTheEndOfList();
+    if (!isLoading()) {
+        // Batch adds and moves place children while loading, where the check below is skipped.
+        moveDefaultTaskToTheEndOfList();
+        // Values written while loading (a merge into the live tree) are not announced: what is
+        // kept of the tasks, here and by the reports, may no longer hold.
+        clearCache();
+    }
     updateSelectedTaskID();
 }
 
@@ -478,7 +483,7 @@ void KTTasksContainer::treeItemDidEventForItemsArray(ZKTreeItem* item, ZKTreeIte
     ZKTreeItem::treeItemDidEventForItemsArray(item, type, items);
     if (item && item == filterObject_.get()) filtersDidChange();
     // A task's tags are its children: an open report filters by them.
-    if (dynamic_cast<KTTask*>(item)) ++changeCount_;
+    if (dynamic_cast<KTTask*>(item)) tasksDidChange();
 }
 
 void KTTasksContainer::treeItemDidEvent(ZKTreeItem* item, ZKTreeItemEventType type) {
@@ -491,7 +496,7 @@ void KTTasksContainer::treeItemWithParentDidEvent(ZKTreeItem* item, ZKTreeItem* 
     ZKTreeItem::treeItemWithParentDidEvent(item, parent, type);
     if (parent && parent == filterObject_.get()) filtersDidChange();
     if (auto* task = dynamic_cast<KTTask*>(parent); task && item) {
-        ++changeCount_;
+        tasksDidChange();
         updateNextRepeatingTaskForTaskItemEvent(*task, *item, type);
     }
 }
@@ -519,14 +524,15 @@ void KTTasksContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTr
             }
         } else if (key == "isSyncingWithPomodoro") {
             clearCache();
-        } else if (key == "expectedIntervals") {
-            // No list depends on it, but the report's estimation error does.
-            ++changeCount_;
+        } else {
+            // No list depends on the task's other values, but reports read them (its estimate, its
+            // completion time, when it shows).
+            tasksDidChange();
         }
         updateNextRepeatingTaskForTaskKeyOldValueNewValue(*task, key, oldValue, newValue);
     } else if (key == "title" && dynamic_cast<HVTag*>(item)) {
         // Tasks show their tags' titles, and a report filter matches by title.
-        ++changeCount_;
+        tasksDidChange();
     }
     ZKTreeItem::treeItemPropertyValueDidChangeForKeyOldValueNewValue(item, key, oldValue, newValue);
 }

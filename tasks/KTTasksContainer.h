@@ -83,8 +83,9 @@ class KTTasksContainer : public ZKTreeItem,
     void clearCache();
     // Drops the lists that depend on whether the default task is shown.
     void clearCahedListsWithOther();
-    // Bumped each time cached lists are dropped and when a task's tags or estimate change; equal
-    // counts mean the lists and what reports show of the tasks still hold.
+    // Bumped each time cached lists are dropped (also at the end of every loading bracket, whose
+    // writes go unannounced) and when a task's values or tags or a tag's title change; equal counts
+    // mean the lists and what reports show of the tasks still hold.
     std::uint64_t changeCount() const { return changeCount_; }
     // Runs many changes as one: each still raises its events, but the filter and the selection
     // are brought up to date once, when the outermost batch ends, and the delegate is told then.
@@ -234,6 +235,8 @@ class KTTasksContainer : public ZKTreeItem,
     static bool isListed(const KTTask& task, bool hideOther);
     void setStoredSelectedTaskId(std::optional<std::string> id);
     bool shouldHideOther() const;
+    // The one way a change reaches what is kept of the tasks outside the lists (changeCount).
+    void tasksDidChange() { ++changeCount_; }
     void postDidUpdateSearchResult();
     // A new task from the inbox: loaded, asking this container, counted, with the filter's tag.
     std::shared_ptr<KTTask> newTask();

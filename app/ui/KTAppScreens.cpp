@@ -334,13 +334,19 @@ void KTAppScreens::showWindow(Window window) {
     static const std::map<Window, const char*> titles{
         {Window::Reports, "Reports"}, {Window::Settings, "Settings"}, {Window::About, "About"}};
     auto& shown = windows_[window];
-    if (!shown && window == Window::Reports) {
+    // The reports and about windows open afresh, in place of the one opened before.
+    if (shown && window != Window::Settings) {
+        shown->close();
+        shown->deleteLater();
+        shown = nullptr;
+    }
+    if (window == Window::Reports) {
         auto* reports = new KTReportsWindowController(*this, Scheduler::main());
         // A closed report goes; the next one starts again from the stored choices.
         reports->setAttribute(Qt::WA_DeleteOnClose);
         followModel(reports);
         shown = reports;
-    } else if (!shown && window == Window::About && aboutWindowFactory_) {
+    } else if (window == Window::About && aboutWindowFactory_) {
         shown = aboutWindowFactory_();
     } else if (!shown) {
         const QString title = localized(titles.at(window));

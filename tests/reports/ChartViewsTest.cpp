@@ -108,6 +108,20 @@ TEST_F(BarChartTest, BarsStandWhereTheGeometryPutsThemAtTheirValuesHeight) {
     }
 }
 
+TEST_F(BarChartTest, TheValueAxisIsHiddenLeavingOnlyItsGrid) {
+    // The value axis showed its numbers and its title left of the bars.
+    const QImage image = view.grab().toImage();
+    const ChartGeometry::BarChart chart = view.geometry();
+    const QRect leftOfBars(0, 0, int(chart.plotArea().x) - 1,
+                           int(chart.plotArea().y + chart.plotArea().height) - 2);
+    const QImage margin = image.copy(leftOfBars);
+    EXPECT_EQ(pixelsNear(margin, Qt::white, 8), margin.width() * margin.height());
+    // The grid stays.
+    const int y = int(std::round(chart.yForValue(chart.gridValues().back())));
+    const QImage row = image.copy(QRect(int(chart.plotArea().x) + 2, y, 20, 1));
+    EXPECT_LT(pixelsNear(row, Qt::white, 2), row.width());
+}
+
 TEST_F(BarChartTest, TheDashedTargetLineRunsAtTheGoal) {
     const QImage image = view.grab().toImage();
     const ChartGeometry::BarChart chart = view.geometry();

@@ -341,6 +341,50 @@ TEST_F(ReportsWindowTest, UpdateRebuildsOnlyWhenRecordsOrTheGoalChanged) {
     EXPECT_NE(window->legendView()->entries(), rebuilt);
 }
 
+TEST_F(ReportsWindowTest, APresetPeriodFollowsTheClockWhileTheWindowIsOpen) {
+    // The open window kept the span it took when the period was chosen: "This year" ended at that
+    // moment, so work completed since was left out, and "Today" stayed on yesterday after midnight.
+    struct Case {
+        const char* name;
+        qint64 period;
+        double advance;   // seconds the clock moves on with the window open
+        QString figure;   // completed work intervals after one more, a minute long, done just now
+        QDate start, end; // what the date fields show then
+    };
+    const std::vector<Case> cases = {
+        {"this year", 7, 120, "4", QDate(2023, 1, 1), QDate(2023, 11, 14)},
+        {"today, past midnight", 1, 3600, "1", QDate(2023, 11, 15), QDate(2023, 11, 15)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = open();
+        choose(window->popUpView(), c.period);
+        scheduler.advance(c.advance);
+        window->updateFromModel();
+        record(*write, scheduler.now() - 60, 60);
+        window->updateFromModel();
+        EXPECT_EQ(window->statistics().first(), c.figure);
+        EXPECT_EQ(window->startDateView()->datePicker()->date(), c.start);
+        EXPECT_EQ(window->endDateView()->datePicker()->date(), c.end);
+        list->pomodorosContainer()->deleteChild(list->pomodorosContainer()->totalLastObject().get());
+    }
+
+    // A custom period stays as the user set it.
+    auto window = open();
+    const auto pick = [](ZKDatePickerView* field, const char* date) {
+        field->delegate()->datePickerViewChangeToDate(field, at(date));
+    };
+    pick(window->startDateView(), "2023-11-13 12:00:00");
+    pick(window->endDateView(), "2023-11-14 12:00:00");
+    const double start = window->model().reportTimeInterval()->startTimeStamp();
+    const double end = window->model().reportTimeInterval()->endTimeStamp();
+    scheduler.advance(86400 * 2);
+    window->updateFromModel();
+    EXPECT_EQ(window->popUpView()->indexOfSelectElement(), 0);
+    EXPECT_EQ(window->model().reportTimeInterval()->startTimeStamp(), start);
+    EXPECT_EQ(window->model().reportTimeInterval()->endTimeStamp(), end);
+}
+
 TEST_F(ReportsWindowTest, UpdateKeepsThePeriodThePanAndTheOpenPopover) {
     auto window = open();
     clickBar(*window, 1); // Tuesday

@@ -16,12 +16,14 @@
 #include "controls/ZKPopUpTitleField.h"
 #include "controls/ZKPopUpView.h"
 #include "controls/ZKSyncControl.h"
+#include "platform/desktop/Localized.h"
 #include "platform/desktop/QtAlertPort.h"
 #include "platform/desktop/UserNotificationCenter.h"
 #include "platform/desktop/XdgAutostart.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "reports/KTBarChartView.h"
 #include "reports/KTGraphTypeControl.h"
 #include "reports/KTLegendView.h"
 #include "reports/KTReportsWindowController.h"
@@ -853,10 +855,14 @@ TEST_F(AppScreensTest, TheReportsWindowsRefreshEndsWithTheWindowHoweverItGoes) {
     for (const auto& [name, leave] : ways) {
         SCOPED_TRACE(name);
         screens.showWindow(KTScreenFactory::Window::Reports);
+        const QPointer<KTReportsWindowController> first = shownReports();
+        ASSERT_TRUE(first);
+        screens.showWindow(KTScreenFactory::Window::Reports);
         const QPointer<KTReportsWindowController> reports = shownReports();
         ASSERT_TRUE(reports);
-        screens.showWindow(KTScreenFactory::Window::Reports);
-        EXPECT_EQ(shownReports(), reports.data());
+        EXPECT_NE(reports.data(), first.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(first);
         EXPECT_EQ(queued(), idle + 1);
         leave(screens, *reports);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -882,6 +888,39 @@ TEST_F(AppScreensTest, TheOpenReportsWindowOutlivesTheModel) {
     navigation.reset();
     scheduler.advance(1);
     EXPECT_EQ(reports->statistics().first(), QStringLiteral("0"));
+}
+
+// Choosing Reports with the window open brought that window forward as it was, pie chart and all;
+// the choice closes it and opens a new one, which starts again from the stored choices.
+TEST_F(AppScreensTest, ChoosingReportsWithTheWindowOpenOpensAFreshOne) {
+    screens.showWindow(KTScreenFactory::Window::Reports);
+    const QPointer<KTReportsWindowController> first = shownReports();
+    ASSERT_TRUE(first);
+    first->control()->selectTab(1, true);
+    ASSERT_EQ(first->model().type(), 1);
+    screens.showWindow(KTScreenFactory::Window::Reports);
+    KTReportsWindowController* second = shownReports();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.data());
+    EXPECT_EQ(second->model().type(), 0);
+    EXPECT_TRUE(second->barChartView()->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+
+    // So does the about window.
+    const auto shownAbout = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowTitle() == localized("About")) return window;
+        return static_cast<QWidget*>(nullptr);
+    };
+    screens.showWindow(KTScreenFactory::Window::About);
+    const QPointer<QWidget> about = shownAbout();
+    ASSERT_TRUE(about);
+    screens.showWindow(KTScreenFactory::Window::About);
+    EXPECT_NE(shownAbout(), nullptr);
+    EXPECT_NE(shownAbout(), about.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(about);
 }
 
 // The refresh runs every half second for as long as the window is open, and a rebuild under a tag
