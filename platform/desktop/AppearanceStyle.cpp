@@ -1,0 +1,28 @@
+#include "platform/desktop/AppearanceStyle.h"
+
+#include "platform/desktop/ZKColors.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyleOption>
+
+AppearanceStyle::AppearanceStyle(const QString& key) : QProxyStyle(key) {}
+
+void AppearanceStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                    const QWidget* widget) const {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element != PE_IndicatorCheckBox) return;
+    // The keyboard focus keeps the style's own highlighted edge.
+    if (option->state & State_HasFocus && option->state & State_KeyboardFocusChange) return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(colorNamed("checkbox_border_color", QColor(0xBB, 0xBB, 0xBB)));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+void AppearanceStyle::install() {
+    if (qobject_cast<AppearanceStyle*>(QApplication::style())) return;
+    QApplication::setStyle(new AppearanceStyle(QApplication::style()->name()));
+}
