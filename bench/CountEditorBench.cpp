@@ -16,6 +16,7 @@
 #include "tasks/StoredClasses.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <cstdio>

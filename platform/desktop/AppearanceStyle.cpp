@@ -23,6 +23,6 @@ void AppearanceStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
 }
 
 void AppearanceStyle::install() {
-    if (qobject_cast<AppearanceStyle*>(QApplication::style())) return;
+    if (dynamic_cast<AppearanceStyle*>(QApplication::style())) return;
     QApplication::setStyle(new AppearanceStyle(QApplication::style()->name()));
 }

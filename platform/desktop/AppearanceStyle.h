@@ -6,8 +6,6 @@
 // catalogue's "checkbox_border_color", which the style's own edge (taken from the window colour)
 // lacks on a dark back.
 class AppearanceStyle : public QProxyStyle {
-    Q_OBJECT
-
   public:
     // Over a new instance of the style named `key` ("Fusion").
     explicit AppearanceStyle(const QString& key);

@@ -6,6 +6,7 @@
 #include "tests/controls/PixelCount.h"
 #include "tests/screens/logic/details/DetailsFixture.h"
 #include "platform/foundation/Calendar.h"
+#include "platform/foundation/DateFormatter.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -176,10 +177,10 @@ TEST_F(CountEditorTest, TheShownListFollowsACountRaisedToTheLargestAndLowered) {
         const auto records = task->pomodorosArray();
         if (table.rowCount() != int(records.size())) return false;
         const Calendar& calendar = *Calendar::current();
-        const std::string pattern = calendar.stylePattern(DateStyle::Short, DateStyle::Short);
+        const DateFormatter starts(calendar, calendar.stylePattern(DateStyle::Short, DateStyle::Short));
         for (std::size_t row = 0; row < records.size(); ++row)
             if (table.item(int(row), KTPomodorosView::StartColumn)->text().toStdString() !=
-                calendar.format(records[row]->startTimeStamp(), pattern))
+                starts.format(records[row]->startTimeStamp()))
                 return false;
         return true;
     };

@@ -16,6 +16,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -313,9 +314,15 @@ TEST_F(TaskListX11Test, EscapeClosesAnIntervalStartEditorInThePopoverStoringNoth
     ASSERT_EQ(table.rowCount(), 1);
     const QPoint cell = table.viewport()->mapToGlobal(
         table.visualRect(table.model()->index(0, KTPomodorosView::StartColumn)).center());
-    xdotool(moveTo(cell) << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("2")
-                         << QStringLiteral("1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table.editor() && table.editor()->hasFocus(); }));
+    // The popover's window takes its new height on the X server a moment after Qt has it: point at
+    // the cell until the pointer is there.
+    ASSERT_TRUE(QTest::qWaitFor([&, step = 0]() mutable {
+        xdotool(moveTo(cell + QPoint(step++ % 2, 0)));
+        return table.viewport()->underMouse();
+    }));
+    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table.editor() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table.editor()->hasFocus(); }));
     auto* picker = static_cast<CalendarDateEdit*>(table.editor());
     xdotool({QStringLiteral("key"), QStringLiteral("Up")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker->dateValue() != start; })) << "the key reached the editor";
