@@ -2,9 +2,9 @@
 
 #include <QProxyStyle>
 
-// The application's Qt style with what the look needs beyond the palette: check boxes edged in the
-// catalogue's "checkbox_border_color", which the style's own edge (taken from the window colour)
-// lacks on a dark back.
+// The application's Qt style with what the look needs beyond the palette: in the dark look, check
+// boxes edged in the catalogue's "checkbox_border_color"; the style's own edge, taken from the
+// window colour, vanishes on a dark back.
 class AppearanceStyle : public QProxyStyle {
   public:
     // Over a new instance of the style named `key` ("Fusion").
