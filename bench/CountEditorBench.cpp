@@ -5,6 +5,7 @@
 // change must take about what it takes folded. Offscreen Qt.
 
 #include "app/model/LocalDataRootModel.h"
+#include "bench/support/DeletingAlerts.h"
 #include "bench/support/RatioReporter.h"
 #include "platform/foundation/AlertPort.h"
 #include "platform/foundation/Clock.h"
@@ -26,17 +27,6 @@
 namespace {
 
 constexpr double kNow = 1'700'000'000;
-
-// Answers every question with its first button (Delete) at once.
-class DeletingAlerts : public AlertPort {
-  public:
-    void show(const Alert&, Completion completion) override { completion(0); }
-    void showWithCheckBox(const Alert&, const std::string&, CheckBoxCompletion completion) override {
-        completion(0, false);
-    }
-    bool isApplicationActive() const override { return true; }
-    void beep() override {}
-};
 
 struct Editor {
     explicit Editor(bool listShown) {

@@ -1,12 +1,12 @@
-#include "platform/desktop/Appearance.h"
 #include "controls/CalendarDateEdit.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/DateFormatter.h"
 #include "screens/KTEditePomodorosCount.h"
 #include "screens/KTPomodorosView.h"
 #include "tests/controls/CutText.h"
 #include "tests/controls/PixelCount.h"
 #include "tests/screens/logic/details/DetailsFixture.h"
-#include "platform/foundation/Calendar.h"
-#include "platform/foundation/DateFormatter.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -188,7 +188,8 @@ TEST_F(CountEditorTest, TheShownListFollowsACountRaisedToTheLargestAndLowered) {
     QTest::keyClick(editor->countField(), Qt::Key_Return);
     ASSERT_EQ(task->pomodoroesCount(), 9999u);
     EXPECT_TRUE(rowsMatch());
-    EXPECT_EQ(task->pomodoroAtIndex(9998)->startTimeStamp(), at("2024-05-06 11:35:00")) << "the newest ends now";
+    EXPECT_EQ(task->pomodoroAtIndex(9998)->startTimeStamp(), at("2024-05-06 11:35:00"))
+        << "the newest ends now";
 
     type("2");
     QTest::keyClick(editor->countField(), Qt::Key_Return);

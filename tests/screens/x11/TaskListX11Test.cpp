@@ -305,10 +305,12 @@ TEST_F(TaskListX11Test, EscapeClosesAnIntervalStartEditorInThePopoverStoringNoth
     });
     screen->update();
     click(global(KTTaskCell().countRect(rowRect(0)).center()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->countPopover() && screen->countPopover()->isVisible(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->countPopover() && screen->countPopover()->isVisible(); }));
     ASSERT_NE(editor, nullptr);
     click(editor->datailButton()->mapToGlobal(editor->datailButton()->rect().center()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isDatailShown() && editor->datailView()->isVisible(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return editor->isDatailShown() && editor->datailView()->isVisible(); }));
 
     KTPomodorosView& table = *editor->datailView();
     ASSERT_EQ(table.rowCount(), 1);
@@ -325,7 +327,8 @@ TEST_F(TaskListX11Test, EscapeClosesAnIntervalStartEditorInThePopoverStoringNoth
     ASSERT_TRUE(QTest::qWaitFor([&] { return table.editor()->hasFocus(); }));
     auto* picker = static_cast<CalendarDateEdit*>(table.editor());
     xdotool({QStringLiteral("key"), QStringLiteral("Up")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->dateValue() != start; })) << "the key reached the editor";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->dateValue() != start; }))
+        << "the key reached the editor";
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return table.editor() == nullptr; }));
     EXPECT_EQ(recorded->startTimeStamp(), start);
