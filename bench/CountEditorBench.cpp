@@ -1,8 +1,8 @@
 // The interval-count editor of a task row setting the count as the count field does, with its
 // list of intervals folded and shown, in one run: a fresh task raised from 0 to 1,000 and to 9,999
 // and lowered back to 0 (the question answered Delete at once), the editor read again after each.
-// Prints the ratio of 9,999 to 1,000 for each, which must stay within 15; with the list shown a
-// change must take about what it takes folded. Offscreen Qt.
+// With the list shown a change must take about what it takes folded; the ratio of 9,999 to 1,000
+// is printed for each. Offscreen Qt.
 
 #include "app/model/LocalDataRootModel.h"
 #include "bench/support/DeletingAlerts.h"
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter(1'000, 9'999, RatioReporter::Time::Cpu, [](const std::string& name, double ratio) {
-        std::printf("%s: 9,999 takes %.2fx the CPU time of 1,000 (at most 15x)\n", name.c_str(), ratio);
+        std::printf("%s: 9,999 takes %.2fx the CPU time of 1,000\n", name.c_str(), ratio);
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
