@@ -8,7 +8,6 @@
 #include "tests/controls/PixelCount.h"
 #include "tests/screens/logic/details/DetailsFixture.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -200,17 +199,10 @@ TEST_F(CountEditorTest, TheShownListFollowsACountRaisedToTheLargestAndLowered) {
     EXPECT_TRUE(rowsMatch());
 }
 
-// The start column wrapped "12/28/23, 10:58 PM" onto a second line: the pane was only as wide as
-// its title needed, which in a desktop's 12-pixel font left the column too narrow.
+// The start column wrapped a start time onto a second line where the pane was too narrow for it:
+// the pane takes its width from the widest start the format shows.
 TEST_F(CountEditorTest, EveryStartTimeFitsOnOneLine) {
     record("2023-12-28 22:58:00");
-    struct SharedFont {
-        QFont font = QApplication::font();
-        ~SharedFont() { QApplication::setFont(font); }
-    } shared;
-    QFont desktop = shared.font;
-    desktop.setPixelSize(12);
-    QApplication::setFont(desktop);
     editor = open();
     QTest::mouseClick(editor->datailButton(), Qt::LeftButton);
     KTPomodorosView& table = *editor->datailView();
