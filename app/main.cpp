@@ -12,6 +12,7 @@
 #include "app/ui/StatusItemView.h"
 #include "blocker/BrowserBridge.h"
 #include "blocker/ZKAppWebsiteBlocker.h"
+#include "platform/desktop/AppearanceStyle.h"
 #include "platform/desktop/DBusDesktopNotifier.h"
 #include "platform/desktop/DBusWidgetCenter.h"
 #include "platform/desktop/LibsecretStore.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(TRELLUNE_APP_ID));
     QApplication::setWindowIcon(applicationIcon());
     QApplication::setQuitOnLastWindowClosed(false);
+    AppearanceStyle::install();
     const auto options = parseArguments(argc, argv);
 
     InstanceChannel channel;

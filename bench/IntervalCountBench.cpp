@@ -3,6 +3,7 @@
 // 9,999, and lowering it back to 0 (the question answered Delete at once). Prints the ratio of
 // 9,999 to 1,000 for each, which must stay within 15.
 
+#include "bench/support/DeletingAlerts.h"
 #include "bench/support/DesignScaleRoot.h"
 #include "bench/support/RatioReporter.h"
 #include "platform/foundation/AlertPort.h"
@@ -19,17 +20,6 @@
 namespace {
 
 constexpr double kNow = 1'800'000'000;
-
-// Answers every question with its first button (Delete) at once.
-class DeletingAlerts : public AlertPort {
-  public:
-    void show(const Alert&, Completion completion) override { completion(0); }
-    void showWithCheckBox(const Alert&, const std::string&, CheckBoxCompletion completion) override {
-        completion(0, false);
-    }
-    bool isApplicationActive() const override { return true; }
-    void beep() override {}
-};
 
 struct Tree {
     Tree() {

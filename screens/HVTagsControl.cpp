@@ -24,6 +24,8 @@ namespace {
 constexpr int kEntryHeight = 24;
 constexpr int kListRowHeight = 22;
 constexpr int kListRows = 4;
+// The delete button's mark, square.
+constexpr int kDeleteImageSize = 10;
 
 QFont tagFont() {
     QFont font;
@@ -44,19 +46,22 @@ class HVTagView : public QWidget {
         const int width =
             std::min(maxWidth, int(std::floor(QFontMetricsF(tagFont()).horizontalAdvance(text))) + 20);
         resize(width, int(HVTagsLayout::kTokenHeight));
+        // The text is centred left of the delete button, which shows over the token's right end.
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
         label->setFont(tagFont());
         label->setAlignment(Qt::AlignCenter);
-        label->setGeometry(0, 0, width, height());
-        label->setText(QFontMetrics(tagFont()).elidedText(text, Qt::ElideRight, width - 4));
+        label->setGeometry(int(std::floor(10 - kDeleteImageSize)), 0, width - 10, height());
+        label->setText(QFontMetrics(tagFont()).elidedText(text, Qt::ElideRight, label->width() - 4));
         setPaletteColor(label, QPalette::WindowText, tagTextColor());
         deleteBtn_ = new QToolButton(this);
         // Drawn on the token's own back, so in the token's text colour in either look.
         setPaletteColor(deleteBtn_, QPalette::ButtonText, tagTextColor());
         deleteBtn_->setText(QStringLiteral("×"));
         deleteBtn_->setAutoRaise(true);
-        deleteBtn_->setGeometry(width - 16, 3, 16, 16);
+        const int button = kDeleteImageSize + 2;
+        deleteBtn_->setGeometry(label->geometry().right() + 1 - 4, int(std::floor(11 - button / 2.0)), button,
+                                button);
         deleteBtn_->hide();
         QObject::connect(deleteBtn_, &QToolButton::clicked, this, std::move(remove));
     }

@@ -65,8 +65,10 @@ KTEditePomodorosCount::KTEditePomodorosCount(std::string taskId, TaskLookup look
     layout->addWidget(datailView_);
     layout->addLayout(bottom);
     layout->addStretch();
-    // Wide enough for the whole title in whatever font and language.
-    width_ = std::max(kWidth, view_->minimumSizeHint().width());
+    // Wide enough for the whole title in whatever font and language, and for the list's rows.
+    const QMargins margins = layout->contentsMargins();
+    width_ = std::max({kWidth, view_->minimumSizeHint().width(),
+                       datailView_->oneLineWidth() + margins.left() + margins.right()});
     view_->resize(width_, kBaseHeight);
 
     QObject::connect(countField_, &QLineEdit::textEdited, view_, [this] { edited_ = true; });

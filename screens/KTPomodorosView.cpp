@@ -10,8 +10,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -22,6 +25,13 @@ QTableWidgetItem* plainItem(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
+}
+
+// Start times in the user's calendar, as the start editor shows them.
+std::unique_ptr<DateFormatter> makeStartFormatter() {
+    const Calendar& calendar = *Calendar::current();
+    return std::make_unique<DateFormatter>(calendar,
+                                           calendar.stylePattern(DateStyle::Short, DateStyle::Short));
 }
 
 QString durationText(double seconds) {
@@ -54,6 +64,8 @@ KTPomodorosView::KTPomodorosView(KTTaskIntervalsList::Order order, QWidget* pare
     setColumnWidth(DurationColumn, kDurationWidth);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(kRowHeight);
+    // A start time is one line; a row has room for no more.
+    setWordWrap(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -71,17 +83,28 @@ KTPomodorosView::~KTPomodorosView() {
 }
 
 void KTPomodorosView::reload() {
-    const std::size_t rows = intervals_.numberOfRows();
-    setRowCount(int(rows));
-    // The user's calendar, as the start editor shows it.
-    const Calendar& calendar = *Calendar::current();
-    const DateFormatter starts(calendar, calendar.stylePattern(DateStyle::Short, DateStyle::Short));
-    for (std::size_t row = 0; row < rows; ++row) {
-        const auto pomodoro = intervals_.pomodoroForRow(row);
-        setItem(int(row), StartColumn, plainItem(QString::fromStdString(starts.format(pomodoro->startTimeStamp()))));
-        setItem(int(row), DurationColumn, plainItem(durationText(pomodoro->commonTimeInterval())));
+    // One read of the task's intervals: a read per row made a count of 9,999 take seconds.
+    const auto pomodoros = intervals_.pomodorosInRowOrder();
+    setRowCount(int(pomodoros.size()));
+    const auto starts = makeStartFormatter();
+    for (std::size_t row = 0; row < pomodoros.size(); ++row) {
+        const auto& pomodoro = *pomodoros[row];
+        setItem(int(row), StartColumn,
+                plainItem(QString::fromStdString(starts->format(pomodoro.startTimeStamp()))));
+        setItem(int(row), DurationColumn, plainItem(durationText(pomodoro.commonTimeInterval())));
     }
     placeEditor();
+}
+
+int KTPomodorosView::oneLineWidth() const {
+    // Two digits in every field: the widest start the format shows.
+    const double widest =
+        Calendar::current()->parse("2026-12-28 22:58:00", "yyyy-MM-dd HH:mm:ss").value_or(0);
+    const int start =
+        fontMetrics().horizontalAdvance(QString::fromStdString(makeStartFormatter()->format(widest)));
+    // The cell's text margins, with a little to spare for a wider text of another locale.
+    const int margins = 4 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    return start + margins + kDurationWidth + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
 }
 
 std::optional<std::size_t> KTPomodorosView::selectedRow() const {
@@ -170,6 +193,10 @@ bool KTPomodorosView::eventFilter(QObject* watched, QEvent* event) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 endEditing();
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                dropEditor(); // stores nothing
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {

@@ -12,7 +12,7 @@
 // The table of a task's intervals (start, duration), as the intervals tab and the count editor
 // show it. A double click edits a start time or a duration in place; the edit names the interval
 // by the id it had when editing began, survives reloads while that interval is listed, and is
-// checked when it ends (Return, or the focus leaving it).
+// checked when it ends (Return, or the focus leaving it); Escape closes it storing nothing.
 class KTPomodorosView : public QTableWidget {
     Q_OBJECT
 
@@ -26,6 +26,8 @@ class KTPomodorosView : public QTableWidget {
     const KTTaskIntervalsList& intervals() const { return intervals_; }
 
     void reload();
+    // The width at which every start time fits on one line beside its duration.
+    int oneLineWidth() const;
     std::optional<std::size_t> selectedRow() const;
     // Selects that row alone, or none.
     void selectRowAtIndex(std::optional<std::size_t> row);

@@ -1,5 +1,7 @@
-#include "platform/desktop/Appearance.h"
 #include "controls/CalendarDateEdit.h"
+#include "platform/desktop/Appearance.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/DateFormatter.h"
 #include "screens/KTEditePomodorosCount.h"
 #include "screens/KTPomodorosView.h"
 #include "tests/controls/CutText.h"
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -163,6 +166,54 @@ TEST_F(CountEditorTest, AStartEditedInTheDetailListIsCheckedAndStoredOnItsInterv
     ASSERT_EQ(alerts.shown().size(), 1u);
     EXPECT_EQ(alerts.shown().back().message, "The interval intersects one of the other intervals");
     EXPECT_EQ(eight->startTimeStamp(), at("2024-05-06 07:30:00"));
+}
+
+// With the list shown each row read the task's intervals afresh: 9,999 took seconds. The list
+// shows every interval after a change, oldest first.
+TEST_F(CountEditorTest, TheShownListFollowsACountRaisedToTheLargestAndLowered) {
+    QTest::mouseClick(editor->datailButton(), Qt::LeftButton);
+    KTPomodorosView& table = *editor->datailView();
+    const auto rowsMatch = [&] {
+        const auto records = task->pomodorosArray();
+        if (table.rowCount() != int(records.size())) return false;
+        const Calendar& calendar = *Calendar::current();
+        const DateFormatter starts(calendar, calendar.stylePattern(DateStyle::Short, DateStyle::Short));
+        for (std::size_t row = 0; row < records.size(); ++row)
+            if (table.item(int(row), KTPomodorosView::StartColumn)->text().toStdString() !=
+                starts.format(records[row]->startTimeStamp()))
+                return false;
+        return true;
+    };
+    type("100000");
+    QTest::keyClick(editor->countField(), Qt::Key_Return);
+    ASSERT_EQ(task->pomodoroesCount(), 9999u);
+    EXPECT_TRUE(rowsMatch());
+    EXPECT_EQ(task->pomodoroAtIndex(9998)->startTimeStamp(), at("2024-05-06 11:35:00"))
+        << "the newest ends now";
+
+    type("2");
+    QTest::keyClick(editor->countField(), Qt::Key_Return);
+    ASSERT_EQ(alerts.pendingCount(), 1u);
+    alerts.answer(0);
+    ASSERT_EQ(task->pomodoroesCount(), 2u);
+    EXPECT_TRUE(rowsMatch());
+}
+
+// The start column wrapped a start time onto a second line where the pane was too narrow for it:
+// the pane takes its width from the widest start the format shows.
+TEST_F(CountEditorTest, EveryStartTimeFitsOnOneLine) {
+    record("2023-12-28 22:58:00");
+    editor = open();
+    QTest::mouseClick(editor->datailButton(), Qt::LeftButton);
+    KTPomodorosView& table = *editor->datailView();
+    ASSERT_EQ(table.rowCount(), 4);
+    const int margins = 2 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QString start = table.item(row, KTPomodorosView::StartColumn)->text();
+        EXPECT_LE(table.fontMetrics().horizontalAdvance(start) + margins,
+                  table.columnWidth(KTPomodorosView::StartColumn))
+            << start.toStdString();
+    }
 }
 
 TEST_F(CountEditorTest, ATaskGoneShowsNothing) {

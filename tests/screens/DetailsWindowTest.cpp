@@ -737,4 +737,24 @@ TEST_F(DetailTextViewTest, EditingKeysStayWithTheFieldAndPastesArePlainText) {
     EXPECT_EQ(triggered, 0) << "the plain text was pasted, not the bold one";
 }
 
+// A chip's delete button, shown while pointed at, covered the last letter of its name.
+TEST(TagsControlTest, AChipsDeleteButtonLeavesItsNameUncovered) {
+    HVTagsControl tags;
+    tags.resize(160, 60);
+    tags.setTags({"work", "a name much longer than the control is wide"});
+    for (std::size_t index : {0u, 1u}) {
+        SCOPED_TRACE(index);
+        QWidget* chip = tags.tokenView(index);
+        ASSERT_NE(chip, nullptr);
+        auto* name = chip->findChild<QLabel*>();
+        auto* remove = chip->findChild<QToolButton*>();
+        ASSERT_TRUE(name && remove);
+        const int textWidth = name->fontMetrics().horizontalAdvance(name->text());
+        const int textRight = name->x() + (name->width() + textWidth) / 2;
+        EXPECT_LE(textRight, remove->x()) << name->text().toStdString();
+        EXPECT_GE(name->x() + (name->width() - textWidth) / 2, 0);
+        EXPECT_LE(remove->geometry().right(), chip->width() - 1) << "the button lies on the chip";
+    }
+}
+
 } // namespace

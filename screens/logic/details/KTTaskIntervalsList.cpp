@@ -10,6 +10,8 @@
 #include "timer/KTPomodorosContainer.h"
 #include "util/ZKDate.h"
 
+#include <algorithm>
+
 namespace {
 
 // The longest duration an editor sets, in minutes: a year.
@@ -30,6 +32,13 @@ std::size_t KTTaskIntervalsList::intervalIndexForRow(std::size_t row) const {
 std::shared_ptr<KTPomodoro> KTTaskIntervalsList::pomodoroForRow(std::size_t row) const {
     if (!task_ || row >= numberOfRows()) return nullptr;
     return task_->pomodoroAtIndex(intervalIndexForRow(row));
+}
+
+std::vector<std::shared_ptr<KTPomodoro>> KTTaskIntervalsList::pomodorosInRowOrder() const {
+    if (!task_) return {};
+    auto records = task_->pomodorosArray(); // oldest first
+    if (order_ == Order::NewestFirst) std::reverse(records.begin(), records.end());
+    return records;
 }
 
 std::string KTTaskIntervalsList::pomodoroIDForRow(std::size_t row) const {

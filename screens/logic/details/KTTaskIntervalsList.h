@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class KTPomodoro;
 class KTTask;
@@ -29,6 +30,8 @@ class KTTaskIntervalsList {
     std::size_t rowForIntervalIndex(std::size_t index) const { return intervalIndexForRow(index); }
     // Null past the end.
     std::shared_ptr<KTPomodoro> pomodoroForRow(std::size_t row) const;
+    // Every row's interval, in row order, read in one pass.
+    std::vector<std::shared_ptr<KTPomodoro>> pomodorosInRowOrder() const;
     // The row of the task's interval with that id; none when it is no longer among them.
     std::optional<std::size_t> rowOfPomodoroWithID(std::string_view id) const;
     // Whom a row shows: "" past the end.

@@ -1,4 +1,5 @@
 #include "platform/desktop/Appearance.h"
+#include "platform/desktop/AppearanceStyle.h"
 #include "platform/desktop/ZKFonts.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ class QtTestEnvironment : public ::testing::Environment {
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        AppearanceStyle::install();
         QApplication::setPalette(QApplication::style()->standardPalette());
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(13);

@@ -1,8 +1,11 @@
+#include "controls/CalendarDateEdit.h"
 #include "controls/Tetherpane.h"
 #include "screens/KTEditePomodorosCount.h"
+#include "screens/KTPomodorosView.h"
 #include "screens/KTTaskCell.h"
 #include "tests/controls/x11/XServer.h"
 #include "tests/screens/TaskListScreenFixture.h"
+#include "timer/KTPomodorosContainer.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -13,6 +16,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -282,6 +286,53 @@ TEST_F(TaskListX11Test, ACheckBoxBelowATallExpandedRowMarksItsOwnTaskDone) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return below->completionState() == 3; }));
     EXPECT_EQ(tall->completionState(), 0);
     EXPECT_EQ(rowOf("Below"), -1) << "done tasks leave To Do";
+}
+
+// Escape left the start-time editor of the popover's interval list open; it closes the editor,
+// keeps the popover and stores nothing.
+TEST_F(TaskListX11Test, EscapeClosesAnIntervalStartEditorInThePopoverStoringNothing) {
+    auto task = addTask("A");
+    const double start = scheduler.now() - 3 * 3600;
+    auto recorded = KTPomodorosContainer::pomodoroWith(1500, task->ID(), start);
+    list->pomodorosContainer()->addPomodoro(recorded);
+    KTEditePomodorosCount* editor = nullptr;
+    const KTCountPopoverContentFactory content =
+        KTEditePomodorosCount::factory([this](const std::string& id) { return list->taskByID(id); });
+    screen->setCountPopoverContentFactory([&editor, content](const std::string& id) {
+        auto made = content(id);
+        editor = static_cast<KTEditePomodorosCount*>(made.get());
+        return made;
+    });
+    screen->update();
+    click(global(KTTaskCell().countRect(rowRect(0)).center()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->countPopover() && screen->countPopover()->isVisible(); }));
+    ASSERT_NE(editor, nullptr);
+    click(editor->datailButton()->mapToGlobal(editor->datailButton()->rect().center()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return editor->isDatailShown() && editor->datailView()->isVisible(); }));
+
+    KTPomodorosView& table = *editor->datailView();
+    ASSERT_EQ(table.rowCount(), 1);
+    const QPoint cell = table.viewport()->mapToGlobal(
+        table.visualRect(table.model()->index(0, KTPomodorosView::StartColumn)).center());
+    // The popover's window takes its new height on the X server a moment after Qt has it: point at
+    // the cell until the pointer is there.
+    ASSERT_TRUE(QTest::qWaitFor([&, step = 0]() mutable {
+        xdotool(moveTo(cell + QPoint(step++ % 2, 0)));
+        return table.viewport()->underMouse();
+    }));
+    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table.editor() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table.editor()->hasFocus(); }));
+    auto* picker = static_cast<CalendarDateEdit*>(table.editor());
+    xdotool({QStringLiteral("key"), QStringLiteral("Up")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->dateValue() != start; }))
+        << "the key reached the editor";
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table.editor() == nullptr; }));
+    EXPECT_EQ(recorded->startTimeStamp(), start);
+    EXPECT_TRUE(screen->countPopover() && screen->countPopover()->isVisible()) << "the popover stays";
 }
 
 } // namespace
