@@ -1,12 +1,17 @@
 // Two devices with their own folders, user defaults, secret stores and account clients, syncing
 // through moto's object store (behind the fault proxy) and the fake account service.
+#include "model/ZKTreeItemDictionary.h"
 #include "settings/KTAppSettings.h"
+#include "sync/CloudBlob.h"
+#include "tasks/HVFilterTemplateManager.h"
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksContainer.h"
 #include "tasks/KTTasksList.h"
 #include "timer/KTPomodoro.h"
 #include "timer/KTPomodorosContainer.h"
 #include "tests/sync/cloud/CloudDevice.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +30,18 @@ class TwoDevicesTest : public CloudSyncTest {
         ASSERT_EQ(storedObject("pomodoroStorage4"), "(no object)");
     }
 };
+
+// The titles of the task list's tags, sorted: "No tags,home,work".
+std::string tagsOf(const KTLocalDataTreeItem& root) {
+    std::vector<std::string> titles;
+    for (const auto& tag : root.tasksList()->tagsContainer()->childItems())
+        titles.push_back(tag->title());
+    std::sort(titles.begin(), titles.end());
+    std::string text;
+    for (const std::string& title : titles)
+        text += (text.empty() ? "" : ",") + title;
+    return text;
+}
 
 struct Sounds {
     std::uint64_t pomodoroFinished;
@@ -495,5 +512,76 @@ TEST_F(TwoDevicesTest, TheListShownAfterAMergingSyncIsTheOneItsOwnRefreshShows) 
                              "selected: Other | done: keep one | tags: keep three=red");
         tasks.clearCache();
         EXPECT_EQ(afterSync, shown());
+    }
+}
+
+// Another device's copy may hold a stray list: a copy of the task list's tag list (its id and
+// class) among the filter presets. What the merge changed was told to the live tree by id, so the
+// stray's change of its children was applied to the real list: a merging device kept only
+// "No tags" and sent that up, a taking one lost its tags and the cloud lost them at its next sync,
+// and a stray holding more tags than the real list threw out of the engine's callback.
+TEST_F(TwoDevicesTest, AStrayCopyOfTheTagListInTheCloudLosesNoTag) {
+    const std::string account = email;
+    const struct {
+        const char* name;
+        bool localEdit;
+        std::vector<std::string> strayTags;
+    } cases[] = {
+        {"merged, the stray as the list", true, {}},
+        {"merged, more tags in the stray", true, {"x", "y", "z"}},
+        {"taken, the stray as the list", false, {}},
+        {"taken, more tags in the stray", false, {"x", "y", "z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        email = std::to_string(&c - cases) + ".stray." + account;
+        service.addAccount(email, MD5Digest(kPassword));
+        auto a = makeDevice();
+        auto b = makeDevice();
+        a->addTask("first");
+        for (const char* tag : {"work", "home"})
+            a->root().tasksList()->tagsContainer()->addTag(tag);
+        a->engine().itemDidChange();
+        ASSERT_EQ(logInAndSync(*a), "finish");
+        ASSERT_EQ(logInAndSync(*b), "finish");
+        ASSERT_EQ(tagsOf(b->root()), "No tags,home,work");
+
+        // The cloud copy, one version on, with the stray among the presets.
+        const std::string object = storedObject("pomodoroStorage4");
+        CloudBlob::Decoded stored = CloudBlob::decode(Value::Data(object.begin(), object.end()));
+        ASSERT_FALSE(stored.error);
+        auto cloud = std::dynamic_pointer_cast<KTLocalDataTreeItem>(ZKTreeItemDictionary::itemWithData(stored.archive));
+        ASSERT_TRUE(cloud);
+        ZKTreeItemPtr stray = cloud->tasksList()->tagsContainer()->copy();
+        for (const std::string& tag : c.strayTags)
+            std::static_pointer_cast<HVTagsContainer>(stray)->addTag(tag);
+        HVFilterTemplateManager& presets = *cloud->filterTemplateManager();
+        presets.beginLoading();
+        ASSERT_TRUE(presets.addChild(stray));
+        presets.endLoading();
+        const Value::Data blob = CloudBlob::encode(cloud->toNSData().data, stored.version + 1).blob;
+        storeObject("pomodoroStorage4", std::string(blob.begin(), blob.end()));
+
+        if (c.localEdit) a->addTask("on A");
+        ASSERT_EQ(a->sync(), "finish");
+        EXPECT_EQ(tagsOf(a->root()), "No tags,home,work");
+        if (!c.localEdit) {
+            a->addTask("on A, after the take");
+            ASSERT_EQ(a->sync(), "finish");
+        }
+        nextSecond();
+        ASSERT_EQ(b->sync(), "finish");
+        EXPECT_EQ(tagsOf(b->root()), "No tags,home,work");
+        EXPECT_EQ(b->tasks(), a->tasks());
+
+        const std::string now = storedObject("pomodoroStorage4");
+        CloudBlob::Decoded up = CloudBlob::decode(Value::Data(now.begin(), now.end()));
+        ASSERT_FALSE(up.error);
+        auto uploaded = std::dynamic_pointer_cast<KTLocalDataTreeItem>(ZKTreeItemDictionary::itemWithData(up.archive));
+        ASSERT_TRUE(uploaded);
+        EXPECT_EQ(tagsOf(*uploaded), "No tags,home,work");
+        auto fresh = makeDevice();
+        ASSERT_EQ(logInAndSync(*fresh), "finish");
+        EXPECT_EQ(tagsOf(fresh->root()), "No tags,home,work");
     }
 }
