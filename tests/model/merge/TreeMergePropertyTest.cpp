@@ -176,6 +176,23 @@ TEST_F(TreeMergeProperties, ApplyingWhatAMergeOfACopyChangedEqualsTheMergeInPlac
     }
 }
 
+// A copy in which each id the merge renewed (the tests' own are short) is named by its place, so
+// that two merges of the same trees compare equal.
+ZKTreeItemPtr withRenewedIdsByPlace(const ZKTreeItem& root) {
+    ZKTreeItemPtr copy = root.copy();
+    int renewed = 0;
+    auto name = [&](auto& self, ZKTreeItem& item) -> void {
+        if (item.ID().size() > 8) item.setID("renewed" + std::to_string(renewed++));
+        if (const auto& held = static_cast<MergeItem&>(item).held()) self(self, *held);
+        for (const auto& child : item.childItems())
+            self(self, *child);
+    };
+    copy->beginLoading();
+    name(name, *copy);
+    copy->endLoading();
+    return copy;
+}
+
 // A merge done on a copy, brought to the live tree with the snapshot the copy was made from, as a
 // sync does: the tree ends as the merge in place leaves it, parent links sound; the lists' nodes
 // made apart become the live lists' own, so its snapshot stores exactly what its items do; the
@@ -189,7 +206,8 @@ void expectApplyWithTheFrozenTreeEqualsTheMergeInPlace(Sides& s, Option o) {
     ASSERT_TRUE(merged->configureTreeItemWithVersionUsingBase(*s.version, s.base.get(), o));
     ZKTreeItemChanges(*before, *merged, frozen.get()).applyTo(*s.local, *merged);
 
-    ASSERT_TRUE(s.local->isEqual(*expected)) << difference(*expected, *s.local);
+    const ZKTreeItemPtr mine = withRenewedIdsByPlace(*s.local), theirs = withRenewedIdsByPlace(*expected);
+    ASSERT_TRUE(mine->isEqual(*theirs)) << difference(*theirs, *mine);
     EXPECT_EQ(ZKTreeItemDictionary::toBinaryPropertyList(*s.local->snapshot()).bytes,
               ZKTreeItemDictionary::toBinaryPropertyList(*s.local).bytes);
     for (const auto& item : s.local->allElementsArrayWithRoot(true)) {

@@ -520,68 +520,74 @@ TEST_F(TwoDevicesTest, TheListShownAfterAMergingSyncIsTheOneItsOwnRefreshShows) 
 // stray's change of its children was applied to the real list: a merging device kept only
 // "No tags" and sent that up, a taking one lost its tags and the cloud lost them at its next sync,
 // and a stray holding more tags than the real list threw out of the engine's callback.
-TEST_F(TwoDevicesTest, AStrayCopyOfTheTagListInTheCloudLosesNoTag) {
-    const std::string account = email;
-    const struct {
-        const char* name;
-        bool localEdit;
-        std::vector<std::string> strayTags;
-    } cases[] = {
-        {"merged, the stray as the list", true, {}},
-        {"merged, more tags in the stray", true, {"x", "y", "z"}},
-        {"taken, the stray as the list", false, {}},
-        {"taken, more tags in the stray", false, {"x", "y", "z"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        email = std::to_string(&c - cases) + ".stray." + account;
-        service.addAccount(email, MD5Digest(kPassword));
-        auto a = makeDevice();
-        auto b = makeDevice();
-        a->addTask("first");
-        for (const char* tag : {"work", "home"})
-            a->root().tasksList()->tagsContainer()->addTag(tag);
-        a->engine().itemDidChange();
-        ASSERT_EQ(logInAndSync(*a), "finish");
-        ASSERT_EQ(logInAndSync(*b), "finish");
-        ASSERT_EQ(tagsOf(b->root()), "No tags,home,work");
+struct StrayTagList {
+    const char* name;
+    bool localEdit;
+    std::vector<std::string> strayTags;
+};
+const StrayTagList kStrayTagLists[] = {
+    {"merged, an empty stray", true, {}},
+    {"merged, more tags in the stray", true, {"x", "y", "z"}},
+    {"taken, an empty stray", false, {}},
+    {"taken, more tags in the stray", false, {"x", "y", "z"}},
+};
 
-        // The cloud copy, one version on, with the stray among the presets.
-        const std::string object = storedObject("pomodoroStorage4");
-        CloudBlob::Decoded stored = CloudBlob::decode(Value::Data(object.begin(), object.end()));
-        ASSERT_FALSE(stored.error);
-        auto cloud = std::dynamic_pointer_cast<KTLocalDataTreeItem>(ZKTreeItemDictionary::itemWithData(stored.archive));
-        ASSERT_TRUE(cloud);
-        ZKTreeItemPtr stray = cloud->tasksList()->tagsContainer()->copy();
-        for (const std::string& tag : c.strayTags)
-            std::static_pointer_cast<HVTagsContainer>(stray)->addTag(tag);
-        HVFilterTemplateManager& presets = *cloud->filterTemplateManager();
-        presets.beginLoading();
-        ASSERT_TRUE(presets.addChild(stray));
-        presets.endLoading();
-        const Value::Data blob = CloudBlob::encode(cloud->toNSData().data, stored.version + 1).blob;
-        storeObject("pomodoroStorage4", std::string(blob.begin(), blob.end()));
-
-        if (c.localEdit) a->addTask("on A");
-        ASSERT_EQ(a->sync(), "finish");
-        EXPECT_EQ(tagsOf(a->root()), "No tags,home,work");
-        if (!c.localEdit) {
-            a->addTask("on A, after the take");
-            ASSERT_EQ(a->sync(), "finish");
-        }
-        nextSecond();
-        ASSERT_EQ(b->sync(), "finish");
-        EXPECT_EQ(tagsOf(b->root()), "No tags,home,work");
-        EXPECT_EQ(b->tasks(), a->tasks());
-
-        const std::string now = storedObject("pomodoroStorage4");
-        CloudBlob::Decoded up = CloudBlob::decode(Value::Data(now.begin(), now.end()));
-        ASSERT_FALSE(up.error);
-        auto uploaded = std::dynamic_pointer_cast<KTLocalDataTreeItem>(ZKTreeItemDictionary::itemWithData(up.archive));
-        ASSERT_TRUE(uploaded);
-        EXPECT_EQ(tagsOf(*uploaded), "No tags,home,work");
-        auto fresh = makeDevice();
-        ASSERT_EQ(logInAndSync(*fresh), "finish");
-        EXPECT_EQ(tagsOf(fresh->root()), "No tags,home,work");
-    }
+void PrintTo(const StrayTagList& c, std::ostream* out) {
+    *out << c.name;
 }
+
+class AStrayCopyOfTheTagListInTheCloud : public TwoDevicesTest, public testing::WithParamInterface<StrayTagList> {};
+
+TEST_P(AStrayCopyOfTheTagListInTheCloud, LosesNoTag) {
+    const StrayTagList& c = GetParam();
+    auto a = makeDevice();
+    auto b = makeDevice();
+    a->addTask("first");
+    for (const char* tag : {"work", "home"})
+        a->root().tasksList()->tagsContainer()->addTag(tag);
+    a->engine().itemDidChange();
+    ASSERT_EQ(logInAndSync(*a), "finish");
+    ASSERT_EQ(logInAndSync(*b), "finish");
+    ASSERT_EQ(tagsOf(b->root()), "No tags,home,work");
+
+    // The cloud copy, one version on, with the stray among the presets.
+    const std::string object = storedObject("pomodoroStorage4");
+    CloudBlob::Decoded stored = CloudBlob::decode(Value::Data(object.begin(), object.end()));
+    ASSERT_FALSE(stored.error);
+    auto cloud = std::dynamic_pointer_cast<KTLocalDataTreeItem>(ZKTreeItemDictionary::itemWithData(stored.archive));
+    ASSERT_TRUE(cloud);
+    auto stray = ZKTreeItem::create<HVTagsContainer>();
+    stray->setID(cloud->tasksList()->tagsContainer()->ID());
+    for (const std::string& tag : c.strayTags)
+        stray->addTag(tag);
+    HVFilterTemplateManager& presets = *cloud->filterTemplateManager();
+    presets.beginLoading();
+    ASSERT_TRUE(presets.addChild(stray));
+    presets.endLoading();
+    const Value::Data blob = CloudBlob::encode(cloud->toNSData().data, stored.version + 1).blob;
+    storeObject("pomodoroStorage4", std::string(blob.begin(), blob.end()));
+
+    if (c.localEdit) a->addTask("on A");
+    ASSERT_EQ(a->sync(), "finish");
+    EXPECT_EQ(tagsOf(a->root()), "No tags,home,work");
+    if (!c.localEdit) {
+        a->addTask("on A, after the take");
+        ASSERT_EQ(a->sync(), "finish");
+    }
+    nextSecond();
+    ASSERT_EQ(b->sync(), "finish");
+    EXPECT_EQ(tagsOf(b->root()), "No tags,home,work");
+    EXPECT_EQ(b->tasks(), a->tasks());
+
+    const std::string now = storedObject("pomodoroStorage4");
+    CloudBlob::Decoded up = CloudBlob::decode(Value::Data(now.begin(), now.end()));
+    ASSERT_FALSE(up.error);
+    auto uploaded = std::dynamic_pointer_cast<KTLocalDataTreeItem>(ZKTreeItemDictionary::itemWithData(up.archive));
+    ASSERT_TRUE(uploaded);
+    EXPECT_EQ(tagsOf(*uploaded), "No tags,home,work");
+    auto fresh = makeDevice();
+    ASSERT_EQ(logInAndSync(*fresh), "finish");
+    EXPECT_EQ(tagsOf(fresh->root()), "No tags,home,work");
+}
+
+INSTANTIATE_TEST_SUITE_P(Syncs, AStrayCopyOfTheTagListInTheCloud, testing::ValuesIn(kStrayTagLists));
