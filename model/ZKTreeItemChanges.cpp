@@ -127,7 +127,8 @@ ZKTreeItemChanges::ListEdit ZKTreeItemChanges::listEdit(const ZKTreeItem& before
     bool samePlaces = old.count() == now.count();
     for (std::size_t j = 0; samePlaces && j < now.count(); ++j) {
         const ZKTreeItem &mine = *old.objectAtIndex(j), &theirs = *now.objectAtIndex(j);
-        samePlaces = mine.ID() == theirs.ID() && &mine.zkClass() == &theirs.zkClass() && !(flagsOf(theirs) & New);
+        samePlaces =
+            mine.ID() == theirs.ID() && &mine.zkClass() == &theirs.zkClass() && !(flagsOf(theirs) & New);
         from[j] = j;
     }
     if (!samePlaces) {
@@ -138,7 +139,8 @@ ZKTreeItemChanges::ListEdit ZKTreeItemChanges::listEdit(const ZKTreeItem& before
         for (std::size_t j = 0; j < now.count(); ++j) {
             const ZKTreeItem& theirs = *now.objectAtIndex(j);
             const auto found = places.find(theirs.ID());
-            from[j] = found != places.end() && &old.objectAtIndex(found->second)->zkClass() == &theirs.zkClass() &&
+            from[j] = found != places.end() &&
+                              &old.objectAtIndex(found->second)->zkClass() == &theirs.zkClass() &&
                               !(flagsOf(theirs) & New)
                           ? found->second
                           : none();

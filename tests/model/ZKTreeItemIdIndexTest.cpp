@@ -116,7 +116,8 @@ TEST(ZKTreeItemIdIndex, AWillHandlerThatChangesTheAddedItemLeavesNoRepeat) {
     } cases[] = {
         {"renamed to a taken id", "n", [](ZKTreeItem& added) { added.setID("b"); }},
         {"a group renamed to a taken id", "n(m)", [](ZKTreeItem& added) { added.setID("b"); }},
-        {"an item of a taken id added below it", "n(m)", [](ZKTreeItem& added) { added.addChild(record("b")); }},
+        {"an item of a taken id added below it", "n(m)",
+         [](ZKTreeItem& added) { added.addChild(record("b")); }},
         {"an item below it renamed to a taken id", "n(m)",
          [](ZKTreeItem& added) { added.childWithId("m")->setID("a"); }},
     };

@@ -7,9 +7,9 @@
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksContainer.h"
 #include "tasks/KTTasksList.h"
+#include "tests/sync/cloud/CloudDevice.h"
 #include "timer/KTPomodoro.h"
 #include "timer/KTPomodorosContainer.h"
-#include "tests/sync/cloud/CloudDevice.h"
 
 #include <algorithm>
 
@@ -536,7 +536,8 @@ void PrintTo(const StrayTagList& c, std::ostream* out) {
     *out << c.name;
 }
 
-class AStrayCopyOfTheTagListInTheCloud : public TwoDevicesTest, public testing::WithParamInterface<StrayTagList> {};
+class AStrayCopyOfTheTagListInTheCloud : public TwoDevicesTest,
+                                         public testing::WithParamInterface<StrayTagList> {};
 
 TEST_P(AStrayCopyOfTheTagListInTheCloud, LosesNoTag) {
     const StrayTagList& c = GetParam();
@@ -554,7 +555,8 @@ TEST_P(AStrayCopyOfTheTagListInTheCloud, LosesNoTag) {
     const std::string object = storedObject("pomodoroStorage4");
     CloudBlob::Decoded stored = CloudBlob::decode(Value::Data(object.begin(), object.end()));
     ASSERT_FALSE(stored.error);
-    auto cloud = std::dynamic_pointer_cast<KTLocalDataTreeItem>(ZKTreeItemDictionary::itemWithData(stored.archive));
+    auto cloud =
+        std::dynamic_pointer_cast<KTLocalDataTreeItem>(ZKTreeItemDictionary::itemWithData(stored.archive));
     ASSERT_TRUE(cloud);
     auto stray = ZKTreeItem::create<HVTagsContainer>();
     stray->setID(cloud->tasksList()->tagsContainer()->ID());
@@ -582,7 +584,8 @@ TEST_P(AStrayCopyOfTheTagListInTheCloud, LosesNoTag) {
     const std::string now = storedObject("pomodoroStorage4");
     CloudBlob::Decoded up = CloudBlob::decode(Value::Data(now.begin(), now.end()));
     ASSERT_FALSE(up.error);
-    auto uploaded = std::dynamic_pointer_cast<KTLocalDataTreeItem>(ZKTreeItemDictionary::itemWithData(up.archive));
+    auto uploaded =
+        std::dynamic_pointer_cast<KTLocalDataTreeItem>(ZKTreeItemDictionary::itemWithData(up.archive));
     ASSERT_TRUE(uploaded);
     EXPECT_EQ(tagsOf(*uploaded), "No tags,home,work");
     auto fresh = makeDevice();
