@@ -11,8 +11,6 @@
 #include "timer/KTPomodoro.h"
 #include "timer/KTPomodorosContainer.h"
 
-#include <algorithm>
-
 namespace {
 
 class TwoDevicesTest : public CloudSyncTest {
@@ -36,11 +34,7 @@ std::string tagsOf(const KTLocalDataTreeItem& root) {
     std::vector<std::string> titles;
     for (const auto& tag : root.tasksList()->tagsContainer()->childItems())
         titles.push_back(tag->title());
-    std::sort(titles.begin(), titles.end());
-    std::string text;
-    for (const std::string& title : titles)
-        text += (text.empty() ? "" : ",") + title;
-    return text;
+    return sortedList(std::move(titles));
 }
 
 struct Sounds {
@@ -420,11 +414,7 @@ TEST_F(TwoDevicesTest, TheSearchShowsTheTasksEachSyncBringsAsItMatchesThem) {
         std::vector<std::string> titles;
         for (const auto& task : b->root().tasksList()->tasksContainer()->filteredActiveTasksArray())
             titles.push_back(task->title());
-        std::sort(titles.begin(), titles.end());
-        std::string text;
-        for (const std::string& title : titles)
-            text += (text.empty() ? "" : ",") + title;
-        return text;
+        return sortedList(std::move(titles));
     };
     a->addTask("keep one");
     a->addTask("drop two");
