@@ -527,7 +527,18 @@ void PrintTo(const StrayTagList& c, std::ostream* out) {
 }
 
 class AStrayCopyOfTheTagListInTheCloud : public TwoDevicesTest,
-                                         public testing::WithParamInterface<StrayTagList> {};
+                                         public testing::WithParamInterface<StrayTagList> {
+  protected:
+    // The account's copy as the store holds it, and its data version; null when it does not read.
+    std::shared_ptr<KTLocalDataTreeItem> cloudTree(std::uint64_t* version = nullptr) {
+        const std::string object = storedObject("pomodoroStorage4");
+        const CloudBlob::Decoded stored = CloudBlob::decode(Value::Data(object.begin(), object.end()));
+        if (stored.error) return nullptr;
+        if (version) *version = stored.version;
+        return std::dynamic_pointer_cast<KTLocalDataTreeItem>(
+            ZKTreeItemDictionary::itemWithData(stored.archive));
+    }
+};
 
 TEST_P(AStrayCopyOfTheTagListInTheCloud, LosesNoTag) {
     const StrayTagList& c = GetParam();
@@ -542,11 +553,8 @@ TEST_P(AStrayCopyOfTheTagListInTheCloud, LosesNoTag) {
     ASSERT_EQ(tagsOf(b->root()), "No tags,home,work");
 
     // The cloud copy, one version on, with the stray among the presets.
-    const std::string object = storedObject("pomodoroStorage4");
-    CloudBlob::Decoded stored = CloudBlob::decode(Value::Data(object.begin(), object.end()));
-    ASSERT_FALSE(stored.error);
-    auto cloud =
-        std::dynamic_pointer_cast<KTLocalDataTreeItem>(ZKTreeItemDictionary::itemWithData(stored.archive));
+    std::uint64_t version = 0;
+    const std::shared_ptr<KTLocalDataTreeItem> cloud = cloudTree(&version);
     ASSERT_TRUE(cloud);
     auto stray = ZKTreeItem::create<HVTagsContainer>();
     stray->setID(cloud->tasksList()->tagsContainer()->ID());
@@ -556,7 +564,7 @@ TEST_P(AStrayCopyOfTheTagListInTheCloud, LosesNoTag) {
     presets.beginLoading();
     ASSERT_TRUE(presets.addChild(stray));
     presets.endLoading();
-    const Value::Data blob = CloudBlob::encode(cloud->toNSData().data, stored.version + 1).blob;
+    const Value::Data blob = CloudBlob::encode(cloud->toNSData().data, version + 1).blob;
     storeObject("pomodoroStorage4", std::string(blob.begin(), blob.end()));
 
     if (c.localEdit) a->addTask("on A");
@@ -571,11 +579,7 @@ TEST_P(AStrayCopyOfTheTagListInTheCloud, LosesNoTag) {
     EXPECT_EQ(tagsOf(b->root()), "No tags,home,work");
     EXPECT_EQ(b->tasks(), a->tasks());
 
-    const std::string now = storedObject("pomodoroStorage4");
-    CloudBlob::Decoded up = CloudBlob::decode(Value::Data(now.begin(), now.end()));
-    ASSERT_FALSE(up.error);
-    auto uploaded =
-        std::dynamic_pointer_cast<KTLocalDataTreeItem>(ZKTreeItemDictionary::itemWithData(up.archive));
+    const std::shared_ptr<KTLocalDataTreeItem> uploaded = cloudTree();
     ASSERT_TRUE(uploaded);
     EXPECT_EQ(tagsOf(*uploaded), "No tags,home,work");
     auto fresh = makeDevice();
