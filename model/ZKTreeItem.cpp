@@ -596,10 +596,14 @@ bool ZKTreeItem::addChild(const ZKTreeItemPtr& child, std::size_t index) {
     // Renewed while the subtree is on its own: the add is announced with its final ids. Renewals
     // there change nothing in this tree.
     if (checked) child->renewIDsTakenIn(*rootItem());
-    const std::uint64_t before = rootItem()->treeChangesCount();
+    const std::uint64_t before = rootItem()->treeChangesCount(), childBefore = child->treeChangesCount();
+    const std::string idBefore = checked ? child->ID() : std::string();
     childWillEvent(child.get(), ZKTreeItemEventType::ChildAdded);
-    // A handler that changed the tree may have brought in one of the ids.
-    if (checked && rootItem()->treeChangesCount() != before) child->renewIDsTakenIn(*rootItem());
+    // A handler that changed the tree, or the child (its id, or items below it), may have brought
+    // in one of the ids.
+    if (checked && (rootItem()->treeChangesCount() != before || child->treeChangesCount() != childBefore ||
+                    child->ID() != idBefore))
+        child->renewIDsTakenIn(*rootItem());
     ZKTreeItem& root = *rootItem();
     std::uint64_t changes = 0;
     // An add while loading builds no index (a load adds every item), but keeps one up to date.

@@ -23,15 +23,21 @@ bool sameChildIds(const ZKTreeItem& a, const ZKTreeItem& b) {
     return true;
 }
 
+// An item of the tree the result was made from, and whether an item of the result stands for it.
+struct Former {
+    const ZKTreeItem* item;
+    bool taken = false;
+};
+
 // Each item of the tree (children and held items) under its id; the first met keeps it, and
 // `repeated` tells that another stood under one of the ids.
-std::unordered_map<std::string_view, const ZKTreeItem*> itemsById(const ZKTreeItem& root, bool& repeated) {
-    std::unordered_map<std::string_view, const ZKTreeItem*> items;
+std::unordered_map<std::string_view, Former> itemsById(const ZKTreeItem& root, bool& repeated) {
+    std::unordered_map<std::string_view, Former> items;
     std::vector<const ZKTreeItem*> pending{&root};
     while (!pending.empty()) {
         const ZKTreeItem* item = pending.back();
         pending.pop_back();
-        if (!items.try_emplace(item->ID(), item).second) repeated = true;
+        if (!items.try_emplace(item->ID(), Former{item}).second) repeated = true;
         for (const auto& child : item->fastEnumerator())
             pending.push_back(child.get());
         for (const ZKTreeItemClass::Key* key : item->zkClass().treeItemKeys())
@@ -78,13 +84,17 @@ std::vector<std::uint8_t> longestRunInOrder(const std::vector<std::size_t>& from
 ZKTreeItemChanges::ZKTreeItemChanges(const ZKTreeItem& before, const ZKTreeItem& after,
                                      const ZKTreeItemSnapshot* frozen) {
     bool repeated = false;
-    const auto beforeById = itemsById(before, repeated);
+    auto beforeById = itemsById(before, repeated);
     // An id the tree holds twice names either item: an item compared with its namesake could pass
     // for unchanged. Then every item counts as changed, and the apply writes the result whole.
+    // An id the result holds in several places (children and held items alike) stands for the
+    // former item in the first place met only: the others are new items, so that no live item is
+    // placed twice and no place takes another's changes.
     // Whether anything changed at or below the item; records its flags when so.
     auto visit = [&](auto& self, const ZKTreeItem& item) -> bool {
         const auto found = beforeById.find(item.ID());
-        const ZKTreeItem* old = found == beforeById.end() ? nullptr : found->second;
+        const ZKTreeItem* old = nullptr;
+        if (found != beforeById.end() && !std::exchange(found->second.taken, true)) old = found->second.item;
         bool own = repeated || !old || &old->zkClass() != &item.zkClass();
         bool below = repeated || !old || !sameChildIds(item, *old);
         for (const auto& key : item.zkClass().keys()) {
@@ -101,9 +111,9 @@ ZKTreeItemChanges::ZKTreeItemChanges(const ZKTreeItem& before, const ZKTreeItem&
         for (const auto& child : item.fastEnumerator())
             below = self(self, *child) || below;
         if (own || below)
-            changed_[item.ID()] |= std::uint8_t((own ? OwnValues : 0) | (below ? Below : 0) | (old ? 0 : New));
+            changed_[&item] |= std::uint8_t((own ? OwnValues : 0) | (below ? Below : 0) | (old ? 0 : New));
         if (below && old && !repeated && &old->zkClass() == &item.zkClass())
-            edits_.insert_or_assign(item.ID(), listEdit(*old, item, frozen));
+            edits_.emplace(&item, listEdit(*old, item, frozen));
         return own || below;
     };
     visit(visit, after);
@@ -117,7 +127,8 @@ ZKTreeItemChanges::ListEdit ZKTreeItemChanges::listEdit(const ZKTreeItem& before
     bool samePlaces = old.count() == now.count();
     for (std::size_t j = 0; samePlaces && j < now.count(); ++j) {
         const ZKTreeItem &mine = *old.objectAtIndex(j), &theirs = *now.objectAtIndex(j);
-        samePlaces = mine.ID() == theirs.ID() && &mine.zkClass() == &theirs.zkClass();
+        samePlaces =
+            mine.ID() == theirs.ID() && &mine.zkClass() == &theirs.zkClass() && !(flagsOf(theirs) & New);
         from[j] = j;
     }
     if (!samePlaces) {
@@ -128,7 +139,9 @@ ZKTreeItemChanges::ListEdit ZKTreeItemChanges::listEdit(const ZKTreeItem& before
         for (std::size_t j = 0; j < now.count(); ++j) {
             const ZKTreeItem& theirs = *now.objectAtIndex(j);
             const auto found = places.find(theirs.ID());
-            from[j] = found != places.end() && &old.objectAtIndex(found->second)->zkClass() == &theirs.zkClass()
+            from[j] = found != places.end() &&
+                              &old.objectAtIndex(found->second)->zkClass() == &theirs.zkClass() &&
+                              !(flagsOf(theirs) & New)
                           ? found->second
                           : none();
         }
@@ -186,7 +199,7 @@ ZKTreeItemSnapshot::Ptr ZKTreeItemChanges::listNode(const ZKTreeItemSnapshot& fr
 }
 
 const ZKTreeItemChanges::ListEdit* ZKTreeItemChanges::editFor(const ZKTreeItem& live, const ZKTreeItem& after) const {
-    const auto found = edits_.find(after.ID());
+    const auto found = edits_.find(&after);
     if (found == edits_.end()) return nullptr;
     const ListEdit& edit = found->second;
     // The live tree was frozen as `before`, so its list is the one compared, unless it is a new
@@ -201,7 +214,7 @@ const ZKTreeItemChanges::ListEdit* ZKTreeItemChanges::editFor(const ZKTreeItem& 
 }
 
 std::uint8_t ZKTreeItemChanges::flagsOf(const ZKTreeItem& item) const {
-    const auto found = changed_.find(item.ID());
+    const auto found = changed_.find(&item);
     return found == changed_.end() ? 0 : found->second;
 }
 
@@ -245,11 +258,11 @@ void ZKTreeItemChanges::plan(ZKTreeItem& live, const ZKTreeItem& after, Plan& pl
     for (const ZKTreeItemClass::Key* key : after.zkClass().treeItemKeys())
         if (const Value held = key->get(after), mine = key->get(live); sameItem(held, mine))
             this->plan(*mine.object(), *held.object(), plan);
-    planChildren(live, after, plan);
+    planChildren(live, after, editFor(live, after), plan);
 }
 
-void ZKTreeItemChanges::planChildren(ZKTreeItem& live, const ZKTreeItem& after, Plan& plan) const {
-    const ListEdit* edit = editFor(live, after);
+void ZKTreeItemChanges::planChildren(ZKTreeItem& live, const ZKTreeItem& after, const ListEdit* edit,
+                                     Plan& plan) const {
     const std::size_t listIndex = plan.lists.size();
     plan.lists.push_back({&live, &after, edit, {}, {}, {}, {}, {}});
     if (!edit) {
@@ -298,9 +311,10 @@ ZKTreeItemPtr ZKTreeItemChanges::placedChild(ZKTreeItem& live, const ZKTreeItem&
 }
 
 ZKTreeItemPtr ZKTreeItemChanges::made(const ZKTreeItem& after, Plan& plan) const {
-    // Its children may be items the tree holds elsewhere: they are placed as any other list's.
+    // Its children may be items the tree holds elsewhere: they are placed as any other list's,
+    // over none of the children its class may make.
     ZKTreeItemPtr item = after.copyDeep(false);
-    planChildren(*item, after, plan);
+    planChildren(*item, after, nullptr, plan);
     return item;
 }
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-// What a change made apart (a merge on a copy of the live tree) did to the tree, by id, so that
+// What a change made apart (a merge on a copy of the live tree) did to the tree, item by item, so that
 // the live tree can be brought to the result by visiting only what changed: a tree of every record
 // takes a change of a few of them in time that grows with the lists holding them, not the tree.
 class ZKTreeItemChanges {
@@ -17,7 +17,8 @@ class ZKTreeItemChanges {
     // items) whose stored values differ, that is new, or below which something changed. Neither
     // tree may be live: it runs on any thread. With `frozen`, the snapshot of the live tree that
     // `before` was read from, the node of each list the apply changes child by child is made here
-    // from the nodes the live children keep, so that the live tree need not make it.
+    // from the nodes the live children keep, so that the live tree need not make it. What changed
+    // is kept by `after`'s items themselves: the apply must be given that very tree, unchanged.
     ZKTreeItemChanges(const ZKTreeItem& before, const ZKTreeItem& after, const ZKTreeItemSnapshot* frozen = nullptr);
 
     bool isEmpty() const { return changed_.empty(); }
@@ -33,8 +34,9 @@ class ZKTreeItemChanges {
 
   private:
     enum Flag : std::uint8_t { OwnValues = 1, Below = 2, New = 4 };
-    // The changed ids; an id absent here is an item whose whole subtree is as it was.
-    std::unordered_map<std::string, std::uint8_t> changed_;
+    // The changed items of the result, by the item itself (its place: an id may stand in several);
+    // an item absent here is one whose whole subtree is as it was.
+    std::unordered_map<const ZKTreeItem*, std::uint8_t> changed_;
     // How one list of children changed, by position in `before` (which the live list matches) and
     // in `after`, so that the apply touches the changed children alone: the kept children keep
     // their relative order, the others leave and join (those moved within the list among them).
@@ -46,9 +48,9 @@ class ZKTreeItemChanges {
         std::vector<std::pair<std::size_t, std::size_t>> visited; // kept with changes: before, after
         ZKTreeItemSnapshot::Ptr node;                             // the list's node after, or null
     };
-    // By the id of the list's item, for the lists that changed below an item found in both trees
-    // once; the others are brought over whole.
-    std::unordered_map<std::string, ListEdit> edits_;
+    // By the list's item of the result, for the lists that changed below an item found in both
+    // trees once; the others are brought over whole.
+    std::unordered_map<const ZKTreeItem*, ListEdit> edits_;
 
     static constexpr std::size_t none() { return std::size_t(-1); }
     ListEdit listEdit(const ZKTreeItem& before, const ZKTreeItem& after, const ZKTreeItemSnapshot* frozen) const;
@@ -63,7 +65,8 @@ class ZKTreeItemChanges {
     struct Plan;
     class Brackets;
     void plan(ZKTreeItem& live, const ZKTreeItem& after, Plan& plan) const;
-    void planChildren(ZKTreeItem& live, const ZKTreeItem& after, Plan& plan) const;
+    // By the list's edit, or whole without one.
+    void planChildren(ZKTreeItem& live, const ZKTreeItem& after, const ListEdit* edit, Plan& plan) const;
     // The live item for a child of `after` in the list of `live` (at `before` in it when it moved
     // within the list): the item itself, planned, or a copy of a new one; null when it is to be
     // found elsewhere in the tree (listed as moved, at `place` of the plan's list `list`).

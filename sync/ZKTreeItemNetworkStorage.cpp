@@ -187,7 +187,15 @@ std::function<void()> ZKTreeItemNetworkStorage::guarded(const std::shared_ptr<Ru
             run->ended = true;
             return syncFinishedWithSucceeded(false);
         }
-        block();
+        // What the sync does with another device's copy may throw where nothing foresaw it: the
+        // sync fails, and nothing reaches the loop, which would end the application.
+        try {
+            block();
+        } catch (const std::exception& failure) {
+            ZKLog::log("SYNC::The sync failed: %s", failure.what());
+            if (std::exchange(run->ended, true)) return;
+            syncFinishedWithSucceeded(false);
+        }
     };
 }
 
@@ -462,10 +470,17 @@ void ZKTreeItemNetworkStorage::prepareMerge(const ExchangePtr& exchange, const s
 
 void ZKTreeItemNetworkStorage::changeFrozenCopy(Merging& m, const std::function<void(ZKTreeItem&)>& change) const {
     ZKTreeItemPtr mine = cache_.treeOfSnapshot(*m.local);
-    if (mine) {
-        const ZKTreeItemPtr before = mine->copy();
-        change(*mine);
-        m.changes.emplace(*before, *mine, m.local.get());
+    // A server copy the change cannot take fails the sync before the live tree is touched.
+    try {
+        if (mine) {
+            const ZKTreeItemPtr before = mine->copy();
+            change(*mine);
+            m.changes.emplace(*before, *mine, m.local.get());
+        }
+    } catch (const std::exception& failure) {
+        ZKLog::log("SYNC::The server copy could not be merged: %s", failure.what());
+        mine.reset();
+        m.changes.reset();
     }
     m.result = std::move(mine);
 }
@@ -647,9 +662,11 @@ void ZKTreeItemNetworkStorage::saveFailed(const ZKError& error) {
 }
 
 void ZKTreeItemNetworkStorage::configureRootItemConfigurationWithBlock(const std::function<void()>& block) {
-    isItemConfiguring_ = true;
+    struct Configuring {
+        bool& flag;
+        ~Configuring() { flag = false; }
+    } configuring{isItemConfiguring_ = true};
     block();
-    isItemConfiguring_ = false;
 }
 
 bool ZKTreeItemNetworkStorage::isStorageEmpty() {

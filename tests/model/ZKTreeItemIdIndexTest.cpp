@@ -105,6 +105,43 @@ TEST(ZKTreeItemIdIndex, AWillHandlerThatAddsTheSameIdLeavesNoRepeat) {
     EXPECT_EQ(repeatedIds(*root), (std::map<std::string, int>{}));
 }
 
+// The add checked the ids again after its will-event only when the tree had changed: a handler
+// that renamed the item being added to an id of the tree, or added below it an item with such an
+// id, changed only the item, and the id ended in two places.
+TEST(ZKTreeItemIdIndex, AWillHandlerThatChangesTheAddedItemLeavesNoRepeat) {
+    const struct {
+        const char* name;
+        const char* added;
+        void (*change)(ZKTreeItem& added);
+    } cases[] = {
+        {"renamed to a taken id", "n", [](ZKTreeItem& added) { added.setID("b"); }},
+        {"a group renamed to a taken id", "n(m)", [](ZKTreeItem& added) { added.setID("b"); }},
+        {"an item of a taken id added below it", "n(m)",
+         [](ZKTreeItem& added) { added.addChild(record("b")); }},
+        {"an item below it renamed to a taken id", "n(m)",
+         [](ZKTreeItem& added) { added.childWithId("m")->setID("a"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = tree("root(a,g(b))");
+        EXPECT_TRUE(root->addChild(tree("c"))); // builds the index
+        auto added = tree(c.added);
+        RecordingNotifier notifier;
+        bool changed = false;
+        notifier.onCall = [&](const std::string& call) {
+            if (changed || call.rfind("will ", 0) != 0) return;
+            changed = true;
+            c.change(*added);
+        };
+        root->setEventsNotifier(&notifier);
+        EXPECT_TRUE(root->addChild(added));
+        root->setEventsNotifier(nullptr);
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(repeatedIds(*root), (std::map<std::string, int>{}));
+        EXPECT_EQ(treeIdIndexFaults(*root), "");
+    }
+}
+
 // A tree loaded with an id in two places (its check skipped) lists one of them; deleting that one
 // must not let a later add bring the id in again, whichever of the two was listed.
 TEST(ZKTreeItemIdIndex, DeletingOneOfTwoLoadedRepeatsKeepsTheOtherFound) {

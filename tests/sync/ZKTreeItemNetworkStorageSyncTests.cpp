@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -307,6 +308,48 @@ TEST_F(SyncedDevice, ALoadAnsweredAfterASignOutAndSignInDoesNotHideTheServerCopy
     world.scheduler.advance(5);
     EXPECT_EQ(serverContents(world.server), "a,o");
     EXPECT_EQ(world.alerts.pendingCount(), 1u); // the merge question, as after any login
+}
+
+// A record whose merge throws on the other side's text "boom": what applying another device's copy
+// may do where no code foresaw it.
+class ThrowsOnMerge : public RecordItem {
+  public:
+    explicit ThrowsOnMerge(Creation c) : RecordItem(c) { setNeedsReloading(false); }
+    static const ZKTreeItemClass& treeItemClass() {
+        static const ZKTreeItemClass& c =
+            ZKTreeItemClass::Builder<ThrowsOnMerge>("ThrowsOnMerge", RecordItem::treeItemClass()).define();
+        return c;
+    }
+    const ZKTreeItemClass& zkClass() const override { return treeItemClass(); }
+    bool mergeWithTo(ZKTreeItem* version, ZKTreeItem* local, ZKTreeItemMergeOption option) override {
+        if (auto* theirs = dynamic_cast<RecordItem*>(version); theirs && theirs->text() == "boom")
+            throw std::out_of_range("a list of the other side's copy");
+        return RecordItem::mergeWithTo(version, local, option);
+    }
+};
+
+// What the merge of another device's copy threw was thrown again on the main thread, out of the
+// loop's task: the application ended at every sync while that copy stayed. The sync fails, the
+// device keeps its tree, and the server keeps its copy.
+TEST_F(SyncedDevice, ACopyWhoseMergeThrowsFailsTheSyncAndKeepsTheLocalTree) {
+    auto mine = ZKTreeItem::create<ThrowsOnMerge>();
+    mine->setID("t");
+    mine->setText("x");
+    device.delegate.root->addChild(mine);
+    device.engine->itemDidChange();
+    sync();
+    ASSERT_EQ(serverContents(world.server), "a,t=x");
+    ZKTreeItemPtr theirs = ZKTreeItemDictionary::itemWithData(*world.server.data);
+    std::static_pointer_cast<RecordItem>(theirs->childWithId("t"))->setText("boom");
+    world.server.data = archive(*theirs);
+    ++world.server.version;
+    ++world.server.changeMarker;
+    add(device, "b");
+    device.delegate.heard.clear();
+    sync();
+    EXPECT_EQ(device.delegate.take(), "start,fail");
+    EXPECT_EQ(contents(*device.delegate.root), "a,t=x,b");
+    EXPECT_EQ(serverContents(world.server), "a,t=boom");
 }
 
 TEST_F(SyncedDevice, AFailedDecodeFailsTheSyncAndNeverUploadsOverTheCopy) {

@@ -61,6 +61,29 @@ class RandomTrees {
         }
     }
 
+    // Copies of a few items (children and held items) put elsewhere under their own ids, some
+    // edited, as a copy from another device may hold them: as another group's child or as an item's
+    // held item. Unchecked, as a read tree is.
+    void repeatIds(ZKTreeItem& root) {
+        root.beginLoading();
+        const std::size_t repeats = 1 + random_.below(3);
+        for (std::size_t i = 0; i < repeats; ++i) {
+            std::vector<std::shared_ptr<MergeItem>> all;
+            for (const auto& item : root.allElementsArrayWithRoot(false))
+                for (auto at = std::static_pointer_cast<MergeItem>(item); at; at = at->held())
+                    all.push_back(at);
+            if (all.empty()) break;
+            auto copy = std::static_pointer_cast<MergeItem>(all[random_.below(all.size())]->copy());
+            if (random_.chance(50)) copy->setValue(randomValue(copy->ID()));
+            if (copy->isGroup() && random_.chance(50)) copy->addChild(item("s" + std::to_string(next_++)));
+            if (random_.chance(50))
+                randomGroup(root)->addChild(copy, random_.below(4));
+            else
+                all[random_.below(all.size())]->setHeld(copy);
+        }
+        root.endLoading();
+    }
+
   private:
     std::shared_ptr<MergeItem> item(const std::string& id) {
         auto made = mergeItem(id, randomValue(id));

@@ -176,28 +176,74 @@ TEST_F(TreeMergeProperties, ApplyingWhatAMergeOfACopyChangedEqualsTheMergeInPlac
     }
 }
 
-// The same with the snapshot the copy was made from, as a sync does: the lists' nodes made apart
-// become the live lists' own, and the live tree's snapshot then stores exactly what its items do;
-// the loading of each item the apply bracketed ends.
+// A copy in which each id the merge renewed (the tests' own are short) is named by its place, so
+// that two merges of the same trees compare equal.
+ZKTreeItemPtr withRenewedIdsByPlace(const ZKTreeItem& root) {
+    ZKTreeItemPtr copy = root.copy();
+    int renewed = 0;
+    auto name = [&](auto& self, ZKTreeItem& item) -> void {
+        if (item.ID().size() > 8) item.setID("renewed" + std::to_string(renewed++));
+        if (const auto& held = static_cast<MergeItem&>(item).held()) self(self, *held);
+        for (const auto& child : item.childItems())
+            self(self, *child);
+    };
+    copy->beginLoading();
+    name(name, *copy);
+    copy->endLoading();
+    return copy;
+}
+
+// A merge done on a copy, brought to the live tree with the snapshot the copy was made from, as a
+// sync does: the tree ends as the merge in place leaves it, parent links sound; the lists' nodes
+// made apart become the live lists' own, so its snapshot stores exactly what its items do; the
+// loading of each item the apply bracketed ends.
+void expectApplyWithTheFrozenTreeEqualsTheMergeInPlace(Sides& s, Option o) {
+    const ZKTreeItemPtr expected = mergedInPlace(s, o);
+    ASSERT_TRUE(expected);
+
+    const ZKTreeItemSnapshot::Ptr frozen = s.local->snapshot();
+    const ZKTreeItemPtr before = s.local->copy(), merged = s.local->copy();
+    ASSERT_TRUE(merged->configureTreeItemWithVersionUsingBase(*s.version, s.base.get(), o));
+    ZKTreeItemChanges(*before, *merged, frozen.get()).applyTo(*s.local, *merged);
+
+    const ZKTreeItemPtr mine = withRenewedIdsByPlace(*s.local), theirs = withRenewedIdsByPlace(*expected);
+    ASSERT_TRUE(mine->isEqual(*theirs)) << difference(*theirs, *mine);
+    EXPECT_EQ(ZKTreeItemDictionary::toBinaryPropertyList(*s.local->snapshot()).bytes,
+              ZKTreeItemDictionary::toBinaryPropertyList(*s.local).bytes);
+    for (const auto& item : s.local->allElementsArrayWithRoot(true)) {
+        EXPECT_FALSE(item->isLoading()) << item->ID() << " left loading";
+        for (const auto& child : item->childItems())
+            EXPECT_EQ(child->parent(), item.get()) << child->ID();
+    }
+}
+
 TEST_F(TreeMergeProperties, ApplyingWithTheFrozenTreeLeavesASnapshotStoringTheLiveTree) {
     for (int round = 0; round < Rounds; ++round) {
         Sides s = sides();
-        const Option o = option();
-        const ZKTreeItemPtr expected = mergedInPlace(s, o);
-        ASSERT_TRUE(expected);
-
-        const ZKTreeItemSnapshot::Ptr frozen = s.local->snapshot();
-        const ZKTreeItemPtr before = s.local->copy(), merged = s.local->copy();
-        ASSERT_TRUE(merged->configureTreeItemWithVersionUsingBase(*s.version, s.base.get(), o));
-        ZKTreeItemChanges(*before, *merged, frozen.get()).applyTo(*s.local, *merged);
-
+        expectApplyWithTheFrozenTreeEqualsTheMergeInPlace(s, option());
         SCOPED_TRACE(shape(*s.local));
         expectSoundTree(*s.local);
-        ASSERT_TRUE(s.local->isEqual(*expected)) << difference(*expected, *s.local);
-        EXPECT_EQ(ZKTreeItemDictionary::toBinaryPropertyList(*s.local->snapshot()).bytes,
-                  ZKTreeItemDictionary::toBinaryPropertyList(*s.local).bytes);
-        for (const auto& item : s.local->allElementsArrayWithRoot(true))
-            EXPECT_FALSE(item->isLoading()) << item->ID() << " left loading";
+        if (HasFailure()) return;
+    }
+}
+
+// The other device's copy is outside input: it may hold an id in several places, among children
+// and held items alike (a copy of a held list among another group's children), and so may a tree
+// read from a file. Each place is its own item: what one place changed was taken for the other's
+// change, and the live tree ended other than the merge in place.
+TEST_F(TreeMergeProperties, ApplyingToTreesWithRepeatedIdsEqualsTheMergeInPlace) {
+    for (int round = 0; round < 4 * Rounds; ++round) {
+        Sides s = sides();
+        if (random.chance(25)) {
+            trees.repeatIds(*s.base);
+            s.local = s.base->copy();
+            s.version = s.base->copy();
+            trees.edit(*s.local, "l");
+            trees.edit(*s.version, "v");
+        }
+        trees.repeatIds(*s.version);
+        SCOPED_TRACE(shape(*s.version));
+        expectApplyWithTheFrozenTreeEqualsTheMergeInPlace(s, option());
         if (HasFailure()) return;
     }
 }

@@ -52,6 +52,14 @@ std::string runPython(const std::string& script, const std::vector<std::string>&
     return output;
 }
 
+std::string sortedList(std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end());
+    std::string text;
+    for (const std::string& each : texts)
+        text += (text.empty() ? "" : ",") + each;
+    return text;
+}
+
 Value::Data pythonBlob(const Value::Data& archive, std::uint64_t version) {
     const std::string blob = fromHex(runPython(
         "import gzip, struct, sys\n"
@@ -113,11 +121,7 @@ void CloudDevice::renameTask(const std::string& from, const std::string& to) {
 std::string CloudDevice::tasks() const {
     std::vector<std::string> titles;
     collectTitles(*root_, titles);
-    std::sort(titles.begin(), titles.end());
-    std::string text;
-    for (const std::string& title : titles)
-        text += (text.empty() ? "" : ",") + title;
-    return text;
+    return sortedList(std::move(titles));
 }
 
 void CloudSyncTest::SetUp() {

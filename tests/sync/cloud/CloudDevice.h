@@ -18,6 +18,8 @@ std::string fromHex(const std::string& text);
 // Runs the image's Python (with boto3) on `script`, which sees the arguments in sys.argv[1:];
 // answers its output without the last line break.
 std::string runPython(const std::string& script, const std::vector<std::string>& arguments);
+// The texts sorted and joined by commas: "a,b,c".
+std::string sortedList(std::vector<std::string> texts);
 // A blob made by Python's gzip and struct modules.
 Value::Data pythonBlob(const Value::Data& archive, std::uint64_t version);
 

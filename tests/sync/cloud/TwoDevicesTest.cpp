@@ -1,12 +1,15 @@
 // Two devices with their own folders, user defaults, secret stores and account clients, syncing
 // through moto's object store (behind the fault proxy) and the fake account service.
+#include "model/ZKTreeItemDictionary.h"
 #include "settings/KTAppSettings.h"
+#include "sync/CloudBlob.h"
+#include "tasks/HVFilterTemplateManager.h"
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksContainer.h"
 #include "tasks/KTTasksList.h"
+#include "tests/sync/cloud/CloudDevice.h"
 #include "timer/KTPomodoro.h"
 #include "timer/KTPomodorosContainer.h"
-#include "tests/sync/cloud/CloudDevice.h"
 
 namespace {
 
@@ -25,6 +28,14 @@ class TwoDevicesTest : public CloudSyncTest {
         ASSERT_EQ(storedObject("pomodoroStorage4"), "(no object)");
     }
 };
+
+// The titles of the task list's tags, sorted: "No tags,home,work".
+std::string tagsOf(const KTLocalDataTreeItem& root) {
+    std::vector<std::string> titles;
+    for (const auto& tag : root.tasksList()->tagsContainer()->childItems())
+        titles.push_back(tag->title());
+    return sortedList(std::move(titles));
+}
 
 struct Sounds {
     std::uint64_t pomodoroFinished;
@@ -403,11 +414,7 @@ TEST_F(TwoDevicesTest, TheSearchShowsTheTasksEachSyncBringsAsItMatchesThem) {
         std::vector<std::string> titles;
         for (const auto& task : b->root().tasksList()->tasksContainer()->filteredActiveTasksArray())
             titles.push_back(task->title());
-        std::sort(titles.begin(), titles.end());
-        std::string text;
-        for (const std::string& title : titles)
-            text += (text.empty() ? "" : ",") + title;
-        return text;
+        return sortedList(std::move(titles));
     };
     a->addTask("keep one");
     a->addTask("drop two");
@@ -497,3 +504,87 @@ TEST_F(TwoDevicesTest, TheListShownAfterAMergingSyncIsTheOneItsOwnRefreshShows) 
         EXPECT_EQ(afterSync, shown());
     }
 }
+
+// Another device's copy may hold a stray list: a copy of the task list's tag list (its id and
+// class) among the filter presets. What the merge changed was told to the live tree by id, so the
+// stray's change of its children was applied to the real list: a merging device kept only
+// "No tags" and sent that up, a taking one lost its tags and the cloud lost them at its next sync,
+// and a stray holding more tags than the real list threw out of the engine's callback.
+struct StrayTagList {
+    const char* name;
+    bool localEdit;
+    std::vector<std::string> strayTags;
+};
+const StrayTagList kStrayTagLists[] = {
+    {"merged, an empty stray", true, {}},
+    {"merged, more tags in the stray", true, {"x", "y", "z"}},
+    {"taken, an empty stray", false, {}},
+    {"taken, more tags in the stray", false, {"x", "y", "z"}},
+};
+
+void PrintTo(const StrayTagList& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AStrayCopyOfTheTagListInTheCloud : public TwoDevicesTest,
+                                         public testing::WithParamInterface<StrayTagList> {
+  protected:
+    // The account's copy as the store holds it, and its data version; null when it does not read.
+    std::shared_ptr<KTLocalDataTreeItem> cloudTree(std::uint64_t* version = nullptr) {
+        const std::string object = storedObject("pomodoroStorage4");
+        const CloudBlob::Decoded stored = CloudBlob::decode(Value::Data(object.begin(), object.end()));
+        if (stored.error) return nullptr;
+        if (version) *version = stored.version;
+        return std::dynamic_pointer_cast<KTLocalDataTreeItem>(
+            ZKTreeItemDictionary::itemWithData(stored.archive));
+    }
+};
+
+TEST_P(AStrayCopyOfTheTagListInTheCloud, LosesNoTag) {
+    const StrayTagList& c = GetParam();
+    auto a = makeDevice();
+    auto b = makeDevice();
+    a->addTask("first");
+    for (const char* tag : {"work", "home"})
+        a->root().tasksList()->tagsContainer()->addTag(tag);
+    a->engine().itemDidChange();
+    ASSERT_EQ(logInAndSync(*a), "finish");
+    ASSERT_EQ(logInAndSync(*b), "finish");
+    ASSERT_EQ(tagsOf(b->root()), "No tags,home,work");
+
+    // The cloud copy, one version on, with the stray among the presets.
+    std::uint64_t version = 0;
+    const std::shared_ptr<KTLocalDataTreeItem> cloud = cloudTree(&version);
+    ASSERT_TRUE(cloud);
+    auto stray = ZKTreeItem::create<HVTagsContainer>();
+    stray->setID(cloud->tasksList()->tagsContainer()->ID());
+    for (const std::string& tag : c.strayTags)
+        stray->addTag(tag);
+    HVFilterTemplateManager& presets = *cloud->filterTemplateManager();
+    presets.beginLoading();
+    ASSERT_TRUE(presets.addChild(stray));
+    presets.endLoading();
+    const Value::Data blob = CloudBlob::encode(cloud->toNSData().data, version + 1).blob;
+    storeObject("pomodoroStorage4", std::string(blob.begin(), blob.end()));
+
+    if (c.localEdit) a->addTask("on A");
+    ASSERT_EQ(a->sync(), "finish");
+    EXPECT_EQ(tagsOf(a->root()), "No tags,home,work");
+    if (!c.localEdit) {
+        a->addTask("on A, after the take");
+        ASSERT_EQ(a->sync(), "finish");
+    }
+    nextSecond();
+    ASSERT_EQ(b->sync(), "finish");
+    EXPECT_EQ(tagsOf(b->root()), "No tags,home,work");
+    EXPECT_EQ(b->tasks(), a->tasks());
+
+    const std::shared_ptr<KTLocalDataTreeItem> uploaded = cloudTree();
+    ASSERT_TRUE(uploaded);
+    EXPECT_EQ(tagsOf(*uploaded), "No tags,home,work");
+    auto fresh = makeDevice();
+    ASSERT_EQ(logInAndSync(*fresh), "finish");
+    EXPECT_EQ(tagsOf(fresh->root()), "No tags,home,work");
+}
+
+INSTANTIATE_TEST_SUITE_P(Syncs, AStrayCopyOfTheTagListInTheCloud, testing::ValuesIn(kStrayTagLists));
