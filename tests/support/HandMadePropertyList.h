@@ -15,7 +15,8 @@ inline std::string bigEndian(std::uint64_t value, unsigned size) {
 }
 
 // A binary property list made by hand from raw objects whose references are `refSize` bytes wide.
-inline std::string handMade(const std::vector<std::string>& objects, unsigned refSize = 1, std::uint64_t top = 0) {
+inline std::string handMade(const std::vector<std::string>& objects, unsigned refSize = 1,
+                            std::uint64_t top = 0) {
     std::string out = "bplist00";
     std::vector<std::uint64_t> offsets;
     for (const std::string& object : objects)
