@@ -227,11 +227,11 @@ std::vector<BadFile> badFiles() {
     for (int i = 0; i < 100; ++i)
         oneTitleEverywhere->tasksList()->addTaskWithTitle(title);
     return {{"torn", "bplist00\xd1\x01\x02"},
-            {"one long title in every task",
-             ZKTreeItemDictionary::toBinaryPropertyList(*oneTitleEverywhere).bytes},
             {"not a property list", "garbage"},
             {"unknown layout", PropertyList::encodeBinary(earlyLayout).bytes},
-            {"another class", PropertyList::encodeBinary(foreign).bytes}};
+            {"another class", PropertyList::encodeBinary(foreign).bytes},
+            {"one long title in every task",
+             ZKTreeItemDictionary::toBinaryPropertyList(*oneTitleEverywhere).bytes}};
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {
