@@ -359,6 +359,10 @@ void ZKSyncDataCache::unarchive(std::shared_ptr<const Value::Data> archive, Tree
         try {
             if (archive && !archive->empty()) tree = treeOfArchive(*archive, receiver);
             if (tree) ZKTreeItemTakeOver::prepare(*tree);
+        } catch (const std::bad_alloc&) {
+            // Refused as a damaged copy is, as a working copy too large to hold is kept aside.
+            ZKLog::log("ERROR::Unarchive failed: not enough memory for the server copy");
+            tree = nullptr;
         } catch (...) {
             failure = std::current_exception();
         }

@@ -26,7 +26,8 @@ constexpr std::uint64_t kPayloadAllowance = 64 << 20;
 constexpr std::uint64_t kPayloadPerFileByte = 16;
 // Writers store equal texts once, and a hostile file may refer to one long text a million times:
 // a data value, or a text longer than fits in a string itself, is decoded once more at its second
-// reference and shared by every later one; shorter texts, and keys, count again at each.
+// reference and shared by every later one. Every reference still counts its bytes, since readers
+// that build their own structures copy the value at each.
 constexpr std::uint64_t kSharedAbove = 15;
 constexpr std::uint64_t kNoEntry = ~std::uint64_t(0);
 
@@ -200,7 +201,11 @@ Value BinaryDecoder::value(Ref ref, int depth) {
 Value BinaryDecoder::payloadValue(Ref ref, std::uint64_t pos) {
     const bool repeated = decoded_[ref];
     if (repeated)
-        if (auto found = shared_.find(ref); found != shared_.end()) return found->second;
+        if (auto found = shared_.find(ref); found != shared_.end()) {
+            const Value& shared = found->second;
+            spendPayload(ref, shared.isData() ? shared.data().size() : shared.text().size());
+            return shared;
+        }
     const std::uint8_t marker = p_[pos];
     Value result;
     bool share = repeated;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <sys/mman.h>
 #include <type_traits>
@@ -148,6 +149,9 @@ template <class Encode> EncodeResult encodeCatching(Encode encode) {
     } catch (const Failure& failure) {
         return {{},
                 ZKError{kErrorDomain, failure.code, "Cannot store as a property list: " + failure.message}};
+    } catch (const std::bad_alloc&) {
+        // A failed save keeps the old file; it must not end the program.
+        return {{}, ZKError{kErrorDomain, Unstorable, "Cannot store as a property list: not enough memory"}};
     }
 }
 

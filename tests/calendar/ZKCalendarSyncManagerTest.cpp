@@ -1,7 +1,10 @@
 #include "calendar/ZKSystemCalendarSynchronizer.h"
+#include "model/ZKTreeItemDictionary.h"
+#include "platform/foundation/PropertyList.h"
 #include "tests/calendar/MirrorFixture.h"
 #include "util/ZKNotFound.h"
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -208,6 +211,21 @@ TEST_F(CalendarSyncManager, DamagedStoredStateHarmsNothing) {
         EXPECT_EQ(storedEvents(work), "T 05-07 10:00-11:00");
         EXPECT_EQ(baseTitles(), "T");
     }
+}
+
+// A stored base of a hundred tasks that all name one 1 MiB title (the title stored once, about 1 MiB
+// on disk) was read with a copy of it in each task, past the bound of sixteen times the file plus
+// 64 MiB. It reads as no base, as a damaged one does.
+TEST_F(CalendarSyncManager, AStoredBaseNamingOneLongTitleInEveryTaskIsNotRead) {
+    auto task = ZKTreeItem::create<KTTask>();
+    task->setTitle("T");
+    Value::Dictionary stored = ZKTreeItemDictionary::toDictionary(*task);
+    ASSERT_EQ(Value(stored)["title"], Value("T"));
+    stored.insert_or_assign("title", Value::sharedText(std::make_shared<const std::string>(1 << 20, 't')));
+    const std::string path = folder.path() + "/lastSyncedTasksArray.plist";
+    ASSERT_FALSE(PropertyList::writeBinaryFile(path, Value(Value::Array(100, Value(stored)))));
+    ASSERT_LT(std::filesystem::file_size(path), std::uintmax_t(2) << 20);
+    EXPECT_TRUE(manager->lastSyncedTasksArray().empty());
 }
 
 // ---- Titles -------------------------------------------------------------------------------------

@@ -19,9 +19,11 @@ TEST(AdvertisingPackageTest, AGoodPackageReplacesTheInstalledOneAndAHostileOneCh
                                              "caches/AdvertisingPackage/Banners/App0/App0@2x.png"};
     EXPECT_EQ(p.files(), installed);
 
-    for (const char* name : {"traversal", "absolute", "backslash", "link", "oversize", "too many", "ratio bomb",
-                             "foreign class", "outside the layout", "another top folder", "no list", "not a zip",
-                             "missing"}) {
+    // "one long text everywhere" was installed with a copy of its one 1 MiB text in each of the
+    // 160 fields that name it, past the bound of sixteen times the list plus 64 MiB.
+    for (const char* name : {"traversal", "absolute", "backslash", "link", "oversize", "too many",
+                             "ratio bomb", "foreign class", "one long text everywhere", "outside the layout",
+                             "another top folder", "no list", "not a zip", "missing"}) {
         SCOPED_TRACE(name);
         ZKAdvertisingPackage::Result result = ZKAdvertisingPackage::install(p.archive(name), p.caches);
         EXPECT_FALSE(result.list);

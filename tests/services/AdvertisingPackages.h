@@ -13,7 +13,7 @@
 
 // Makes one archive per case with Python's zipfile: a good package, then hostile variants.
 inline const char* const kPackageMaker = R"py(
-import io, os, plistlib, stat, sys, zipfile
+import io, os, plistlib, random, stat, string, sys, zipfile
 out = sys.argv[1]
 def listing(*classes):
     children = [{"className": c, "id": str(i), "children": [], "title": "App%d" % i, "iconName": "App%d" % i}
@@ -41,6 +41,16 @@ make("oversize", GOOD + [("AdvertisingPackage/Banners/App1/App1.png", os.urandom
 make("too many", GOOD + [("AdvertisingPackage/Banners/A%d/A%d.png" % (i, i), b"x") for i in range(500)])
 make("ratio bomb", GOOD + [("AdvertisingPackage/Banners/App1/App1.png", bytes(20 << 20))])
 make("foreign class", [("AdvertisingPackage/AdvertisingAppsList.plist", listing("ZKAdvertisingApp", "KTTask"))])
+# Under the list's size cap: the text is stored once and named in every field of every app. Random
+# letters, so that the entry stays within the unpacker's compression ratio.
+LONG = "".join(random.Random(7).choices(string.ascii_letters, k=1 << 20))
+make("one long text everywhere", [("AdvertisingPackage/AdvertisingAppsList.plist", plistlib.dumps(
+    {"className": "ZKAdvertisingAppsList", "id": "x", "version": 9,
+     "children": [dict({"className": "ZKAdvertisingApp", "id": str(i), "children": []},
+                       **{f: LONG for f in ("title", "appDescription", "iconName", "appStoreId",
+                                                       "urlScheme", "macAppStoreId", "macBundleId",
+                                                       "iOSBundleIdentifier")})
+                  for i in range(20)]}, fmt=plistlib.FMT_BINARY))])
 make("outside the layout", GOOD + [("AdvertisingPackage/run.sh", b"#!/bin/sh")])
 make("another top folder", GOOD + [("Other/AdvertisingAppsList.plist", b"x")])
 make("no list", GOOD[1:])

@@ -4,6 +4,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/peers/SilentListener.h"
+#include "tests/support/HandMadePropertyList.h"
 
 #include <filesystem>
 
@@ -171,4 +172,15 @@ TEST(NewsFetchTest, TheCacheSurvivesFailedWritesUnreadableFilesAndRestarts) {
     EXPECT_EQ(f.list(), "");
     EXPECT_FALSE(std::filesystem::exists(f.cachePath()));
     EXPECT_EQ(readBytes(f.cachePath() + ".unreadable"), "bplist00 damaged");
+}
+
+// A cache naming one 1 MiB text under a hundred keys was read as a hundred copies, past the bound
+// of sixteen times the file plus 64 MiB; it is kept aside unread like any damaged cache.
+TEST(NewsFetchTest, ACacheNamingOneLongTextManyTimesIsKeptAsideUnread) {
+    NewsCenterFixture f;
+    const std::string hostile = keysReferringToOneObject(100, longObject(0x50, 1 << 20));
+    writeBytes(f.cachePath(), hostile);
+    f.start();
+    EXPECT_EQ(f.list(), "");
+    EXPECT_EQ(readBytes(f.cachePath() + ".unreadable"), hostile);
 }

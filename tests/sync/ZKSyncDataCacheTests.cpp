@@ -414,6 +414,39 @@ TEST(SyncDataCache, AServerCopyOfMoreItemsThanAnyTreeHoldsIsRefusedBeforeTheyAre
     }
 }
 
+// A root of a hundred records that all hold one 1 MiB text: stored once, about 1 MiB on disk.
+ZKTreeItemPtr recordsSharingOneLongText() {
+    std::vector<std::string> ids;
+    for (int i = 0; i < 100; ++i)
+        ids.push_back("r" + std::to_string(i));
+    ZKTreeItemPtr root = syncRoot(ids);
+    const std::string text(1 << 20, 't');
+    for (const ZKTreeItemPtr& record : root->childItems())
+        static_cast<RecordItem&>(*record).setText(text);
+    return root;
+}
+
+// A server copy or working copy whose records all name one long text was read with a copy of it
+// in each record: a hundred times the file, past the bound of sixteen times the file plus 64 MiB
+// (a few more records made gigabytes and a bad_alloc at every sync). Both are refused as damaged.
+TEST(SyncDataCache, CopiesWhoseRecordsAllNameOneLongTextAreRefused) {
+    SyncWorld world;
+    Device device(world.server);
+    const ZKTreeItemPtr root = recordsSharingOneLongText();
+    const Value::Data server = archive(*root);
+    ASSERT_LT(server.size(), std::size_t(2) << 20);
+    ZKTreeItemPtr tree = root;
+    device.engine->syncDataCache().unarchive(std::make_shared<const Value::Data>(server),
+                                             [&](ZKTreeItemPtr read) { tree = std::move(read); });
+    world.scheduler.advance(0);
+    EXPECT_EQ(tree, nullptr);
+
+    ASSERT_FALSE(ZKTreeItemPlistFile::saveToFile(*root, "SANDBOX_ITEM_v_6", device.folder.path()));
+    EXPECT_EQ(contents(*device.engine->syncDataCache().loadSandboxItem()), "");
+    EXPECT_EQ(listing(device),
+              (std::vector<std::string>{"SANDBOX_ITEM_v_6.plist", "SANDBOX_ITEM_v_6.plist.broken"}));
+}
+
 } // namespace
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/ZKLog.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/HandMadePropertyList.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <cmath>
@@ -155,27 +156,6 @@ std::string runPlistlib(const TemporaryHome& home, const std::string& mode, cons
     while (!output.empty() && output.back() == '\n')
         output.pop_back();
     return output;
-}
-
-std::string bigEndian(std::uint64_t value, unsigned size) {
-    std::string out;
-    for (unsigned i = 0; i < size; ++i)
-        out.push_back(char(value >> (8 * (size - 1 - i))));
-    return out;
-}
-
-// A binary property list made by hand from raw objects whose references are `refSize` bytes wide.
-std::string handMade(const std::vector<std::string>& objects, unsigned refSize = 1, std::uint64_t top = 0) {
-    std::string out = "bplist00";
-    std::vector<std::uint64_t> offsets;
-    for (const std::string& object : objects)
-        offsets.push_back(out.size()), out += object;
-    std::uint64_t tableOffset = out.size();
-    unsigned offsetSize = tableOffset < 256 ? 1 : tableOffset < 65536 ? 2 : 4;
-    for (std::uint64_t offset : offsets)
-        out += bigEndian(offset, offsetSize);
-    out += std::string(6, '\0') + char(offsetSize) + char(refSize);
-    return out + bigEndian(objects.size(), 8) + bigEndian(top, 8) + bigEndian(tableOffset, 8);
 }
 
 // Objects 0..count-1 where each array holds the next; the last is an empty array.
@@ -484,54 +464,64 @@ TEST(PropertyList, UnstorableValuesAreRefused) {
 }
 
 // Our reader refused what our writer made: 20,000 records sharing one long note (stored once) were
-// counted as 20,000 notes and passed the size allowance.
-TEST(PropertyList, TextSharedByManyRecordsIsReadBack) {
-    const std::string note(8000, 'n');
-    Value::Array records;
-    for (int i = 0; i < 20000; ++i)
-        records.push_back(Value::Dictionary{{"note", note}, {"number", i}});
-    const PropertyList::EncodeResult encoded = PropertyList::encodeBinary(records);
-    ASSERT_FALSE(encoded.error);
-    EXPECT_LT(encoded.bytes.size(), 2'000'000u);
-    const PropertyList::ParseResult parsed = PropertyList::parse(encoded.bytes);
+// counted as 20,000 notes and passed the size allowance. Each reference counts as a copy, since
+// readers of records copy the note into each; notes that fit the bound that way read back.
+TEST(PropertyList, TextSharedByManyRecordsIsReadBackWithinTheBound) {
+    const auto records = [](std::size_t noteBytes) {
+        const Value note = Value::sharedText(std::make_shared<const std::string>(noteBytes, 'n'));
+        Value::Array records;
+        for (int i = 0; i < 20000; ++i)
+            records.push_back(Value::Dictionary{{"note", note}, {"number", i}});
+        const PropertyList::EncodeResult encoded = PropertyList::encodeBinary(records);
+        EXPECT_FALSE(encoded.error);
+        EXPECT_LT(encoded.bytes.size(), 2'000'000u);
+        return PropertyList::parse(encoded.bytes);
+    };
+    const PropertyList::ParseResult parsed = records(2000);
     ASSERT_FALSE(parsed.error) << parsed.error->message;
     ASSERT_EQ(parsed.value->array().size(), 20000u);
-    EXPECT_EQ(parsed.value->array()[19999]["note"].text(), note);
+    EXPECT_EQ(parsed.value->array()[19999]["note"].text(), std::string(2000, 'n'));
+
+    const PropertyList::ParseResult tooMany = records(8000); // 160 MB of notes in copies
+    ASSERT_TRUE(tooMany.error);
+    EXPECT_EQ(tooMany.error->code, PropertyList::Malformed);
 }
 
-// A 1 MiB text referenced 1,024 times in a 1 MiB file decoded to 1 GiB: repeats had an allowance of
-// their own on top of the bound. Long texts and data are now shared between references, and keys,
-// which cannot be, count against the bound at every reference.
+// A 1 MiB text or data value referenced a hundred times in a 1 MiB file read as one shared value,
+// and every reader that copied it (tree items, settings, lists, a save writing data again at each
+// reference) built a hundred copies, far past the bound. Each reference now counts its bytes; a
+// value repeated within the bound is still held once more and then shared.
 TEST(PropertyList, RepeatedReferencesToOneLongObjectStayWithinTheBound) {
-    const std::string mebibyte(1 << 20, 'x');
-    const auto referencedThousandTimes = [](const std::vector<std::string>& others) {
-        std::vector<std::string> objects{"\xAF\x11" + bigEndian(1024, 2) + std::string(1024, '\x01')};
-        objects.insert(objects.end(), others.begin(), others.end());
-        return handMade(objects);
-    };
+    constexpr std::size_t mebibyte = 1 << 20;
     const struct {
         const char* name;
-        std::string object;
-    } shared[] = {
-        {"text", "\x5F\x12" + bigEndian(1 << 20, 4) + mebibyte},
-        {"data", "\x4F\x12" + bigEndian(1 << 20, 4) + mebibyte},
-    };
+        std::uint8_t marker;
+    } shared[] = {{"text", 0x50}, {"data", 0x40}};
     for (const auto& c : shared) {
         SCOPED_TRACE(c.name);
-        const PropertyList::ParseResult parsed = PropertyList::parse(referencedThousandTimes({c.object}));
+        const PropertyList::ParseResult parsed =
+            PropertyList::parse(keysReferringToOneObject(32, longObject(c.marker, mebibyte)));
         ASSERT_TRUE(parsed.value) << parsed.error->message;
-        const Value::Array& elements = parsed.value->array();
-        ASSERT_EQ(elements.size(), 1024u);
+        const Value::Dictionary& entries = parsed.value->dictionary();
+        ASSERT_EQ(entries.size(), 32u);
         std::set<const void*> buffers;
-        for (const Value& element : elements)
+        for (const auto& [key, element] : entries)
             buffers.insert(element.isText() ? static_cast<const void*>(element.text().data())
                                             : static_cast<const void*>(element.data().data()));
         EXPECT_EQ(buffers.size(), 2u) << "decoded once, and once more to share";
-        EXPECT_EQ(elements[1023], elements[0]);
-        EXPECT_EQ(elements[1023].text().size() + elements[1023].data().size(), mebibyte.size());
+        const Value& last = (*parsed.value)["k31"];
+        EXPECT_EQ(last, (*parsed.value)["k0"]);
+        EXPECT_EQ(last.text().size() + last.data().size(), mebibyte);
+
+        const PropertyList::ParseResult tooMany =
+            PropertyList::parse(keysReferringToOneObject(100, longObject(c.marker, mebibyte)));
+        ASSERT_TRUE(tooMany.error);
+        EXPECT_EQ(tooMany.error->code, PropertyList::Malformed);
     }
-    const PropertyList::ParseResult keys = PropertyList::parse(
-        referencedThousandTimes({"\xD1\x02\x03", "\x5F\x12" + bigEndian(1 << 20, 4) + mebibyte, "\x09"}));
+    // Keys cannot be shared at all.
+    const std::string mebibyteKey = longObject(0x50, mebibyte);
+    const PropertyList::ParseResult keys = PropertyList::parse(handMade(
+        {"\xAF\x11" + bigEndian(1024, 2) + std::string(1024, '\x01'), "\xD1\x02\x03", mebibyteKey, "\x09"}));
     ASSERT_TRUE(keys.error);
     EXPECT_EQ(keys.error->code, PropertyList::Malformed);
 }

@@ -4,6 +4,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/HandMadePropertyList.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
@@ -70,6 +71,19 @@ TEST_F(UserDefaultsTest, ValuesPersistInABinaryPropertyList) {
     EXPECT_EQ(defaults.dictionaryForKey("missing"), std::nullopt);
     EXPECT_EQ(defaults.integerForKey("missing"), 0);
     EXPECT_FALSE(defaults.boolForKey("string"));
+}
+
+// A 1 MiB file holding one 1 MiB data value under a hundred keys was read as a hundred copies, and
+// every save wrote each copy out again: a few thousand keys made gigabytes and ended the app at
+// start. Such a file is refused, kept aside by the next save, which writes only what was set.
+TEST_F(UserDefaultsTest, AFileNamingOneLongValueUnderManyKeysIsKeptAsideUnread) {
+    writeBytes(path, keysReferringToOneObject(100, longObject(0x40, 1 << 20)));
+    UserDefaults defaults(path);
+    EXPECT_TRUE(defaults.objectForKey("k0").isNone());
+    EXPECT_TRUE(defaults.setObjectForKey("mine", "own"));
+    EXPECT_EQ(asides(), 1);
+    EXPECT_LT(std::filesystem::file_size(path), 1000u);
+    EXPECT_EQ(UserDefaults(path).stringForKey("own"), "mine");
 }
 
 TEST_F(UserDefaultsTest, ClearRemovesEveryStoredKeyAndKeepsTheRegisteredOnes) {

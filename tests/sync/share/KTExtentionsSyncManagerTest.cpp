@@ -220,10 +220,18 @@ std::vector<BadFile> badFiles() {
                                               {"children", Value::Array{}}})}}});
     const Value foreign(
         Value::Dictionary{{"className", "KTSyncStatusItem"}, {"id", "x"}, {"children", Value::Array{}}});
+    // About 1 MiB on disk, the title stored once; read with a copy in each task it took a hundred
+    // times that, past the bound of sixteen times the file plus 64 MiB.
+    auto oneTitleEverywhere = ZKTreeItem::create<KTLocalDataTreeItem>();
+    const std::string title(1 << 20, 't');
+    for (int i = 0; i < 100; ++i)
+        oneTitleEverywhere->tasksList()->addTaskWithTitle(title);
     return {{"torn", "bplist00\xd1\x01\x02"},
             {"not a property list", "garbage"},
             {"unknown layout", PropertyList::encodeBinary(earlyLayout).bytes},
-            {"another class", PropertyList::encodeBinary(foreign).bytes}};
+            {"another class", PropertyList::encodeBinary(foreign).bytes},
+            {"one long title in every task",
+             ZKTreeItemDictionary::toBinaryPropertyList(*oneTitleEverywhere).bytes}};
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {
