@@ -15,6 +15,7 @@
 #include <memory>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,8 +29,6 @@ constexpr int kAnswerMarginMs = 1000;
 constexpr char kDeadline[] = "deadline ";
 // The deadline's line, kept free in every message.
 constexpr qsizetype kHeaderRoom = 64;
-// Names tried for moving a stray folder aside.
-constexpr int kAsideAttempts = 100;
 
 qint64 monotonicMs() {
     timespec now{};
@@ -52,16 +51,15 @@ QString runtimePath(const char* name) {
     return QString::fromStdString(folder + "/" + name);
 }
 
-// A folder at one of our paths is a leftover: an empty one goes, a full one is moved aside beside
-// it (kept, never emptied). False, with errno, when it stays.
-bool clearFolder(const QByteArray& path) {
-    if (::rmdir(path.constData()) == 0 || (errno != ENOTEMPTY && errno != EEXIST)) return true;
-    for (int attempt = 1; attempt <= kAsideAttempts; ++attempt) {
-        const QByteArray aside = path + ".aside-" + QByteArray::number(attempt);
-        if (::rename(path.constData(), aside.constData()) == 0) return true;
-        if (errno != ENOTEMPTY && errno != EEXIST && errno != ENOTDIR && errno != EISDIR) return false;
-    }
-    return false;
+// What an earlier start left at one of our paths: an empty folder goes; a full folder, or a link
+// (never followed), is moved aside beside it and kept. False, with errno, when it stays.
+bool clearLeftover(const QByteArray& path) {
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0) return true;
+    if (S_ISDIR(info.st_mode) && (::rmdir(path.constData()) == 0 || (errno != ENOTEMPTY && errno != EEXIST)))
+        return true;
+    if (!S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode)) return true;
+    return Paths::moveAside(path.toStdString());
 }
 
 bool peerIsThisUser(const QLocalSocket& socket) {
@@ -138,7 +136,7 @@ InstanceChannel::Listening InstanceChannel::listen() {
         return Listening::Failed;
     }
     const QByteArray lockFile = lockPath.toLocal8Bit();
-    if (!clearFolder(lockFile)) return fail(lockPath);
+    if (!clearLeftover(lockFile)) return fail(lockPath);
     // A link there is not ours to follow: opening it would make or lock its target.
     lockFd_ = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0) return fail(lockPath);
@@ -148,7 +146,7 @@ InstanceChannel::Listening InstanceChannel::listen() {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // Holding the lock, whatever is at the socket's path was left by an instance that ended.
     QLocalServer::removeServer(path);
-    if (!clearFolder(path.toLocal8Bit())) return fail(path);
+    if (!clearLeftover(path.toLocal8Bit())) return fail(path);
     if (!server_->listen(path)) {
         problem_ = path + QStringLiteral(": ") + server_->errorString();
         return Listening::Failed;

@@ -1,7 +1,10 @@
 #include "screens/HVLinkDetector.h"
 
+#include "services/MailLink.h"
+
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <vector>
 
 namespace {
 
@@ -62,18 +65,15 @@ std::optional<QUrl> addressToOpen(const QUrl& url) {
         if (url.host().isEmpty() || url.host() == QStringLiteral("www")) return std::nullopt;
         return url;
     }
-    // A "?" inside the address would be read as the start of the fields by some mail programs.
-    const QString address = url.path();
-    if (scheme != QStringLiteral("mailto") || !address.contains(u'@') || address.contains(u'?')) return std::nullopt;
-    QStringList kept;
-    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyEncoded))
-        if (mailFields().contains(QUrl::fromPercentEncoding(key.toUtf8()).toLower()))
-            kept.append(key + u'=' + value);
-    QUrl mail;
-    mail.setScheme(QStringLiteral("mailto"));
-    mail.setPath(url.path(QUrl::FullyEncoded));
-    if (!kept.isEmpty()) mail.setQuery(kept.join(u'&'));
-    return mail;
+    if (scheme != QStringLiteral("mailto")) return std::nullopt;
+    // Read as text once here; MailLink encodes it once again.
+    std::vector<MailLink::Field> fields;
+    for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        if (mailFields().contains(name.toLower()))
+            fields.push_back({name.toStdString(), value.toStdString()});
+    const auto mail = MailLink::url(url.path(QUrl::FullyDecoded).toStdString(), fields);
+    if (!mail) return std::nullopt;
+    return QUrl(QString::fromStdString(*mail), QUrl::StrictMode);
 }
 
 } // namespace HVLinkDetector

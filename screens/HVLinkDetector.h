@@ -18,7 +18,8 @@ struct Link {
 QList<Link> links(const QString& text);
 // What may be handed to the desktop for an address: http and https with a host as they are; mailto
 // with an address, keeping only its "subject", "body", "cc" and "bcc" fields (others, such as
-// "attach", make some mail programs attach files). None for anything else.
+// "attach", make some mail programs attach files), as MailLink writes them: the same address given
+// again answers the same. None for anything else.
 std::optional<QUrl> addressToOpen(const QUrl& url);
 
 } // namespace HVLinkDetector

@@ -3,6 +3,7 @@
 #include "platform/cloud/UriEncoding.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Workspace.h"
+#include "services/MailLink.h"
 #include "services/ZKService.h"
 
 #include <sys/utsname.h>
@@ -82,11 +83,10 @@ std::string ZKOmbrelyn::supportSubject(const std::string& appName, const std::st
 }
 
 std::string ZKOmbrelyn::mailtoURL(const std::string& address, const std::string& subject, const std::string& body) {
-    return "mailto:" + percentEncode(address, "@") + "?Subject=" + percentEncode(subject) +
-           "&body=" + percentEncode(body);
+    return MailLink::url(address, {{"Subject", subject}, {"body", body}}).value_or(std::string());
 }
 
 bool ZKOmbrelyn::supportWithCustomAppName(const std::string& appName, const std::string& appVersion) {
-    if (supportEmail().empty()) return false;
-    return openUrl(mailtoURL(supportEmail(), supportSubject(appName, appVersion), ""));
+    const std::string url = mailtoURL(supportEmail(), supportSubject(appName, appVersion), "");
+    return !url.empty() && openUrl(url);
 }

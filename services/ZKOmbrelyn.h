@@ -31,7 +31,8 @@ class ZKOmbrelyn {
                                       const std::string& osVersion, const std::string& locale);
     // The same with this machine's values.
     static std::string supportSubject(const std::string& appName, const std::string& appVersion);
-    // "mailto:<address>?Subject=<subject>&body=<body>", each field percent-encoded as a component.
+    // "mailto:<address>?Subject=<subject>&body=<body>" as MailLink makes it (a subject with a line
+    // break is left out); empty for an address it refuses.
     static std::string mailtoURL(const std::string& address, const std::string& subject, const std::string& body);
     // Opens a new mail to the support address in the user's mail program; nothing without one.
     static bool supportWithCustomAppName(const std::string& appName, const std::string& appVersion);

@@ -3,7 +3,9 @@
 #include "platform/foundation/ProcessRole.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <pwd.h>
@@ -14,6 +16,7 @@
 namespace {
 
 const char* const appFolder = "trellune-pro";
+constexpr int kAsideAttempts = 100;
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -122,9 +125,29 @@ std::string runtime() {
     const std::string path = runtimePath();
     makeFolders(path);
     struct stat info {};
+    // Whatever of ours stands where the folder belongs was left there: the folder takes its place.
+    if (lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+        moveAside(path))
+        makeFolders(path);
     if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return "";
     if ((info.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return "";
     return path;
+}
+
+bool moveAside(const std::string& path) {
+    for (int attempt = 1; attempt <= kAsideAttempts; ++attempt) {
+        const std::string aside = path + ".aside-" + std::to_string(attempt);
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (errno == EINVAL) {
+            // A file system that cannot refuse to replace: a name nothing holds, checked just before.
+            struct stat taken {};
+            if (lstat(aside.c_str(), &taken) != 0)
+                return errno == ENOENT && rename(path.c_str(), aside.c_str()) == 0;
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
 }
 
 std::string configHome() {

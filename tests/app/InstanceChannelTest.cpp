@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -148,17 +149,43 @@ TEST_F(InstanceChannelTest, AStrayFolderAtItsPathsIsRemovedOrMovedAsideAndTheSta
     }
 }
 
-// A link at the lock's path was followed: the start made (and locked) the file it names.
-TEST_F(InstanceChannelTest, ALinkAtTheLockPathIsNotFollowedAndIsNamed) {
+// A link left at the lock's path stopped every start ("Too many levels of symbolic links"), and one
+// there must never be followed: opening it would make or lock the file it names.
+TEST_F(InstanceChannelTest, ALinkAtItsPathsIsNeverFollowedAndTheStartListens) {
+    for (const char* name : {"trellune-pro.lock", "trellune-pro.socket"}) {
+        for (const bool dangling : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (dangling ? ", dangling" : ", to a file"));
+            TemporaryFolder runtimeFolder;
+            ScopedEnvironment here{"XDG_RUNTIME_DIR", runtimeFolder.path()};
+            const std::string link = Paths::runtime() + "/" + name;
+            const std::string target = runtimeFolder.path() + "/elsewhere";
+            if (!dangling) std::ofstream(target) << "kept";
+            std::filesystem::create_symlink(target, link);
+            {
+                InstanceChannel start;
+                EXPECT_EQ(start.listen(), InstanceChannel::Listening::Listening)
+                    << start.problem().toStdString();
+                InstanceChannel second;
+                EXPECT_EQ(second.listen(), InstanceChannel::Listening::AnotherInstance);
+            }
+            EXPECT_EQ(std::filesystem::exists(target), !dangling);
+            if (!dangling) {
+                EXPECT_EQ(std::filesystem::file_size(target), 4u);
+            }
+        }
+    }
+}
+
+// A file where the private runtime folder belongs stopped every start ("no private runtime folder").
+TEST_F(InstanceChannelTest, AFileWhereItsFolderBelongsIsMovedAsideAndTheStartListens) {
     TemporaryFolder runtimeFolder;
     ScopedEnvironment here{"XDG_RUNTIME_DIR", runtimeFolder.path()};
-    const std::string lock = Paths::runtime() + "/trellune-pro.lock";
-    const std::string target = runtimeFolder.path() + "/elsewhere";
-    std::filesystem::create_symlink(target, lock);
+    const std::string folder = runtimeFolder.path() + "/trellune-pro";
+    std::ofstream(folder) << "kept";
     InstanceChannel start;
-    EXPECT_EQ(start.listen(), InstanceChannel::Listening::Failed);
-    EXPECT_TRUE(start.problem().startsWith(QString::fromStdString(lock))) << start.problem().toStdString();
-    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(start.listen(), InstanceChannel::Listening::Listening) << start.problem().toStdString();
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(std::filesystem::file_size(folder + ".aside-1"), 4u);
 }
 
 TEST_F(InstanceChannelTest, ALaterStartHandsOverOnlyLinksOfTheKnownSchemes) {

@@ -482,6 +482,34 @@ TEST_F(DetailsWindowTest, TabFromARowLeftWithReturnMovesToTheNextRow) {
     }
 }
 
+// A mail link reached the mail program encoded twice over ("j%25C3%25BCrgen"), or with the line
+// breaks of its subject and cc, which it read as headers of its own.
+TEST_F(DetailsWindowTest, MailLinksInTheNotesOpenTheAddressTheyNameWithoutAddedHeaders) {
+    FakeUrlOpener opener;
+    const struct {
+        const char* note;
+        const char* opened;
+    } cases[] = {
+        {"mailto:j%C3%BCrgen@example.com", "mailto:j%C3%BCrgen@example.com"},
+        {"mailto:info%40example.com", "mailto:info@example.com"},
+        {"mailto:a@example.org?subject=Hi%0D%0ABcc:%20evil@example.net&cc=c@example.org%0D%0AX-Evil:1&body=a%"
+         "0D%0Ab",
+         "mailto:a@example.org?body=a%0D%0Ab"},
+    };
+    open();
+    HVDatailTextView& notes = field(kNoteRowKey);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        showAndFocus(notes);
+        notes.selectAll();
+        QTest::keyClicks(&notes, QString::fromUtf8(c.note));
+        QTest::keyClick(&notes, Qt::Key_Return);
+        opener.opened.clear();
+        click(notes, 3);
+        EXPECT_EQ(opener.opened, (std::vector<std::string>{c.opened}));
+    }
+}
+
 TEST_F(DetailsWindowTest, TheWorkTypeHelpShowsWhenThePointerRestsOnItsButtonOrItIsClicked) {
     details.show();
     details.finishSlide();
@@ -646,6 +674,37 @@ TEST(LinkDetectorTest, MailLinksKeepOnlyTheAddressAndTheMessageFields) {
         SCOPED_TRACE(c.address);
         const auto opened = HVLinkDetector::addressToOpen(QUrl(QString::fromUtf8(c.address)));
         EXPECT_EQ(opened ? opened->toString(QUrl::FullyEncoded).toStdString() : "", c.opened);
+    }
+}
+
+// An encoded address was set as text and encoded again, a layer of "%25" on every pass
+// ("j%25C3%25BCrgen"), and line breaks in the subject or cc went on to the mail program, which read
+// what followed as headers of its own ("Bcc:").
+TEST(LinkDetectorTest, MailLinksAreDecodedOnceAndHeadersGetNoLineBreak) {
+    const struct {
+        const char* address;
+        const char* opened; // empty: not opened
+    } cases[] = {
+        {"mailto:j%C3%BCrgen@example.com", "mailto:j%C3%BCrgen@example.com"},
+        {"mailto:info%40example.com", "mailto:info@example.com"},
+        {"mailto:a%25b@example.com?subject=100%25%20sure", "mailto:a%25b@example.com?subject=100%25%20sure"},
+        {"mailto:a@example.org?subject=Hi%0D%0ABcc:%20evil@example.net&body=Line%0D%0Anext",
+         "mailto:a@example.org?body=Line%0D%0Anext"},
+        {"mailto:a@example.org?cc=c@example.org%0D%0AX-Evil:1&bcc=d@example.org%0Ae@example.net&subject=Hi",
+         "mailto:a@example.org?subject=Hi"},
+        {"mailto:a@example.org%0D%0ABcc:evil@example.net", ""},
+        {"mailto:a@example.org%0Abcc=evil@example.net?subject=x", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const auto opened =
+            HVLinkDetector::addressToOpen(QUrl(QString::fromUtf8(c.address), QUrl::StrictMode));
+        EXPECT_EQ(opened ? opened->toString(QUrl::FullyEncoded).toStdString() : "", c.opened);
+        if (!opened) continue;
+        const auto again =
+            HVLinkDetector::addressToOpen(QUrl(opened->toString(QUrl::FullyEncoded), QUrl::StrictMode));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->toString(QUrl::FullyEncoded), opened->toString(QUrl::FullyEncoded));
     }
 }
 

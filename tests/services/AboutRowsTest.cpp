@@ -129,3 +129,33 @@ TEST(AboutRowsTest, SelectingARowOpensItsPageAndHeadersSelectNothing) {
     EXPECT_TRUE(defaults.boolForKey("WR"));
     ZKOmbrelyn::setSettings({});
 }
+
+// The support row handed line breaks in the address or the subject on to the mail program, which
+// read what followed them as headers of its own ("Bcc:").
+TEST(AboutRowsTest, TheSupportRowOpensAMailToTheAddressWithoutAddedHeaders) {
+    FakeUrlOpener opener;
+    const struct {
+        const char* address;
+        const char* appName;
+        const char* opened; // a prefix; nullptr: nothing opened
+    } cases[] = {
+        {"j\xC3\xBCrgen@maker.example", "Trellune",
+         "mailto:j%C3%BCrgen@maker.example?Subject=Question%20about%20Trellune%20"},
+        {"help@maker.example\r\nBcc: evil@example.net", "Trellune", nullptr},
+        {"help@maker.example", "Trellune\r\nBcc: evil@example.net", "mailto:help@maker.example?body="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        ZKServicesSettings settings;
+        settings.supportEmail = c.address;
+        ZKOmbrelyn::setSettings(settings);
+        opener.opened.clear();
+        const ZKAboutRows::Context context{nullptr, nullptr, c.appName, "2.5", {}};
+        EXPECT_EQ(ZKAboutRows::performRow(2, context), c.opened != nullptr);
+        ASSERT_EQ(opener.opened.size(), c.opened ? 1u : 0u);
+        if (c.opened) {
+            EXPECT_EQ(opener.opened[0].rfind(c.opened, 0), 0u) << opener.opened[0];
+        }
+    }
+    ZKOmbrelyn::setSettings({});
+}

@@ -3,6 +3,7 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -75,9 +76,32 @@ TEST(Paths, RuntimeFolderIsPrivate) {
 
     ScopedEnvironment relative("XDG_RUNTIME_DIR", "run");
     EXPECT_EQ(Paths::runtime(), r + "/home/.cache/trellune-pro/runtime");
-    fs::remove(r + "/home/.cache/trellune-pro/runtime");
-    fs::create_directory_symlink(r + "/run", r + "/home/.cache/trellune-pro/runtime");
-    EXPECT_EQ(Paths::runtime(), ""); // not a folder of ours
+}
+
+// A file or a link where the runtime folder belongs left the app without one; a link is never followed.
+TEST(Paths, WhatStandsWhereTheRuntimeFolderBelongsIsMovedAside) {
+    TemporaryHome root;
+    const std::string r = root.path();
+    ScopedEnvironment noHome("TRELLUNE_HOME", std::nullopt);
+    ScopedEnvironment home("HOME", r + "/home");
+    ScopedEnvironment cache("XDG_CACHE_HOME", std::nullopt);
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const std::string own = r + "/home/.cache/trellune-pro/runtime";
+    fs::create_directories(r + "/home/.cache/trellune-pro");
+    fs::create_directories(r + "/elsewhere");
+    fs::permissions(r + "/elsewhere", fs::perms::all);
+    std::ofstream(own) << "kept";
+    EXPECT_EQ(Paths::runtime(), own);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(own)));
+    EXPECT_EQ(fs::file_size(own + ".aside-1"), 4u);
+
+    fs::remove(own);
+    fs::create_directory_symlink(r + "/elsewhere", own);
+    EXPECT_EQ(Paths::runtime(), own);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(own)));
+    EXPECT_TRUE(fs::is_symlink(own + ".aside-2"));
+    EXPECT_EQ(fs::status(r + "/elsewhere").permissions(), fs::perms::all)
+        << "the link's folder is left as it was";
 }
 
 TEST(Paths, TemporaryFolderIsPrivateAndStable) {

@@ -10,6 +10,7 @@
 #include "tasks/HVFilterTemplateManager.h"
 #include "tasks/KTDefaultTask.h"
 #include "tasks/KTTasksList.h"
+#include "tests/model/support/TestItems.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/tasks/root/StoredLayouts.h"
@@ -350,6 +351,42 @@ TEST_F(RootTest, AContainerStoredOutsideTheListKeepsItsTaskCountThroughReadsAndS
             EXPECT_EQ(listed->totalLastObject(), listed->defaultTask());
             ASSERT_FALSE(ZKTreeItemPlistFile::saveToFile(*root, name, home.path()));
         }
+    }
+}
+
+// A damaged working copy is read item by item at every start and again when its file changes: two
+// reads of the same copy make the same tree and keep the same selection.
+TEST_F(RootTest, TwoReadsOfADamagedCopyMakeTheSameTree) {
+    const Value twin = item("KTTask", "task-write", {}, {{"title", "Twin"}});
+    const Value done = item("KTTask", "task-write", {}, {{"title", "Done"}, {"completionState", 3}});
+    const Value other = item("KTDefaultTask", "KTDefaultTask", {}, {{"isSyncingWithPomodoro", true}});
+    const auto container = [](const char* id, Array children) { return item("KTTasksContainer", id, children); };
+    struct Case {
+        const char* name;
+        Value stored;
+    } cases[] = {
+        {"the selected task twice", withEntryAt({2, 0}, twin)},
+        {"the selected task twice, once done", withEntryAt({2, 0}, done)},
+        {"a container outside the list", withEntryAt({}, container("stray", {done, other}))},
+        {"a second container of the list's id", withEntryAt({2}, container("KTTasksContainer", {done, other}))},
+        {"a task among the records", withEntryAt({2, 1}, done)},
+        {"a task in a task", withEntryAt({2, 0, 0}, done)},
+        {"a container in an item of an unknown class",
+         withEntryAt({}, item("KTTasksLisu", "damaged", {container("stray", {done, other})}))},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.stored.mutableDictionary()["children"].mutableArray()[2].mutableDictionary()["children"].mutableArray()[0]
+            .mutableDictionary()["selectedTaskId"] = "task-write";
+        ASSERT_FALSE(PropertyList::writeBinaryFile(PlistFile::plistFullPathWithPath(home.path(), "copy"), c.stored));
+        const auto read = [&] {
+            return std::dynamic_pointer_cast<KTLocalDataTreeItem>(
+                ZKTreeItemPlistFile::readItem("copy", home.path(), KTLocalDataTreeItem::treeItemClass()).item);
+        };
+        const auto first = read(), second = read();
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(storedFormMaskingFreshIds(*second), storedFormMaskingFreshIds(*first));
+        EXPECT_EQ(second->tasksList()->selectedTaskId(), first->tasksList()->selectedTaskId());
     }
 }
 

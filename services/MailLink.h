@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A new mail for the user's mail program, as one "mailto:" address. The address and the fields are
+// given as text and percent-encoded here, once. A line break starts a new header line in some mail
+// programs, so only the "body" field keeps one: an address holding one answers none, and any other
+// field holding one is left out.
+namespace MailLink {
+
+struct Field {
+    std::string name;
+    std::string value;
+};
+
+// "mailto:<address>?<name>=<value>&…", the fields in their order; none without an "@" in the
+// address, or with a "?" (some mail programs read the fields from there) or a line break in it.
+std::optional<std::string> url(std::string_view address, const std::vector<Field>& fields);
+
+} // namespace MailLink
