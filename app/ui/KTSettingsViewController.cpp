@@ -293,8 +293,8 @@ void KTSettingsViewController::chooseApplications(std::function<void(std::vector
             names += (names.empty() ? "" : ", ") + name;
         // Once the panel has finished with its choice: it goes when it closes.
         Scheduler::main().post([names] {
-            showAlertWithTitle(Bundle::main().localizedString("These apps could not be added to the block list"),
-                               names);
+            showAlertWithTitle(
+                Bundle::main().localizedString("These apps could not be added to the block list"), names);
         });
     });
     panel->open();

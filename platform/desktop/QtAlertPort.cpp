@@ -34,7 +34,8 @@ QMessageBox* makeBox(const AlertPort::Alert& alert, const std::string& checkBoxT
     box->setInformativeText(QString::fromStdString(alert.informativeText));
     // Messages can carry titles and errors from data; Qt would render those as HTML. The
     // box's own setting leaves the informative text's label guessing.
-    for (QLabel* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    for (QLabel* label : box->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     box->setIcon(iconFor(alert.style));
     if (!checkBoxTitle.empty()) box->setCheckBox(new QCheckBox(QString::fromStdString(checkBoxTitle), box));
     QAbstractButton* first = nullptr;

@@ -44,7 +44,8 @@ void GUChangePasswordViewControllerLogic::changePasswordAction() {
         beginRequest(true, false, [this](bool success, const std::optional<ZKError>& error) {
             const bool changed = success || (error && error->domain == ZKAWSErrorDomain &&
                                              error->code == kZKAWSPasswordChangedLoginFailed);
-            if (!success && error && !error->domain.empty() && !alertAndStillShown(localized(describe(*error))))
+            if (!success && error && !error->domain.empty() &&
+                !alertAndStillShown(localized(describe(*error))))
                 return;
             if (changed) screen().popViewController();
         }));
@@ -72,9 +73,10 @@ void GUChangePasswordViewControllerLogic::deleteAccountPressed() {
         defaults_.setIntegerForKey(wrong, kWrongPasswordCountKey);
         defaults_.synchronize();
         if (!alertAndStillShown(
-                wrong < 3 ? localized("You have entered wrong account password. Please check it and try again.")
-                          : withSupport("You have entered wrong account password. Please contact us at %@ "
-                                        "to delete your account.")))
+                wrong < 3
+                    ? localized("You have entered wrong account password. Please check it and try again.")
+                    : withSupport("You have entered wrong account password. Please contact us at %@ "
+                                  "to delete your account.")))
             return;
         screen().emptyField(GUField::DeletionPassword);
         return screen().focusField(GUField::DeletionPassword);

@@ -13,7 +13,8 @@ void ZKAuthorizationControllerLogic::screenDidLeave() {
         screen_.emptyField(field);
 }
 
-bool ZKAuthorizationControllerLogic::alertAndStillShown(const std::string& title, const std::string& message) {
+bool ZKAuthorizationControllerLogic::alertAndStillShown(const std::string& title,
+                                                        const std::string& message) {
     const std::weak_ptr<char> alive = aliveToken();
     showAlertWithTitle(title, message);
     return alive.lock() && !left_;

@@ -349,7 +349,8 @@ TEST_F(SettingsX11Test, ANewCountTypedWhileTheTimerRunsIsAskedAboutOnce) {
         EXPECT_EQ(questionsShown(), 0) << "asked again";
         EXPECT_EQ(settingsObject->valueForKey("pomodorosInPeriodCount").toInt64(), c.stored);
         EXPECT_EQ(skips, c.skips);
-        while (QMessageBox* more = question()) more->reject();
+        while (QMessageBox* more = question())
+            more->reject();
         window.reset();
     }
     AlertPort::setShared(&alerts);
@@ -362,7 +363,8 @@ TEST_F(SettingsX11Test, TabAndShiftTabLeaveABoxThatOnlyListsWhileItsListIsOpen) 
         int section;
         const char* key;
     };
-    const Case cases[] = {{0, "appAppearance"}, {2, "soundPomodoroFinishedIndex"}, {2, "soundRestFinishedIndex"}};
+    const Case cases[] = {
+        {0, "appAppearance"}, {2, "soundPomodoroFinishedIndex"}, {2, "soundRestFinishedIndex"}};
     for (const Case& c : cases) {
         for (const char* move : {"Tab", "shift+Tab"}) {
             SCOPED_TRACE(std::string(c.key) + ", " + move);
@@ -376,7 +378,8 @@ TEST_F(SettingsX11Test, TabAndShiftTabLeaveABoxThatOnlyListsWhileItsListIsOpen) 
             key(move);
             EXPECT_TRUE(waitFor([&] {
                 QWidget* focus = QApplication::focusWidget();
-                return !listing->isPopUpOpen() && focus && focus != listing && focus->window() == window->window();
+                return !listing->isPopUpOpen() && focus && focus != listing &&
+                       focus->window() == window->window();
             })) << "the keyboard is at "
                 << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                                 : "nothing");
