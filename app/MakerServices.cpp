@@ -1,5 +1,7 @@
 #include "app/MakerServices.h"
 
+#include "app/model/LocalOnlyServerSide.h"
+#include "platform/foundation/AlertPort.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Paths.h"
 #include "services/ZKAppStoreLinksManager.h"
@@ -117,8 +119,12 @@ void MakerServices::offerSubscription() {
 }
 
 void MakerServices::askForSubscription(bool check) {
-    // A sign-up that reaches no service would still be recorded as done.
-    if (tracker_.hasServer()) subscription_.askWithCheck(check);
+    // A sign-up that reaches no service would still be recorded as done. The user who asked is
+    // told why nothing opens; the offer made unasked just does not come.
+    if (tracker_.hasServer())
+        subscription_.askWithCheck(check);
+    else if (!check)
+        showAlert(Bundle::main().localizedString(LocalOnlyServerSide::kNoServiceMessage));
 }
 
 const ZKAdvertisingAppsLoader& MakerServices::apps() {

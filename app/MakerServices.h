@@ -48,10 +48,11 @@ class MakerServices : public KTMakerServicesPort {
 
     // A new about window, gone once closed. The first one starts the other-apps list.
     QWidget* makeAboutWindow();
-    // The sign-up form (or the already-subscribed note), asked for by the user; nothing opens while
-    // the tracker has no account service to report to.
+    // The sign-up form (or the already-subscribed note), asked for by the user; while the tracker
+    // has no account service to report to, an alert says so instead.
     void subscribe();
-    // The same form, offered once per installation (when the main window is first built).
+    // The same form, offered once per installation (when the main window is first built); nothing
+    // without an account service.
     void offerSubscription();
 
   private:

@@ -135,14 +135,15 @@ bool KTComboBox::eventFilter(QObject* watched, QEvent* event) {
         if (!lineEdit()->hasSelectedText()) lineEdit()->selectAll();
         return false;
     }
-    if (watched == view() && event->type() == QEvent::KeyPress && isEditable()) {
+    if (watched == view() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        // Tab leaves the box as it does with the list closed.
+        // Tab leaves the box as it does with the list closed, whether the box takes typing or not.
         if (movesFocus(*key)) {
             hidePopup();
             focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
+        if (!isEditable()) return QComboBox::eventFilter(watched, event);
         // Return with no row marked ends the editing of what the box shows.
         const bool ends = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (editsText(*key) || (ends && !view()->currentIndex().isValid())) {

@@ -12,8 +12,8 @@ class QAbstractScrollArea;
 // after it opens, and tells its delegate when it becomes first responder: when the keyboard comes to
 // it from elsewhere in its window, not when its own list closes or its window comes back. Typed text
 // always goes to the box's text, also while the list is open (which then closes), and replaces the
-// whole value after a click or Tab into the box. With the list open, Tab still moves on, and Return
-// ends the editing unless the user has marked a row.
+// whole value after a click or Tab into the box. With the list open, Tab still moves on (also in a
+// box that only lists), and Return ends the editing unless the user has marked a row.
 class KTComboBox : public QComboBox {
     Q_OBJECT
 

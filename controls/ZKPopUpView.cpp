@@ -323,8 +323,10 @@ void ZKPopUpView::controlTextDidEndEditing() {
             newElement_ = false;
             configureView();
         } else {
+            // The view may go while the message waits.
+            QPointer<ZKPopUpView> self(this);
             showAlert(localized("Please enter the task name.").toStdString());
-            restartEditingTitle();
+            if (self) restartEditingTitle();
         }
         return;
     }

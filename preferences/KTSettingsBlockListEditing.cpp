@@ -60,14 +60,15 @@ void KTSettingsViewControllerLogic::blockItemCellViewDidEndEditing(bool fromEdit
     const std::size_t index = std::size_t(editingWebsiteIdx_);
     const std::string old = index < websites.size() ? websites[index] : std::string();
     const bool listed = std::find(websites.begin(), websites.end(), typed) != websites.end();
-    if (!typed.empty() && (typed == old || !listed)) {
+    const bool kept = !typed.empty() && (typed == old || !listed);
+    if (kept)
         b->updateWebsiteAtIndex(typed, editingWebsiteIdx_);
-    } else {
-        if (typed != old && listed)
-            showAlert(Bundle::main().localizedString("This website already exists in the block list"));
+    else
         b->removeWebsiteAtIndex(editingWebsiteIdx_);
-    }
     stopWebsiteEditing(false);
+    // Last: the edit is over before the message's wait, in which the row may end its editing again.
+    if (!kept && typed != old && listed)
+        showAlert(Bundle::main().localizedString("This website already exists in the block list"));
 }
 
 void KTSettingsViewControllerLogic::blockItemCellViewDidCancelEditing() {

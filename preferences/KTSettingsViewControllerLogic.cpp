@@ -196,6 +196,8 @@ void KTSettingsViewControllerLogic::canChangeValueWithIdentifier(const std::stri
     KTSettingsTimerPort* timer = dataSource_ ? dataSource_->timer() : nullptr;
     if (identifier != "pomodorosInPeriodCount" || !changes || !timer || timer->isIdle())
         return completion(true);
+    if (askingToChange_) return;
+    askingToChange_ = true;
     std::weak_ptr<char> alive = alive_;
     ports_.scheduler.post([this, alive, completion = std::move(completion)] {
         if (!alive.lock()) return;
@@ -204,6 +206,7 @@ void KTSettingsViewControllerLogic::canChangeValueWithIdentifier(const std::stri
         alert.buttons = {localizedText("Skip interval"), localizedText("Cancel")};
         ports_.alerts.show(alert, [this, alive, completion](int button) {
             if (!alive.lock()) return;
+            askingToChange_ = false;
             const bool skip = button == 0;
             completion(skip);
             KTSettingsTimerPort* timer = dataSource_ ? dataSource_->timer() : nullptr;

@@ -154,6 +154,9 @@ class KTSettingsViewControllerLogic {
     KTSettingsRowsConteiner rows_;
     bool isTableReloading_ = false;
     std::int64_t editingWebsiteIdx_ = -1;
+    // A change is being asked about: the box reports the same change again as the question takes
+    // its keyboard, and that report must not ask a second time.
+    bool askingToChange_ = false;
     std::optional<OpenEditor> openEditor_;
     std::uint64_t editorSerial_ = 0;
     std::shared_ptr<char> alive_ = std::make_shared<char>();

@@ -85,10 +85,6 @@ QToolButton* barButton(QWidget* parent) {
     return button;
 }
 
-QString withShortcut(const char* format, const QString& name) {
-    return localized(format).replace(QStringLiteral("%@"), name);
-}
-
 } // namespace
 
 KTTasksViewController::KTTasksViewController(KTSettingsWindowOpener& settingsOpener, QWidget* parent)
@@ -122,15 +118,11 @@ KTTasksViewController::KTTasksViewController(KTSettingsWindowOpener& settingsOpe
     searchField_->setFrame(false);
     bottomView_->lower();
 
-    addTaskBtn_->setToolTip(
-        plainToolTip(localized("Add task (⌘N)").replace(QStringLiteral("⌘"), QStringLiteral("Ctrl+"))));
+    addTaskBtn_->setToolTip(plainToolTip(localizedWithKeys("Add task (⌘N)")));
     backButton_->setToolTip(plainToolTip(localized("Timer")));
     filtersButton_->setToolTip(plainToolTip(localized("Filters")));
-    taskCardButton_->setToolTip(
-        plainToolTip(withShortcut("%@ (⇧⌘D)", localized("Task details"))
-                         .replace(QStringLiteral("⇧⌘"), QStringLiteral("Shift+Ctrl+"))));
-    syncControl_->setToolTip(
-        plainToolTip(localized("Synchronize (⌘S)").replace(QStringLiteral("⌘"), QStringLiteral("Ctrl+"))));
+    taskCardButton_->setToolTip(plainToolTip(localizedWithKeys("%@ (⇧⌘D)", localized("Task details"))));
+    syncControl_->setToolTip(plainToolTip(localizedWithKeys("Synchronize (⌘S)")));
 
     connect(backButton_, &QToolButton::clicked, this, [this] { logic_.timerButtonDidPressed(); });
     connect(filtersButton_, &QToolButton::clicked, this, [this] { logic_.showFilters(); });

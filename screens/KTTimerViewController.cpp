@@ -106,8 +106,7 @@ KTTimerViewController::KTTimerViewController(QWidget* parent)
     searchObserver_ = NotificationCenter::defaultCenter().addObserver(
         "KTTasksListDidUpdateSearchResult", nullptr, [this](const Notification&) { taskList_.invalidate(); });
 
-    doneButton_->setToolTip(
-        plainToolTip(localized("%@ (⌘D)").replace(QStringLiteral("%@"), localized("Mark as completed"))));
+    doneButton_->setToolTip(plainToolTip(localizedWithKeys("%@ (⌘D)", localized("Mark as completed"))));
     taskListBtn_->setToolTip(plainToolTip(localized("Task list")));
     optionsBtn_->setToolTip(plainToolTip(localized("Options")));
     updateNewsBtnState();

@@ -1,5 +1,6 @@
 #include "services/ZKRate.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Workspace.h"
@@ -36,7 +37,10 @@ void ZKRate::startWaitingPeriod(double now) {
 }
 
 std::string ZKRate::messageTitle() const {
-    return "Love using " + (appName_.empty() ? environment_.appName : appName_) + "?";
+    std::string title = Bundle::main().localizedString("Love using %@?");
+    if (const auto at = title.find("%@"); at != std::string::npos)
+        title.replace(at, 2, appName_.empty() ? environment_.appName : appName_);
+    return title;
 }
 
 bool ZKRate::isNewVersion() const {

@@ -59,7 +59,7 @@ class ZKRate {
     // ---- Settings ------------------------------------------------------------------------------
     const std::string& appName() const { return appName_; }
     void setAppName(std::string name) { appName_ = std::move(name); }
-    // "Love using <app name>?"
+    // The string table's "Love using %@?" with the app name
     std::string messageTitle() const;
     static const char* message() { return "Please take a moment to rate it.\nThank you for your support!"; }
     static const char* rateButtonLabel() { return "Rate"; }

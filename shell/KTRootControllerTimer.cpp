@@ -206,5 +206,8 @@ void KTRootController::targetReached() {
 }
 
 void KTRootController::promoOnWorkIntervalCompletion() {
-    services_.makerServices.offerToRateAtPoint(0);
+    // Once the tick that ended the interval has returned: the prompt waits in a modal loop, and
+    // the tick's timer does not fire again before its own call is over, so the break would run
+    // unseen behind the prompt.
+    after(0, [this] { services_.makerServices.offerToRateAtPoint(0); });
 }

@@ -4,9 +4,7 @@ namespace {
 
 void refuse(const ZKNetworkUserSessionProtocol::Completion& completion) {
     if (completion)
-        completion(false, ZKError{"LocalOnlyServerSide", 1,
-                                  "No account service is set up for this installation, so the data stays on "
-                                  "this computer."});
+        completion(false, ZKError{"LocalOnlyServerSide", 1, LocalOnlyServerSide::kNoServiceMessage});
 }
 
 } // namespace

@@ -9,6 +9,10 @@ class LocalOnlyServerSide final : public ZKAbstractServerSide {
   public:
     using ZKAbstractServerSide::ZKAbstractServerSide;
 
+    // Why nothing that needs the account service happens; the string table's key.
+    static constexpr const char* kNoServiceMessage =
+        "No account service is set up for this installation, so the data stays on this computer.";
+
     void loginWithEmail(const std::string&, const std::string&, Completion completion) override;
     void signUpWithEmail(const std::string&, const std::string&, const std::string&, bool,
                          Completion completion) override;

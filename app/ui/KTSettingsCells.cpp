@@ -390,10 +390,13 @@ QWidget* shortcutCell(QWidget* parent) {
                 const QKeyCombination combination = sequence[0];
                 if (!isGlobalShortcut(combination) || storedShortcut(other) == QKeySequence(combination)) {
                     recorder->setKeySequence(storedShortcut(key));
-                    return showAlert(
-                        localized("Choose a shortcut with Ctrl, Alt or Super, or a function key, "
-                                  "that the other shortcut does not use")
-                            .toStdString());
+                    // After the recorder's own handling: the rows may be made again while the
+                    // message waits.
+                    return Scheduler::main().post([] {
+                        showAlert(localized("Choose a shortcut with Ctrl, Alt or Super, or a function key, "
+                                            "that the other shortcut does not use")
+                                      .toStdString());
+                    });
                 }
                 Value::Dictionary shortcut;
                 shortcut["keyCode"] = Value(std::int64_t(combination.key()));

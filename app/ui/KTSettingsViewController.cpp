@@ -286,14 +286,16 @@ void KTSettingsViewController::chooseApplications(std::function<void(std::vector
             chosen.push_back(file.toStdString());
         const char* path = std::getenv("PATH");
         const DesktopEntryChoice choice = resolveChosenApplications(chosen, path ? path : "");
-        if (!choice.unresolved.empty()) {
-            std::string names;
-            for (const std::string& name : choice.unresolved)
-                names += (names.empty() ? "" : ", ") + name;
+        completion(choice.paths);
+        if (choice.unresolved.empty()) return;
+        std::string names;
+        for (const std::string& name : choice.unresolved)
+            names += (names.empty() ? "" : ", ") + name;
+        // Once the panel has finished with its choice: it goes when it closes.
+        Scheduler::main().post([names] {
             showAlertWithTitle(
                 Bundle::main().localizedString("These apps could not be added to the block list"), names);
-        }
-        completion(choice.paths);
+        });
     });
     panel->open();
 }

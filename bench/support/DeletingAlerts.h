@@ -8,6 +8,7 @@
 class DeletingAlerts : public AlertPort {
   public:
     void show(const Alert&, Completion completion) override { completion(0); }
+    void runModal(const Alert&) override {}
     void showWithCheckBox(const Alert&, const std::string&, CheckBoxCompletion completion) override {
         completion(0, false);
     }

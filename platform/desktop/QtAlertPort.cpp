@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <memory>
@@ -22,6 +23,34 @@ QMessageBox::Icon iconFor(AlertPort::Style style) {
     return QMessageBox::Warning;
 }
 
+// The box over the active window, with the alert's buttons (the first the default, the last the
+// Escape button) and the check box when it has a title; not shown yet.
+QMessageBox* makeBox(const AlertPort::Alert& alert, const std::string& checkBoxTitle) {
+    QWidget* parent = QApplication::activeWindow();
+    auto* box = new QMessageBox(parent);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setWindowTitle(QString::fromStdString(alert.title));
+    box->setText(QString::fromStdString(alert.message));
+    box->setInformativeText(QString::fromStdString(alert.informativeText));
+    // Messages can carry titles and errors from data; Qt would render those as HTML. The
+    // box's own setting leaves the informative text's label guessing.
+    for (QLabel* label : box->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    box->setIcon(iconFor(alert.style));
+    if (!checkBoxTitle.empty()) box->setCheckBox(new QCheckBox(QString::fromStdString(checkBoxTitle), box));
+    QAbstractButton* first = nullptr;
+    QAbstractButton* last = nullptr;
+    for (const std::string& title : alert.buttons) {
+        last = box->addButton(QString::fromStdString(title), QMessageBox::ActionRole);
+        if (!first) first = last;
+    }
+    if (first) {
+        box->setDefaultButton(static_cast<QPushButton*>(first));
+        box->setEscapeButton(last);
+    }
+    return box;
+}
+
 } // namespace
 
 void QtAlertPort::show(const Alert& alert, Completion completion) {
@@ -30,33 +59,20 @@ void QtAlertPort::show(const Alert& alert, Completion completion) {
     });
 }
 
+void QtAlertPort::runModal(const Alert& alert) {
+    const QPointer<QMessageBox> box = makeBox(alert, {});
+    box->setWindowModality(Qt::ApplicationModal);
+    box->exec();
+    // Gone already when its parent window went while it was up.
+    delete box.data();
+}
+
 void QtAlertPort::showWithCheckBox(const Alert& alert, const std::string& checkBoxTitle,
                                    CheckBoxCompletion completion) {
-    QWidget* parent = QApplication::activeWindow();
-    auto* box = new QMessageBox(parent);
+    QMessageBox* box = makeBox(alert, checkBoxTitle);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    box->setWindowTitle(QString::fromStdString(alert.title));
-    box->setText(QString::fromStdString(alert.message));
-    box->setInformativeText(QString::fromStdString(alert.informativeText));
-    // Messages can carry titles and errors from data; Qt would render those as HTML. The
-    // box's own setting leaves the informative text's label guessing.
-    for (QLabel* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
-    box->setIcon(iconFor(alert.style));
-
-    QCheckBox* checkBox = nullptr;
-    if (!checkBoxTitle.empty()) {
-        checkBox = new QCheckBox(QString::fromStdString(checkBoxTitle), box);
-        box->setCheckBox(checkBox);
-    }
-
-    QList<QAbstractButton*> buttons;
-    for (const std::string& title : alert.buttons)
-        buttons.append(box->addButton(QString::fromStdString(title), QMessageBox::ActionRole));
-    if (!buttons.isEmpty()) {
-        box->setDefaultButton(static_cast<QPushButton*>(buttons.first()));
-        box->setEscapeButton(buttons.last());
-    }
+    QCheckBox* checkBox = box->checkBox();
+    const QList<QAbstractButton*> buttons = box->buttons();
 
     auto answered = std::make_shared<bool>(false);
     QObject::connect(box, &QMessageBox::buttonClicked, box,

@@ -7,6 +7,8 @@
 class QtAlertPort : public AlertPort {
   public:
     void show(const Alert& alert, Completion completion) override;
+    // Application-modal, in a nested event loop.
+    void runModal(const Alert& alert) override;
     void showWithCheckBox(const Alert& alert, const std::string& checkBoxTitle,
                           CheckBoxCompletion completion) override;
     bool isApplicationActive() const override;

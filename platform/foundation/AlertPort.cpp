@@ -15,7 +15,7 @@ void showOkAlert(const std::string& message, const std::string& informativeText)
     alert.message = message;
     alert.informativeText = informativeText;
     alert.buttons = {Bundle::main().localizedString("OK")};
-    port->show(alert, nullptr);
+    port->runModal(alert);
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 #include <vector>
 
 // How core code asks the user something: the UI implements it with real dialogs, tests with a
-// recording fake. Alerts are asynchronous: `show` returns at once and the completion runs on the
-// main thread once a button was chosen.
+// recording fake. Questions are asynchronous: `show` returns at once and the completion runs on the
+// main thread once a button was chosen. Only the simple alerts below are modal (`runModal`).
 class AlertPort {
   public:
     enum class Style { Warning, Informational, Critical };
@@ -25,6 +25,9 @@ class AlertPort {
     virtual ~AlertPort() = default;
 
     virtual void show(const Alert& alert, Completion completion) = 0;
+    // Shows the alert and returns once it was dismissed. Timers and posted work keep running
+    // meanwhile, so the caller checks afterwards that what it goes on with still holds.
+    virtual void runModal(const Alert& alert) = 0;
     // The same with a check box under the message, unticked at first; the completion also learns
     // whether it was ticked. A port without check boxes shows the plain alert and reports it unticked.
     using CheckBoxCompletion = std::function<void(int buttonIndex, bool checked)>;
@@ -41,7 +44,8 @@ class AlertPort {
 };
 
 // An alert with one "OK" button whose main text is the title and whose informative text is the
-// message, shown only while the application is active; nothing when both texts are empty.
+// message, shown only while the application is active; nothing when both texts are empty. Modal:
+// returns once the alert was dismissed.
 void showAlertWithTitle(const std::string& title, const std::string& message);
 // The same with the text as title and no message.
 void showAlert(const std::string& message);

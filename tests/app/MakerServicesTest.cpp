@@ -11,6 +11,7 @@
 #include "sync/ZKUserTracker.h"
 #include "tests/peers/FakeAccountService.h"
 #include "tests/services/ui/WhileModal.h"
+#include "tests/support/FakeAlertPort.h"
 #include "tests/support/FakeWorkspace.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/sync/account/AccountFixture.h"
@@ -176,11 +177,17 @@ TEST_F(MakerServicesTest, TheSignUpIsOfferedOnceAndDecliningSendsNothing) {
     EXPECT_TRUE(service.lines().empty());
 }
 
+// The user's "Subscribe to News & Offers" did nothing at all: no form and no word why.
 TEST_F(MakerServicesTest, WithoutAnAccountServiceNothingIsReportedAndNoSignUpOpens) {
+    FakeAlertPort alerts;
     auto services = launch();
     static_cast<KTMakerServicesPort&>(*services).trackPublicInfo();
     EXPECT_FALSE(offerShowsSignUp([&] { services->offerSubscription(); }));
+    EXPECT_TRUE(alerts.shown().empty()) << "the offer nobody asked for stays silent";
     EXPECT_FALSE(offerShowsSignUp([&] { services->subscribe(); }));
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown()[0].message,
+              "No account service is set up for this installation, so the data stays on this computer.");
     for (const char* key : {"sendqueue", "luRequestDate", "WAS", "SS"})
         EXPECT_TRUE(defaults.objectForKey(key).isNone()) << key;
     EXPECT_TRUE(service.lines().empty());

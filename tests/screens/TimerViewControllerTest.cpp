@@ -140,6 +140,11 @@ TEST_F(TimerViewControllerTest, SkipButtonAndToolTipsFollowTheTimer) {
     }
 }
 
+// The done button's tip named the Mac key (⌘D); the key here is Ctrl+D.
+TEST_F(TimerViewControllerTest, TheDoneButtonsToolTipNamesThisDesktopsKey) {
+    EXPECT_EQ(screen->doneButton()->toolTip().toStdString(), "Mark as completed (Ctrl+D)");
+}
+
 TEST_F(TimerViewControllerTest, TodayLabelReadsTheCountAgainstTheGoal) {
     owner.today = 3;
     scheduler.advance(0.5);

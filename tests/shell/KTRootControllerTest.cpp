@@ -27,6 +27,20 @@ TEST_F(KTRootControllerTest, WorkReachingItsEndPlaysTheSoundAndOffersTheRatingOn
     EXPECT_EQ(audio.sounds.size(), 1u);
 }
 
+// The prompt was offered from inside the tick that ended the work: the break was not set up yet,
+// and while the modal prompt was up the tick's timer never fired again, so the window and the
+// tray kept showing the ended interval though the break ran.
+TEST_F(KTRootControllerTest, TheRatingIsOfferedOnceTheTickThatEndedTheWorkIsOver) {
+    makeController();
+    settings().setIsAutorepeatEnabled(true);
+    startInterval(false);
+    std::optional<bool> breakSetUp;
+    maker.whileRatePromptIsUp = [&] { breakSetUp = timer().isRest(); };
+    scheduler.advance(25 * 60 + 1);
+    EXPECT_EQ(breakSetUp, true);
+    EXPECT_EQ(maker.rateOffers, 1);
+}
+
 TEST_F(KTRootControllerTest, ABreakEndPlaysItsOwnSoundWithoutTheRatingOffer) {
     makeController();
     startInterval(true, 5);

@@ -16,6 +16,11 @@ void FakeAlertPort::show(const Alert& alert, Completion completion) {
     });
 }
 
+void FakeAlertPort::runModal(const Alert& alert) {
+    show(alert, nullptr);
+    if (whileModal_) whileModal_(alert);
+}
+
 void FakeAlertPort::showWithCheckBox(const Alert& alert, const std::string& checkBoxTitle,
                                      CheckBoxCompletion completion) {
     shown_.push_back(alert);

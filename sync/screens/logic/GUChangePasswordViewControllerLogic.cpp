@@ -23,8 +23,7 @@ void GUChangePasswordViewControllerLogic::changePasswordAction() {
     if (!session || !session->isLogin())
         return showAlert(localized("You are not logged in. Please log in to change your password."));
     auto refuse = [this](const char* message, GUField focus) {
-        showAlert(localized(message));
-        screen().focusField(focus);
+        if (alertAndStillShown(localized(message))) screen().focusField(focus);
     };
     const std::string oldPassword = screen().text(GUField::OldPassword);
     if (oldPassword.empty()) return refuse("Please enter the current password", GUField::OldPassword);
@@ -45,7 +44,9 @@ void GUChangePasswordViewControllerLogic::changePasswordAction() {
         beginRequest(true, false, [this](bool success, const std::optional<ZKError>& error) {
             const bool changed = success || (error && error->domain == ZKAWSErrorDomain &&
                                              error->code == kZKAWSPasswordChangedLoginFailed);
-            if (!success && error && !error->domain.empty()) showAlert(localized(describe(*error)));
+            if (!success && error && !error->domain.empty() &&
+                !alertAndStillShown(localized(describe(*error))))
+                return;
             if (changed) screen().popViewController();
         }));
 }
@@ -61,8 +62,9 @@ void GUChangePasswordViewControllerLogic::deleteAccountPressed() {
     if (count > 2) return showAlert(withSupport("Please contact us at %@ to delete your account."));
     const std::string password = screen().text(GUField::DeletionPassword);
     if (password.empty()) {
-        showAlert(localized("Please enter the account password"));
-        return screen().focusField(GUField::DeletionPassword);
+        if (alertAndStillShown(localized("Please enter the account password")))
+            screen().focusField(GUField::DeletionPassword);
+        return;
     }
     AlertPort* port = AlertPort::shared();
     if (!port) return;
@@ -70,10 +72,12 @@ void GUChangePasswordViewControllerLogic::deleteAccountPressed() {
         const std::int64_t wrong = count >= 1 ? count + 1 : 1;
         defaults_.setIntegerForKey(wrong, kWrongPasswordCountKey);
         defaults_.synchronize();
-        showAlert(wrong < 3
-                      ? localized("You have entered wrong account password. Please check it and try again.")
-                      : withSupport("You have entered wrong account password. Please contact us at %@ "
-                                    "to delete your account."));
+        if (!alertAndStillShown(
+                wrong < 3
+                    ? localized("You have entered wrong account password. Please check it and try again.")
+                    : withSupport("You have entered wrong account password. Please contact us at %@ "
+                                  "to delete your account.")))
+            return;
         screen().emptyField(GUField::DeletionPassword);
         return screen().focusField(GUField::DeletionPassword);
     }
@@ -113,9 +117,10 @@ void GUChangePasswordViewControllerLogic::deletionAnswered(int button, const std
 void GUChangePasswordViewControllerLogic::deletionDidEnd(bool success, const std::optional<ZKError>& error) {
     emptyDeletionField();
     if (success && !error) {
-        showAlert(
-            localized("Your request has been sent, account deletion will be completed within 24 hours."));
-        return screen().popViewController();
+        if (alertAndStillShown(
+                localized("Your request has been sent, account deletion will be completed within 24 hours.")))
+            screen().popViewController();
+        return;
     }
     if (error && !error->domain.empty())
         return showAlertWithTitle(localized(describe(*error)),

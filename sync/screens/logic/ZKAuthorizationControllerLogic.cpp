@@ -1,5 +1,6 @@
 #include "sync/screens/logic/ZKAuthorizationControllerLogic.h"
 
+#include "platform/foundation/AlertPort.h"
 #include "platform/foundation/Bundle.h"
 
 ZKAuthorizationControllerLogic::ZKAuthorizationControllerLogic(ZKAuthorizationScreenPort& screen,
@@ -10,6 +11,13 @@ void ZKAuthorizationControllerLogic::screenDidLeave() {
     left_ = true;
     for (GUField field : secretFields())
         screen_.emptyField(field);
+}
+
+bool ZKAuthorizationControllerLogic::alertAndStillShown(const std::string& title,
+                                                        const std::string& message) {
+    const std::weak_ptr<char> alive = aliveToken();
+    showAlertWithTitle(title, message);
+    return alive.lock() && !left_;
 }
 
 std::string ZKAuthorizationControllerLogic::describe(const ZKError& error) {

@@ -79,6 +79,9 @@ class ZKAuthorizationControllerLogic {
     // answers the completion to hand the session: it ends the request, then runs `result` while
     // the logic lives and its screen is shown. Null when a request already runs.
     ZKNetworkUserSessionProtocol::Completion beginRequest(bool indicator, bool disableButton, Result result);
+    // Shows the simple alert, which returns once dismissed (timers run meanwhile): whether the logic
+    // still lives and its screen is still shown, so that what follows may act on it.
+    bool alertAndStillShown(const std::string& title, const std::string& message = {});
     // A weak token of this logic for callbacks that may outlive it.
     std::weak_ptr<char> aliveToken() const { return alive_; }
 

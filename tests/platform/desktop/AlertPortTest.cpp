@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
 #include <utility>
@@ -35,6 +37,28 @@ TEST(AlertPort, SimpleAlertsShowOnlyTextWhileActive) {
         EXPECT_EQ(port.shown()[i].title, "");
         EXPECT_EQ(port.shown()[i].buttons, std::vector<std::string>{"OK"});
     }
+}
+
+// The simple alert returned as soon as it was shown, so its caller went on while it was still up.
+TEST(QtAlertPort, TheSimpleAlertReturnsOnceDismissed) {
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QtAlertPort port;
+    AlertPort::setShared(&port);
+    ASSERT_TRUE(port.isApplicationActive());
+    QString shownText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shownText = box->text();
+        box->buttons().first()->click();
+    });
+    showAlertWithTitle("Unable to Login.", "The password is incorrect");
+    EXPECT_EQ(shownText, "Unable to Login.") << "returned before it was dismissed";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    AlertPort::setShared(nullptr);
 }
 
 TEST(QtAlertPort, ReportsTheIndexOfTheClickedButton) {
@@ -115,6 +139,7 @@ TEST(AlertPort, APortWithoutCheckBoxesReportsTheBoxUnticked) {
     FakeAlertPort fake;
     struct Plain : AlertPort {
         void show(const Alert&, Completion completion) override { completion(1); }
+        void runModal(const Alert&) override {}
         bool isApplicationActive() const override { return true; }
         void beep() override {}
     } plain;

@@ -144,7 +144,10 @@ class FakeWidgetReload : public KTWidgetReloadPort {
 class FakeMakerServices : public KTMakerServicesPort {
   public:
     explicit FakeMakerServices(ShellJournal& journal) : journal_(journal) {}
-    void offerToRateAtPoint(int) override { ++rateOffers; }
+    void offerToRateAtPoint(int) override {
+        ++rateOffers;
+        if (whileRatePromptIsUp) whileRatePromptIsUp();
+    }
     void configureRatePrompt() override { journal_.push_back("rate.configure"); }
     void trackPublicInfo() override { journal_.push_back("tracker.publicInfo"); }
     void configureNewsCenter() override { journal_.push_back("news.configure"); }
@@ -152,6 +155,8 @@ class FakeMakerServices : public KTMakerServicesPort {
     bool tryOpenNewsCenterWithNotification(const Value&) override { return takesNotifications; }
 
     int rateOffers = 0;
+    // Runs as the prompt would be up: an offer is modal.
+    std::function<void()> whileRatePromptIsUp;
     bool takesNotifications = false;
 
   private:

@@ -310,6 +310,84 @@ TEST_F(SettingsX11Test, TheQuestionOfANewCountIsNotCoveredByTheNextList) {
     AlertPort::setShared(&alerts);
 }
 
+// "Long break after" typed and ended with Return while an interval ran asked twice: the edit ended
+// on Return and again as the question took the keyboard. Cancel on the top question restored the
+// old count, and "Skip interval" on the one under it skipped the interval and stored the new count.
+TEST_F(SettingsX11Test, ANewCountTypedWhileTheTimerRunsIsAskedAboutOnce) {
+    struct Case {
+        const char* answer; // the X key that answers the question
+        std::int64_t stored;
+        int skips;
+    };
+    const Case cases[] = {{"Escape", 4, 0}, {"Return", 6, 1}};
+    QtAlertPort realAlerts;
+    AlertPort::setShared(&realAlerts);
+    idle = false;
+    const auto question = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+    const auto questionsShown = [] {
+        int shown = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(widget) && widget->isVisible()) ++shown;
+        return shown;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        settingsObject->setPomodorosInPeriodCount(4);
+        skips = 0;
+        open();
+        showSection(1);
+        click(centreOf(box("pomodorosInPeriodCount")->lineEdit()));
+        pause(600);
+        typeSlowly(QStringLiteral("6"), 300);
+        key("Return");
+        ASSERT_TRUE(waitFor(question));
+        pause(1000);
+        EXPECT_EQ(questionsShown(), 1);
+        key(c.answer);
+        EXPECT_TRUE(waitFor([&] { return questionsShown() == 0; }));
+        pause(1000);
+        EXPECT_EQ(questionsShown(), 0) << "asked again";
+        EXPECT_EQ(settingsObject->valueForKey("pomodorosInPeriodCount").toInt64(), c.stored);
+        EXPECT_EQ(skips, c.skips);
+        while (QMessageBox* more = question())
+            more->reject();
+        window.reset();
+    }
+    AlertPort::setShared(&alerts);
+}
+
+// A box that only lists (the two sounds, Appearance) opens its list 0.3 s after Tab brings it the
+// keyboard; the open list then took Tab and Shift+Tab for itself, so the keyboard stayed in the box.
+TEST_F(SettingsX11Test, TabAndShiftTabLeaveABoxThatOnlyListsWhileItsListIsOpen) {
+    struct Case {
+        int section;
+        const char* key;
+    };
+    const Case cases[] = {
+        {0, "appAppearance"}, {2, "soundPomodoroFinishedIndex"}, {2, "soundRestFinishedIndex"}};
+    for (const Case& c : cases) {
+        for (const char* move : {"Tab", "shift+Tab"}) {
+            SCOPED_TRACE(std::string(c.key) + ", " + move);
+            open();
+            showSection(c.section);
+            KTComboBox* listing = box(c.key);
+            ASSERT_FALSE(listing->isEditable());
+            listing->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(waitFor([&] { return listing->isPopUpOpen() && listOpen(); }));
+            pause(300);
+            key(move);
+            EXPECT_TRUE(waitFor([&] {
+                QWidget* focus = QApplication::focusWidget();
+                return !listing->isPopUpOpen() && focus && focus != listing &&
+                       focus->window() == window->window();
+            })) << "the keyboard is at "
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                : "nothing");
+            window.reset();
+        }
+    }
+}
+
 // The press on "+" took the keyboard from the website being typed, which stored it and made the
 // rows again: the "+" pressed was gone before its click, and the next website went nowhere.
 TEST_F(SettingsX11Test, PlusWhileAWebsiteIsTypedStoresItAndStartsTheNext) {

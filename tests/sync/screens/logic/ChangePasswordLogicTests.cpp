@@ -238,6 +238,30 @@ TEST_F(ChangePasswordLogic, OutcomesOfADeletion) {
     }
 }
 
+// The screen left while the message of a finished request was up; once the message was dismissed
+// the logic went back from the screen the settings window had already left, or moved the focus
+// into it.
+TEST_F(ChangePasswordLogic, AScreenLeftWhileItsMessageIsUpIsNotActedOn) {
+    FakeAlertPort caseAlerts;
+    screen.texts[GUField::DeletionPassword] = "right";
+    logic->deleteAccountPressed();
+    caseAlerts.answer(0);
+    EXPECT_EQ(session.take(), "check right; delete");
+    caseAlerts.setWhileModal([&](const AlertPort::Alert&) { logic->screenDidLeave(); });
+    session.finish(true, std::nullopt);
+    EXPECT_EQ(caseAlerts.shown().back().message,
+              "Your request has been sent, account deletion will be completed within 24 hours.");
+    EXPECT_EQ(screen.take().find("pop"), std::string::npos);
+
+    screen.texts[GUField::DeletionPassword] = "";
+    auto fresh = makeLogic();
+    caseAlerts.setWhileModal([&](const AlertPort::Alert&) { fresh.reset(); });
+    screen.take();
+    fresh->deleteAccountPressed();
+    EXPECT_EQ(caseAlerts.shown().back().message, "Please enter the account password");
+    EXPECT_EQ(screen.take().find("focus DeletionPassword"), std::string::npos);
+}
+
 TEST_F(ChangePasswordLogic, LeavingEmptiesEveryPasswordField) {
     type("o", "n", "n");
     logic->screenDidLeave();
