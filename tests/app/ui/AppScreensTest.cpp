@@ -913,6 +913,20 @@ TEST_F(AppScreensTest, ChoosingReportsWithTheWindowOpenOpensAFreshOne) {
             if (window->isVisible() && window->windowTitle() == localized("About")) return window;
         return static_cast<QWidget*>(nullptr);
     };
+    // A pop-up of the window the choice replaces goes with it, and the next refresh reaches only
+    // the new window.
+    second->popUpView()->showDropList();
+    ASSERT_TRUE(second->popUpView()->dropList()->isVisible());
+    const QPointer<QWidget> dropList = second->popUpView()->dropList();
+    const QPointer<KTReportsWindowController> replaced = second;
+    screens.showWindow(KTScreenFactory::Window::Reports);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(replaced);
+    EXPECT_FALSE(dropList);
+    ASSERT_NE(shownReports(), nullptr);
+    scheduler.advance(1);
+    EXPECT_TRUE(shownReports()->barChartView()->isVisible());
+
     screens.showWindow(KTScreenFactory::Window::About);
     const QPointer<QWidget> about = shownAbout();
     ASSERT_TRUE(about);

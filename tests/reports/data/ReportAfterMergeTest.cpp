@@ -1,4 +1,6 @@
 #include "model/ZKTreeItem.h"
+#include "model/ZKTreeItemChanges.h"
+#include "model/ZKTreeItemTakeOver.h"
 #include "tasks/HVFilterObject.h"
 #include "tasks/HVTag.h"
 #include "tasks/HVTagsContainer.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,15 +53,28 @@ class ReportAfterMergeTest : public ::testing::Test, public ReportFixture {
         opened.setTimeInterval(report.reportTimeInterval());
         return shown(opened);
     }
-    // The other device's change, merged into the live list as the sync engine does when the list
-    // was edited during every round of a merge: the whole tree at once, silently, in one batch.
-    void mergeOtherDevicesChange(const std::function<void(KTTasksList&)>& change) {
+    // How the other device's copy reaches the live list, silently and in one batch: the changes
+    // between the base and the merged tree, the whole tree merged at once (the list was edited
+    // during every round of a merge), or the other copy taken in place of this one.
+    enum class Way { Changes, Whole, Take };
+    void mergeOtherDevicesChange(const std::function<void(KTTasksList&)>& change, Way way) {
         const auto base = std::static_pointer_cast<KTTasksList>(list->copy());
         const auto other = std::static_pointer_cast<KTTasksList>(list->copy());
         other->beginObservation();
         change(*other);
         list->tasksContainer()->performBatch([&] {
-            list->configureTreeItemWithVersionUsingBase(*other, base.get(), ZKTreeItem::mergeOption());
+            switch (way) {
+            case Way::Changes:
+                ZKTreeItemChanges(*base, *other).applyTo(*list, *other);
+                break;
+            case Way::Whole:
+                list->configureTreeItemWithVersionUsingBase(*other, base.get(), ZKTreeItem::mergeOption());
+                break;
+            case Way::Take:
+                ZKTreeItemTakeOver::prepare(*other);
+                ZKTreeItemTakeOver::takeOverMatching(*list, *other);
+                break;
+            }
         });
     }
 };
@@ -82,40 +98,44 @@ TEST_F(ReportAfterMergeTest, TheOtherDevicesChangeMergedIntoTheLiveTreeReachesAn
                  ->setIsSyncingWithPomodoro(false);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        list = ZKTreeItem::create<KTTasksList>();
-        list->setCallBack(this);
-        list->beginObservation();
-        list->tasksContainer()->loadOrCreateFilterObject();
-        report.setList(list.get());
-        report.filterObject()->removeAllTags();
-        auto a = addTask("A");
-        auto b = addTask("B");
-        a->addTag("work");
-        b->addTag("home");
-        const double now = ZKDate::date();
-        record(*a, now - 9000);
-        record(*a, now - 7200);
-        record(*b, now - 3600);
-        report.setTimeIntervalWithIndex(8);
-        report.filterObject()->addTag("work");
-        ASSERT_EQ(shown(report), fresh());
+    for (const auto& [way, wayName] :
+         {std::pair(Way::Changes, "the changes"), std::pair(Way::Whole, "the whole tree"),
+          std::pair(Way::Take, "the other copy taken")})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + wayName);
+            list = ZKTreeItem::create<KTTasksList>();
+            list->setCallBack(this);
+            list->beginObservation();
+            list->tasksContainer()->loadOrCreateFilterObject();
+            report.setList(list.get());
+            report.filterObject()->removeAllTags();
+            auto a = addTask("A");
+            auto b = addTask("B");
+            a->addTag("work");
+            b->addTag("home");
+            const double now = ZKDate::date();
+            record(*a, now - 9000);
+            record(*a, now - 7200);
+            record(*b, now - 3600);
+            report.setTimeIntervalWithIndex(8);
+            report.filterObject()->addTag("work");
+            ASSERT_EQ(shown(report), fresh());
 
-        mergeOtherDevicesChange([&](KTTasksList& other) { c.change(other, b->ID()); });
-        EXPECT_EQ(shown(report), fresh());
-        std::vector<std::string> counted;
-        for (const auto& child : list->tasksContainer()->childItems())
-            if (auto task = std::dynamic_pointer_cast<KTTask>(child); task && task->isSyncingWithPomodoro())
-                counted.push_back(task->ID());
-        EXPECT_EQ(idsOf(list->tasksContainer()->allTasksArray()), counted);
+            mergeOtherDevicesChange([&](KTTasksList& other) { c.change(other, b->ID()); }, way);
+            EXPECT_EQ(shown(report), fresh());
+            std::vector<std::string> counted;
+            for (const auto& child : list->tasksContainer()->childItems())
+                if (auto task = std::dynamic_pointer_cast<KTTask>(child);
+                    task && task->isSyncingWithPomodoro())
+                    counted.push_back(task->ID());
+            EXPECT_EQ(idsOf(list->tasksContainer()->allTasksArray()), counted);
 
-        // And what follows still reaches it.
-        const auto count = report.dataChangeCount();
-        a->setTitle(std::string("A2"));
-        EXPECT_NE(report.dataChangeCount(), count);
-        EXPECT_EQ(shown(report), fresh());
-    }
+            // And what follows still reaches it.
+            const auto count = report.dataChangeCount();
+            a->setTitle(std::string("A2"));
+            EXPECT_NE(report.dataChangeCount(), count);
+            EXPECT_EQ(shown(report), fresh());
+        }
 }
 
 } // namespace
