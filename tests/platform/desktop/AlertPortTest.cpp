@@ -98,6 +98,37 @@ TEST(QtAlertPort, TheSimpleAlertsWaitHoldsASecondAlertAndTheDeletionOfItsWindow)
     AlertPort::setShared(nullptr);
 }
 
+// The application asked to quit (Ctrl+C, SIGTERM, the session's end) while a simple alert waits:
+// the alert's wait and the application's loop both end, so what follows the loop still saves.
+TEST(QtAlertPort, QuittingWhileASimpleAlertWaitsEndsTheWaitAndTheLoop) {
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QtAlertPort port;
+    AlertPort::setShared(&port);
+    bool returned = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [] {
+            ASSERT_TRUE(QApplication::activeModalWidget());
+            QCoreApplication::quit();
+        });
+        showAlert("Saved");
+        returned = true;
+    });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        QCoreApplication::exit(1);
+    });
+    giveUp.start(10000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    AlertPort::setShared(nullptr);
+}
+
 TEST(QtAlertPort, ReportsTheIndexOfTheClickedButton) {
     QtAlertPort port;
     int chosen = -2;
