@@ -61,6 +61,74 @@ TEST(QtAlertPort, TheSimpleAlertReturnsOnceDismissed) {
     AlertPort::setShared(nullptr);
 }
 
+// While a simple alert waits, a timer's work may show a second one over it and a repeating tick
+// goes on; each returns once it is dismissed, the later first. The window under an alert may also
+// be deleted meanwhile: the alert goes with it and returns.
+TEST(QtAlertPort, TheSimpleAlertsWaitHoldsASecondAlertAndTheDeletionOfItsWindow) {
+    auto* window = new QWidget;
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QtAlertPort port;
+    AlertPort::setShared(&port);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    std::vector<std::string> returned;
+    const auto top = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+    QTimer::singleShot(0, [&] {
+        const QMessageBox* first = top();
+        ASSERT_TRUE(first);
+        QTimer::singleShot(0, [&, first] {
+            EXPECT_NE(top(), first) << "the second alert did not show";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }));
+            top()->buttons().first()->click();
+        });
+        showAlert("Second");
+        returned.push_back("Second");
+        EXPECT_EQ(top(), first);
+        QTimer::singleShot(0, [window] { delete window; });
+    });
+    showAlert("First");
+    returned.push_back("First");
+    EXPECT_EQ(returned, (std::vector<std::string>{"Second", "First"}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_GE(ticks, 3);
+    AlertPort::setShared(nullptr);
+}
+
+// The application asked to quit (Ctrl+C, SIGTERM, the session's end) while a simple alert waits:
+// the alert's wait and the application's loop both end, so what follows the loop still saves.
+TEST(QtAlertPort, QuittingWhileASimpleAlertWaitsEndsTheWaitAndTheLoop) {
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QtAlertPort port;
+    AlertPort::setShared(&port);
+    bool returned = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [] {
+            ASSERT_TRUE(QApplication::activeModalWidget());
+            QCoreApplication::quit();
+        });
+        showAlert("Saved");
+        returned = true;
+    });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        QCoreApplication::exit(1);
+    });
+    giveUp.start(10000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    AlertPort::setShared(nullptr);
+}
+
 TEST(QtAlertPort, ReportsTheIndexOfTheClickedButton) {
     QtAlertPort port;
     int chosen = -2;

@@ -313,13 +313,16 @@ TEST_F(SettingsX11Test, TheQuestionOfANewCountIsNotCoveredByTheNextList) {
 // "Long break after" typed and ended with Return while an interval ran asked twice: the edit ended
 // on Return and again as the question took the keyboard. Cancel on the top question restored the
 // old count, and "Skip interval" on the one under it skipped the interval and stored the new count.
+// The edit ends the same way with Tab or a click into another box.
 TEST_F(SettingsX11Test, ANewCountTypedWhileTheTimerRunsIsAskedAboutOnce) {
     struct Case {
+        const char* end;    // the X key that ends the edit, or "click" into the next box
         const char* answer; // the X key that answers the question
         std::int64_t stored;
         int skips;
     };
-    const Case cases[] = {{"Escape", 4, 0}, {"Return", 6, 1}};
+    const Case cases[] = {{"Return", "Escape", 4, 0}, {"Return", "Return", 6, 1}, {"Tab", "Escape", 4, 0},
+                          {"Tab", "Return", 6, 1},    {"click", "Escape", 4, 0},  {"click", "Return", 6, 1}};
     QtAlertPort realAlerts;
     AlertPort::setShared(&realAlerts);
     idle = false;
@@ -331,7 +334,7 @@ TEST_F(SettingsX11Test, ANewCountTypedWhileTheTimerRunsIsAskedAboutOnce) {
         return shown;
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(std::string(c.end) + ", then " + c.answer);
         settingsObject->setPomodorosInPeriodCount(4);
         skips = 0;
         open();
@@ -339,7 +342,10 @@ TEST_F(SettingsX11Test, ANewCountTypedWhileTheTimerRunsIsAskedAboutOnce) {
         click(centreOf(box("pomodorosInPeriodCount")->lineEdit()));
         pause(600);
         typeSlowly(QStringLiteral("6"), 300);
-        key("Return");
+        if (std::string(c.end) == "click")
+            click(centreOf(box("pomodoroLenght")));
+        else
+            key(c.end);
         ASSERT_TRUE(waitFor(question));
         pause(1000);
         EXPECT_EQ(questionsShown(), 1);
