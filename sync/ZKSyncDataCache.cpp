@@ -369,8 +369,7 @@ void ZKSyncDataCache::unarchive(std::shared_ptr<const Value::Data> archive, Tree
         // Let go here: the bytes are freed off the main thread.
         archive.reset();
         answer([tree = std::move(tree), failure, completion = std::move(completion)]() mutable {
-            if (failure) std::rethrow_exception(failure);
-            completion(std::move(tree));
+            completion(std::move(tree), failure);
         });
     });
 }
@@ -480,8 +479,7 @@ void ZKSyncDataCache::loadLastLoadedItems(bool withBackup, MergeBasesCompletion 
             failure = std::current_exception();
         }
         answer([base = std::move(base), backup = std::move(backup), failure, completion]() mutable {
-            if (failure) std::rethrow_exception(failure);
-            completion(std::move(base), std::move(backup));
+            completion(std::move(base), std::move(backup), failure);
         });
     });
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,8 +109,8 @@ class ZKSyncDataCache {
     void archiveSnapshot(EncodedSnapshot snapshot, ArchiveCompletion completion);
     // The tree of an archive (a server copy), read item by item on the queue and prepared there
     // as the working copy's; null for data that holds no tree of the main class's stored layout.
-    // The completion comes as `saveSandboxItem`'s; what the read throws (no memory) is thrown there.
-    using TreeCompletion = std::function<void(ZKTreeItemPtr tree)>;
+    // The completion comes as `saveSandboxItem`'s, with what the read threw (then the tree is null).
+    using TreeCompletion = std::function<void(ZKTreeItemPtr tree, std::exception_ptr failure)>;
     void unarchive(std::shared_ptr<const Value::Data> archive, TreeCompletion completion);
     // Ten times the items of a design-scale tree (210,000): a server copy that lists more is refused
     // as it is read, before it takes the memory of that many items.
@@ -133,8 +134,9 @@ class ZKSyncDataCache {
     // The merge base before its last replacement; null when there is none.
     ZKTreeItemPtr loadLastLoadedItemBackup();
     // Both reads (the backup's only when asked) on the queue while this thread goes on; the
-    // completion comes as `saveSandboxItem`'s.
-    using MergeBasesCompletion = std::function<void(ZKTreeItemPtr base, ZKTreeItemPtr backup)>;
+    // completion comes as `unarchive`'s.
+    using MergeBasesCompletion =
+        std::function<void(ZKTreeItemPtr base, ZKTreeItemPtr backup, std::exception_ptr failure)>;
     void loadLastLoadedItems(bool withBackup, MergeBasesCompletion completion);
     // Stores a new merge base without waiting, first keeping the old one as the backup when asked.
     // The cache takes the item over: nothing else may touch it any more, as the queue reads it,

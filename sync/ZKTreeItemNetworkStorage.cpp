@@ -262,8 +262,10 @@ void ZKTreeItemNetworkStorage::prepare(const ExchangePtr& exchange, std::optiona
     // Read on the cache's queue: the decision is made once the tree is there, on the live tree as
     // it is then, so an edit made meanwhile counts as a local change.
     cache_.unarchive(std::make_shared<const Value::Data>(std::move(*data)),
-                     [this, exchange, serverState](ZKTreeItemPtr tree) {
+                     [this, exchange, serverState](ZKTreeItemPtr tree, std::exception_ptr failure) {
                          guarded(exchange->run, [&] {
+                             // A copy that could not be read fails the sync; nothing is changed.
+                             if (failure) std::rethrow_exception(failure);
                              exchange->server = std::move(tree);
                              decide(exchange, serverState);
                          })();
@@ -297,15 +299,17 @@ void ZKTreeItemNetworkStorage::decide(const ExchangePtr& exchange, std::int64_t 
     if (!exchange->basesRead) {
         const std::optional<bool> byCount = localChangesByCount(exchange->run->local);
         if (serverState == 1 || (serverState == 0 && byCount != false) || (serverState == 2 && !byCount))
-            return cache_.loadLastLoadedItems(serverState == 1, [this, exchange, serverState](ZKTreeItemPtr base,
-                                                                                            ZKTreeItemPtr backup) {
-                guarded(exchange->run, [&] {
-                    exchange->base = std::move(base);
-                    exchange->backup = std::move(backup);
-                    exchange->basesRead = true;
-                    decide(exchange, serverState);
-                })();
-            });
+            return cache_.loadLastLoadedItems(
+                serverState == 1, [this, exchange, serverState](ZKTreeItemPtr base, ZKTreeItemPtr backup,
+                                                                std::exception_ptr failure) {
+                    guarded(exchange->run, [&] {
+                        if (failure) std::rethrow_exception(failure);
+                        exchange->base = std::move(base);
+                        exchange->backup = std::move(backup);
+                        exchange->basesRead = true;
+                        decide(exchange, serverState);
+                    })();
+                });
     }
     const bool localChanges = hasLocalChanges(exchange->run->local, exchange->base);
     switch (serverState) {
@@ -691,9 +695,10 @@ void ZKTreeItemNetworkStorage::loadFromSandbox() {
                 ZKTreeItemDictionary::dataVersionNumber(*data) != StorageNames::kCurrentVersion)
                 return fallBack();
             cache_.unarchive(std::make_shared<const Value::Data>(std::move(*data)),
-                             [this, generation, fallBack](ZKTreeItemPtr server) {
+                             [this, generation, fallBack](ZKTreeItemPtr server, std::exception_ptr failure) {
                                  ZKTreeItemPtr live = item();
-                                 if (!server || !live || generation != serverSide_->sessionGeneration())
+                                 if (failure || !server || !live ||
+                                     generation != serverSide_->sessionGeneration())
                                      return fallBack();
                                  configureRootItemConfigurationWithBlock([&] { live->configureWithItem(*server); });
                                  // Not in the working copy yet: the next sync's end or the quit writes it.

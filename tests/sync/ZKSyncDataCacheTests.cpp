@@ -401,7 +401,7 @@ TEST(SyncDataCache, AServerCopyOfMoreItemsThanAnyTreeHoldsIsRefusedBeforeTheyAre
         ZKTreeItemPtr tree;
         bool answered = false;
         device.engine->syncDataCache().unarchive(std::make_shared<const Value::Data>(c.archive),
-                                                 [&](ZKTreeItemPtr read) {
+                                                 [&](ZKTreeItemPtr read, std::exception_ptr) {
                                                      tree = std::move(read);
                                                      answered = true;
                                                  });

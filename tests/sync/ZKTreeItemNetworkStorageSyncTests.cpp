@@ -310,8 +310,8 @@ TEST_F(SyncedDevice, ALoadAnsweredAfterASignOutAndSignInDoesNotHideTheServerCopy
     EXPECT_EQ(world.alerts.pendingCount(), 1u); // the merge question, as after any login
 }
 
-// A record whose merge throws on the other side's text "boom": what applying another device's copy
-// may do where no code foresaw it.
+// A record that throws where another device's copy may make code throw that nothing foresaw: its
+// merge, on the other side's text "boom"; its read, on the text "unreadable".
 class ThrowsOnMerge : public RecordItem {
   public:
     explicit ThrowsOnMerge(Creation c) : RecordItem(c) { setNeedsReloading(false); }
@@ -326,11 +326,15 @@ class ThrowsOnMerge : public RecordItem {
             throw std::out_of_range("a list of the other side's copy");
         return RecordItem::mergeWithTo(version, local, option);
     }
+    void endLoading() override {
+        RecordItem::endLoading();
+        if (text() == "unreadable") throw std::length_error("a list of the other side's copy");
+    }
 };
 
-// What the merge of another device's copy threw was thrown again on the main thread, out of the
-// loop's task: the application ended at every sync while that copy stayed. The sync fails, the
-// device keeps its tree, and the server keeps its copy.
+// What the merge, or the read, of another device's copy threw was thrown again on the main thread,
+// out of the loop's task: the application ended at every sync while that copy stayed. The sync
+// fails, the device keeps its tree, and the server keeps its copy.
 TEST_F(SyncedDevice, ACopyWhoseMergeThrowsFailsTheSyncAndKeepsTheLocalTree) {
     auto mine = ZKTreeItem::create<ThrowsOnMerge>();
     mine->setID("t");
@@ -339,17 +343,22 @@ TEST_F(SyncedDevice, ACopyWhoseMergeThrowsFailsTheSyncAndKeepsTheLocalTree) {
     device.engine->itemDidChange();
     sync();
     ASSERT_EQ(serverContents(world.server), "a,t=x");
-    ZKTreeItemPtr theirs = ZKTreeItemDictionary::itemWithData(*world.server.data);
-    std::static_pointer_cast<RecordItem>(theirs->childWithId("t"))->setText("boom");
-    world.server.data = archive(*theirs);
-    ++world.server.version;
-    ++world.server.changeMarker;
-    add(device, "b");
-    device.delegate.heard.clear();
-    sync();
-    EXPECT_EQ(device.delegate.take(), "start,fail");
-    EXPECT_EQ(contents(*device.delegate.root), "a,t=x,b");
-    EXPECT_EQ(serverContents(world.server), "a,t=boom");
+    for (const char* text : {"boom", "unreadable"}) {
+        SCOPED_TRACE(text);
+        ZKTreeItemPtr theirs = ZKTreeItemDictionary::itemWithData(*world.server.data);
+        std::static_pointer_cast<RecordItem>(theirs->childWithId("t"))->setText(text);
+        world.server.data = archive(*theirs);
+        const Value::Data copy = *world.server.data;
+        ++world.server.version;
+        ++world.server.changeMarker;
+        add(device, std::string("b") + text);
+        const std::string kept = contents(*device.delegate.root);
+        device.delegate.heard.clear();
+        sync();
+        EXPECT_EQ(device.delegate.take(), "start,fail");
+        EXPECT_EQ(contents(*device.delegate.root), kept);
+        EXPECT_TRUE(world.server.data && *world.server.data == copy);
+    }
 }
 
 TEST_F(SyncedDevice, AFailedDecodeFailsTheSyncAndNeverUploadsOverTheCopy) {

@@ -248,4 +248,19 @@ TEST_F(TreeMergeProperties, ApplyingToTreesWithRepeatedIdsEqualsTheMergeInPlace)
     }
 }
 
+// The local tree may hold an id in several places too (read from a file, or taken from such a
+// copy), whether or not the other side does, and an id may stand in three places or more.
+TEST_F(TreeMergeProperties, ApplyingToALocalTreeRepeatingIdsEqualsTheMergeInPlace) {
+    for (int round = 0; round < 2 * Rounds; ++round) {
+        Sides s = sides();
+        for (int twice = 0; twice < 2; ++twice) {
+            trees.repeatIds(*s.local);
+            if (random.chance(50)) trees.repeatIds(*s.version);
+        }
+        SCOPED_TRACE(shape(*s.local));
+        expectApplyWithTheFrozenTreeEqualsTheMergeInPlace(s, option());
+        if (HasFailure()) return;
+    }
+}
+
 } // namespace
