@@ -115,8 +115,8 @@ void KTRootController::updateTimerSound() {
     const bool running = timer && timer->completionState() == ZKTimerState::Running;
     const bool ticks =
         s->chronometrSoundEnabled() && running && (!timer->isRest() || s->chronometrOnBreakEnabled());
-    // Sent every time, not only when the player's own state says it must change (after a wake that
-    // state may be stale): the player leaves ticking that still sounds alone and remakes the rest.
+    // Sent every time, not only when the player's own state says it must change: after a wake a loop
+    // may report playing yet be silent, and play starts it over.
     if (ticks)
         player.play();
     else

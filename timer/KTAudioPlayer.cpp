@@ -191,10 +191,6 @@ void KTAudioPlayer::play() {
         shortClickAction();
         return;
     }
-    // The shell asks again on every state and settings update: a loop still playing goes on where
-    // it is, since starting it over would cut a tick short. One the sound server dropped (after a
-    // wake, say) is made anew.
-    if (audioPlayer_ && audioPlayer_->isPlaying()) return;
     audioPlayer_ = makeResourceSound(kLoopedTicking);
     if (!audioPlayer_) return;
     audioPlayer_->setVolume(chronometerPlayerVolume());
@@ -208,10 +204,7 @@ void KTAudioPlayer::stop() {
 }
 
 void KTAudioPlayer::synchronyze() {
-    if (!audioPlayer_) return;
-    // Dropped, the loop starts over from its beginning.
-    if (frequency_ == 1.0) audioPlayer_.reset();
-    play();
+    if (audioPlayer_) play();
 }
 
 void KTAudioPlayer::setChronometerVolume(double volume) {

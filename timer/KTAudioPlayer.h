@@ -46,10 +46,9 @@ class KTAudioPlayer {
 
     // Whether the ticking sounds: a recording playing, or the click timer running.
     bool isChronometrActive() const;
-    // Starts the ticking; ticking that already sounds goes on undisturbed.
     void play();
     void stop();
-    // Restarts the looped ticking from its beginning when there is a ticking player.
+    // Restarts the looped ticking when there is one.
     void synchronyze();
     void setChronometerVolume(double volume);
     // Picks the files of the volume's level.

@@ -141,7 +141,6 @@ TEST_F(KTAudioPlayerTest, NoneNeitherPlaysNorMutesTheTicking) {
         player->playSoundAtIndex(value);
     EXPECT_EQ(output.sounds().back(), ticking);
     EXPECT_EQ(ticking->volume, 0.25);
-    ticking->playing = false; // so that a play makes a new loop
     player->play();
     EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 2u); // not deferred
 }
@@ -162,17 +161,8 @@ TEST_F(KTAudioPlayerTest, TickingAskedForDuringAnEndSoundStartsOnceAfterIt) {
     EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 1u);
 
     scheduler.advance(duration - 0.01);
-    EXPECT_EQ(looped->volume, 0.0);
-    scheduler.advance(0.02);
-    // The loop went on under the mute, so the deferred start keeps it.
     EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 1u);
-    EXPECT_TRUE(looped->playing && !looped->dropped);
-    EXPECT_EQ(looped->volume, 0.4);
-
-    looped->playing = false;
-    player->playSoundAtIndex(125);
-    player->play();
-    scheduler.advance(duration + 0.01);
+    scheduler.advance(0.02);
     const auto restarted = output.soundsNamed("clock-ticking-2.wav");
     ASSERT_EQ(restarted.size(), 2u);
     EXPECT_TRUE(restarted.back()->playing && restarted.back()->loops);
@@ -180,26 +170,19 @@ TEST_F(KTAudioPlayerTest, TickingAskedForDuringAnEndSoundStartsOnceAfterIt) {
     EXPECT_TRUE(looped->dropped);
 }
 
-// A second play restarted the looped ticking from its beginning, so every time the shell sent the
-// ticking its state again a tick was cut short.
-TEST_F(KTAudioPlayerTest, PlayLeavesASoundingLoopAloneAndMakesADroppedOneAnew) {
+// After a wake the sound server may have let the loop fall silent while the player still reports it
+// playing; play left such a loop alone, so the ticking stayed silent while the timer ran.
+TEST_F(KTAudioPlayerTest, PlayStartsTheLoopOverEvenWhenItReportsPlaying) {
     auto player = makePlayer();
     player->play();
-    const auto looped = output.sounds().back();
+    const auto stale = output.sounds().back();
+    ASSERT_TRUE(stale->playing);
     player->play();
-    EXPECT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 1u);
-    EXPECT_EQ(looped->playCount, 1);
-    EXPECT_FALSE(looped->dropped);
-
-    looped->playing = false; // the sound server let it go
-    EXPECT_FALSE(player->isChronometrActive());
-    player->play();
-    ASSERT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 2u);
-    EXPECT_TRUE(output.sounds().back()->playing);
-
-    player->synchronyze();
-    ASSERT_EQ(output.soundsNamed("clock-ticking-2.wav").size(), 3u) << "a resynchronisation starts it over";
-    EXPECT_TRUE(output.sounds().back()->playing && output.sounds().back()->loops);
+    const auto ticking = output.soundsNamed("clock-ticking-2.wav");
+    ASSERT_EQ(ticking.size(), 2u);
+    EXPECT_TRUE(stale->dropped);
+    EXPECT_TRUE(ticking.back()->playing && ticking.back()->loops);
+    EXPECT_EQ(ticking.back()->volume, 0.25);
 }
 
 TEST_F(KTAudioPlayerTest, AnEndSoundInSilentModeStillMutes) {
