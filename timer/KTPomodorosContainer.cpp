@@ -296,15 +296,27 @@ std::size_t KTPomodorosContainer::indexOfFirstPomodoroStartingAt(double timeStam
         positions, [&](std::size_t i) { return startOf(*totalChildAtIndex(i)) < timeStamp; });
 }
 
+std::size_t KTPomodorosContainer::indexAfterPomodorosStartingBy(double timeStamp) const {
+    auto positions = std::views::iota(std::size_t{0}, totalChildsCount());
+    return *std::ranges::partition_point(
+        positions, [&](std::size_t i) { return startOf(*totalChildAtIndex(i)) <= timeStamp; });
+}
+
 void KTPomodorosContainer::insertPomodoroInOrder(const std::shared_ptr<KTPomodoro>& pomodoro) {
     // After the records that start at the same moment, as an append followed by a stable sort would.
-    auto positions = std::views::iota(std::size_t{0}, totalChildsCount());
-    const double start = startOf(*pomodoro);
-    const std::size_t index = *std::ranges::partition_point(
-        positions, [&](std::size_t i) { return startOf(*totalChildAtIndex(i)) <= start; });
+    const std::size_t index = indexAfterPomodorosStartingBy(startOf(*pomodoro));
     insertedRecord_ = pomodoro;
     addChild(pomodoro, index);
     insertedRecord_.reset(); // a refused add
+}
+
+void KTPomodorosContainer::insertPomodorosInOrder(const PomodorosArray& ascending) {
+    // Added one by one, each record would move every later one along the list.
+    std::vector<std::pair<std::size_t, ZKTreeItemPtr>> added;
+    added.reserve(ascending.size());
+    for (const auto& pomodoro : ascending)
+        added.emplace_back(indexAfterPomodorosStartingBy(startOf(*pomodoro)) + added.size(), pomodoro);
+    spliceChildItems({}, std::move(added));
 }
 
 void KTPomodorosContainer::sortPomodoros() {
@@ -433,7 +445,8 @@ bool KTPomodorosContainer::keepTaskIndexThroughSplice() {
     index->remove(out);
     for (const auto& item : touched)
         if (item->parent() == this)
-            if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(item)) index->add(*this, std::move(pomodoro));
+            if (auto pomodoro = std::dynamic_pointer_cast<KTPomodoro>(item))
+                index->add(*this, std::move(pomodoro));
     taskIndex_ = std::move(index);
     return true;
 }

@@ -152,6 +152,8 @@ class KTPomodorosContainer : public ZKTreeItem,
     KTPomodoro* countedPomodoroAt(std::size_t index) const;
     // The position of the first child that starts at or after the time stamp (binary search).
     std::size_t indexOfFirstPomodoroStartingAt(double timeStamp) const;
+    // The position after the last child that starts at or before the time stamp (binary search).
+    std::size_t indexAfterPomodorosStartingBy(double timeStamp) const;
 
     // ---- Manual entry ---------------------------------------------------------------------------
     // Moves the record earlier until it overlaps no record (ending 0.1 s before the one it met),
@@ -221,6 +223,8 @@ class KTPomodorosContainer : public ZKTreeItem,
     KTPomodoro* pomodoroAt(std::size_t index) const;
     // Inserts the record among the children at the position its start gives.
     void insertPomodoroInOrder(const std::shared_ptr<KTPomodoro>& pomodoro);
+    // The same for records in ascending start order, put in place together in one splice.
+    void insertPomodorosInOrder(const PomodorosArray& ascending);
     std::uint64_t countWorkPomodorosInTimeInterval(const ZKTimeInterval& range, std::int64_t state) const;
     // Records the completed timer and starts the next interval when auto-repeat goes on; answers
     // whether it started one.

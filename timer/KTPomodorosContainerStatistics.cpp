@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -208,8 +209,7 @@ void KTPomodorosContainer::addPomodorosCount(std::int64_t count, double duration
             made.push_back(std::move(pomodoro));
         }
         beginLoading();
-        for (std::size_t i = 0; i + 1 < made.size(); ++i)
-            insertPomodoroInOrder(made[i]);
+        insertPomodorosInOrder({std::next(made.rbegin()), made.rend()});
         endLoading();
         insertPomodoroInOrder(made.back());
         followRecordIfLater(*made.front()); // the latest of them

@@ -267,6 +267,13 @@ TEST_F(ManualEntry, CountSkipsOverPresentRecordsAndAnnouncesOnlyTheLast) {
     EXPECT_EQ(std::count(list->events.begin(), list->events.end(), "added KTPomodoro"), 1);
 }
 
+TEST_F(ManualEntry, CountPlacedBetweenPresentRecordsKeepsStartOrder) {
+    addRecord(3, false, 0, t0 - 6000, 1500);
+    addRecord(3, false, 0, t0 - 2000, 1500);
+    container.addPomodorosCount(3, 1500, "task");
+    EXPECT_EQ(records(t0), "W0@-9000.2 W0@-7500.1 W0@-6000 W0@-3500.1 W0@-2000");
+}
+
 TEST_F(ManualEntry, BackwardSearchFindsTheLatestOverlapFromTheGivenPosition) {
     addRecord(3, false, 0, day + 1000, 1500);
     addRecord(3, false, 0, day + 3000, 1500);
