@@ -192,7 +192,7 @@ void KTTasksContainer::clearCache() {
     clearCacheDue_ = batchDepth_ > 0;
     if (clearCacheDue_) return;
     if (filterObject_) updateWithFilterObject(filterObject_.get());
-    if (selectedTaskId_) {
+    if (selectedTaskId_ && !idsRepeat()) {
         auto selected = std::dynamic_pointer_cast<KTTask>(childWithId(*selectedTaskId_));
         if (selected && selected->completionState() == 3) setSelectedTaskId(KTTask::defaultTaskID());
     }
@@ -239,7 +239,7 @@ void KTTasksContainer::setSelectedTaskId(std::optional<std::string> id) {
 
 void KTTasksContainer::updateSelectedTaskID() {
     // A list cut down by a take-over would drop a selection the whole list keeps.
-    if (isTakingOverChildren()) return;
+    if (isTakingOverChildren() || idsRepeat()) return;
     const std::optional<std::string> selected = selectedTaskId();
     if (selected == KTTask::defaultTaskID()) return;
     std::shared_ptr<KTTask> task = selected ? taskByID(*selected) : nullptr;
@@ -436,9 +436,16 @@ void KTTasksContainer::treeItemDidConfigure() {
     ZKTreeItem::treeItemDidConfigure();
 }
 
+bool KTTasksContainer::idsRepeat() const {
+    // Until the repeated ids are renewed the lookup may answer with a copy that loses its id, and the
+    // selection would be checked against it: the check waits for the renewal.
+    return !childsCollection().isIndexComplete();
+}
+
 void KTTasksContainer::childIDsWereRenewed() {
     moveDefaultTaskToTheEndOfList();
     clearCache();
+    updateSelectedTaskID();
 }
 
 void KTTasksContainer::endLoading() {
