@@ -654,6 +654,15 @@ TEST(LinkDetectorTest, MailLinksAreDecodedOnceAndHeadersGetNoLineBreak) {
          "mailto:a@example.org?subject=Hi"},
         {"mailto:a@example.org%0D%0ABcc:evil@example.net", ""},
         {"mailto:a@example.org%0Abcc=evil@example.net?subject=x", ""},
+        {"mailto:a@example.org?subject=Hi%0ABcc:evil@example.net&body=x", "mailto:a@example.org?body=x"},
+        {"mailto:a@example.org?subject=Hi%0DBcc:evil@example.net&body=x", "mailto:a@example.org?body=x"},
+        {"mailto:a@x.org?subject=%0D", "mailto:a@x.org"},
+        {"mailto:a@x.org?sub%0Aject=x", "mailto:a@x.org"},
+        {"mailto:a@x.org,b@y.org?to=c@z.org&body=one%0D%0Atwo%0Athree",
+         "mailto:a@x.org%2Cb@y.org?body=one%0D%0Atwo%0Athree"},
+        {"mailto:a@x.org?subject=a%26cc%3Devil@z.org", "mailto:a@x.org?subject=a%26cc%3Devil@z.org"},
+        {"javascript:alert(1)//a@x.org", ""},
+        {"file:///etc/passwd", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
@@ -665,6 +674,27 @@ TEST(LinkDetectorTest, MailLinksAreDecodedOnceAndHeadersGetNoLineBreak) {
             HVLinkDetector::addressToOpen(QUrl(opened->toString(QUrl::FullyEncoded), QUrl::StrictMode));
         ASSERT_TRUE(again);
         EXPECT_EQ(again->toString(QUrl::FullyEncoded), opened->toString(QUrl::FullyEncoded));
+    }
+}
+
+// An encoded NUL went on to the mail program in the address and in the header fields; some mail
+// programs end the text there, so the mail went to, or said, less than the link showed.
+TEST(LinkDetectorTest, MailLinksWithAControlCharacterOpenNoneOrLeaveTheFieldOut) {
+    const struct {
+        const char* address;
+        const char* opened; // empty: not opened
+    } cases[] = {
+        {"mailto:a@example.org%00@evil.net", ""},
+        {"mailto:a@example.org%1B?subject=x", ""},
+        {"mailto:a@example.org?subject=Hi%00Bcc:evil@example.net&body=x", "mailto:a@example.org?body=x"},
+        {"mailto:a@example.org?cc=c@example.org%7F&subject=Hi%09there",
+         "mailto:a@example.org?subject=Hi%09there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const auto opened =
+            HVLinkDetector::addressToOpen(QUrl(QString::fromUtf8(c.address), QUrl::StrictMode));
+        EXPECT_EQ(opened ? opened->toString(QUrl::FullyEncoded).toStdString() : "", c.opened);
     }
 }
 
