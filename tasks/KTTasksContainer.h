@@ -228,8 +228,6 @@ class KTTasksContainer : public ZKTreeItem,
     // Whether the task belongs in the to-do list of the task screen.
     static bool isListed(const KTTask& task, bool hideOther);
     void setStoredSelectedTaskId(std::optional<std::string> id);
-    // Whether children share an id (or have none), until the ids are renewed.
-    bool idsRepeat() const;
     bool shouldHideOther() const;
     void postDidUpdateSearchResult();
     // A new task from the inbox: loaded, asking this container, counted, with the filter's tag.
