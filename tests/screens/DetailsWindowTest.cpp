@@ -639,7 +639,8 @@ TEST(LinkDetectorTest, MailLinksKeepOnlyTheAddressAndTheMessageFields) {
 
 // An encoded address was set as text and encoded again, a layer of "%25" on every pass
 // ("j%25C3%25BCrgen"), and line breaks in the subject or cc went on to the mail program, which read
-// what followed as headers of its own ("Bcc:").
+// what followed as headers of its own ("Bcc:"); an encoded NUL went on too, where some mail programs
+// end the text, so the mail went to, or said, less than the link showed.
 TEST(LinkDetectorTest, MailLinksAreDecodedOnceAndHeadersGetNoLineBreak) {
     const struct {
         const char* address;
@@ -663,27 +664,6 @@ TEST(LinkDetectorTest, MailLinksAreDecodedOnceAndHeadersGetNoLineBreak) {
         {"mailto:a@x.org?subject=a%26cc%3Devil@z.org", "mailto:a@x.org?subject=a%26cc%3Devil@z.org"},
         {"javascript:alert(1)//a@x.org", ""},
         {"file:///etc/passwd", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.address);
-        const auto opened =
-            HVLinkDetector::addressToOpen(QUrl(QString::fromUtf8(c.address), QUrl::StrictMode));
-        EXPECT_EQ(opened ? opened->toString(QUrl::FullyEncoded).toStdString() : "", c.opened);
-        if (!opened) continue;
-        const auto again =
-            HVLinkDetector::addressToOpen(QUrl(opened->toString(QUrl::FullyEncoded), QUrl::StrictMode));
-        ASSERT_TRUE(again);
-        EXPECT_EQ(again->toString(QUrl::FullyEncoded), opened->toString(QUrl::FullyEncoded));
-    }
-}
-
-// An encoded NUL went on to the mail program in the address and in the header fields; some mail
-// programs end the text there, so the mail went to, or said, less than the link showed.
-TEST(LinkDetectorTest, MailLinksWithAControlCharacterOpenNoneOrLeaveTheFieldOut) {
-    const struct {
-        const char* address;
-        const char* opened; // empty: not opened
-    } cases[] = {
         {"mailto:a@example.org%00@evil.net", ""},
         {"mailto:a@example.org%1B?subject=x", ""},
         {"mailto:a@example.org?subject=Hi%00Bcc:evil@example.net&body=x", "mailto:a@example.org?body=x"},
@@ -695,6 +675,11 @@ TEST(LinkDetectorTest, MailLinksWithAControlCharacterOpenNoneOrLeaveTheFieldOut)
         const auto opened =
             HVLinkDetector::addressToOpen(QUrl(QString::fromUtf8(c.address), QUrl::StrictMode));
         EXPECT_EQ(opened ? opened->toString(QUrl::FullyEncoded).toStdString() : "", c.opened);
+        if (!opened) continue;
+        const auto again =
+            HVLinkDetector::addressToOpen(QUrl(opened->toString(QUrl::FullyEncoded), QUrl::StrictMode));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->toString(QUrl::FullyEncoded), opened->toString(QUrl::FullyEncoded));
     }
 }
 
