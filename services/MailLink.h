@@ -7,8 +7,8 @@
 
 // A new mail for the user's mail program, as one "mailto:" address. The address and the fields are
 // given as text and percent-encoded here, once. A line break starts a new header line in some mail
-// programs, so only the "body" field keeps one: an address holding one answers none, and any other
-// field holding one is left out.
+// programs, so only the "body" field keeps one: an address holding one, or another control
+// character, answers none, and any other field holding one is left out.
 namespace MailLink {
 
 struct Field {
@@ -17,7 +17,7 @@ struct Field {
 };
 
 // "mailto:<address>?<name>=<value>&…", the fields in their order; none without an "@" in the
-// address, or with a "?" (some mail programs read the fields from there) or a line break in it.
+// address, or with a "?" (some mail programs read the fields from there) or a control character in it.
 std::optional<std::string> url(std::string_view address, const std::vector<Field>& fields);
 
 } // namespace MailLink

@@ -15,6 +15,13 @@ namespace {
 // Completion times below this count as none; the undated section takes those below kUndated.
 constexpr double kFirstRealCompletionTime = 100;
 constexpr double kUndatedCompletionTime = 10;
+
+// Whether children share an id (or have none). Until the repeated ids are renewed the lookup may
+// answer with a copy that loses its id, and the selection would be checked against it: the check
+// waits for the renewal.
+bool idsRepeat(const ZKTreeItem& container) {
+    return !container.childsCollection().isIndexComplete();
+}
 } // namespace
 
 const ZKTreeItemClass& KTTasksContainer::treeItemClass() {
@@ -192,7 +199,7 @@ void KTTasksContainer::clearCache() {
     clearCacheDue_ = batchDepth_ > 0;
     if (clearCacheDue_) return;
     if (filterObject_) updateWithFilterObject(filterObject_.get());
-    if (selectedTaskId_) {
+    if (selectedTaskId_ && !idsRepeat(*this)) {
         auto selected = std::dynamic_pointer_cast<KTTask>(childWithId(*selectedTaskId_));
         if (selected && selected->completionState() == 3) setSelectedTaskId(KTTask::defaultTaskID());
     }
@@ -239,7 +246,7 @@ void KTTasksContainer::setSelectedTaskId(std::optional<std::string> id) {
 
 void KTTasksContainer::updateSelectedTaskID() {
     // A list cut down by a take-over would drop a selection the whole list keeps.
-    if (isTakingOverChildren()) return;
+    if (isTakingOverChildren() || idsRepeat(*this)) return;
     const std::optional<std::string> selected = selectedTaskId();
     if (selected == KTTask::defaultTaskID()) return;
     std::shared_ptr<KTTask> task = selected ? taskByID(*selected) : nullptr;
@@ -439,6 +446,7 @@ void KTTasksContainer::treeItemDidConfigure() {
 void KTTasksContainer::childIDsWereRenewed() {
     moveDefaultTaskToTheEndOfList();
     clearCache();
+    updateSelectedTaskID();
 }
 
 void KTTasksContainer::endLoading() {

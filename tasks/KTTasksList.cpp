@@ -143,11 +143,22 @@ void KTTasksList::configureWithVersion1Dictionary(const Value& dictionary) {
     treeItemDidConfigure();
 }
 
+namespace {
+
+// The container of its class's own id; else, in a list whose ids a repair renewed (a second list
+// stored under the list's id, whose containers' ids the first list holds), the first of its class.
+template <class T> std::shared_ptr<T> containerOf(const ZKTreeItem& list) {
+    if (auto own = std::dynamic_pointer_cast<T>(list.itemByID(*T::treeItemClass().defaultId()))) return own;
+    for (const auto& child : list.childItems())
+        if (auto container = std::dynamic_pointer_cast<T>(child)) return container;
+    return nullptr;
+}
+
+} // namespace
+
 void KTTasksList::bindContainers() {
-    tasksContainer_ =
-        std::dynamic_pointer_cast<KTTasksContainer>(itemByID(*KTTasksContainer::treeItemClass().defaultId()));
-    pomodorosContainer_ = std::dynamic_pointer_cast<KTPomodorosContainer>(
-        itemByID(*KTPomodorosContainer::treeItemClass().defaultId()));
+    tasksContainer_ = containerOf<KTTasksContainer>(*this);
+    pomodorosContainer_ = containerOf<KTPomodorosContainer>(*this);
     if (tasksContainer_) {
         tasksContainer_->setDataSource(this);
         tasksContainer_->setDelegate(this);
@@ -312,7 +323,7 @@ void KTTasksList::treeItemWithParentDidEvent(ZKTreeItem* item, ZKTreeItem* paren
 }
 
 void KTTasksList::treeItemDidEventForItemsArray(ZKTreeItem* item, ZKTreeItemEventType type,
-                                               const ZKTreeItemArray& items) {
+                                                const ZKTreeItemArray& items) {
     if (item == tasksContainer_.get() && pomodorosContainer_) pomodorosContainer_->tasksMayHaveChanged();
     ZKTreeItemWithTitle::treeItemDidEventForItemsArray(item, type, items);
 }
@@ -330,7 +341,8 @@ void KTTasksList::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTreeIte
                                                                        const Value& newValue) {
     const bool isTask = dynamic_cast<KTTask*>(item) != nullptr;
     if (isTask && key == "dueDate" && tasksContainer_) update();
-    if (isTask && key == "isSyncingWithPomodoro" && pomodorosContainer_) pomodorosContainer_->tasksMayHaveChanged();
+    if (isTask && key == "isSyncingWithPomodoro" && pomodorosContainer_)
+        pomodorosContainer_->tasksMayHaveChanged();
     ZKTreeItemWithTitle::treeItemPropertyValueDidChangeForKeyOldValueNewValue(item, key, oldValue, newValue);
     if (isTask && key == "workTypeID" && tasksContainer_ && selectedTaskId() == item->ID()) updateWorkType();
 }

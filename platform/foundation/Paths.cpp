@@ -129,9 +129,13 @@ std::string runtime() {
     if (lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
         moveAside(path))
         makeFolders(path);
-    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return "";
-    if ((info.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return "";
-    return path;
+    // Checked and narrowed through one descriptor: a link put there meanwhile is not followed.
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return "";
+    const bool own = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+                     ((info.st_mode & 077) == 0 || fchmod(fd, 0700) == 0);
+    close(fd);
+    return own ? path : "";
 }
 
 bool moveAside(const std::string& path) {

@@ -679,7 +679,8 @@ TEST(LinkDetectorTest, MailLinksKeepOnlyTheAddressAndTheMessageFields) {
 
 // An encoded address was set as text and encoded again, a layer of "%25" on every pass
 // ("j%25C3%25BCrgen"), and line breaks in the subject or cc went on to the mail program, which read
-// what followed as headers of its own ("Bcc:").
+// what followed as headers of its own ("Bcc:"); an encoded NUL went on too, where some mail programs
+// end the text, so the mail went to, or said, less than the link showed.
 TEST(LinkDetectorTest, MailLinksAreDecodedOnceAndHeadersGetNoLineBreak) {
     const struct {
         const char* address;
@@ -694,6 +695,20 @@ TEST(LinkDetectorTest, MailLinksAreDecodedOnceAndHeadersGetNoLineBreak) {
          "mailto:a@example.org?subject=Hi"},
         {"mailto:a@example.org%0D%0ABcc:evil@example.net", ""},
         {"mailto:a@example.org%0Abcc=evil@example.net?subject=x", ""},
+        {"mailto:a@example.org?subject=Hi%0ABcc:evil@example.net&body=x", "mailto:a@example.org?body=x"},
+        {"mailto:a@example.org?subject=Hi%0DBcc:evil@example.net&body=x", "mailto:a@example.org?body=x"},
+        {"mailto:a@x.org?subject=%0D", "mailto:a@x.org"},
+        {"mailto:a@x.org?sub%0Aject=x", "mailto:a@x.org"},
+        {"mailto:a@x.org,b@y.org?to=c@z.org&body=one%0D%0Atwo%0Athree",
+         "mailto:a@x.org%2Cb@y.org?body=one%0D%0Atwo%0Athree"},
+        {"mailto:a@x.org?subject=a%26cc%3Devil@z.org", "mailto:a@x.org?subject=a%26cc%3Devil@z.org"},
+        {"javascript:alert(1)//a@x.org", ""},
+        {"file:///etc/passwd", ""},
+        {"mailto:a@example.org%00@evil.net", ""},
+        {"mailto:a@example.org%1B?subject=x", ""},
+        {"mailto:a@example.org?subject=Hi%00Bcc:evil@example.net&body=x", "mailto:a@example.org?body=x"},
+        {"mailto:a@example.org?cc=c@example.org%7F&subject=Hi%09there",
+         "mailto:a@example.org?subject=Hi%09there"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);

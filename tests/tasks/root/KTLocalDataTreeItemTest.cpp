@@ -390,6 +390,55 @@ TEST_F(RootTest, TwoReadsOfADamagedCopyMakeTheSameTree) {
     }
 }
 
+// The selected task stored twice, the second copy done, lost the selection at every read: the done
+// copy was checked before the repeated id was renewed, though the kept copy held the id. A second
+// list stored under the list's own id was kept by a read with a fresh id and lost by the next read
+// of what was saved. What a damaged copy's read keeps, a save and a read keep too.
+TEST_F(RootTest, ADamagedCopyReadSavedAndReadAgainKeepsTheTreeAndTheSelection) {
+    const Value done = item("KTTask", "task-write", {}, {{"title", "Done"}, {"completionState", 3}});
+    const Value other = item("KTDefaultTask", "KTDefaultTask", {}, {{"isSyncingWithPomodoro", true}});
+    const Value secondList = item("KTTasksList", "KTTasksList",
+                                  {item("KTTasksContainer", "KTTasksContainer",
+                                        {item("KTTask", "task-second", {}, {{"title", "Second"}}), other}),
+                                   item("KTPomodorosContainer", "KTPomodorosContainer")});
+    struct Case {
+        const char* name;
+        Value stored;
+        const char* kept; // a task the first read keeps
+    } cases[] = {
+        {"the selected task twice, the second done", withEntryAt({2, 0}, done), "task-write"},
+        {"a second list of the list's id in the root", withEntryAt({}, secondList), "task-second"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.stored.mutableDictionary()["children"]
+            .mutableArray()[2]
+            .mutableDictionary()["children"]
+            .mutableArray()[0]
+            .mutableDictionary()["selectedTaskId"] = "task-write";
+        ASSERT_FALSE(
+            PropertyList::writeBinaryFile(PlistFile::plistFullPathWithPath(home.path(), "copy"), c.stored));
+        const auto read = [&] {
+            return std::dynamic_pointer_cast<KTLocalDataTreeItem>(
+                ZKTreeItemPlistFile::readItem("copy", home.path(), KTLocalDataTreeItem::treeItemClass())
+                    .item);
+        };
+        const auto first = read();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->tasksList()->selectedTaskId(), "task-write");
+        EXPECT_TRUE(first->itemByID(c.kept));
+        ASSERT_FALSE(ZKTreeItemPlistFile::saveToFile(*first, "copy", home.path()));
+        const auto second = read();
+        ASSERT_TRUE(second);
+        EXPECT_EQ(storedFormMaskingFreshIds(*second), storedFormMaskingFreshIds(*first));
+        EXPECT_EQ(second->tasksList()->selectedTaskId(), first->tasksList()->selectedTaskId());
+        auto loaded = ZKTreeItem::create<KTLocalDataTreeItem>();
+        ASSERT_FALSE(ZKTreeItemPlistFile::configureWithFile(*loaded, "copy", home.path()));
+        EXPECT_EQ(storedFormMaskingFreshIds(*loaded), storedFormMaskingFreshIds(*first));
+        EXPECT_EQ(loaded->tasksList()->selectedTaskId(), first->tasksList()->selectedTaskId());
+    }
+}
+
 class StoredLayoutTest : public RootTest, public ::testing::WithParamInterface<int> {};
 
 // Load, select, run one work interval, save, reload: nothing of the stored layout is lost.
