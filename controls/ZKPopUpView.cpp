@@ -300,8 +300,10 @@ void ZKPopUpView::stopEditingTitleField() {
 }
 
 void ZKPopUpView::stopTitleEditing() {
-    if (titleField_->hasFocus()) titleField_->clearFocus(); // ends the entry through focus loss
-    controlTextDidEndEditing();
+    // Ends the entry through focus loss, which may wait in an alert while the view goes.
+    const QPointer<ZKPopUpView> self(this);
+    if (titleField_->hasFocus()) titleField_->clearFocus();
+    if (self) controlTextDidEndEditing();
 }
 
 void ZKPopUpView::restartEditingTitle() {
