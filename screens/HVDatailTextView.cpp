@@ -6,6 +6,7 @@
 #include "screens/HVLinkDetector.h"
 #include "screens/logic/details/DigitText.h"
 
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -197,6 +198,16 @@ void HVDatailTextView::focusInEvent(QFocusEvent* event) {
     ZKTextView::focusInEvent(event);
     viewport()->update();
     if (onFocusIn) onFocusIn();
+}
+
+void HVDatailTextView::dropEvent(QDropEvent* event) {
+    // A drop edits the field as typing does. Where the focus cannot come (the window is not the
+    // active one), nothing would end that editing, so it ends with the drop and the text is stored.
+    setFocus(Qt::MouseFocusReason);
+    const bool focused = hasFocus();
+    if (!focused && onFocusIn) onFocusIn();
+    ZKTextView::dropEvent(event);
+    if (!focused && onFocusMovedAway) onFocusMovedAway();
 }
 
 void HVDatailTextView::focusOutEvent(QFocusEvent* event) {

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -324,6 +325,31 @@ TEST_F(DetailsWindowTest, ATitleTypedJustBeforeTheWindowGoesIsStored) {
         EXPECT_EQ(task->title(), "ABC");
         EXPECT_FALSE(editor().isEdtiting());
         details.finishSlide();
+    }
+}
+
+// Text dropped into a field that was not being edited showed there but was never stored, and the
+// next refill took it away.
+TEST_F(DetailsWindowTest, TextDroppedIntoAFieldIsStored) {
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "the details window active" : "another window active");
+        task->setNote(std::string("see"));
+        open();
+        editor().refresh();
+        HVDatailTextView& notes = field(kNoteRowKey);
+        QApplication::setActiveWindow(active ? notes.window() : &parent);
+        QMimeData data;
+        data.setText(QStringLiteral(" you"));
+        const QPoint at = pointOf(notes, 3);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(notes.viewport(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(notes.viewport(), &drop);
+        ASSERT_EQ(notes.toPlainText(), "see you");
+        if (active) details.endEditing();
+        EXPECT_EQ(task->note(), std::optional<std::string>("see you"));
+        editor().refresh();
+        EXPECT_EQ(notes.toPlainText(), "see you");
     }
 }
 
