@@ -2,6 +2,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/HandMadePropertyList.h"
 #include "tests/support/LogCapture.h"
 #include "tests/sync/SyncFixtures.h"
 
@@ -430,6 +431,7 @@ ZKTreeItemPtr recordsSharingOneLongText() {
 // in each record: a hundred times the file, past the bound of sixteen times the file plus 64 MiB
 // (a few more records made gigabytes and a bad_alloc at every sync). Both are refused as damaged.
 TEST(SyncDataCache, CopiesWhoseRecordsAllNameOneLongTextAreRefused) {
+    const EveryRepeatStoredOnce storedOnce;
     SyncWorld world;
     Device device(world.server);
     const ZKTreeItemPtr root = recordsSharingOneLongText();
@@ -437,7 +439,10 @@ TEST(SyncDataCache, CopiesWhoseRecordsAllNameOneLongTextAreRefused) {
     ASSERT_LT(server.size(), std::size_t(2) << 20);
     ZKTreeItemPtr tree = root;
     device.engine->syncDataCache().unarchive(std::make_shared<const Value::Data>(server),
-                                             [&](ZKTreeItemPtr read) { tree = std::move(read); });
+                                             [&](ZKTreeItemPtr read, std::exception_ptr thrown) {
+                                                 tree = std::move(read);
+                                                 EXPECT_FALSE(thrown);
+                                             });
     world.scheduler.advance(0);
     EXPECT_EQ(tree, nullptr);
 

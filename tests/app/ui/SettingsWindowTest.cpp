@@ -584,6 +584,8 @@ TEST_F(SettingsWindowTest, TheShortcutRecordersTakeOnlyKeysThatCanBeGrabbedForTh
         } else {
             EXPECT_EQ(stored, before);
             EXPECT_EQ(recorder->keySequence(), shown);
+            EXPECT_EQ(alerts.shown().size(), alertsBefore) << "posted, not inside the recorder's handling";
+            settle();
             EXPECT_EQ(alerts.shown().size(), alertsBefore + 1);
         }
     }
