@@ -16,6 +16,10 @@ namespace detail {
 class UniqueObjects;
 }
 
+// A text repeated past what a reader's bound allows for copies is stored again, so that every file
+// written here reads back. Tests that make a hostile file, as another program could, turn that off.
+void storeEveryRepeatOnceForTesting(bool on);
+
 // Writes a binary property list from a walk in pre-order, so that data held in another shape need
 // not become a Value tree first. A container is added with its entry count and its references are
 // set as its entries are added: a dictionary's keys (in sorted order) first, then its values. The
@@ -75,6 +79,7 @@ class BinaryEncoder {
     std::unique_ptr<detail::UniqueObjects> texts_, scalars_;
     std::deque<Value> kept_;
     std::size_t estimatedSize_ = 0;
+    std::uint64_t repeatedCost_ = 0; // bytes the reader decodes again for repeated texts
     unsigned refSize_ = 1;
     std::string out_;
     std::u16string utf16_;

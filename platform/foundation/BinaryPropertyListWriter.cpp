@@ -6,6 +6,7 @@
 #include "platform/foundation/PropertyList_p.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -103,6 +104,17 @@ class UniqueObjects {
 };
 
 namespace {
+
+// What repeated texts may cost a reader beside the file: well inside its bound of 16 bytes a file
+// byte and 64 MiB, since estimates run ahead of the bytes written.
+constexpr std::uint64_t kRepeatCostPerByte = 2;
+constexpr std::uint64_t kRepeatCostAllowance = 48 << 20;
+
+std::atomic<bool> everyRepeatOnce = false;
+
+bool isAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::uint8_t(c) < 0x80; });
+}
 
 // Sizes are 1, 2, 4 or 8 bytes.
 void putBigEndian(char* at, std::uint64_t value, unsigned size) {
@@ -227,6 +239,10 @@ BinaryEncoder::Container BinaryEncoder::dictionary(std::size_t entries, int dept
     return {add(Object(Object::DictionaryTag, entries)), slot};
 }
 
+void storeEveryRepeatOnceForTesting(bool on) {
+    everyRepeatOnce = on;
+}
+
 BinaryEncoder::Ref BinaryEncoder::text(const std::string& text) {
     return collectText(text, nullptr, false);
 }
@@ -240,8 +256,18 @@ BinaryEncoder::Ref BinaryEncoder::collectText(const std::string& text, const Val
     std::uint64_t found =
         texts_->findOrAdd(std::hash<std::string_view>()(text), ref,
                           [&](std::uint64_t other) { return objects_[other].text() == text; });
-    if (found != ref) return found;
-    if (!isValidUtf8(text)) throw Failure{Unstorable, "a string is not valid UTF-8"};
+    if (found != ref) {
+        // Readers copy a text at each reference, and their bound counts every one; past a share of
+        // that bound a repeat is written out again, so that every file written here reads back.
+        const std::uint64_t cost = isAscii(text) ? text.size() : 2 * text.size();
+        if (everyRepeatOnce ||
+            repeatedCost_ + cost <= kRepeatCostPerByte * estimatedSize_ + kRepeatCostAllowance) {
+            repeatedCost_ += cost;
+            return found;
+        }
+    } else if (!isValidUtf8(text)) {
+        throw Failure{Unstorable, "a string is not valid UTF-8"};
+    }
     estimatedSize_ += text.size() + 10;
     return value ? add(Object(keep(*value, copy))) : add(Object(text));
 }
@@ -380,10 +406,7 @@ void BinaryEncoder::appendInteger(std::uint64_t nonNegative) {
 }
 
 void BinaryEncoder::appendText(const std::string& text) {
-    bool ascii = true;
-    for (char c : text)
-        ascii = ascii && std::uint8_t(c) < 0x80;
-    if (ascii) {
+    if (isAscii(text)) {
         appendMarker(0x50, text.size());
         out_.append(text);
         return;

@@ -2,6 +2,7 @@
 #include "model/ZKTreeItemDictionary.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/calendar/MirrorFixture.h"
+#include "tests/support/HandMadePropertyList.h"
 #include "util/ZKNotFound.h"
 
 #include <filesystem>
@@ -217,6 +218,7 @@ TEST_F(CalendarSyncManager, DamagedStoredStateHarmsNothing) {
 // on disk) was read with a copy of it in each task, past the bound of sixteen times the file plus
 // 64 MiB. It reads as no base, as a damaged one does.
 TEST_F(CalendarSyncManager, AStoredBaseNamingOneLongTitleInEveryTaskIsNotRead) {
+    const EveryRepeatStoredOnce storedOnce;
     auto task = ZKTreeItem::create<KTTask>();
     task->setTitle("T");
     Value::Dictionary stored = ZKTreeItemDictionary::toDictionary(*task);

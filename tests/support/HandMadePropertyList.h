@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/foundation/BinaryPropertyListEncoder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Binary property lists made byte by byte, for files no writer of ours would make.
+// Binary property lists made byte by byte, or by our writer as it would not store them, for files
+// no writer of ours would make.
 
 inline std::string bigEndian(std::uint64_t value, unsigned size) {
     std::string out;
@@ -49,3 +52,12 @@ inline std::string keysReferringToOneObject(std::size_t keys, const std::string&
     objects.push_back(value);
     return handMade(objects);
 }
+
+// While it lives, our writer stores every repeated text once, as another program's may: for files
+// whose copies of one text cost a reader more than its bound allows.
+struct EveryRepeatStoredOnce {
+    EveryRepeatStoredOnce() { PropertyList::storeEveryRepeatOnceForTesting(true); }
+    ~EveryRepeatStoredOnce() { PropertyList::storeEveryRepeatOnceForTesting(false); }
+    EveryRepeatStoredOnce(const EveryRepeatStoredOnce&) = delete;
+    EveryRepeatStoredOnce& operator=(const EveryRepeatStoredOnce&) = delete;
+};

@@ -463,28 +463,32 @@ TEST(PropertyList, UnstorableValuesAreRefused) {
     EXPECT_TRUE(PropertyList::encodeBinary(tooDeep).error);
 }
 
-// Our reader refused what our writer made: 20,000 records sharing one long note (stored once) were
-// counted as 20,000 notes and passed the size allowance. Each reference counts as a copy, since
-// readers of records copy the note into each; notes that fit the bound that way read back.
+// Our reader refused what our writer made: 10,000 records sharing one long note (stored once) were
+// counted as 10,000 notes, past the reader's bound, and a working copy like that could not be opened
+// again. The writer stores a repeat once only while the copies stay well inside that bound.
 TEST(PropertyList, TextSharedByManyRecordsIsReadBackWithinTheBound) {
-    const auto records = [](std::size_t noteBytes) {
-        const Value note = Value::sharedText(std::make_shared<const std::string>(noteBytes, 'n'));
+    const struct {
+        std::size_t noteBytes;
+        const char* note; // "é" makes a note of two-byte characters
+        std::size_t atMostBytes;
+    } cases[] = {{2000, "n", 1'000'000}, {8000, "n", 100'000'000}, {8000, "\xC3\xA9", 200'000'000}};
+    for (const auto& c : cases) {
+        std::string text;
+        while (text.size() < c.noteBytes)
+            text += c.note;
+        SCOPED_TRACE(text.substr(0, 2) + " " + std::to_string(c.noteBytes));
+        const Value note = Value::sharedText(std::make_shared<const std::string>(text));
         Value::Array records;
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 10000; ++i)
             records.push_back(Value::Dictionary{{"note", note}, {"number", i}});
         const PropertyList::EncodeResult encoded = PropertyList::encodeBinary(records);
-        EXPECT_FALSE(encoded.error);
-        EXPECT_LT(encoded.bytes.size(), 2'000'000u);
-        return PropertyList::parse(encoded.bytes);
-    };
-    const PropertyList::ParseResult parsed = records(2000);
-    ASSERT_FALSE(parsed.error) << parsed.error->message;
-    ASSERT_EQ(parsed.value->array().size(), 20000u);
-    EXPECT_EQ(parsed.value->array()[19999]["note"].text(), std::string(2000, 'n'));
-
-    const PropertyList::ParseResult tooMany = records(8000); // 160 MB of notes in copies
-    ASSERT_TRUE(tooMany.error);
-    EXPECT_EQ(tooMany.error->code, PropertyList::Malformed);
+        ASSERT_FALSE(encoded.error);
+        EXPECT_LT(encoded.bytes.size(), c.atMostBytes);
+        const PropertyList::ParseResult parsed = PropertyList::parse(encoded.bytes);
+        ASSERT_FALSE(parsed.error) << parsed.error->message;
+        ASSERT_EQ(parsed.value->array().size(), 10000u);
+        EXPECT_EQ(parsed.value->array()[9999]["note"].text(), text);
+    }
 }
 
 // A 1 MiB text or data value referenced a hundred times in a 1 MiB file read as one shared value,

@@ -5,6 +5,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "sync/share/KTSyncStatusItem.h"
+#include "tests/support/HandMadePropertyList.h"
 #include "tests/support/LogCapture.h"
 #include "tests/sync/share/ShareFixture.h"
 
@@ -209,6 +210,7 @@ struct BadFile {
 };
 
 std::vector<BadFile> badFiles() {
+    const EveryRepeatStoredOnce storedOnce;
     const Value earlyLayout(Value::Dictionary{
         {"className", "KTLocalDataTreeItem"},
         {"id", "KTLocalDataTreeItem"},
