@@ -5,22 +5,17 @@
 // is printed for each. Offscreen Qt.
 
 #include "app/model/LocalDataRootModel.h"
-#include "bench/support/DeletingAlerts.h"
-#include "bench/support/RatioReporter.h"
-#include "platform/foundation/AlertPort.h"
-#include "platform/foundation/Clock.h"
+#include "bench/support/CountBenchmarks.h"
 #include "screens/KTEditePomodorosCount.h"
 #include "screens/logic/details/KTIntervalCount.h"
 #include "tasks/KTLocalDataTreeItem.h"
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksList.h"
-#include "tasks/StoredClasses.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -97,20 +92,7 @@ BENCHMARK(BM_LowerCountListShown)->Arg(1'000)->Arg(9'999)->Unit(benchmark::kMill
 } // namespace
 
 int main(int argc, char** argv) {
-    registerStoredClasses();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Clock::setFixedNow(kNow);
-    DeletingAlerts alerts;
-    AlertPort::setShared(&alerts);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter(1'000, 9'999, RatioReporter::Time::Cpu, [](const std::string& name, double ratio) {
-        std::printf("%s: 9,999 takes %.2fx the CPU time of 1,000\n", name.c_str(), ratio);
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    AlertPort::setShared(nullptr);
-    Clock::setFixedNow(std::nullopt);
-    return 0;
+    return runCountBenchmarks(argc, argv, kNow, "");
 }

@@ -3,18 +3,13 @@
 // 9,999, and lowering it back to 0 (the question answered Delete at once). Prints the ratio of
 // 9,999 to 1,000 for each, which must stay within 15.
 
-#include "bench/support/DeletingAlerts.h"
+#include "bench/support/CountBenchmarks.h"
 #include "bench/support/DesignScaleRoot.h"
-#include "bench/support/RatioReporter.h"
-#include "platform/foundation/AlertPort.h"
-#include "platform/foundation/Clock.h"
 #include "screens/logic/details/KTIntervalCount.h"
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksList.h"
-#include "tasks/StoredClasses.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -71,18 +66,5 @@ BENCHMARK(BM_LowerCountToZero)->Arg(1'000)->Arg(9'999)->Unit(benchmark::kMillise
 } // namespace
 
 int main(int argc, char** argv) {
-    registerStoredClasses();
-    Clock::setFixedNow(kNow);
-    DeletingAlerts alerts;
-    AlertPort::setShared(&alerts);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter(1'000, 9'999, RatioReporter::Time::Cpu, [](const std::string& name, double ratio) {
-        std::printf("%s: 9,999 takes %.2fx the CPU time of 1,000 (at most 15x)\n", name.c_str(), ratio);
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    AlertPort::setShared(nullptr);
-    Clock::setFixedNow(std::nullopt);
-    return 0;
+    return runCountBenchmarks(argc, argv, kNow, " (at most 15x)");
 }
