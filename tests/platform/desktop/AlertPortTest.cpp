@@ -15,6 +15,13 @@
 
 namespace {
 
+// Shows `window` and waits until it is the active one, as the window under a user's alert is.
+bool activate(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 TEST(AlertPort, SimpleAlertsShowOnlyTextWhileActive) {
     FakeAlertPort port;
     showAlert("");
@@ -42,9 +49,7 @@ TEST(AlertPort, SimpleAlertsShowOnlyTextWhileActive) {
 // The simple alert returned as soon as it was shown, so its caller went on while it was still up.
 TEST(QtAlertPort, TheSimpleAlertReturnsOnceDismissed) {
     QWidget window;
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(activate(window));
     QtAlertPort port;
     AlertPort::setShared(&port);
     ASSERT_TRUE(port.isApplicationActive());
@@ -66,9 +71,7 @@ TEST(QtAlertPort, TheSimpleAlertReturnsOnceDismissed) {
 // be deleted meanwhile: the alert goes with it and returns.
 TEST(QtAlertPort, TheSimpleAlertsWaitHoldsASecondAlertAndTheDeletionOfItsWindow) {
     auto* window = new QWidget;
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(activate(*window));
     QtAlertPort port;
     AlertPort::setShared(&port);
     int ticks = 0;
@@ -102,9 +105,7 @@ TEST(QtAlertPort, TheSimpleAlertsWaitHoldsASecondAlertAndTheDeletionOfItsWindow)
 // the alert's wait and the application's loop both end, so what follows the loop still saves.
 TEST(QtAlertPort, QuittingWhileASimpleAlertWaitsEndsTheWaitAndTheLoop) {
     QWidget window;
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(activate(window));
     QtAlertPort port;
     AlertPort::setShared(&port);
     bool returned = false;
