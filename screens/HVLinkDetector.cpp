@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -16,8 +18,19 @@ const QRegularExpression& candidates() {
     return expression;
 }
 
-// Punctuation that ends a sentence rather than the address, and closing brackets the address did not open.
+// Punctuation that ends a sentence rather than the address, and closing brackets the address did not
+// open. Each bracket is counted once: a walk back over a long run of them stays linear.
 qsizetype trimmedLength(QStringView text) {
+    struct Pair {
+        char16_t open, close;
+        qsizetype opened = 0, closed = 0;
+    };
+    std::array<Pair, 3> pairs{{{u'(', u')'}, {u'[', u']'}, {u'{', u'}'}}};
+    for (const QChar c : text)
+        for (Pair& pair : pairs) {
+            if (c == pair.open) ++pair.opened;
+            if (c == pair.close) ++pair.closed;
+        }
     qsizetype length = text.size();
     while (length > 0) {
         const QChar last = text[length - 1];
@@ -25,10 +38,10 @@ qsizetype trimmedLength(QStringView text) {
             --length;
             continue;
         }
-        const QChar open = last == u')' ? u'(' : last == u']' ? u'[' : last == u'}' ? u'{' : QChar();
-        if (open.isNull()) break;
-        const QStringView kept = text.first(length);
-        if (kept.count(open) >= kept.count(last)) break;
+        const auto pair =
+            std::find_if(pairs.begin(), pairs.end(), [last](const Pair& p) { return last == p.close; });
+        if (pair == pairs.end() || pair->opened >= pair->closed) break;
+        --pair->closed;
         --length;
     }
     return length;

@@ -681,6 +681,44 @@ TEST(LinkDetectorTest, MarksOnlyWebAndMailAddresses) {
     }
 }
 
+TEST(LinkDetectorTest, EndsBeforeTrailingPunctuationAndBracketsTheAddressDidNotOpen) {
+    const struct {
+        const char* text;
+        const char* marked; // the text the link covers
+    } cases[] = {
+        {"(see http://a.example/x).", "http://a.example/x"},
+        {"http://a.example/wiki/A_(b)).", "http://a.example/wiki/A_(b)"},
+        {"http://a.example/((x)", "http://a.example/((x)"},
+        {"http://a.example/(x)])", "http://a.example/(x)"},
+        {"[http://a.example/[x]]],", "http://a.example/[x]"},
+        {"{http://a.example/{x}}}", "http://a.example/{x}"},
+        {"http://a.example/x?)!';:", "http://a.example/x"},
+        {"http://a.example/x).).", "http://a.example/x"},
+        {"http://a.example/x)(", "http://a.example/x)("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const auto links = HVLinkDetector::links(text);
+        ASSERT_EQ(links.size(), 1);
+        EXPECT_EQ(text.mid(links[0].start, links[0].length).toStdString(), c.marked);
+    }
+}
+
+// A link followed by a long run of closing brackets took seconds on the main thread: every bracket
+// taken off recounted the link. The runs here would take hours counted that way.
+TEST(LinkDetectorTest, LongRunsAfterALinkAreTrimmedInOnePass) {
+    constexpr qsizetype run = 2'000'000;
+    const QString link = QStringLiteral("http://a.example/x");
+    for (const QString& tail : {QString(run, u')'), QString(run, u']'), QStringLiteral(".)").repeated(run / 2)}) {
+        SCOPED_TRACE(tail.left(2).toStdString());
+        const auto links = HVLinkDetector::links(QStringLiteral("See ") + link + tail);
+        ASSERT_EQ(links.size(), 1);
+        EXPECT_EQ(links[0].start, 4);
+        EXPECT_EQ(links[0].length, link.size());
+    }
+}
+
 // A note's mail link was opened whole, and some mail programs attach the file an "attach" field names.
 TEST(LinkDetectorTest, MailLinksKeepOnlyTheAddressAndTheMessageFields) {
     const struct {
