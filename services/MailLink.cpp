@@ -1,6 +1,7 @@
 #include "services/MailLink.h"
 
 #include "platform/cloud/UriEncoding.h"
+#include "util/Utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,13 +10,19 @@ namespace MailLink {
 
 namespace {
 
-// A line break, or a NUL, which ends the text early in some mail programs: what follows would be
-// read apart from what the link showed. A tab may stand in a header.
+// A line break (U+2028, U+2029 and NEL among them), or a NUL, which ends the text early in some mail
+// programs: what follows would be read apart from what the link showed. A tab may stand in a header.
+// A byte that is no UTF-8 counts too: read as Latin-1, 0x85 is a line break.
 bool hasControlCharacter(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte < 0x20 && c != '\t') || byte == 0x7F;
-    });
+    for (std::size_t position = 0; position < text.size();) {
+        const Utf8::Character character = Utf8::characterAt(text, position);
+        const char32_t c = character.codePoint;
+        const bool malformed = c == U'\uFFFD' && character.bytes.size() == 1;
+        if (malformed || (c < 0x20 && c != U'\t') || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029)
+            return true;
+        position += character.bytes.size();
+    }
+    return false;
 }
 
 bool isBody(std::string_view name) {

@@ -6,9 +6,10 @@
 #include <vector>
 
 // A new mail for the user's mail program, as one "mailto:" address. The address and the fields are
-// given as text and percent-encoded here, once. A line break starts a new header line in some mail
-// programs, so only the "body" field keeps one: an address holding one, or another control
-// character, answers none, and any other field holding one is left out.
+// given as UTF-8 text and percent-encoded here, once. A line break starts a new header line in some
+// mail programs, so only the "body" field keeps one: an address holding one, or another control
+// character (C0, DEL and C1, NEL and U+2028/U+2029 included, or a byte that is no UTF-8), answers
+// none, and any other field holding one is left out.
 namespace MailLink {
 
 struct Field {

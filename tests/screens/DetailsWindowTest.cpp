@@ -773,6 +773,18 @@ TEST(LinkDetectorTest, MailLinksAreDecodedOnceAndHeadersGetNoLineBreak) {
         {"mailto:a@example.org?subject=Hi%00Bcc:evil@example.net&body=x", "mailto:a@example.org?body=x"},
         {"mailto:a@example.org?cc=c@example.org%7F&subject=Hi%09there",
          "mailto:a@example.org?subject=Hi%09there"},
+        // C1 controls (NEL among them) and the Unicode line and paragraph separators, encoded or not.
+        {"mailto:a@example.org%C2%85Bcc:evil@example.net", ""},
+        {"mailto:a@example.org%E2%80%A8Bcc:evil@example.net?subject=x", ""},
+        {"mailto:a@example.org\u2029?subject=x", ""},
+        {"mailto:a@example.org?subject=Hi%E2%80%A8Bcc:%20evil@example.net&body=x", "mailto:a@example.org?body=x"},
+        {"mailto:a@example.org?subject=Hi\u0085Bcc:%20evil@example.net&body=x", "mailto:a@example.org?body=x"},
+        {"mailto:a@example.org?cc=c@example.org%E2%80%A9d@example.net&subject=Hi%C2%80&bcc=%C2%9F&body=x",
+         "mailto:a@example.org?body=x"},
+        {"mailto:a@example.org?body=one%E2%80%A8two%C2%85three%E2%80%A9four",
+         "mailto:a@example.org?body=one%E2%80%A8two%C2%85three%E2%80%A9four"},
+        {"mailto:a@example.org?subject=%C2%A0%C2%BF%E2%80%A7%E2%80%AA%C3%BC",
+         "mailto:a@example.org?subject=%C2%A0%C2%BF%E2%80%A7%E2%80%AA%C3%BC"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);

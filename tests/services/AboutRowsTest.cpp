@@ -143,6 +143,11 @@ TEST(AboutRowsTest, TheSupportRowOpensAMailToTheAddressWithoutAddedHeaders) {
          "mailto:j%C3%BCrgen@maker.example?Subject=Question%20about%20Trellune%20"},
         {"help@maker.example\r\nBcc: evil@example.net", "Trellune", nullptr},
         {"help@maker.example", "Trellune\r\nBcc: evil@example.net", "mailto:help@maker.example?body="},
+        {"help@maker.example\xC2\x85""Bcc: evil@example.net", "Trellune", nullptr},
+        {"help@maker.example", "Trellune\xE2\x80\xA8""Bcc: evil@example.net", "mailto:help@maker.example?body="},
+        // Not UTF-8: read as Latin-1, 0x85 is a line break.
+        {"help@maker.example\x85""Bcc: evil@example.net", "Trellune", nullptr},
+        {"help@maker.example", "Trellune\x85""Bcc: evil@example.net", "mailto:help@maker.example?body="},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
