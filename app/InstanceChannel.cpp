@@ -51,14 +51,14 @@ QString runtimePath(const char* name) {
     return QString::fromStdString(folder + "/" + name);
 }
 
-// What an earlier start left at one of our paths: an empty folder goes; a full folder, or a link
-// (never followed), is moved aside beside it and kept. False, with errno, when it stays.
+// What an earlier start left at one of our paths: a file stays (an earlier lock), an empty folder
+// goes; anything else (a full folder, a link, never followed, a socket, a FIFO) is moved aside beside
+// it and kept. False, with errno, when it stays.
 bool clearLeftover(const QByteArray& path) {
     struct stat info {};
-    if (::lstat(path.constData(), &info) != 0) return true;
+    if (::lstat(path.constData(), &info) != 0 || S_ISREG(info.st_mode)) return true;
     if (S_ISDIR(info.st_mode) && (::rmdir(path.constData()) == 0 || (errno != ENOTEMPTY && errno != EEXIST)))
         return true;
-    if (!S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode)) return true;
     return Paths::moveAside(path.toStdString());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/foundation/Paths.h"
 
 #include "platform/foundation/ProcessRole.h"
+#include "platform/foundation/ZKLog.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,13 +11,15 @@
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 const char* const appFolder = "trellune-pro";
-constexpr int kAsideAttempts = 100;
+// Names of a process and a moment tried when every numbered aside name is taken.
+constexpr int kMomentNameAttempts = 10;
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -92,6 +95,19 @@ bool lexicallyInside(const std::filesystem::path& path, const std::string& folde
 
 std::string temporaryFolder;
 
+// Renames `path` to `aside` unless something stands there; false with errno (EEXIST: taken).
+bool renameToFreeName(const std::string& path, const std::string& aside) {
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL) return false;
+    // A file system that cannot refuse to replace: a name nothing holds, checked just before.
+    struct stat taken {};
+    if (lstat(aside.c_str(), &taken) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && rename(path.c_str(), aside.c_str()) == 0;
+}
+
 void removeTemporaryFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(temporaryFolder, ignored);
@@ -139,17 +155,22 @@ std::string runtime() {
 }
 
 bool moveAside(const std::string& path) {
-    for (int attempt = 1; attempt <= kAsideAttempts; ++attempt) {
-        const std::string aside = path + ".aside-" + std::to_string(attempt);
-        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
-        if (errno == EINVAL) {
-            // A file system that cannot refuse to replace: a name nothing holds, checked just before.
-            struct stat taken {};
-            if (lstat(aside.c_str(), &taken) != 0)
-                return errno == ENOENT && rename(path.c_str(), aside.c_str()) == 0;
-        } else if (errno != EEXIST) {
-            return false;
+    for (int n = 1; n <= kNumberedAsideNames; ++n) {
+        if (renameToFreeName(path, path + ".aside-" + std::to_string(n))) return true;
+        if (errno != EEXIST) return false;
+    }
+    // Every numbered name is kept from earlier starts; what stands here still has to make room.
+    for (int attempt = 0; attempt < kMomentNameAttempts; ++attempt) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const std::string aside = path + ".aside-" + std::to_string(getpid()) + "-" +
+                                  std::to_string(now.tv_sec) + "-" + std::to_string(now.tv_nsec);
+        if (renameToFreeName(path, aside)) {
+            ZKLog::log("WARNING::%s: every numbered aside name is taken; moved aside to %s", path.c_str(),
+                       aside.c_str());
+            return true;
         }
+        if (errno != EEXIST) return false;
     }
     return false;
 }

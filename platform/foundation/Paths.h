@@ -17,13 +17,15 @@ std::string userDefaultsFile();
 std::string suiteDefaultsFile(const std::string& suiteName); // inside group()
 // Files that live only while the user is logged in (the blocker's list for its browser host):
 // $XDG_RUNTIME_DIR/trellune-pro, or a folder among the caches when that variable names no folder
-// that is ours alone (missing, relative, another user's, or open to others). A file or link of ours
-// where the folder belongs is moved aside (moveAside). Empty when the folder itself is not ours
-// alone (another owner, or open to others and not ours to close).
+// that is ours alone (missing, relative, another user's, or open to others). Anything of ours but a
+// folder where the folder belongs (a file, link, socket, FIFO) is moved aside (moveAside). Empty when
+// the folder itself is not ours alone (another owner, or open to others and not ours to close).
 std::string runtime();
 // Moves what is at `path`, a leftover in a folder of ours, to "<path>.aside-<n>" with the first n
-// from 1 to 100 that is free: kept, never followed if it is a link, never replacing anything. False,
-// with errno, when it stays.
+// from 1 to kNumberedAsideNames that is free, or when none is, to a name of this process and moment
+// (and logs it): kept, never followed if it is a link, never replacing anything. False, with errno,
+// when it stays.
+inline constexpr int kNumberedAsideNames = 100;
 bool moveAside(const std::string& path);
 // The XDG configuration folder that other programs (the browsers) read; "config" under
 // TRELLUNE_HOME when that is set, so tests never touch the user's.

@@ -3,12 +3,14 @@
 #include "platform/foundation/Paths.h"
 
 #include "tests/support/FakeScheduler.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +91,27 @@ class ScopedFileLimit {
   private:
     rlimit old_{};
 };
+
+// A file (holding "kept"), a FIFO or a Unix socket no one listens on, at `path`.
+void makeEntry(std::filesystem::file_type kind, const std::string& path) {
+    switch (kind) {
+    case std::filesystem::file_type::fifo:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+    case std::filesystem::file_type::socket: {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+        break;
+    }
+    default:
+        std::ofstream(path) << "kept";
+    }
+}
 
 class InstanceChannelTest : public ::testing::Test {
   protected:
@@ -174,6 +198,73 @@ TEST_F(InstanceChannelTest, ALinkAtItsPathsIsNeverFollowedAndTheStartListens) {
             }
         }
     }
+}
+
+// A socket or a FIFO left at the lock's path stopped every start, or was taken as the lock; only a
+// file is one (an earlier start's), and whatever else stands there is kept aside, unfollowed.
+TEST_F(InstanceChannelTest, WhatIsNoFileAtTheLockPathIsMovedAsideAndTheStartListens) {
+    using Kind = std::filesystem::file_type;
+    const struct {
+        const char* name;
+        Kind kind;
+        bool dangling = false;
+    } cases[] = {
+        {"file", Kind::regular}, {"link", Kind::symlink},  {"dangling link", Kind::symlink, true},
+        {"FIFO", Kind::fifo},    {"socket", Kind::socket},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder runtimeFolder;
+        ScopedEnvironment here{"XDG_RUNTIME_DIR", runtimeFolder.path()};
+        const std::string lock = Paths::runtime() + "/trellune-pro.lock";
+        const std::string target = runtimeFolder.path() + "/elsewhere";
+        if (c.kind == Kind::symlink) {
+            if (!c.dangling) std::ofstream(target) << "kept";
+            std::filesystem::create_symlink(target, lock);
+        } else {
+            makeEntry(c.kind, lock);
+        }
+        {
+            InstanceChannel start;
+            EXPECT_EQ(start.listen(), InstanceChannel::Listening::Listening) << start.problem().toStdString();
+            InstanceChannel second;
+            EXPECT_EQ(second.listen(), InstanceChannel::Listening::AnotherInstance);
+        }
+        EXPECT_EQ(std::filesystem::symlink_status(lock).type(), Kind::regular);
+        if (c.kind == Kind::regular) {
+            EXPECT_EQ(std::filesystem::file_size(lock), 4u) << "the same file, kept";
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(lock + ".aside-1")));
+        } else {
+            EXPECT_EQ(std::filesystem::symlink_status(lock + ".aside-1").type(), c.kind);
+        }
+        if (c.kind == Kind::symlink) {
+            EXPECT_EQ(std::filesystem::exists(target), !c.dangling) << "never made by the lock";
+        }
+    }
+}
+
+// With every numbered aside name taken by earlier leftovers, the start stopped ("File exists").
+TEST_F(InstanceChannelTest, WhenEveryNumberedAsideNameIsTakenTheStartStillListens) {
+    LogCapture log;
+    const std::string lock = Paths::runtime() + "/trellune-pro.lock";
+    for (int n = 1; n <= Paths::kNumberedAsideNames; ++n)
+        std::ofstream(lock + ".aside-" + std::to_string(n)) << n;
+    makeEntry(std::filesystem::file_type::fifo, lock);
+    ASSERT_EQ(channel.listen(), InstanceChannel::Listening::Listening) << channel.problem().toStdString();
+    InstanceChannel second;
+    EXPECT_EQ(second.listen(), InstanceChannel::Listening::AnotherInstance);
+    EXPECT_TRUE(std::filesystem::is_regular_file(lock));
+    std::vector<std::string> fifos;
+    for (const auto& entry : std::filesystem::directory_iterator(Paths::runtime()))
+        if (entry.symlink_status().type() == std::filesystem::file_type::fifo)
+            fifos.push_back(entry.path().filename());
+    ASSERT_EQ(fifos.size(), 1u);
+    EXPECT_EQ(fifos[0].rfind("trellune-pro.lock.aside-", 0), 0u) << fifos[0];
+    std::ifstream hundredth(lock + ".aside-100");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(hundredth), {}), "100") << "nothing replaced";
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
+                            [&](const std::string& line) { return line.find(fifos[0]) != std::string::npos; }))
+        << "the log names where it went";
 }
 
 // A file where the private runtime folder belongs stopped every start ("no private runtime folder").

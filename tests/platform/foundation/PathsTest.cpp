@@ -1,7 +1,9 @@
 #include "platform/foundation/Paths.h"
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -102,6 +104,30 @@ TEST(Paths, WhatStandsWhereTheRuntimeFolderBelongsIsMovedAside) {
     EXPECT_TRUE(fs::is_symlink(own + ".aside-2"));
     EXPECT_EQ(fs::status(r + "/elsewhere").permissions(), fs::perms::all)
         << "the link's folder is left as it was";
+}
+
+// With "<path>.aside-1" to "-100" all kept from earlier starts, what stood in the way stayed, and the
+// start that needed the path stopped.
+TEST(Paths, WhenEveryNumberedAsideNameIsTakenWhatStandsThereIsStillMovedAside) {
+    TemporaryHome root;
+    LogCapture log;
+    const std::string in = root.path() + "/runtime";
+    for (int n = 1; n <= Paths::kNumberedAsideNames; ++n)
+        std::ofstream(in + ".aside-" + std::to_string(n)) << n;
+    std::ofstream(in) << "kept";
+
+    EXPECT_EQ(Paths::runtime(), in);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(in)));
+    std::vector<std::string> moved;
+    for (const auto& entry : fs::directory_iterator(root.path()))
+        if (entry.is_regular_file() && fs::file_size(entry.path()) == 4) moved.push_back(entry.path());
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].rfind(in + ".aside-", 0), 0u) << moved[0];
+    std::ifstream hundredth(in + ".aside-100");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(hundredth), {}), "100") << "nothing replaced";
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
+                            [&](const std::string& line) { return line.find(moved[0]) != std::string::npos; }))
+        << "the log names where it went";
 }
 
 TEST(Paths, TemporaryFolderIsPrivateAndStable) {
