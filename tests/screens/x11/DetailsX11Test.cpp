@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -275,6 +276,43 @@ TEST_F(DetailsX11Test, ReturnAndEscapeGiveTheKeysToTheRowAndTypingOnRunsNoComman
     EXPECT_EQ(task->note(), std::optional<std::string>("Call Bob"));
     EXPECT_EQ(task->title(), "Call Ann");
     details.window()->removeAction(&space);
+}
+
+// A field entered with Tab showed the caret at its start and nothing selected, so typing went in
+// front of the old text: a completed count of 3 became 53 and made 50 intervals, and "Call Bob"
+// went in front of the old note. A click still places the caret.
+TEST_F(DetailsX11Test, AFieldEnteredWithTabOrShiftTabIsReplacedByWhatIsTyped) {
+    for (const char* start : {"08:00:00", "09:00:00", "10:00:00"})
+        record(std::string("2024-05-06 ") + start);
+    const auto note = [this] { return task->note().value_or(""); };
+    const auto completed = [this] { return std::to_string(task->pomodoroesCount()); };
+    struct Case {
+        const char* clicked;
+        const char* keys; // after the click
+        const char* entered;
+        const char* typed;
+        std::function<std::string()> stored;
+    };
+    for (const Case& c : {Case{kTitleRowKey, "Tab", kNoteRowKey, "Call Bob", note},
+                          Case{kNoteRowKey, "Tab shift+Tab", kNoteRowKey, "Call Ann", note},
+                          Case{kExpectedIntervals, "End Tab", kCompletedIntervals, "5", completed}}) {
+        SCOPED_TRACE(std::string(c.entered) + " after " + c.keys);
+        task->setNote(std::string("Old note"));
+        details.setTask(nullptr);
+        details.setTask(task);
+        HVDatailTextView& clicked =
+            *details.taskSettingsViewController()->cell(c.clicked)->findChild<HVDatailTextView*>();
+        HVDatailTextView& entered =
+            *details.taskSettingsViewController()->cell(c.entered)->findChild<HVDatailTextView*>();
+        ASSERT_TRUE(clickInto(clicked));
+        EXPECT_FALSE(clicked.textCursor().hasSelection()) << "a click selects nothing";
+        ASSERT_TRUE(
+            thenWaitForAll({QStringList{"key", "--delay", "300"} + QString::fromLatin1(c.keys).split(u' '),
+                            typing(QString::fromUtf8(c.typed)),
+                            {"sleep", "0.3", "key", "Return"}}));
+        EXPECT_EQ(entered.toPlainText(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(c.stored(), c.typed);
+    }
 }
 
 // Shift, Ctrl and Alt with Return ended the editing as Return does: no key typed a line break.
