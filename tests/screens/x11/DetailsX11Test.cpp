@@ -1,5 +1,9 @@
+#include "controls/FocusedControlKeys.h"
 #include "controls/HVTextField.h"
+#include "controls/HelpPopover.h"
 #include "controls/Tetherpane.h"
+#include "controls/ZKCDatePicker.h"
+#include "controls/ZKCWindow.h"
 #include "screens/CommentsViewController.h"
 #include "screens/HVCustomCell.h"
 #include "screens/HVDatailCells.h"
@@ -11,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -18,6 +23,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -313,6 +319,48 @@ TEST_F(DetailsX11Test, AFieldEnteredWithTabOrShiftTabIsReplacedByWhatIsTyped) {
         EXPECT_EQ(entered.toPlainText(), QString::fromUtf8(c.typed));
         EXPECT_EQ(c.stored(), c.typed);
     }
+}
+
+// Space on a focused check box or button ran the window's Space command, which in the application
+// marks the selected task done: Tab three times from the notes reached Due date, and Space there
+// completed the task.
+TEST_F(DetailsX11Test, SpaceTogglesOrPressesTheFocusedCheckBoxOrButtonAndRunsNoCommand) {
+    // The application's key routing and its Space command, as every window it activates has them.
+    FocusedControlKeys controlKeys;
+    qApp->installEventFilter(&controlKeys);
+    QAction space;
+    space.setShortcut(QKeySequence(Qt::Key_Space));
+    int commands = 0;
+    QObject::connect(&space, &QAction::triggered, [&commands] { ++commands; });
+    details.window()->addAction(&space);
+    HVTwoChecksCellView& checks = cell<HVTwoChecksCellView>(kCheckDueDateKey);
+    HVTaskWorkTypeCellView& workType = cell<HVTaskWorkTypeCellView>(kWorkTypeKey);
+
+    ASSERT_TRUE(clickInto(text(kNoteRowKey)));
+    ASSERT_TRUE(thenWaitForAll({{"key", "--delay", "300", "Tab", "Tab", "Tab"}}));
+    ASSERT_TRUE(checks.dueDateCheckBtn()->hasFocus());
+    ASSERT_TRUE(thenWaitForAll({{"key", "space"}}));
+    EXPECT_GT(task->dueDate(), 0);
+    ASSERT_TRUE(thenWaitForAll({{"key", "--delay", "300", "Tab", "space"}}));
+    EXPECT_TRUE(checks.allDayCheckBtn()->hasFocus());
+    EXPECT_TRUE(task->allDayTask());
+    // The date's calendar opens in a window of its own, which takes the keys.
+    ASSERT_TRUE(thenWaitForAll({{"key", "Tab"}}));
+    ZKCDatePicker& date = *cell<HVDateCellView>(kChangeDueDateKey).datePicker();
+    ASSERT_TRUE(date.hasFocus());
+    ASSERT_TRUE(key(QStringLiteral("space")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return date.pickerWindow()->isVisible(); }));
+    date.closePickerWindow();
+
+    ASSERT_TRUE(clickInto(text(kNoteRowKey)));
+    ASSERT_TRUE(thenWaitForAll({{"key", "--delay", "300", "Tab", "Tab"}}));
+    ASSERT_TRUE(workType.helpButton()->hasFocus());
+    // The help opens as a pop-up, which takes the keys from the window.
+    ASSERT_TRUE(key(QStringLiteral("space")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workType.help().popover() != nullptr; }));
+    EXPECT_EQ(commands, 0);
+    details.window()->removeAction(&space);
+    qApp->removeEventFilter(&controlKeys);
 }
 
 // Shift, Ctrl and Alt with Return ended the editing as Return does: no key typed a line break.
