@@ -4,6 +4,7 @@
 #include "controls/Tetherpane.h"
 #include "controls/ZKCDatePicker.h"
 #include "controls/ZKCWindow.h"
+#include "platform/desktop/QtAlertPort.h"
 #include "screens/CommentsViewController.h"
 #include "screens/HVCustomCell.h"
 #include "screens/HVDatailCells.h"
@@ -361,6 +362,54 @@ TEST_F(DetailsX11Test, SpaceTogglesOrPressesTheFocusedCheckBoxOrButtonAndRunsNoC
     EXPECT_EQ(commands, 0);
     details.window()->removeAction(&space);
     qApp->removeEventFilter(&controlKeys);
+}
+
+// Answers each simple alert with a real Return once it is the active window, and counts them. The
+// shared port while it lives.
+class AnsweredAlerts : public QtAlertPort {
+  public:
+    AnsweredAlerts() : previous_(AlertPort::shared()) { AlertPort::setShared(this); }
+    ~AnsweredAlerts() override { AlertPort::setShared(previous_); }
+
+    void runModal(const Alert& alert) override {
+        ++shown;
+        QTimer answer;
+        bool pressed = false;
+        QObject::connect(&answer, &QTimer::timeout, [&pressed] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (pressed || !box || !box->isActiveWindow()) return;
+            pressed = true;
+            QProcess::startDetached(QStringLiteral("xdotool"), {"sleep", "0.3", "key", "Return"});
+        });
+        answer.start(50);
+        ++open;
+        QtAlertPort::runModal(alert);
+        --open;
+    }
+    int shown = 0;
+    int open = 0;
+
+  private:
+    AlertPort* previous_;
+};
+
+// Return on a tag name of spaces showed its alert twice: the alert took the focus, which ended the
+// field's editing, and that end found the name still typed and added it again.
+TEST_F(DetailsX11Test, AnEmptyTagNameWithReturnShowsOneAlert) {
+    AnsweredAlerts answered;
+    HVTagsControl& tags = *cell<HVTagsCellView>(kTagsControll).tagsView();
+    ASSERT_TRUE(clickInto(tagField()));
+    ASSERT_TRUE(xdotool(typing(QStringLiteral("   "))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tagField().text() == QStringLiteral("   "); }));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    // The key press has been handled once its alert has gone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.shown > 0 && answered.open == 0; }, 20000));
+    EXPECT_EQ(tags.logic().isListShown(), tagField().hasFocus()) << "a list open without the field's editing";
+    EXPECT_EQ(tagField().text(), QString());
+    // Back in the window, whatever the focus changes brought has happened.
+    ASSERT_TRUE(clickInto(text(kTitleRowKey)));
+    EXPECT_EQ(answered.shown, 1);
+    EXPECT_TRUE(task->cachedVisibleTagsArray().empty());
 }
 
 // Shift, Ctrl and Alt with Return ended the editing as Return does: no key typed a line break.
