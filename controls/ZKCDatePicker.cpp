@@ -2,6 +2,7 @@
 
 #include "controls/CalendarDateEdit.h"
 #include "controls/ControlDrawing.h"
+#include "controls/FocusedControlKeys.h"
 #include "controls/ScreenFit.h"
 #include "controls/YUpGeometry.h"
 #include "controls/ZKCPullDownCalendar.h"
@@ -167,6 +168,11 @@ void ZKCDatePicker::mousePressEvent(QMouseEvent* event) {
 void ZKCDatePicker::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
         if (QWidget* focused = window()->focusWidget()) focused->clearFocus();
+        event->accept();
+        return;
+    }
+    if (FocusedControlKeys::isPlainSpace(*event)) {
+        showCalendar();
         event->accept();
         return;
     }

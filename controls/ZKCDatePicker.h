@@ -10,9 +10,10 @@ class ZKCPullDownCalendar;
 class ZKCWindow;
 class ZKStaticDatePicker;
 
-// A compact, bordered field showing a date and, optionally, a time of day. A click on the date
-// drops a calendar window beneath it (a text date field over a month calendar); a pick in the
-// month calendar closes it, typing keeps it open. Every change goes to the delegate.
+// A compact, bordered field showing a date and, optionally, a time of day. A click on the date, or
+// Space while the picker has the keys, drops a calendar window beneath it (a text date field over a
+// month calendar); a pick in the month calendar closes it, typing keeps it open. Every change goes
+// to the delegate.
 class ZKCDatePicker : public QWidget, private ZKCDatePickerProtocol {
     Q_OBJECT
 

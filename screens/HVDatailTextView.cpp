@@ -196,6 +196,9 @@ void HVDatailTextView::mouseReleaseEvent(QMouseEvent* event) {
 
 void HVDatailTextView::focusInEvent(QFocusEvent* event) {
     ZKTextView::focusInEvent(event);
+    // Entered from the keyboard, the whole text is offered, so typing replaces it; a click places
+    // the caret where it lands.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) selectAll();
     viewport()->update();
     if (onFocusIn) onFocusIn();
 }

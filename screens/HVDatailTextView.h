@@ -7,8 +7,9 @@
 // The multi-line text field of the detail editor's rows. Window shortcuts keep working while it
 // types, except Backspace, Delete, Space and Ctrl+V, which always edit the field. Pastes take
 // plain text only. In digits-only mode it takes ASCII digits alone, at most `maximumDigits`;
-// rejected input beeps and changes nothing. With links detected, web and mail addresses are
-// underlined and a click on one opens it on the desktop. Dragging selects nothing.
+// rejected input beeps and changes nothing. Entered with Tab or Shift+Tab, it selects its whole
+// text. With links detected, web and mail addresses are underlined and a click on one opens it on
+// the desktop. Dragging selects nothing.
 class HVDatailTextView : public ZKTextView {
     Q_OBJECT
 

@@ -66,6 +66,7 @@ class HVTagsControl : public QWidget, private HVTagsControlLogic::View {
     std::string entryText() const override;
     void clearEntry() override;
     void endEditing() override;
+    bool isEditing() const override { return editing_; }
     void moveNextResponder() override;
 
     void layoutTokens();

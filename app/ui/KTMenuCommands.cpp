@@ -27,10 +27,12 @@ KTMenuCommands::KTMenuCommands(KTNavigationController& navigation, KTMenuHost& h
     addCommand("Preferences", Qt::CTRL | Qt::Key_Comma, &KTMenuCommands::showPreferencesShortcut);
     addCommand("Quit", Qt::CTRL | Qt::Key_Q, &KTMenuCommands::quitShortcut);
     qApp->installEventFilter(this);
+    qApp->installEventFilter(&controlKeys_);
     if (QWidget* active = QApplication::activeWindow()) takeActions(active);
 }
 
 KTMenuCommands::~KTMenuCommands() {
+    qApp->removeEventFilter(&controlKeys_);
     qApp->removeEventFilter(this);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/FocusedControlKeys.h"
+
 #include <QKeySequence>
 #include <QObject>
 #include <memory>
@@ -29,7 +31,8 @@ class KTMenuHost {
 // The application's menu commands: one QAction each, with Ctrl standing in for the command key.
 // They act in every window of the application (each window takes them when it becomes active),
 // except Space (start/pause or done) and Delete, which act only while the main window or the task
-// details window is key; a text field with the focus keeps every key it types or edits with.
+// details window is key; a text field with the focus keeps every key it types or edits with, and a
+// focused button, check box, pop-up or date picker keeps Space.
 // Each command routes through the navigation controller to the screen that is current, or beeps.
 // Main thread only.
 class KTMenuCommands : public QObject {
@@ -83,4 +86,5 @@ class KTMenuCommands : public QObject {
     std::vector<QAction*> actions_;
     // Space and Delete: enabled only while the main or details window is key.
     std::vector<QAction*> panelActions_;
+    FocusedControlKeys controlKeys_;
 };

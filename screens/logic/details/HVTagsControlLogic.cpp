@@ -54,11 +54,13 @@ void HVTagsControlLogic::moveSelectionOn(int step) {
 void HVTagsControlLogic::confirmTag(const std::string& name) {
     if (name.empty()) return;
     hideTagsList();
+    // Taken before the delegate answers: an alert it shows takes the focus, and the end of editing
+    // that brings must find nothing left to add.
+    view_.clearEntry();
     if (delegate_) {
         delegate_->tagsControlAddTag(name);
         delegate_->tagsControlDidChangeTag("");
     }
-    view_.clearEntry();
 }
 
 void HVTagsControlLogic::entryDidEndEditing() {
@@ -91,7 +93,7 @@ bool HVTagsControlLogic::doCommand(Command command) {
         return true;
     case Command::InsertNewline:
         entryDidEndEditing();
-        showTagsList();
+        if (view_.isEditing()) showTagsList();
         return true;
     case Command::Other:
         return false;

@@ -27,6 +27,8 @@ class HVTagsControlLogic {
         virtual void clearEntry() = 0;
         // The entry gives up the focus, which ends its editing (entryDidEndEditing follows).
         virtual void endEditing() = 0;
+        // The entry still edits (an alert's focus change may have ended it meanwhile).
+        virtual bool isEditing() const = 0;
         // Tab: the next row takes the focus.
         virtual void moveNextResponder() = 0;
     };

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -156,7 +157,7 @@ TEST_F(KTMenuCommandsTest, CtrlQAsksToQuitFromAnyOfOurWindows) {
 }
 
 // Keys typed into real windows of the offscreen platform.
-TEST_F(KTMenuCommandsTest, KeysReachTheCommandsInAnyWindowButSpaceOnlyInTheMainWindowAndNotInFields) {
+TEST_F(KTMenuCommandsTest, KeysReachTheCommandsInAnyWindowButSpaceOnlyInTheMainWindowAndNotInControls) {
     QWidget other;
     QLineEdit otherField(&other);
     other.show();
@@ -180,6 +181,10 @@ TEST_F(KTMenuCommandsTest, KeysReachTheCommandsInAnyWindowButSpaceOnlyInTheMainW
     field.setFocus();
     QTest::keyClick(&field, Qt::Key_Space);
     EXPECT_EQ(field.text(), " ") << "the field keeps its Space";
+    QCheckBox box(&main);
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Space);
+    EXPECT_TRUE(box.isChecked()) << "a focused check box keeps its Space";
     EXPECT_EQ(std::count(screens.log.begin(), screens.log.end(), "tasks.check"), 0);
     main.setFocus();
     QTest::keyClick(&main, Qt::Key_Space);

@@ -1,5 +1,10 @@
+#include "controls/FocusedControlKeys.h"
 #include "controls/HVTextField.h"
+#include "controls/HelpPopover.h"
 #include "controls/Tetherpane.h"
+#include "controls/ZKCDatePicker.h"
+#include "controls/ZKCWindow.h"
+#include "platform/desktop/QtAlertPort.h"
 #include "screens/CommentsViewController.h"
 #include "screens/HVCustomCell.h"
 #include "screens/HVDatailCells.h"
@@ -11,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -18,7 +24,9 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -275,6 +283,133 @@ TEST_F(DetailsX11Test, ReturnAndEscapeGiveTheKeysToTheRowAndTypingOnRunsNoComman
     EXPECT_EQ(task->note(), std::optional<std::string>("Call Bob"));
     EXPECT_EQ(task->title(), "Call Ann");
     details.window()->removeAction(&space);
+}
+
+// A field entered with Tab showed the caret at its start and nothing selected, so typing went in
+// front of the old text: a completed count of 3 became 53 and made 50 intervals, and "Call Bob"
+// went in front of the old note. A click still places the caret.
+TEST_F(DetailsX11Test, AFieldEnteredWithTabOrShiftTabIsReplacedByWhatIsTyped) {
+    for (const char* start : {"08:00:00", "09:00:00", "10:00:00"})
+        record(std::string("2024-05-06 ") + start);
+    const auto note = [this] { return task->note().value_or(""); };
+    const auto completed = [this] { return std::to_string(task->pomodoroesCount()); };
+    struct Case {
+        const char* clicked;
+        const char* keys; // after the click
+        const char* entered;
+        const char* typed;
+        std::function<std::string()> stored;
+    };
+    for (const Case& c : {Case{kTitleRowKey, "Tab", kNoteRowKey, "Call Bob", note},
+                          Case{kNoteRowKey, "Tab shift+Tab", kNoteRowKey, "Call Ann", note},
+                          Case{kExpectedIntervals, "End Tab", kCompletedIntervals, "5", completed}}) {
+        SCOPED_TRACE(std::string(c.entered) + " after " + c.keys);
+        task->setNote(std::string("Old note"));
+        details.setTask(nullptr);
+        details.setTask(task);
+        HVDatailTextView& clicked =
+            *details.taskSettingsViewController()->cell(c.clicked)->findChild<HVDatailTextView*>();
+        HVDatailTextView& entered =
+            *details.taskSettingsViewController()->cell(c.entered)->findChild<HVDatailTextView*>();
+        ASSERT_TRUE(clickInto(clicked));
+        EXPECT_FALSE(clicked.textCursor().hasSelection()) << "a click selects nothing";
+        ASSERT_TRUE(
+            thenWaitForAll({QStringList{"key", "--delay", "300"} + QString::fromLatin1(c.keys).split(u' '),
+                            typing(QString::fromUtf8(c.typed)),
+                            {"sleep", "0.3", "key", "Return"}}));
+        EXPECT_EQ(entered.toPlainText(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(c.stored(), c.typed);
+    }
+}
+
+// Space on a focused check box or button ran the window's Space command, which in the application
+// marks the selected task done: Tab three times from the notes reached Due date, and Space there
+// completed the task.
+TEST_F(DetailsX11Test, SpaceTogglesOrPressesTheFocusedCheckBoxOrButtonAndRunsNoCommand) {
+    // The application's key routing and its Space command, as every window it activates has them.
+    FocusedControlKeys controlKeys;
+    qApp->installEventFilter(&controlKeys);
+    QAction space;
+    space.setShortcut(QKeySequence(Qt::Key_Space));
+    int commands = 0;
+    QObject::connect(&space, &QAction::triggered, [&commands] { ++commands; });
+    details.window()->addAction(&space);
+    HVTwoChecksCellView& checks = cell<HVTwoChecksCellView>(kCheckDueDateKey);
+    HVTaskWorkTypeCellView& workType = cell<HVTaskWorkTypeCellView>(kWorkTypeKey);
+
+    ASSERT_TRUE(clickInto(text(kNoteRowKey)));
+    ASSERT_TRUE(thenWaitForAll({{"key", "--delay", "300", "Tab", "Tab", "Tab"}}));
+    ASSERT_TRUE(checks.dueDateCheckBtn()->hasFocus());
+    ASSERT_TRUE(thenWaitForAll({{"key", "space"}}));
+    EXPECT_GT(task->dueDate(), 0);
+    ASSERT_TRUE(thenWaitForAll({{"key", "--delay", "300", "Tab", "space"}}));
+    EXPECT_TRUE(checks.allDayCheckBtn()->hasFocus());
+    EXPECT_TRUE(task->allDayTask());
+    // The date's calendar opens in a window of its own, which takes the keys.
+    ASSERT_TRUE(thenWaitForAll({{"key", "Tab"}}));
+    ZKCDatePicker& date = *cell<HVDateCellView>(kChangeDueDateKey).datePicker();
+    ASSERT_TRUE(date.hasFocus());
+    ASSERT_TRUE(key(QStringLiteral("space")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return date.pickerWindow()->isVisible(); }));
+    date.closePickerWindow();
+
+    ASSERT_TRUE(clickInto(text(kNoteRowKey)));
+    ASSERT_TRUE(thenWaitForAll({{"key", "--delay", "300", "Tab", "Tab"}}));
+    ASSERT_TRUE(workType.helpButton()->hasFocus());
+    // The help opens as a pop-up, which takes the keys from the window.
+    ASSERT_TRUE(key(QStringLiteral("space")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workType.help().popover() != nullptr; }));
+    EXPECT_EQ(commands, 0);
+    details.window()->removeAction(&space);
+    qApp->removeEventFilter(&controlKeys);
+}
+
+// Answers each simple alert with a real Return once it is the active window, and counts them. The
+// shared port while it lives.
+class AnsweredAlerts : public QtAlertPort {
+  public:
+    AnsweredAlerts() : previous_(AlertPort::shared()) { AlertPort::setShared(this); }
+    ~AnsweredAlerts() override { AlertPort::setShared(previous_); }
+
+    void runModal(const Alert& alert) override {
+        ++shown;
+        QTimer answer;
+        bool pressed = false;
+        QObject::connect(&answer, &QTimer::timeout, [&pressed] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (pressed || !box || !box->isActiveWindow()) return;
+            pressed = true;
+            QProcess::startDetached(QStringLiteral("xdotool"), {"sleep", "0.3", "key", "Return"});
+        });
+        answer.start(50);
+        ++open;
+        QtAlertPort::runModal(alert);
+        --open;
+    }
+    int shown = 0;
+    int open = 0;
+
+  private:
+    AlertPort* previous_;
+};
+
+// Return on a tag name of spaces showed its alert twice: the alert took the focus, which ended the
+// field's editing, and that end found the name still typed and added it again.
+TEST_F(DetailsX11Test, AnEmptyTagNameWithReturnShowsOneAlert) {
+    AnsweredAlerts answered;
+    HVTagsControl& tags = *cell<HVTagsCellView>(kTagsControll).tagsView();
+    ASSERT_TRUE(clickInto(tagField()));
+    ASSERT_TRUE(xdotool(typing(QStringLiteral("   "))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tagField().text() == QStringLiteral("   "); }));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    // The key press has been handled once its alert has gone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.shown > 0 && answered.open == 0; }, 20000));
+    EXPECT_EQ(tags.logic().isListShown(), tagField().hasFocus()) << "a list open without the field's editing";
+    EXPECT_EQ(tagField().text(), QString());
+    // Back in the window, whatever the focus changes brought has happened.
+    ASSERT_TRUE(clickInto(text(kTitleRowKey)));
+    EXPECT_EQ(answered.shown, 1);
+    EXPECT_TRUE(task->cachedVisibleTagsArray().empty());
 }
 
 // Shift, Ctrl and Alt with Return ended the editing as Return does: no key typed a line break.

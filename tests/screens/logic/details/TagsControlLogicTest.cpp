@@ -22,6 +22,7 @@ class TagsControlLogicTest : public ::testing::Test,
     std::string entryText() const override { return text; }
     void clearEntry() override { text.clear(); }
     void endEditing() override { logic.entryDidEndEditing(); }
+    bool isEditing() const override { return true; }
     void moveNextResponder() override { log.push_back("next"); }
 
     void tagsControlDidChangeTag(const std::string& typed) override { log.push_back("text " + typed); }
