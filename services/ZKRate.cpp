@@ -79,10 +79,12 @@ bool ZKRate::offerToRateAtPoint(std::uint64_t point) {
     const bool newVersion = isNewVersion();
     if (rated && (!askForNewVersions_ || !newVersion)) return false;
 
-    defaults_.setBoolForKey(newVersion ? false : asked, kAskedKey);
-    defaults_.setBoolForKey(false, kRatedKey);
-    defaults_.setObjectForKey(Value(environment_.appVersion), kVersionKey);
-    defaults_.synchronize();
+    // Asked at the end of every work interval: one save for the three.
+    defaults_.performBatch([&] {
+        defaults_.setBoolForKey(newVersion ? false : asked, kAskedKey);
+        defaults_.setBoolForKey(false, kRatedKey);
+        defaults_.setObjectForKey(Value(environment_.appVersion), kVersionKey);
+    });
 
     const double now = Clock::now();
     const double start = defaults_.doubleForKey(kStartKey);
@@ -102,9 +104,10 @@ bool ZKRate::offerToRateAtPoint(std::uint64_t point) {
     if (environment_.prompt) environment_.prompt->runRatePrompt(*this);
     prompting_ = false;
     track("ask_to_rate", usedPoint());
-    defaults_.setDoubleForKey(now, kStartKey);
-    defaults_.setBoolForKey(true, kAskedKey);
-    defaults_.synchronize();
+    defaults_.performBatch([&] {
+        defaults_.setDoubleForKey(now, kStartKey);
+        defaults_.setBoolForKey(true, kAskedKey);
+    });
     return true;
 }
 

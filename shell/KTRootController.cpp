@@ -156,6 +156,10 @@ std::shared_ptr<ZKTreeItem> KTRootController::itemForUpdate() {
 
 void KTRootController::treeItemNetworkStorageDidUpdate() {
     isModelLoading_ = false;
+    // Caught up before anything reads or acts on it: an interval whose end passed while the data
+    // was on its way (a slow start) is recorded with its planned end, and the actions held for the
+    // data act on the interval that runs now, not on one already over.
+    updateTimers();
     updateCurrentController();
     applySettings();
     after(kBlockerDelayAfterUpdate, [this] { updateAppWebsiteBlockerState(); });

@@ -78,8 +78,9 @@ void KTRootController::startTimerForTaskWithIDAfterFinishSync(const std::optiona
             return;
         }
         list->setSelectedTaskId(*taskId);
-        updateTimers();
     }
+    // Without a task too: a break whose end passed since the last tick is over, not skipped now.
+    updateTimers();
     auto timer = currentTimer();
     if (!timer) return;
     if (timer->isRest()) {

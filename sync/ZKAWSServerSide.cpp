@@ -85,9 +85,11 @@ void ZKAWSServerSide::setEntityTag(const std::string& tag) {
 }
 
 void ZKAWSServerSide::resetSyncInfo() {
-    ZKAbstractServerSide::resetSyncInfo();
-    setLastSyncTimeStamp(0);
-    setEntityTag({});
+    defaults().performBatch([this] {
+        ZKAbstractServerSide::resetSyncInfo();
+        setLastSyncTimeStamp(0);
+        setEntityTag({});
+    });
 }
 
 void ZKAWSServerSide::storeTransportMarkers() {

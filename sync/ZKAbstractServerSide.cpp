@@ -11,8 +11,10 @@ const char* const kHeldCopiesKey = "heldCopies_zip";
 
 ZKAbstractServerSide::ZKAbstractServerSide(UserDefaults& defaults) : defaults_(defaults) {
     // Absent keys read as 0; both are written back at every start.
-    setLastLoadedVersion(defaults_.objectForKey(kVersionKey).toUInt64());
-    setLasLoadedServerDataHash(defaults_.objectForKey(kDataHashKey).toUInt64());
+    defaults_.performBatch([this] {
+        setLastLoadedVersion(defaults_.objectForKey(kVersionKey).toUInt64());
+        setLasLoadedServerDataHash(defaults_.objectForKey(kDataHashKey).toUInt64());
+    });
     const Value held = defaults_.objectForKey(kHeldCopiesKey);
     if (!held.isArray()) return;
     for (const Value& pair : held.array()) // an entry not read as a pair is only forgotten
@@ -47,10 +49,12 @@ void ZKAbstractServerSide::storeHeldCopies() {
 
 void ZKAbstractServerSide::resetSyncInfo() {
     ++sessionGeneration_;
-    setLastLoadedVersion(kNone);
-    setLasLoadedServerDataHash(kNone);
-    heldCopies_.clear();
-    storeHeldCopies();
+    defaults_.performBatch([this] {
+        setLastLoadedVersion(kNone);
+        setLasLoadedServerDataHash(kNone);
+        heldCopies_.clear();
+        storeHeldCopies();
+    });
 }
 
 std::uint64_t ZKAbstractServerSide::fingerprint(const std::optional<Data>& data) {
@@ -64,14 +68,16 @@ std::uint64_t ZKAbstractServerSide::fingerprint(const std::optional<Data>& data)
 }
 
 void ZKAbstractServerSide::storeMarkers(std::uint64_t version, std::uint64_t hash) {
-    if (!held(version, hash)) {
-        heldCopies_.emplace_back(version, hash);
-        if (heldCopies_.size() > kHeldCopiesKept) heldCopies_.erase(heldCopies_.begin());
-        storeHeldCopies();
-    }
-    setLastLoadedVersion(version);
-    setLasLoadedServerDataHash(hash);
-    storeTransportMarkers();
+    defaults_.performBatch([&] {
+        if (!held(version, hash)) {
+            heldCopies_.emplace_back(version, hash);
+            if (heldCopies_.size() > kHeldCopiesKept) heldCopies_.erase(heldCopies_.begin());
+            storeHeldCopies();
+        }
+        setLastLoadedVersion(version);
+        setLasLoadedServerDataHash(hash);
+        storeTransportMarkers();
+    });
 }
 
 ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::uint64_t replacing, SavedBlock saveCompletion,
@@ -97,8 +103,8 @@ ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::uint64_t replacin
     };
 }
 
-void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadCompletion,
-                                                       SavedBlock saveCompletion, Block loadingCompleted, Block noActions,
+void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadCompletion, SavedBlock saveCompletion,
+                                                       EndedBlock loadingCompleted, EndedBlock noActions,
                                                        FailedBlock failed, bool fullLoad) {
     const std::uint64_t generation = sessionGeneration_;
     auto decide = [=, this](std::optional<Data> data, std::uint64_t version, std::uint64_t hash) {
@@ -115,13 +121,15 @@ void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadComple
         Block loaded = [=, this] {
             // Numbers for a copy that is not there would later pass a copy that another device
             // uploads for the one this device holds.
-            if (present && isSession(generation)) storeMarkers(version, hash);
-            loadingCompleted();
+            loadingCompleted([=, this] {
+                if (present && isSession(generation)) storeMarkers(version, hash);
+            });
         };
         // An unchanged copy is the one this device holds, so what the transport saw of it is kept.
         Block unchanged = [=, this] {
-            if (state == 2 && isSession(generation)) storeTransportMarkers();
-            noActions();
+            noActions([=, this] {
+                if (state == 2 && isSession(generation)) storeTransportMarkers();
+            });
         };
         loadCompletion(std::move(data), state,
                        saveBlock(behind || !present ? lastLoadedVersion_ : version, saveCompletion, failed), loaded,
@@ -134,7 +142,7 @@ void ZKAbstractServerSide::syncWithLoadCompletionBlock(LoadCompletion loadComple
     };
     Block nothingToLoad = [=, this] {
         loadCompletion(std::nullopt, 2, saveBlock(lastLoadedVersion_, saveCompletion, failed),
-                       loadingCompleted, noActions);
+                       [loadingCompleted] { loadingCompleted({}); }, [noActions] { noActions({}); });
     };
     if (fullLoad)
         allDataLoadData(std::move(answer), std::move(nothingToLoad), std::move(failed));

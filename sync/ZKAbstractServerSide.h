@@ -21,10 +21,14 @@ class ZKSyncProtocol {
     // The data is handed over: a transport moves it on rather than copying it.
     using SaveBlock = std::function<void(Data data, bool flag)>;
     // The server copy (none when there is none), the server state, and the three ways on. The
-    // numbers that say what this device holds are stored only by loaded() and by a save's end,
-    // once the engine has stored its copies, so a crash between leaves them naming the older copy.
+    // numbers that say what this device holds go to the engine with the sync's end (the blocks
+    // below), which stores them once it has stored its copies, so a crash between leaves them
+    // naming the older copy.
     using LoadCompletion = std::function<void(std::optional<Data> data, std::int64_t state,
                                               SaveBlock save, Block loaded, Block noActions)>;
+    // A sync ended well: the engine stores the numbers with `storeNumbers` (empty when there are
+    // none to store), together with its own markers.
+    using EndedBlock = std::function<void(Block storeNumbers)>;
     // An upload landed: the engine stores its copies, then calls `storeNumbers`; without the
     // copies it never does.
     using SavedBlock = std::function<void(bool flag, Block storeNumbers)>;
@@ -32,8 +36,8 @@ class ZKSyncProtocol {
     virtual ~ZKSyncProtocol() = default;
     // `fullLoad`: fetch the server copy even when it did not change since this device last saw it.
     virtual void syncWithLoadCompletionBlock(LoadCompletion loadCompletion, SavedBlock saveCompletion,
-                                             Block loadingCompleted,
-                                             Block noActions, FailedBlock failed, bool fullLoad) = 0;
+                                             EndedBlock loadingCompleted, EndedBlock noActions,
+                                             FailedBlock failed, bool fullLoad) = 0;
 };
 
 // The transport a concrete server side supplies.
@@ -103,7 +107,7 @@ class ZKAbstractServerSide : public ZKNetworkUserSessionProtocol,
     static std::uint64_t fingerprint(const std::optional<Data>& data);
 
     void syncWithLoadCompletionBlock(LoadCompletion loadCompletion, SavedBlock saveCompletion,
-                                     Block loadingCompleted, Block noActions, FailedBlock failed,
+                                     EndedBlock loadingCompleted, EndedBlock noActions, FailedBlock failed,
                                      bool fullLoad) override;
 
     // Account defaults; a concrete server side does the work.

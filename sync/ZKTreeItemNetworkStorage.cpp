@@ -162,17 +162,24 @@ void ZKTreeItemNetworkStorage::syncFailedBeforeSyncWasStarted() {
     syncFinishedWithSucceeded(false, hasUserActionsAfterSandBoxItem(), false);
 }
 
-void ZKTreeItemNetworkStorage::syncFinishedWithSucceeded(bool ok) {
-    syncFinishedWithSucceeded(ok, hasUserActionsAfterSandBoxItem(), true);
+void ZKTreeItemNetworkStorage::syncFinishedWithSucceeded(bool ok, ZKSyncProtocol::Block storeNumbers) {
+    syncFinishedWithSucceeded(ok, hasUserActionsAfterSandBoxItem(), true, storeNumbers);
 }
 
 void ZKTreeItemNetworkStorage::syncFinishedWithSucceeded(bool ok, bool needSaveToLocalStorage,
-                                                         bool wasSyncExactlyStarted) {
+                                                         bool wasSyncExactlyStarted,
+                                                         const ZKSyncProtocol::Block& storeNumbers) {
     if (needSaveToLocalStorage) saveNow();
     if (delegate_) ok ? delegate_->treeItemFinishSync(*this) : delegate_->treeItemFailedSync(*this);
     if (!wasSyncExactlyStarted) return;
     state_ = 0;
-    if (ok) setDidSyncAfterLastLogin(true);
+    if (!ok) return;
+    // Every marker of the end in one save: each save of the defaults flushes the file and its folder
+    // on this thread.
+    defaults_.performBatch([&] {
+        setDidSyncAfterLastLogin(true);
+        if (storeNumbers) storeNumbers();
+    });
 }
 
 bool ZKTreeItemNetworkStorage::isCurrent(const Run& run) const {
@@ -206,10 +213,12 @@ void ZKTreeItemNetworkStorage::syncItem(const ZKTreeItemPtr& local) {
     run->local = local;
     run->generation = serverSide_->sessionGeneration();
     auto end = [this, run](bool ok) {
-        return guarded(run, [this, run, ok] {
-            run->ended = true;
-            syncFinishedWithSucceeded(ok);
-        });
+        return [this, run, ok](ZKSyncProtocol::Block storeNumbers) {
+            guarded(run, [this, run, ok, storeNumbers = std::move(storeNumbers)] {
+                run->ended = true;
+                syncFinishedWithSucceeded(ok, storeNumbers);
+            })();
+        };
     };
     serverSide_->syncWithLoadCompletionBlock(
         [this, run](std::optional<Value::Data> data, std::int64_t serverState, ZKSyncProtocol::SaveBlock save,
@@ -226,13 +235,12 @@ void ZKTreeItemNetworkStorage::syncItem(const ZKTreeItemPtr& local) {
         [this, run, succeeded = end(true), failed = end(false)](bool, ZKSyncProtocol::Block storeNumbers) {
             guarded(run, [=, this] {
                 storeCopies(run, {}, std::move(run->uploadedBase), run->replacingBackup, [=](bool stored) {
-                    if (!stored) return failed();
-                    succeeded();
-                    storeNumbers();
+                    if (!stored) return failed({});
+                    succeeded(storeNumbers);
                 });
             })();
         },
-        end(true), end(true), [end = end(false)](const ZKError&) { end(); },
+        end(true), end(true), [end = end(false)](const ZKError&) { end({}); },
         // Until a first sync after the login completed, the device holds no copy a "not modified"
         // could refer to.
         !didSyncAfterLastLogin());

@@ -231,8 +231,11 @@ class ZKTreeItemNetworkStorage : public ZKSyncDataCacheDataSource,
     // Blocks that run only while the engine and its sync are current; else they end it failed.
     std::function<void()> guarded(const std::shared_ptr<Run>& run, std::function<void()> block);
 
-    void syncFinishedWithSucceeded(bool ok);
-    void syncFinishedWithSucceeded(bool ok, bool needSaveToLocalStorage, bool wasSyncExactlyStarted);
+    // `storeNumbers`: the server side's markers of the copy this device now holds, stored with the
+    // engine's own in one save of the defaults once the delegate heard of the end.
+    void syncFinishedWithSucceeded(bool ok, ZKSyncProtocol::Block storeNumbers = {});
+    void syncFinishedWithSucceeded(bool ok, bool needSaveToLocalStorage, bool wasSyncExactlyStarted,
+                                   const ZKSyncProtocol::Block& storeNumbers = {});
     void syncFailedBeforeSyncWasStarted();
     void loadDataFromSandBox();
     // While the live tree waits for a copy to fill it, syncs and stores of the working copy wait.

@@ -247,7 +247,10 @@ void KTTasksContainer::setSelectedTaskId(std::optional<std::string> id) {
 void KTTasksContainer::updateSelectedTaskID() {
     // A list cut down by a take-over would drop a selection the whole list keeps.
     if (isTakingOverChildren() || idsRepeat(*this)) return;
-    const std::optional<std::string> selected = selectedTaskId();
+    keepSelectionOnlyIfActive(selectedTaskId());
+}
+
+void KTTasksContainer::keepSelectionOnlyIfActive(const std::optional<std::string>& selected) {
     if (selected == KTTask::defaultTaskID()) return;
     std::shared_ptr<KTTask> task = selected ? taskByID(*selected) : nullptr;
     const TasksArray active = allActiveTasksArray();
@@ -446,7 +449,10 @@ void KTTasksContainer::treeItemDidConfigure() {
 void KTTasksContainer::childIDsWereRenewed() {
     moveDefaultTaskToTheEndOfList();
     clearCache();
-    updateSelectedTaskID();
+    // The load checked the stored selection against ids that this renewal may have taken from its
+    // task: it is checked again as the load checks it, by the stored id, so that a selection left
+    // naming no task goes to the default task now, not at the next read of what is saved.
+    if (!isTakingOverChildren() && !idsRepeat(*this)) keepSelectionOnlyIfActive(selectedTaskId_);
 }
 
 void KTTasksContainer::endLoading() {

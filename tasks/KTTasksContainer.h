@@ -234,6 +234,9 @@ class KTTasksContainer : public ZKTreeItem,
     // Whether the task belongs in the to-do list of the task screen.
     static bool isListed(const KTTask& task, bool hideOther);
     void setStoredSelectedTaskId(std::optional<std::string> id);
+    // updateSelectedTaskID's check of the selection `selected`: the default task's id unless it
+    // names an active task.
+    void keepSelectionOnlyIfActive(const std::optional<std::string>& selected);
     bool shouldHideOther() const;
     // The one way a change reaches what is kept of the tasks outside the lists (changeCount).
     void tasksDidChange() { ++changeCount_; }

@@ -4,6 +4,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -75,6 +76,20 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 }
 
 std::atomic<bool> hardLinksRefused{false};
+
+// The batches this thread runs, outermost first: the domain and whether a synchronize was asked
+// for inside.
+struct Batch {
+    const UserDefaults* domain;
+    bool synchronizeAsked;
+};
+thread_local std::vector<Batch> batches;
+
+Batch* batchOf(const UserDefaults* domain) {
+    for (Batch& batch : batches)
+        if (batch.domain == domain) return &batch;
+    return nullptr;
+}
 
 // What a file system answers when it cannot make hard links (vfat, exFAT, some FUSE).
 bool linksUnsupported(int errnum) {
@@ -207,6 +222,10 @@ void UserDefaults::removeObjectForKey(std::string_view key) {
 }
 
 std::optional<ZKError> UserDefaults::synchronize() {
+    if (Batch* batch = batchOf(this)) {
+        batch->synchronizeAsked = true;
+        return std::nullopt;
+    }
     const Answers before = observedAnswers();
     std::optional<ZKError> error;
     {
@@ -232,9 +251,37 @@ void UserDefaults::clear() {
         values_ = Value(Value::Dictionary());
         pending_.clear();
         clearPending_ = true;
-        save(); // a failure keeps the clearing pending; synchronize reports it
+        saveUnlessBatching(); // a failure keeps the clearing pending; synchronize reports it
     }
     notifyChanges(before);
+}
+
+std::optional<ZKError> UserDefaults::performBatch(const std::function<void()>& changes) {
+    if (batchOf(this)) {
+        changes();
+        return std::nullopt;
+    }
+    batches.push_back({this, false});
+    // Ends the batch however `changes` leave: what they changed is saved either way.
+    auto end = [this] {
+        const auto batch = std::find_if(batches.begin(), batches.end(),
+                                        [this](const Batch& entry) { return entry.domain == this; });
+        const bool synchronizeAsked = batch->synchronizeAsked;
+        batches.erase(batch);
+        bool changed;
+        {
+            std::lock_guard lock(mutex_);
+            changed = !pending_.empty() || clearPending_;
+        }
+        return changed || synchronizeAsked ? synchronize() : std::nullopt;
+    };
+    try {
+        changes();
+    } catch (...) {
+        end();
+        throw;
+    }
+    return end();
 }
 
 bool UserDefaults::change(std::string_view key, Value value) {
@@ -247,7 +294,7 @@ bool UserDefaults::change(std::string_view key, Value value) {
         if (auto it = values.find(key); it != values.end()) values.erase(it);
         if (!value.isNone()) values.emplace(std::string(key), value);
         pending_.insert_or_assign(std::string(key), std::move(value));
-        save(); // a failure keeps the change pending; synchronize reports it
+        saveUnlessBatching(); // a failure keeps the change pending; synchronize reports it
     }
     notifyChanges(before);
     return true;
@@ -318,6 +365,10 @@ void UserDefaults::notifyChanges(const Answers& before) {
         }
         call.handler(call.value);
     }
+}
+
+void UserDefaults::saveUnlessBatching() {
+    if (!batchOf(this)) save();
 }
 
 // Requires mutex_.

@@ -55,7 +55,15 @@ class UserDefaults {
 
     // Saves changes a failed save left pending and reads in what other instances wrote. The error
     // of a failed save or read; unsaved changes stay pending and the next change or call retries.
+    // Inside a batch it waits for the batch's end and answers nothing.
     std::optional<ZKError> synchronize();
+
+    // Runs `changes`, and saves what they changed on this thread in one write when they return (or
+    // throw): several keys of one event cost one save, and are on disk together or not at all. A
+    // synchronize asked for inside is done then too. A batch inside another joins the outer one.
+    // Other threads' changes are saved at once as always, with what the batch changed so far. The
+    // error of that save or read.
+    std::optional<ZKError> performBatch(const std::function<void()>& changes);
 
     const std::string& path() const { return path_; }
 
@@ -84,6 +92,8 @@ class UserDefaults {
 
     bool change(std::string_view key, Value value);
     std::optional<ZKError> save();
+    // Requires mutex_. Saves unless a batch of this thread holds the changes for its end.
+    void saveUnlessBatching();
     // Requires mutex_.
     Value answerFor(std::string_view key) const;
     Answers observedAnswers() const;

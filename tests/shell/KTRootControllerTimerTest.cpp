@@ -3,6 +3,10 @@
 #include "timer/KTPomodoro.h"
 #include "timer/KTPomodoroTimer.h"
 
+#include <cstdio>
+#include <functional>
+#include <string>
+
 namespace {
 
 class KTRootControllerTimerTest : public ShellFixture {
@@ -149,6 +153,101 @@ TEST_F(KTRootControllerTimerTest, CompletingTheSelectedTaskLeavesTheDefaultTaskA
     list().selectedId = "t";
     controller->timerViewControllerCompleteSelectedTask();
     EXPECT_EQ(list().completedIds, std::vector<std::string>{"t"});
+}
+
+// A start slow enough for a running break to pass its planned end before the data arrived: what
+// was held for the data (the round button, the start shortcut) ran on the break as it was stored,
+// before any tick caught it up. The button skipped the break then and auto-repeat started work at
+// that moment, leaving a gap after the break's planned end (56 s after a restart 4 s before it).
+// A link's start at the end of the start's sync did the same when the end passed between ticks.
+// Caught up first, each interval starts at the end of the one before, and the action acts on
+// what holds then.
+class SlowStartTest : public ShellFixture {
+  protected:
+    // Starts the application 4 s before the planned end of a break that runs after recorded work.
+    void startBeforeTheBreakEnds(bool autorepeat) {
+        end = scheduler.now() + 4;
+        makeController(false);
+        settings().setIsAutorepeatEnabled(autorepeat);
+        addRecord(end - 1800);
+        auto& t = timer();
+        t.setIsRest(true);
+        t.setRoundIndex(1);
+        t.setDuration(300);
+        t.start();
+        t.setStartTimeStamp(end - 300);
+        t.setParentPomodoroID(list().container()->lastPomodoro()->ID());
+    }
+    // The data arrives that many seconds after the break's planned end; no tick ran before.
+    void loadAt(double afterEnd) {
+        scheduler.advance(end + afterEnd - scheduler.now());
+        ASSERT_TRUE(controller->isModelLoading());
+        storage->reportUpdate();
+    }
+    // The records and the timer, times in seconds after the break's planned end.
+    std::string intervals() const {
+        auto at = [this](double time) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.1f", time - end);
+            return std::string(text);
+        };
+        std::string text;
+        for (const auto& child : list().container()->childItems()) {
+            const auto& record = static_cast<const KTPomodoro&>(*child);
+            const bool done = record.completionState() == ZKTimerState::Completed;
+            text += std::string(record.isRest() ? "break " : "work ") + at(record.startTimeStamp()) + ".." +
+                    at(done ? record.startTimeStamp() + record.commonTimeInterval() : record.skipTimeStamp()) +
+                    (done ? " done, " : " skipped, ");
+        }
+        const auto& t = timer();
+        text += t.isRest() ? "break " : "work ";
+        if (t.completionState() == ZKTimerState::Idle) return text + "idle";
+        text += "from " + at(t.startTimeStamp());
+        return t.completionState() == ZKTimerState::Paused ? text + " paused at " + at(t.pauseTimeStamp()) : text;
+    }
+
+    double end = 0;
+};
+
+TEST_F(SlowStartTest, IntervalsCaughtUpAtTheStartFollowEachOtherBeforeAnyActionActs) {
+    const std::string recorded = "work -1800.0..-300.0 done, break -300.0..0.0 done, ";
+    struct Case {
+        const char* name;
+        bool autorepeat;
+        std::function<void()> start;
+        std::string expected;
+    } cases[] = {
+        {"nothing held", true, [this] { loadAt(56); }, recorded + "work from 0.0"},
+        {"the round button held, auto-repeat on", true,
+         [this] {
+             controller->timerViewControllerStartStopTimerButtonPressed();
+             loadAt(56);
+         },
+         recorded + "work from 0.0 paused at 56.0"},
+        {"the start shortcut held, auto-repeat off", false,
+         [this] {
+             controller->startTimer();
+             loadAt(56);
+         },
+         recorded + "work from 56.0"},
+        {"a link's start at the end of the start's sync, the end passed since the last tick", true,
+         [this] {
+             controller->handleApiAction("trellune-pro:///api?action=start");
+             loadAt(-0.1);
+             scheduler.advance(0.3); // the tick at the planned end finds no time left yet
+             storage->failSync();
+         },
+         recorded + "work from 0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startBeforeTheBreakEnds(c.autorepeat);
+        c.start();
+        EXPECT_EQ(intervals(), c.expected);
+        scheduler.advance(1);
+        EXPECT_EQ(intervals(), c.expected);
+        controller.reset();
+    }
 }
 
 } // namespace

@@ -4,6 +4,11 @@
 
 namespace {
 
+// A sync's end as the engine makes it: the numbers handed over are stored.
+void storeAtEnd(const ZKSyncProtocol::Block& storeNumbers) {
+    if (storeNumbers) storeNumbers();
+}
+
 // One device's server side with a recorder of what an exchange reports.
 struct Side {
     Side(InMemoryServer& server) : defaults(folder.path() + "/defaults.plist"), side(server, defaults) {}
@@ -26,8 +31,8 @@ struct Side {
                 else
                     loaded();
             },
-            [](bool, const ZKSyncProtocol::Block& storeNumbers) { storeNumbers(); }, [] {}, [] {}, [this](const ZKError& error) { failure = error; },
-            false);
+            [](bool, const ZKSyncProtocol::Block& storeNumbers) { storeNumbers(); }, storeAtEnd, storeAtEnd,
+            [this](const ZKError& error) { failure = error; }, false);
     }
 
     TemporaryFolder folder;
@@ -173,7 +178,8 @@ TEST(ServerSide, AnExchangeOfAnEarlierSessionStoresNoNumbers) {
             save(bytes("A0"), true);
             a.side.logOut(); // while the upload is on its way
         },
-        [](bool, const ZKSyncProtocol::Block& storeNumbers) { storeNumbers(); }, [] {}, [] {}, [](const ZKError&) {}, false);
+        [](bool, const ZKSyncProtocol::Block& storeNumbers) { storeNumbers(); }, storeAtEnd, storeAtEnd,
+        [](const ZKError&) {}, false);
     scheduler.advance(1);
     EXPECT_EQ(server.version, 0u);
     EXPECT_EQ(a.side.lastLoadedVersion(), ZKAbstractServerSide::kNone);

@@ -4,12 +4,14 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileReplacements.h"
 #include "tests/support/HandMadePropertyList.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -265,6 +267,52 @@ TEST_F(UserDefaultsTest, PendingChangesWinAndOthersKeysArePickedUp) {
     UserDefaults fresh(path);
     EXPECT_EQ(fresh.stringForKey("shared"), "a's");
     EXPECT_EQ(fresh.stringForKey("other"), "b's");
+}
+
+// Several keys set on one event were saved one by one, each save flushing the file and its folder.
+// A batch saves them once, at its end, whatever ends it; only its own thread waits for that end.
+TEST_F(UserDefaultsTest, ABatchSavesItsChangesInOneWriteWhenItEnds) {
+    UserDefaults defaults(path);
+    FileReplacements saves(path);
+    EXPECT_EQ(defaults.performBatch([&] {
+        defaults.setIntegerForKey(1, "gone");
+        defaults.performBatch([&] { defaults.setObjectForKey("text", "kept"); });
+        EXPECT_EQ(defaults.synchronize(), std::nullopt);
+        defaults.removeObjectForKey("gone");
+        defaults.setBoolForKey(true, "flag");
+        EXPECT_EQ(defaults.stringForKey("kept"), "text");
+        EXPECT_EQ(saves.take(), 0);
+        EXPECT_FALSE(UserDefaults(path).boolForKey("flag"));
+    }),
+              std::nullopt);
+    EXPECT_EQ(saves.take(), 1);
+    {
+        UserDefaults reread(path);
+        EXPECT_EQ(reread.stringForKey("kept"), "text");
+        EXPECT_TRUE(reread.boolForKey("flag"));
+        EXPECT_TRUE(reread.objectForKey("gone").isNone());
+    }
+
+    EXPECT_THROW(defaults.performBatch([&] {
+        defaults.setIntegerForKey(2, "before the throw");
+        throw std::runtime_error("failed");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(saves.take(), 1);
+    EXPECT_EQ(UserDefaults(path).integerForKey("before the throw"), 2);
+
+    defaults.performBatch([&] {
+        std::thread([&] { defaults.setIntegerForKey(3, "from another thread"); }).join();
+        EXPECT_EQ(saves.take(), 1);
+        EXPECT_EQ(UserDefaults(path).integerForKey("from another thread"), 3);
+    });
+
+    // A save that fails at the end is reported, and the changes wait for the next one.
+    AtomicFile::failStepForTesting(AtomicFile::Step::Rename);
+    EXPECT_TRUE(defaults.performBatch([&] { defaults.setIntegerForKey(4, "late"); }));
+    AtomicFile::failStepForTesting(std::nullopt);
+    EXPECT_EQ(defaults.synchronize(), std::nullopt);
+    EXPECT_EQ(UserDefaults(path).integerForKey("late"), 4);
 }
 
 TEST_F(UserDefaultsTest, ConcurrentWritersLoseNoKey) {

@@ -7,9 +7,13 @@
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksContainer.h"
 #include "tasks/KTTasksList.h"
+#include "tests/support/FileReplacements.h"
 #include "tests/sync/cloud/CloudDevice.h"
 #include "timer/KTPomodoro.h"
 #include "timer/KTPomodorosContainer.h"
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -402,6 +406,50 @@ TEST_F(TwoDevicesTest, ANewDeviceTakesTheRecordsAndKeepsTheDefaultTaskItsScreens
     ASSERT_EQ(a->sync(), "finish");
     EXPECT_EQ(a->tasks(), b->tasks());
     EXPECT_EQ(a->root().tasksList()->pomodorosContainer()->childItems().size(), 3u);
+}
+
+// Each end of a sync stored its markers with six saves of the defaults file, and each save flushed
+// the file and its folder on the main thread. One save holds them all, and a new read of the file
+// finds every one.
+TEST_F(TwoDevicesTest, EachSyncEndSavesTheDefaultsOnceWithEveryMarker) {
+    auto a = makeDevice();
+    auto b = makeDevice();
+    a->addTask("first");
+    ASSERT_EQ(codeOf(a->login(email, kPassword)), -1);
+    ASSERT_EQ(codeOf(b->login(email, kPassword)), -1);
+    struct Step {
+        const char* name;
+        CloudDevice& device;
+        std::function<void()> before;
+    } steps[] = {
+        {"an upload where there is no copy", *a, {}},
+        {"a new device's take", *b, {}},
+        {"an upload of an edit", *b, [&] { b->addTask("second"); }},
+        {"a take of the other device's upload", *a, {}},
+        {"a sync with nothing to do", *a, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.before) step.before();
+        nextSecond();
+        FileReplacements saves(step.device.defaults().path());
+        ASSERT_EQ(step.device.sync(), "finish");
+        EXPECT_EQ(saves.take(), 1);
+
+        const UserDefaults reread(step.device.defaults().path());
+        const ZKAWSServerSide& side = step.device.serverSide();
+        EXPECT_TRUE(reread.boolForKey(ZKTreeItemNetworkStorage::kDidSyncAfterLastLoginKey));
+        EXPECT_EQ(reread.objectForKey("versionNumber_zip").toUInt64(), side.lastLoadedVersion());
+        EXPECT_EQ(reread.objectForKey("dataHash_zip").toUInt64(), side.lasLoadedServerDataHash());
+        const Value held{Value::Array{Value(static_cast<unsigned long long>(side.lastLoadedVersion())),
+                                      Value(static_cast<unsigned long long>(side.lasLoadedServerDataHash()))}};
+        const Value::Array copies = reread.arrayForKey("heldCopies_zip").value_or(Value::Array{});
+        EXPECT_NE(std::find(copies.begin(), copies.end(), held), copies.end());
+        EXPECT_EQ(reread.doubleForKey(ZKAWSServerSide::kSyncTimeStampKey), side.lastSyncTimeStamp());
+        EXPECT_GT(side.lastSyncTimeStamp(), 0);
+        EXPECT_EQ(reread.stringForKey(ZKAWSServerSide::kEntityTagKey).value_or(""), side.entityTag());
+    }
+    EXPECT_EQ(a->tasks(), b->tasks());
 }
 
 // The tasks a sync brings are shown or hidden by the search as after any other change: those of a

@@ -3,13 +3,18 @@
 #include "model/ZKTreeItemBinaryRead.h"
 #include "model/ZKTreeItemChanges.h"
 #include "model/ZKTreeItemDictionary.h"
+#include "model/ZKTreeItemPlistFile.h"
 #include "model/ZKTreeItemTakeOver.h"
+#include "platform/foundation/PropertyList.h"
 #include "tasks/KTLocalDataTreeItem.h"
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksContainer.h"
 #include "tasks/KTTasksList.h"
 #include "tests/support/FakeScheduler.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/tasks/root/StoredLayouts.h"
 
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -147,6 +152,71 @@ TEST(SelectionTakeTest, ASyncBringingANewTaskSelectedKeepsIt) {
         }
         scheduler.runPending();
         EXPECT_EQ(tasksOf(live).storedSelectedTaskId(), added);
+    }
+}
+
+// A damaged copy whose selected task gets a fresh id when it is read (its id held by an item met
+// before it, or empty) kept a selection that no task had, which a save and a second read then
+// reset to the default task. The first read answers as the second, whichever way it reads.
+TEST(SelectionTakeTest, ASelectedTaskGivenAFreshIdByTheReadLeavesTheDefaultTaskSelected) {
+    FakeScheduler scheduler;
+    TemporaryHome home;
+    using Read = std::function<Root(const std::string& bytes)>;
+    const auto fromFile = [&](const std::string& bytes, const auto& read) {
+        const std::string path = home.path() + "/copy.plist";
+        std::ofstream(path, std::ios::binary) << bytes;
+        return read();
+    };
+    const std::vector<std::pair<const char*, Read>> ways = {
+        {"a file read item by item (the working copy, the widget's share)",
+         [&](const std::string& bytes) {
+             return fromFile(bytes, [&] {
+                 return std::dynamic_pointer_cast<KTLocalDataTreeItem>(
+                     ZKTreeItemPlistFile::readItem("copy", home.path(), KTLocalDataTreeItem::treeItemClass())
+                         .item);
+             });
+         }},
+        {"a read into the live tree",
+         [&](const std::string& bytes) {
+             return fromFile(bytes, [&] {
+                 auto live = ZKTreeItem::create<KTLocalDataTreeItem>();
+                 EXPECT_FALSE(ZKTreeItemPlistFile::configureWithFile(*live, "copy", home.path()));
+                 return live;
+             });
+         }},
+        {"the cloud copy taken whole",
+         [](const std::string& bytes) {
+             const ZKTreeItemPtr taken = ZKTreeItemBinaryRead::itemWithBinaryPropertyList(
+                                             bytes, ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions(),
+                                             KTLocalDataTreeItem::treeItemClass())
+                                             .item;
+             auto live = ZKTreeItem::create<KTLocalDataTreeItem>();
+             if (!taken) return live;
+             ZKTreeItemTakeOver::prepare(*taken);
+             tasksOf(live).performBatch([&] { ZKTreeItemTakeOver::takeOverMatching(*live, *taken); });
+             return live;
+         }},
+    };
+    for (const char* id : {"settings", ""}) {
+        SCOPED_TRACE(std::string("the selected task's id \"") + id + "\"");
+        Value stored = StoredLayouts::layout(6);
+        Value& container =
+            stored.mutableDictionary()["children"].mutableArray()[2].mutableDictionary()["children"].mutableArray()[0];
+        container.mutableDictionary()["selectedTaskId"] = id;
+        container.mutableDictionary()["children"].mutableArray()[0].mutableDictionary()["id"] = id;
+        const std::string bytes = PropertyList::encodeBinary(stored).bytes;
+        for (const auto& [way, read] : ways) {
+            SCOPED_TRACE(way);
+            const Root first = read(bytes);
+            ASSERT_TRUE(first);
+            scheduler.runPending();
+            ASSERT_TRUE(tasksOf(first).taskByID("task-write") == nullptr);
+            EXPECT_EQ(tasksOf(first).storedSelectedTaskId(), KTTask::defaultTaskID());
+            const Root second = read(ZKTreeItemDictionary::toBinaryPropertyList(*first).bytes);
+            ASSERT_TRUE(second);
+            scheduler.runPending();
+            EXPECT_EQ(tasksOf(second).storedSelectedTaskId(), tasksOf(first).storedSelectedTaskId());
+        }
     }
 }
 
