@@ -329,6 +329,72 @@ TEST_F(AppScreensTest, TheTaskListEditsThePersistedTasksTheTimerScreenThenLists)
     EXPECT_EQ(popUpTitles(), "Write notes,Read,Plan,Other");
 }
 
+// "Ant" and "Bee" added, the application started again over what it stored: on the timer screen
+// with "Ant" shown, a double click on its title, a new title and Return added a task of that title
+// and left "Ant" as it was. The fresh screen had offered entry while it had no list yet. Every way
+// of ending the new title renames "Ant".
+TEST_F(AppScreensTest, ARenameOnTheTimerScreenAfterAStartRenamesTheShownTaskOnTheScreen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "real keys on an X server";
+    navigation->timerViewControllerAddTaskWithTitle("Ant", {});
+    navigation->timerViewControllerAddTaskWithTitle("Bee", {});
+    const std::string ant = task("Ant")->ID();
+    const auto taskCount = [this] {
+        return model.tasksList()->tasksContainer()->allTasksArrayWithoutOther().size();
+    };
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("Elsewhere"));
+    elsewhere.setGeometry(900, 100, 200, 200);
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    const auto click = [](QPoint at, int count) {
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
+                 QString::number(count), "--delay", "120", "1"});
+    };
+    // X key names, or a click into another window.
+    for (const char* end : {"Return", "Escape", "Tab", "click"}) {
+        SCOPED_TRACE(end);
+        model.tasksList()->taskByID(ant)->setTitle("Ant");
+        navigation->timerViewControllerSetSelectedTaskID(ant);
+        navigation->storage()->synchronizeNow();
+        navigation->storage()->waitForWrites();
+        scheduler.runPending();
+        // Quit, and start again.
+        navigation.reset();
+        navigation = makeNavigation();
+        navigation->firstConfigure();
+        navigation->storage()->waitForWrites();
+        scheduler.runPending();
+        const std::size_t tasks = taskCount();
+        panel().backButton()->click();
+        navigation->tasksViewControllerTimerButtonDidPressed();
+        auto& screen = static_cast<KTTimerViewController&>(*navigation->timerViewController()->view());
+        ZKPopUpView& popUp = *screen.popUpView();
+        QWidget* window = navigation->view();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_EQ(popUp.titleField()->text(), QStringLiteral("Ant"));
+
+        click(popUp.mapToGlobal(popUp.rect().center()), 2);
+        ASSERT_TRUE(waitFor([&] { return popUp.isEditingTitle() && popUp.titleField()->hasFocus(); }));
+        xdotool({"key", "ctrl+a"});
+        xdotool({"type", "--delay", "100", "Ant renamed"});
+        ASSERT_TRUE(waitFor([&] { return popUp.titleField()->text() == QStringLiteral("Ant renamed"); }));
+        if (std::string(end) == "click")
+            click(elsewhere.mapToGlobal(elsewhere.rect().center()), 1);
+        else
+            xdotool({"key", end});
+        ASSERT_TRUE(waitFor([&] { return !popUp.isEditingTitle(); }));
+        scheduler.runPending();
+        EXPECT_EQ(taskCount(), tasks);
+        const auto renamed = model.tasksList()->taskByID(ant);
+        ASSERT_TRUE(renamed);
+        EXPECT_EQ(renamed->title(), "Ant renamed");
+        EXPECT_FALSE(task("Ant"));
+        window->hide();
+    }
+}
+
 // "Add Work Type" in the details opens the settings' work-type editor over the details window.
 TEST_F(AppScreensTest, AWorkTypeAddedInTheDetailsIsSavedThroughTheWorkTypeEditor) {
     navigation->view()->show();
