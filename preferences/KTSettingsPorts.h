@@ -16,7 +16,9 @@
 class KTSettingsTimerPort {
   public:
     virtual ~KTSettingsTimerPort() = default;
-    virtual bool isIdle() const = 0;
+    // Names the interval under way, running or paused; none while the timer is idle. Two names
+    // are equal exactly when they name the same interval.
+    virtual std::optional<std::string> currentInterval() const = 0;
     // Ends the running interval the way the timer screen's skip does.
     virtual void skip() = 0;
 };

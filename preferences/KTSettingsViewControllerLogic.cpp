@@ -194,23 +194,24 @@ void KTSettingsViewControllerLogic::sectionCellCheckboxStateChanged(const std::s
 void KTSettingsViewControllerLogic::canChangeValueWithIdentifier(const std::string& identifier, bool changes,
                                                                  std::function<void(bool)> completion) {
     KTSettingsTimerPort* timer = dataSource_ ? dataSource_->timer() : nullptr;
-    if (identifier != "pomodorosInPeriodCount" || !changes || !timer || timer->isIdle())
-        return completion(true);
+    const auto interval = timer ? timer->currentInterval() : std::nullopt;
+    if (identifier != "pomodorosInPeriodCount" || !changes || !interval) return completion(true);
     if (askingToChange_) return;
     askingToChange_ = true;
     std::weak_ptr<char> alive = alive_;
-    ports_.scheduler.post([this, alive, completion = std::move(completion)] {
+    ports_.scheduler.post([this, alive, interval, completion = std::move(completion)] {
         if (!alive.lock()) return;
         AlertPort::Alert alert;
         alert.message = localizedText("The timer should not be started to apply the settings");
         alert.buttons = {localizedText("Skip interval"), localizedText("Cancel")};
-        ports_.alerts.show(alert, [this, alive, completion](int button) {
+        ports_.alerts.show(alert, [this, alive, interval, completion](int button) {
             if (!alive.lock()) return;
             askingToChange_ = false;
             const bool skip = button == 0;
             completion(skip);
+            // Only the interval asked about is skipped: an answer given after it ended skips none.
             KTSettingsTimerPort* timer = dataSource_ ? dataSource_->timer() : nullptr;
-            if (skip && timer && !timer->isIdle()) timer->skip();
+            if (skip && timer && timer->currentInterval() == interval) timer->skip();
         });
     });
 }

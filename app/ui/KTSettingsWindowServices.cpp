@@ -46,10 +46,13 @@ void KTSettingsWindowServices::logOut() {
     if (ZKNetworkUserSessionProtocol* account = session()) account->logOut();
 }
 
-bool KTSettingsWindowServices::isIdle() const {
+std::optional<std::string> KTSettingsWindowServices::currentInterval() const {
     KTTasksListModel* list = tasksList();
     const auto timer = list ? list->timer() : nullptr;
-    return !timer || timer->completionState() == 0;
+    if (!timer || timer->completionState() == ZKTimerState::Idle) return std::nullopt;
+    // The chain id is new for every interval, where the start moves as a paused one resumes.
+    return timer->parentPomodoroID().value_or("") + (timer->isRest() ? " break " : " work ") +
+           std::to_string(timer->roundIndex());
 }
 
 void KTSettingsWindowServices::skip() {

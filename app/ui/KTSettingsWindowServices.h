@@ -4,6 +4,8 @@
 #include "app/ui/ZKViewController.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 
 class KTAudioPlayerPort;
 class KTRootController;
@@ -31,7 +33,7 @@ class KTSettingsWindowServices : public KTSettingsScreenServices,
 
   private:
     ZKNetworkUserSessionProtocol* session() const;
-    bool isIdle() const override;
+    std::optional<std::string> currentInterval() const override;
     void skip() override;
     bool isLogin() const override;
     std::string loginEmail() const override;

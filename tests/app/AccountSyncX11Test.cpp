@@ -182,7 +182,7 @@ class AccountSyncOnX11 : public ::testing::Test,
     }
     KTTasksListModel* tasksList() const override { return nullptr; }
     KTAppSettings* appSettings() const override { return appSettingsObject.get(); }
-    bool isIdle() const override { return true; }
+    std::optional<std::string> currentInterval() const override { return std::nullopt; }
     void skip() override {}
     void playSoundAtIndex(std::uint64_t) override {}
     std::string audioFileNameAtIndex(std::uint64_t) const override { return {}; }

@@ -14,12 +14,12 @@
 
 class FakeSettingsTimer : public KTSettingsTimerPort {
   public:
-    bool isIdle() const override { return idle; }
+    std::optional<std::string> currentInterval() const override { return interval; }
     void skip() override {
         ++skips;
-        idle = true;
+        interval.reset();
     }
-    bool idle = true;
+    std::optional<std::string> interval; // none: idle
     int skips = 0;
 };
 

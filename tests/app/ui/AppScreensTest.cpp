@@ -697,6 +697,66 @@ TEST_F(AppScreensTest, TheSettingsEntryOpensTheSettingsWindowOverTheModelAndItAn
     EXPECT_EQ(screens.settingsWindowController(), nullptr);
 }
 
+// "Skip interval", chosen once the work interval a new "Long break after" asked about had ended,
+// skipped the break that came next: the one auto-repeat started or the one the user started
+// meanwhile. A pause and a resume in between leave it the interval asked about.
+TEST_F(AppScreensTest, ALateSkipIntervalSkipsOnlyTheIntervalItWasAskedAbout) {
+    KTSettingsWindowServices services([this]() -> KTRootController& { return *navigation; }, audio);
+    screens.setSettingsServices(&services);
+    navigation->showPreferences();
+    auto& logic = screens.settingsWindowController()->setingsController().settingsLogic();
+    KTAppSettings& settings = *navigation->settings();
+    const auto timer = model.tasksList()->timer();
+    const double work = double(settings.pomodoroLenght()) * 60;
+    const auto roundButton = [this] { navigation->timerViewControllerStartStopTimerButtonPressed(); };
+    struct Case {
+        const char* name;
+        bool autorepeat;
+        std::function<void()> meanwhile;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {"paused and resumed", false,
+         [&] {
+             roundButton();
+             scheduler.advance(60);
+             roundButton();
+         },
+         true},
+        {"ended, auto-repeat started the break", true, [&] { scheduler.advance(work + 1); }, false},
+        {"ended, the user started the break", false,
+         [&] {
+             scheduler.advance(work + 1);
+             roundButton();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.setIsAutorepeatEnabled(false);
+        if (timer->completionState() != ZKTimerState::Idle) timer->skip();
+        timer->startSkipRest(true);
+        settings.setIsAutorepeatEnabled(c.autorepeat);
+        ASSERT_EQ(timer->completionState(), ZKTimerState::Running);
+        ASSERT_FALSE(timer->isRest());
+
+        const std::uint64_t count = settings.pomodorosInPeriodCount() + 1;
+        logic.settingsComoBoxRowDidEnteredValue("pomodorosInPeriodCount", count);
+        scheduler.runPending();
+        ASSERT_EQ(alerts.pendingCount(), 1u);
+        c.meanwhile();
+        alerts.answer(0);
+        EXPECT_EQ(settings.pomodorosInPeriodCount(), count);
+        if (c.skipped) {
+            EXPECT_EQ(timer->completionState(), ZKTimerState::Idle) << "the work was skipped";
+        } else {
+            EXPECT_EQ(timer->completionState(), ZKTimerState::Running) << "the break runs on";
+            EXPECT_TRUE(timer->isRest());
+        }
+    }
+    screens.setSettingsServices(nullptr);
+}
+
 // The first sync after a login asks which data to keep, on the window then active: the settings
 // window the user logged in with. A window that goes takes its question along, answered as Escape
 // would: here "Logout", which the user never chose.

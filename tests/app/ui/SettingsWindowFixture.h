@@ -22,6 +22,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <string>
 
 // The settings window over a fresh settings object and the real blocker, on virtual time.
 class SettingsWindowFixture : public ::testing::Test,
@@ -53,7 +55,7 @@ class SettingsWindowFixture : public ::testing::Test,
     KTSoundPreviewPort& sounds() override { return *this; }
     KTTasksListModel* tasksList() const override { return nullptr; }
     KTAppSettings* appSettings() const override { return settingsObject.get(); }
-    bool isIdle() const override { return idle; }
+    std::optional<std::string> currentInterval() const override { return interval; }
     void skip() override { ++skips; }
     void playSoundAtIndex(std::uint64_t index) override { previews.push_back(index); }
     std::string audioFileNameAtIndex(std::uint64_t) const override { return {}; }
@@ -124,7 +126,7 @@ class SettingsWindowFixture : public ::testing::Test,
     std::shared_ptr<KTAppSettings> settingsObject = ZKTreeItem::create<KTAppSettings>();
     std::unique_ptr<KTSettingsWindowController> window;
     bool loggedIn = false;
-    bool idle = true;
+    std::optional<std::string> interval; // none: the timer is idle
     int skips = 0;
     std::vector<std::uint64_t> previews;
 };
