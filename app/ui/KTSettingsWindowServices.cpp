@@ -46,18 +46,13 @@ void KTSettingsWindowServices::logOut() {
     if (ZKNetworkUserSessionProtocol* account = session()) account->logOut();
 }
 
-std::optional<std::string> KTSettingsWindowServices::currentInterval() const {
-    KTTasksListModel* list = tasksList();
-    const auto timer = list ? list->timer() : nullptr;
-    if (!timer || timer->completionState() == ZKTimerState::Idle) return std::nullopt;
-    // The chain id is new for every interval, where the start moves as a paused one resumes.
-    return timer->parentPomodoroID().value_or("") + (timer->isRest() ? " break " : " work ") +
-           std::to_string(timer->roundIndex());
-}
-
-void KTSettingsWindowServices::skip() {
-    KTTasksListModel* list = tasksList();
-    if (const auto timer = list ? list->timer() : nullptr) timer->skip();
+std::function<void()> KTSettingsWindowServices::skipOfCurrentInterval() {
+    const auto timer = controller_().currentTimer();
+    if (!timer || timer->completionState() == ZKTimerState::Idle) return nullptr;
+    return [this, mark = KTRootController::markOf(timer)] {
+        const auto current = controller_().currentTimer();
+        if (mark.matches(current)) current->skip();
+    };
 }
 
 void KTSettingsWindowServices::playSoundAtIndex(std::uint64_t index) {

@@ -4,8 +4,6 @@
 #include "app/ui/ZKViewController.h"
 
 #include <functional>
-#include <optional>
-#include <string>
 
 class KTAudioPlayerPort;
 class KTRootController;
@@ -33,8 +31,7 @@ class KTSettingsWindowServices : public KTSettingsScreenServices,
 
   private:
     ZKNetworkUserSessionProtocol* session() const;
-    std::optional<std::string> currentInterval() const override;
-    void skip() override;
+    std::function<void()> skipOfCurrentInterval() override;
     bool isLogin() const override;
     std::string loginEmail() const override;
     void logOut() override;

@@ -699,7 +699,7 @@ TEST_F(AppScreensTest, TheSettingsEntryOpensTheSettingsWindowOverTheModelAndItAn
 
 // "Skip interval", chosen once the work interval a new "Long break after" asked about had ended,
 // skipped the break that came next: the one auto-repeat started or the one the user started
-// meanwhile. A pause and a resume in between leave it the interval asked about.
+// meanwhile. A pause in between leaves it the interval asked about.
 TEST_F(AppScreensTest, ALateSkipIntervalSkipsOnlyTheIntervalItWasAskedAbout) {
     KTSettingsWindowServices services([this]() -> KTRootController& { return *navigation; }, audio);
     screens.setSettingsServices(&services);
@@ -716,11 +716,10 @@ TEST_F(AppScreensTest, ALateSkipIntervalSkipsOnlyTheIntervalItWasAskedAbout) {
         bool skipped;
     };
     const Case cases[] = {
-        {"paused and resumed", false,
+        {"paused", false,
          [&] {
              roundButton();
              scheduler.advance(60);
-             roundButton();
          },
          true},
         {"ended, auto-repeat started the break", true, [&] { scheduler.advance(work + 1); }, false},

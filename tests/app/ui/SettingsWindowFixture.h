@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,8 +56,12 @@ class SettingsWindowFixture : public ::testing::Test,
     KTSoundPreviewPort& sounds() override { return *this; }
     KTTasksListModel* tasksList() const override { return nullptr; }
     KTAppSettings* appSettings() const override { return settingsObject.get(); }
-    std::optional<std::string> currentInterval() const override { return interval; }
-    void skip() override { ++skips; }
+    std::function<void()> skipOfCurrentInterval() override {
+        if (!interval) return nullptr;
+        return [this, asked = *interval] {
+            if (interval == asked) ++skips;
+        };
+    }
     void playSoundAtIndex(std::uint64_t index) override { previews.push_back(index); }
     std::string audioFileNameAtIndex(std::uint64_t) const override { return {}; }
 
