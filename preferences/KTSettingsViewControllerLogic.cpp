@@ -193,9 +193,10 @@ void KTSettingsViewControllerLogic::sectionCellCheckboxStateChanged(const std::s
 
 void KTSettingsViewControllerLogic::canChangeValueWithIdentifier(const std::string& identifier, bool changes,
                                                                  std::function<void(bool)> completion) {
+    if (identifier != "pomodorosInPeriodCount" || !changes) return completion(true);
     KTSettingsTimerPort* timer = dataSource_ ? dataSource_->timer() : nullptr;
     auto skipInterval = timer ? timer->skipOfCurrentInterval() : nullptr;
-    if (identifier != "pomodorosInPeriodCount" || !changes || !skipInterval) return completion(true);
+    if (!skipInterval) return completion(true);
     if (askingToChange_) return;
     askingToChange_ = true;
     std::weak_ptr<char> alive = alive_;
