@@ -92,6 +92,13 @@ void ZKPopUpTitleField::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+bool ZKPopUpTitleField::focusNextPrevChild(bool next) {
+    const bool moved = QLineEdit::focusNextPrevChild(next);
+    // Still editable: the keyboard stayed here, so no focus loss ended the entry.
+    if (!isReadOnly() && onFinishKey) onFinishKey();
+    return moved;
+}
+
 void ZKPopUpTitleField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (!isReadOnly() && onFocusLost) onFocusLost();

@@ -6,7 +6,7 @@
 
 // The title field of a ZKPopUpView. Read-only it shows the selected title, with optional details
 // in light grey, at its own point size, truncated in the middle, and lets clicks through to the
-// view; editable it is a plain line edit whose Return and Escape both end the entry.
+// view; editable it is a plain line edit whose Return and Escape both end the entry, as Tab does.
 class ZKPopUpTitleField : public QLineEdit {
     Q_OBJECT
 
@@ -35,6 +35,8 @@ class ZKPopUpTitleField : public QLineEdit {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab end the entry too, also where no other widget takes the keyboard.
+    bool focusNextPrevChild(bool next) override;
     void focusOutEvent(QFocusEvent* event) override;
 
   private:

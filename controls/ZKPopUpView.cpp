@@ -84,7 +84,6 @@ void ZKPopUpView::configureView() {
     titleField_->setVisible(!entry);
     if (arrowImageView_) arrowImageView_->setVisible(!entry);
     placeHolderString_->setVisible(entry);
-    if (entry) newElement_ = true;
 }
 
 QString ZKPopUpView::selectedPlainTitle() const {
@@ -240,10 +239,7 @@ void ZKPopUpView::mousePressEvent(QMouseEvent* event) {
     const auto canStart = dataSource_ ? dataSource_->popUpViewCanStartEditing(this) : std::nullopt;
     if (canStart.value_or(elementCount() == 1)) {
         setIsDrop(false);
-        titleField_->show();
-        placeHolderString_->hide();
-        titleField_->clear();
-        startEditingTitleField();
+        startNewElementEntry();
         return;
     }
     pendingDropList_.cancel();
@@ -257,7 +253,8 @@ void ZKPopUpView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (editing_ || !isInside(event->position()) || !editable_) return;
     pendingDropList_.cancel();
     if (titleField_->text() == localized("Other")) return;
-    // A rename: the new-element flag keeps its value.
+    // Always a rename, whatever entry was offered before the elements came.
+    newElement_ = false;
     if (dataSource_)
         titleField_->setText(dataSource_->popUpViewElementWithIndex(this, indexOfSelectElement_));
     setIsDrop(false);
@@ -266,21 +263,21 @@ void ZKPopUpView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ZKPopUpView::addNewElement() {
     if (editing_) return;
-    if (!placeHolderString_->isHidden()) {
-        titleField_->show();
-        placeHolderString_->hide();
-        titleField_->clear();
-        startEditingTitleField();
-        return;
-    }
+    if (!placeHolderString_->isHidden()) return startNewElementEntry();
     if (!delegate_) return;
     QPointer<ZKPopUpView> self(this);
     delegate_->shouldAddNewElementPopUpViewCompletion(this, [self](bool add) {
-        if (!self || !add) return;
-        self->newElement_ = true;
-        self->titleField_->clear();
-        self->startEditingTitleField();
+        // The delegate may answer late: an entry opened meanwhile keeps its own kind.
+        if (self && add && !self->editing_) self->startNewElementEntry();
     });
+}
+
+void ZKPopUpView::startNewElementEntry() {
+    newElement_ = true;
+    titleField_->show();
+    placeHolderString_->hide();
+    titleField_->clear();
+    startEditingTitleField();
 }
 
 bool ZKPopUpView::canFinishingEditable() const {

@@ -124,6 +124,8 @@ class ZKPopUpView : public QWidget {
     void selectedItemDidUpdate();
     void updateContextMenu();
     void fillDropList();
+    // Opens the title field for a new element; every entry sets its own kind as it opens.
+    void startNewElementEntry();
     void controlTextDidEndEditing();
     void restartEditingTitle();
 

@@ -16,9 +16,10 @@
 class KTSettingsTimerPort {
   public:
     virtual ~KTSettingsTimerPort() = default;
-    virtual bool isIdle() const = 0;
-    // Ends the running interval the way the timer screen's skip does.
-    virtual void skip() = 0;
+    // What "Skip interval" acts on, taken before the question: the interval under way now, running
+    // or paused. Called later, it skips that interval the way the timer screen's skip does, or
+    // does nothing once the timer holds another interval or none. None while the timer is idle.
+    virtual std::function<void()> skipOfCurrentInterval() = 0;
 };
 
 // The end-of-interval sounds, for previews and for the names of sounds the lists do not hold.

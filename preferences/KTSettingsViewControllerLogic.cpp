@@ -193,24 +193,25 @@ void KTSettingsViewControllerLogic::sectionCellCheckboxStateChanged(const std::s
 
 void KTSettingsViewControllerLogic::canChangeValueWithIdentifier(const std::string& identifier, bool changes,
                                                                  std::function<void(bool)> completion) {
+    if (identifier != "pomodorosInPeriodCount" || !changes) return completion(true);
     KTSettingsTimerPort* timer = dataSource_ ? dataSource_->timer() : nullptr;
-    if (identifier != "pomodorosInPeriodCount" || !changes || !timer || timer->isIdle())
-        return completion(true);
+    auto skipInterval = timer ? timer->skipOfCurrentInterval() : nullptr;
+    if (!skipInterval) return completion(true);
     if (askingToChange_) return;
     askingToChange_ = true;
     std::weak_ptr<char> alive = alive_;
-    ports_.scheduler.post([this, alive, completion = std::move(completion)] {
+    ports_.scheduler.post([this, alive, skipInterval, completion = std::move(completion)] {
         if (!alive.lock()) return;
         AlertPort::Alert alert;
         alert.message = localizedText("The timer should not be started to apply the settings");
         alert.buttons = {localizedText("Skip interval"), localizedText("Cancel")};
-        ports_.alerts.show(alert, [this, alive, completion](int button) {
+        ports_.alerts.show(alert, [this, alive, skipInterval, completion](int button) {
             if (!alive.lock()) return;
             askingToChange_ = false;
             const bool skip = button == 0;
             completion(skip);
-            KTSettingsTimerPort* timer = dataSource_ ? dataSource_->timer() : nullptr;
-            if (skip && timer && !timer->isIdle()) timer->skip();
+            // The interval asked about only: an answer given after it ended skips none.
+            if (skip) skipInterval();
         });
     });
 }

@@ -62,8 +62,8 @@ class KTSettingsViewControllerLogicDataSource : public KTSettingsRowsConteinerDa
 // Questions are asked through the alert port with completions that hold the logic weakly and act
 // only on what was recorded before asking: a delete removes the entry asked about wherever it
 // went, or nothing when it is gone; a changed "Long break after" asks (while the timer runs) only
-// when the value really changes. A new work type whose editor ends without Save, by any route, is
-// deleted again. Main thread only.
+// when the value really changes, and its "Skip interval" skips only the interval asked about. A
+// new work type whose editor ends without Save, by any route, is deleted again. Main thread only.
 class KTSettingsViewControllerLogic {
   public:
     struct Ports {

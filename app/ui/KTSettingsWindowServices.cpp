@@ -46,15 +46,13 @@ void KTSettingsWindowServices::logOut() {
     if (ZKNetworkUserSessionProtocol* account = session()) account->logOut();
 }
 
-bool KTSettingsWindowServices::isIdle() const {
-    KTTasksListModel* list = tasksList();
-    const auto timer = list ? list->timer() : nullptr;
-    return !timer || timer->completionState() == 0;
-}
-
-void KTSettingsWindowServices::skip() {
-    KTTasksListModel* list = tasksList();
-    if (const auto timer = list ? list->timer() : nullptr) timer->skip();
+std::function<void()> KTSettingsWindowServices::skipOfCurrentInterval() {
+    const auto timer = controller_().currentTimer();
+    if (!timer || timer->completionState() == ZKTimerState::Idle) return nullptr;
+    return [this, mark = KTRootController::markOf(timer)] {
+        const auto current = controller_().currentTimer();
+        if (mark.matches(current)) current->skip();
+    };
 }
 
 void KTSettingsWindowServices::playSoundAtIndex(std::uint64_t index) {

@@ -31,8 +31,7 @@ class KTSettingsWindowServices : public KTSettingsScreenServices,
 
   private:
     ZKNetworkUserSessionProtocol* session() const;
-    bool isIdle() const override;
-    void skip() override;
+    std::function<void()> skipOfCurrentInterval() override;
     bool isLogin() const override;
     std::string loginEmail() const override;
     void logOut() override;

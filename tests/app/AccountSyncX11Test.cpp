@@ -182,8 +182,7 @@ class AccountSyncOnX11 : public ::testing::Test,
     }
     KTTasksListModel* tasksList() const override { return nullptr; }
     KTAppSettings* appSettings() const override { return appSettingsObject.get(); }
-    bool isIdle() const override { return true; }
-    void skip() override {}
+    std::function<void()> skipOfCurrentInterval() override { return nullptr; }
     void playSoundAtIndex(std::uint64_t) override {}
     std::string audioFileNameAtIndex(std::uint64_t) const override { return {}; }
     bool isLogin() const override { return engine->isLogin(); }

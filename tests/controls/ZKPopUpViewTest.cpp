@@ -45,13 +45,19 @@ class Elements : public ZKPopUpViewDataSource, public ZKPopUpViewDelegate {
         events.push_back("rename " + QString::number(index) + " " + title);
     }
     void shouldAddNewElementPopUpViewCompletion(ZKPopUpView*, std::function<void(bool)> completion) override {
-        completion(true);
+        if (holdAddAnswer)
+            heldAddAnswer = std::move(completion);
+        else
+            completion(true);
     }
 
     QStringList titles;
     QStringList details;
     bool addAction = false;
     bool resetAction = false;
+    // Holds the answer to "add?" for the test to give later.
+    bool holdAddAnswer = false;
+    std::function<void(bool)> heldAddAnswer;
     QStringList events;
 };
 
@@ -332,6 +338,42 @@ TEST_F(ZKPopUpViewTest, DoubleClickOnAnEditableViewRenamesInsteadOfOpening) {
     EXPECT_EQ(elements.events, QStringList{"rename 0 Write summary"});
 }
 
+// Entry offered while the view had a single element (a list still loading) left the view set to
+// add: a double click on a title shown later, a new title and Return added an element instead of
+// renaming the shown one. An "add?" answered only after a rename began made it an add as well.
+TEST_F(ZKPopUpViewTest, ADoubleClickRenamesWhateverEntryWasOfferedOrAskedForBefore) {
+    view.setEditable(true);
+    const QStringList loaded = elements.titles;
+    elements.titles = {"Only"};
+    view.updateContent();
+    ASSERT_FALSE(view.placeHolderString()->isHidden());
+    elements.titles = loaded;
+    view.updateContent();
+    view.setIndexOfSelectElement(0);
+    ASSERT_TRUE(view.placeHolderString()->isHidden());
+
+    doubleClick();
+    view.titleField()->selectAll();
+    type("Write summary");
+    EXPECT_EQ(elements.events, QStringList{"rename 0 Write summary"});
+
+    elements.holdAddAnswer = true;
+    view.addNewElement();
+    ASSERT_TRUE(elements.heldAddAnswer);
+    doubleClick();
+    ASSERT_TRUE(view.isEditingTitle());
+    elements.heldAddAnswer(true);
+    view.titleField()->selectAll();
+    type("Review notes");
+    EXPECT_EQ(elements.events, (QStringList{"rename 0 Write summary", "rename 0 Review notes"}));
+
+    // "Add Task" still adds.
+    elements.holdAddAnswer = false;
+    view.addNewElement();
+    type("Plan");
+    EXPECT_EQ(elements.events.last(), "add Plan");
+}
+
 TEST_F(ZKPopUpViewTest, DoubleClickDoesNotRenameOther) {
     view.setEditable(true);
     elements.titles[0] = "Other";
@@ -367,11 +409,16 @@ TEST_F(ZKPopUpViewTest, BlankRenameAlertsAndReopensAfterPointOneSeconds) {
     EXPECT_TRUE(elements.events.isEmpty());
 }
 
-TEST_F(ZKPopUpViewTest, EscapeCommitsTheEntryLikeReturn) {
-    view.addNewElement();
-    type("Plan week", Qt::Key_Escape);
-    EXPECT_EQ(elements.events, QStringList{"add Plan week"});
-    EXPECT_FALSE(view.isEditingTitle());
+// Tab and Shift+Tab ended nothing where no other widget took the keyboard.
+TEST_F(ZKPopUpViewTest, EscapeAndTabCommitTheEntryLikeReturn) {
+    for (const Qt::Key end : {Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(QKeySequence(end).toString().toStdString());
+        elements.events.clear();
+        view.addNewElement();
+        type("Plan week", end);
+        EXPECT_EQ(elements.events, QStringList{"add Plan week"});
+        EXPECT_FALSE(view.isEditingTitle());
+    }
 }
 
 TEST_F(ZKPopUpViewTest, SelectingFromOutsideDuringABlankEntryAlertsAndKeepsIt) {

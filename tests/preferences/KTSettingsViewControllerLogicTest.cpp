@@ -98,7 +98,7 @@ TEST_F(SettingsScreenTest, LongBreakAfterAsksOnlyWhenARunningTimerWouldSeeAChang
     logic->settingsComboBoxRowDidSelectItemAtIndex("pomodorosInPeriodCount", current);
 
     // Running, same pick or a refused entry (which re-reports the old index): no question.
-    timerPort.idle = false;
+    timerPort.interval = "work 1";
     logic->settingsComboBoxRowDidSelectItemAtIndex("pomodorosInPeriodCount", current);
     logic->settingsComoBoxRowDidEnteredValue("pomodorosInPeriodCount",
                                              settingsObject->pomodorosInPeriodCount());
@@ -125,13 +125,23 @@ TEST_F(SettingsScreenTest, LongBreakAfterAsksOnlyWhenARunningTimerWouldSeeAChang
     EXPECT_EQ(timerPort.skips, 1);
 
     // The timer went idle while the question was up: stored, not skipped.
-    timerPort.idle = false;
+    timerPort.interval = "work 2";
     logic->settingsComoBoxRowDidEnteredValue("pomodorosInPeriodCount", 9);
     scheduler.runPending();
-    timerPort.idle = true;
+    timerPort.interval.reset();
     alerts.answer(0);
     EXPECT_EQ(settingsObject->pomodorosInPeriodCount(), 9u);
     EXPECT_EQ(timerPort.skips, 1);
+
+    // The interval asked about ended and the next one runs by the answer: stored, nothing skipped.
+    timerPort.interval = "work 3";
+    logic->settingsComoBoxRowDidEnteredValue("pomodorosInPeriodCount", 3);
+    scheduler.runPending();
+    timerPort.interval = "break 3";
+    alerts.answer(0);
+    EXPECT_EQ(settingsObject->pomodorosInPeriodCount(), 3u);
+    EXPECT_EQ(timerPort.skips, 1);
+    EXPECT_EQ(timerPort.interval, "break 3");
 }
 
 TEST_F(SettingsScreenTest, WebsitesAreTypedIntoANewEntryAndCheckedAtTheEnd) {

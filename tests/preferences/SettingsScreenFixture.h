@@ -6,6 +6,7 @@
 #include "tests/support/FakeAlertPort.h"
 #include "tests/support/FakeScheduler.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -14,12 +15,16 @@
 
 class FakeSettingsTimer : public KTSettingsTimerPort {
   public:
-    bool isIdle() const override { return idle; }
-    void skip() override {
-        ++skips;
-        idle = true;
+    // Skips the interval named now if it is still the one under way.
+    std::function<void()> skipOfCurrentInterval() override {
+        if (!interval) return nullptr;
+        return [this, asked = *interval] {
+            if (interval != asked) return;
+            ++skips;
+            interval.reset();
+        };
     }
-    bool idle = true;
+    std::optional<std::string> interval; // none: idle
     int skips = 0;
 };
 

@@ -329,6 +329,72 @@ TEST_F(AppScreensTest, TheTaskListEditsThePersistedTasksTheTimerScreenThenLists)
     EXPECT_EQ(popUpTitles(), "Write notes,Read,Plan,Other");
 }
 
+// "Ant" and "Bee" added, the application started again over what it stored: on the timer screen
+// with "Ant" shown, a double click on its title, a new title and Return added a task of that title
+// and left "Ant" as it was. The fresh screen had offered entry while it had no list yet. Every way
+// of ending the new title renames "Ant".
+TEST_F(AppScreensTest, ARenameOnTheTimerScreenAfterAStartRenamesTheShownTaskOnTheScreen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "real keys on an X server";
+    navigation->timerViewControllerAddTaskWithTitle("Ant", {});
+    navigation->timerViewControllerAddTaskWithTitle("Bee", {});
+    const std::string ant = task("Ant")->ID();
+    const auto taskCount = [this] {
+        return model.tasksList()->tasksContainer()->allTasksArrayWithoutOther().size();
+    };
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("Elsewhere"));
+    elsewhere.setGeometry(900, 100, 200, 200);
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    const auto click = [](QPoint at, int count) {
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
+                 QString::number(count), "--delay", "120", "1"});
+    };
+    // X key names, or a click into another window.
+    for (const char* end : {"Return", "Escape", "Tab", "click"}) {
+        SCOPED_TRACE(end);
+        model.tasksList()->taskByID(ant)->setTitle("Ant");
+        navigation->timerViewControllerSetSelectedTaskID(ant);
+        navigation->storage()->synchronizeNow();
+        navigation->storage()->waitForWrites();
+        scheduler.runPending();
+        // Quit, and start again.
+        navigation.reset();
+        navigation = makeNavigation();
+        navigation->firstConfigure();
+        navigation->storage()->waitForWrites();
+        scheduler.runPending();
+        const std::size_t tasks = taskCount();
+        panel().backButton()->click();
+        navigation->tasksViewControllerTimerButtonDidPressed();
+        auto& screen = static_cast<KTTimerViewController&>(*navigation->timerViewController()->view());
+        ZKPopUpView& popUp = *screen.popUpView();
+        QWidget* window = navigation->view();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_EQ(popUp.titleField()->text(), QStringLiteral("Ant"));
+
+        click(popUp.mapToGlobal(popUp.rect().center()), 2);
+        ASSERT_TRUE(waitFor([&] { return popUp.isEditingTitle() && popUp.titleField()->hasFocus(); }));
+        xdotool({"key", "ctrl+a"});
+        xdotool({"type", "--delay", "100", "Ant renamed"});
+        ASSERT_TRUE(waitFor([&] { return popUp.titleField()->text() == QStringLiteral("Ant renamed"); }));
+        if (std::string(end) == "click")
+            click(elsewhere.mapToGlobal(elsewhere.rect().center()), 1);
+        else
+            xdotool({"key", end});
+        ASSERT_TRUE(waitFor([&] { return !popUp.isEditingTitle(); }));
+        scheduler.runPending();
+        EXPECT_EQ(taskCount(), tasks);
+        const auto renamed = model.tasksList()->taskByID(ant);
+        ASSERT_TRUE(renamed);
+        EXPECT_EQ(renamed->title(), "Ant renamed");
+        EXPECT_FALSE(task("Ant"));
+        window->hide();
+    }
+}
+
 // "Add Work Type" in the details opens the settings' work-type editor over the details window.
 TEST_F(AppScreensTest, AWorkTypeAddedInTheDetailsIsSavedThroughTheWorkTypeEditor) {
     navigation->view()->show();
@@ -629,6 +695,65 @@ TEST_F(AppScreensTest, TheSettingsEntryOpensTheSettingsWindowOverTheModelAndItAn
     EXPECT_EQ(shownReports(), nullptr) << "opening Settings closes Reports";
     screens.setSettingsServices(nullptr);
     EXPECT_EQ(screens.settingsWindowController(), nullptr);
+}
+
+// "Skip interval", chosen once the work interval a new "Long break after" asked about had ended,
+// skipped the break that came next: the one auto-repeat started or the one the user started
+// meanwhile. A pause in between leaves it the interval asked about.
+TEST_F(AppScreensTest, ALateSkipIntervalSkipsOnlyTheIntervalItWasAskedAbout) {
+    KTSettingsWindowServices services([this]() -> KTRootController& { return *navigation; }, audio);
+    screens.setSettingsServices(&services);
+    navigation->showPreferences();
+    auto& logic = screens.settingsWindowController()->setingsController().settingsLogic();
+    KTAppSettings& settings = *navigation->settings();
+    const auto timer = model.tasksList()->timer();
+    const double work = double(settings.pomodoroLenght()) * 60;
+    const auto roundButton = [this] { navigation->timerViewControllerStartStopTimerButtonPressed(); };
+    struct Case {
+        const char* name;
+        bool autorepeat;
+        std::function<void()> meanwhile;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {"paused", false,
+         [&] {
+             roundButton();
+             scheduler.advance(60);
+         },
+         true},
+        {"ended, auto-repeat started the break", true, [&] { scheduler.advance(work + 1); }, false},
+        {"ended, the user started the break", false,
+         [&] {
+             scheduler.advance(work + 1);
+             roundButton();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.setIsAutorepeatEnabled(false);
+        if (timer->completionState() != ZKTimerState::Idle) timer->skip();
+        timer->startSkipRest(true);
+        settings.setIsAutorepeatEnabled(c.autorepeat);
+        ASSERT_EQ(timer->completionState(), ZKTimerState::Running);
+        ASSERT_FALSE(timer->isRest());
+
+        const std::uint64_t count = settings.pomodorosInPeriodCount() + 1;
+        logic.settingsComoBoxRowDidEnteredValue("pomodorosInPeriodCount", count);
+        scheduler.runPending();
+        ASSERT_EQ(alerts.pendingCount(), 1u);
+        c.meanwhile();
+        alerts.answer(0);
+        EXPECT_EQ(settings.pomodorosInPeriodCount(), count);
+        if (c.skipped) {
+            EXPECT_EQ(timer->completionState(), ZKTimerState::Idle) << "the work was skipped";
+        } else {
+            EXPECT_EQ(timer->completionState(), ZKTimerState::Running) << "the break runs on";
+            EXPECT_TRUE(timer->isRest());
+        }
+    }
+    screens.setSettingsServices(nullptr);
 }
 
 // The first sync after a login asks which data to keep, on the window then active: the settings

@@ -21,7 +21,10 @@
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 // The settings window over a fresh settings object and the real blocker, on virtual time.
 class SettingsWindowFixture : public ::testing::Test,
@@ -53,8 +56,12 @@ class SettingsWindowFixture : public ::testing::Test,
     KTSoundPreviewPort& sounds() override { return *this; }
     KTTasksListModel* tasksList() const override { return nullptr; }
     KTAppSettings* appSettings() const override { return settingsObject.get(); }
-    bool isIdle() const override { return idle; }
-    void skip() override { ++skips; }
+    std::function<void()> skipOfCurrentInterval() override {
+        if (!interval) return nullptr;
+        return [this, asked = *interval] {
+            if (interval == asked) ++skips;
+        };
+    }
     void playSoundAtIndex(std::uint64_t index) override { previews.push_back(index); }
     std::string audioFileNameAtIndex(std::uint64_t) const override { return {}; }
 
@@ -124,7 +131,7 @@ class SettingsWindowFixture : public ::testing::Test,
     std::shared_ptr<KTAppSettings> settingsObject = ZKTreeItem::create<KTAppSettings>();
     std::unique_ptr<KTSettingsWindowController> window;
     bool loggedIn = false;
-    bool idle = true;
+    std::optional<std::string> interval; // none: the timer is idle
     int skips = 0;
     std::vector<std::uint64_t> previews;
 };

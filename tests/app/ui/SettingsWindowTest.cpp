@@ -358,7 +358,7 @@ TEST_F(SettingsWindowTest, ADurationListOpensShortlyAfterTheUserFocusesTheBox) {
 // One report per pick clicked in the open list: one preview for a sound, one question for a count
 // the running interval would see.
 TEST_F(SettingsWindowTest, AnItemClickedInTheOpenListIsReportedOnce) {
-    idle = false;
+    interval = "work";
     open();
     const auto pick = [&](const std::string& key, int index) {
         auto* box = cell(key)->findChild<KTComboBox*>("comboBox");

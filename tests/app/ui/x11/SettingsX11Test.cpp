@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -292,7 +293,7 @@ TEST_F(SettingsX11Test, AClickIntoAnotherBoxMidEditLetsItsDigitsReplaceItsValue)
 TEST_F(SettingsX11Test, TheQuestionOfANewCountIsNotCoveredByTheNextList) {
     QtAlertPort realAlerts;
     AlertPort::setShared(&realAlerts);
-    idle = false;
+    interval = "work";
     open();
     showSection(1);
     click(centreOf(box("pomodorosInPeriodCount")));
@@ -313,19 +314,23 @@ TEST_F(SettingsX11Test, TheQuestionOfANewCountIsNotCoveredByTheNextList) {
 // "Long break after" typed and ended with Return while an interval ran asked twice: the edit ended
 // on Return and again as the question took the keyboard. Cancel on the top question restored the
 // old count, and "Skip interval" on the one under it skipped the interval and stored the new count.
-// The edit ends the same way with Tab or a click into another box.
+// The edit ends the same way with Tab or a click into another box. "Skip interval" chosen once the
+// interval asked about had ended skipped the next one, by any way of choosing it.
 TEST_F(SettingsX11Test, ANewCountTypedWhileTheTimerRunsIsAskedAboutOnce) {
     struct Case {
         const char* end;    // the X key that ends the edit, or "click" into the next box
-        const char* answer; // the X key that answers the question
+        const char* answer; // the X key that answers the question, or "click" on "Skip interval"
+        bool intervalEnds;  // before the answer
         std::int64_t stored;
         int skips;
     };
-    const Case cases[] = {{"Return", "Escape", 4, 0}, {"Return", "Return", 6, 1}, {"Tab", "Escape", 4, 0},
-                          {"Tab", "Return", 6, 1},    {"click", "Escape", 4, 0},  {"click", "Return", 6, 1}};
+    const Case cases[] = {{"Return", "Escape", false, 4, 0}, {"Return", "Return", false, 6, 1},
+                          {"Tab", "Escape", false, 4, 0},    {"Tab", "Return", false, 6, 1},
+                          {"click", "Escape", false, 4, 0},  {"click", "Return", false, 6, 1},
+                          {"Return", "Return", true, 6, 0},  {"Return", "space", true, 6, 0},
+                          {"Return", "click", true, 6, 0}};
     QtAlertPort realAlerts;
     AlertPort::setShared(&realAlerts);
-    idle = false;
     const auto question = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
     const auto questionsShown = [] {
         int shown = 0;
@@ -334,8 +339,9 @@ TEST_F(SettingsX11Test, ANewCountTypedWhileTheTimerRunsIsAskedAboutOnce) {
         return shown;
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.end) + ", then " + c.answer);
+        SCOPED_TRACE(std::string(c.end) + ", then " + c.answer + (c.intervalEnds ? " after the end" : ""));
         settingsObject->setPomodorosInPeriodCount(4);
+        interval = "work";
         skips = 0;
         open();
         showSection(1);
@@ -349,7 +355,16 @@ TEST_F(SettingsX11Test, ANewCountTypedWhileTheTimerRunsIsAskedAboutOnce) {
         ASSERT_TRUE(waitFor(question));
         pause(1000);
         EXPECT_EQ(questionsShown(), 1);
-        key(c.answer);
+        if (c.intervalEnds) interval = "break";
+        if (std::string(c.answer) == "click") {
+            const auto buttons = question()->buttons();
+            const auto skip = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton* button) {
+                return button->text() == QStringLiteral("Skip interval");
+            });
+            ASSERT_NE(skip, buttons.end());
+            click(centreOf(*skip));
+        } else
+            key(c.answer);
         EXPECT_TRUE(waitFor([&] { return questionsShown() == 0; }));
         pause(1000);
         EXPECT_EQ(questionsShown(), 0) << "asked again";
