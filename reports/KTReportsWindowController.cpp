@@ -18,10 +18,12 @@
 #include "reports/KTPieChartView.h"
 #include "reports/KTTaskPomodoroList.h"
 #include "reports/ReportColors.h"
+#include "reports/data/ReportBars.h"
 #include "screens/HVFilterController.h"
 #include "screens/HVTagsBackView.h"
 #include "settings/KTAppSettings.h"
 #include "tasks/HVFilterObject.h"
+#include "tasks/KTTasksList.h"
 #include "timer/KTPomodoro.h"
 #include "util/CalendarHelpers.h"
 #include "util/ZKDate.h"
@@ -58,6 +60,12 @@ QFont helvetica(double size) {
 
 bool isRussianLocalization() {
     return localized("UILangCheck") == QLatin1String("Russian");
+}
+
+// The day the end field shows: the last day the period runs into (today for one running to now).
+double lastDayOf(const ZKTimeInterval& period) {
+    const double end = period.endTimeStamp();
+    return CalendarHelpers::dateWithNoTime(end > period.startTimeStamp() ? ReportBars::wholeDaysEnd(end) - 1 : end);
 }
 
 } // namespace
@@ -307,9 +315,7 @@ void KTReportsWindowController::showChanges(bool keepPan) {
 
     if (const ZKTimeIntervalPtr& period = model_.reportTimeInterval()) {
         startDateView_->setDate(period->startTimeStamp());
-        // The period ends where the next day begins: the field shows its last day.
-        const double end = period->endTimeStamp();
-        endDateView_->setDate(end > period->startTimeStamp() ? end - 1 : end);
+        endDateView_->setDate(lastDayOf(*period));
     }
 
     model_.generateDataWithComplitionBlock([this, bars, keepPan](bool) {
@@ -340,8 +346,8 @@ void KTReportsWindowController::showChanges(bool keepPan) {
 }
 
 KTReportsWindowController::Seen KTReportsWindowController::seenNow() {
-    Seen seen{
-        model_.list(), model_.dataChangeCount(), 0, 0, 0, CalendarHelpers::dateWithNoTime(ZKDate::date())};
+    Seen seen{model_.list(), model_.dataChangeCount(), model_.list() && model_.list()->defaultTaskIsHidden(), 0, 0, 0,
+              ReportBars::wholeDaysEnd(ZKDate::date())};
     if (const ZKTimeIntervalPtr& period = model_.reportTimeInterval())
         seen.periodStart = period->startTimeStamp();
     if (const KTAppSettings* appSettings = settings()) {
@@ -429,6 +435,7 @@ void KTReportsWindowController::popUpViewDidSelectElementWithIndex(ZKPopUpView* 
     if (index < 0) return;
     if (view == popUpView_) {
         model_.setTimeIntervalWithIndex(index);
+        if (index == 0) takeWholeDays();
     } else {
         // Where the task its row showed is now; when it is gone, nothing is chosen.
         std::size_t at = 0;
@@ -447,6 +454,7 @@ void KTReportsWindowController::popUpViewDidSelectElementWithIndex(ZKPopUpView* 
 void KTReportsWindowController::datePickerViewChangeToDate(ZKDatePickerView* view, double date) {
     const ZKTimeIntervalPtr& period = model_.reportTimeInterval();
     if (!period) return;
+    takeWholeDays();
     // The period takes whole days and ends where the day after its last one begins (also after a
     // clock change). The other end moves first where it would leave the period empty, so that
     // neither setter snaps an end to a second short of a day.
@@ -463,6 +471,13 @@ void KTReportsWindowController::datePickerViewChangeToDate(ZKDatePickerView* vie
     popUpView_->setIndexOfSelectElement(0);
     saveReportsSettings();
     showChanges();
+}
+
+void KTReportsWindowController::takeWholeDays() {
+    const ZKTimeIntervalPtr& period = model_.reportTimeInterval();
+    if (!period) return;
+    period->setEndTimeStamp(CalendarHelpers::firstMomentOfNextDayForDate(lastDayOf(*period)));
+    model_.updateStepValue();
 }
 
 void KTReportsWindowController::switchReportUnits() {
@@ -532,7 +547,7 @@ void KTReportsWindowController::restoreReportsPeriod() {
     const ZKTimeIntervalPtr& period = model_.reportTimeInterval();
     period->setStartTimeStamp(start);
     period->setEndTimeStamp(end);
-    model_.updateStepValue();
+    takeWholeDays();
 }
 
 void KTReportsWindowController::restoreReportsUnits() {

@@ -107,16 +107,23 @@ class KTReportsWindowController : public KTBaseWindowController,
     void restoreSelectedTask();
     void restoreReportsPeriod();
     void restoreReportsUnits();
+    // A custom period covers whole days: one made from a period running to now ends with the day
+    // its end field shows.
+    void takeWholeDays();
     void switchReportUnits();
     void showBarDetails(QPointF pointInChart);
     // What a rebuild depends on besides the settings the window itself changes.
     struct Seen {
         const KTTasksList* list = nullptr;
         std::uint64_t changeCount = 0;
+        // The task menu's default task, which a sync may hide without touching the tasks.
+        bool defaultTaskHidden = false;
         std::uint64_t intervalMinutes = 0, intervalsPerDay = 0;
         // A period that runs to now grows by the second, yet shows more only through new records
-        // (the change count) or a new day (a new bar, the end field): its start and today tell.
-        double periodStart = 0, today = 0;
+        // (the change count) or a new day (a new bar, the end field, maybe a longer step): its start
+        // and the end of today tell. Today ends at the next midnight, and at a midnight itself still
+        // ends there, as a period ending that instant shows no day after it.
+        double periodStart = 0, endOfToday = 0;
         bool operator==(const Seen&) const = default;
     };
     Seen seenNow();

@@ -24,6 +24,17 @@ bool idsRepeat(const ZKTreeItem& container) {
 }
 } // namespace
 
+bool KTTasksContainer::nothingKeptReads(std::string_view key, const Value& newValue) {
+    static const std::unordered_set<std::string_view> keys = {
+        "note", "isImportant", "isUrgent", "isInbox", "remindMeDate", "isSyncingWithReminders",
+        "isSyncingWithCalendar", "calendarID", "moveToUrgentTimeinterval", "moveToUrgentOnCompletionTaskID",
+        "workTypeID", "repeatType", "repeatInterval", "repeatIntervalUnits", "repeatDaysOfWeek", "endRepeatDate",
+        "nextRepeatTaskID"};
+    // Set, it is set on a task that shows (the first edit marks it seen): it shows on as it did.
+    if (key == "ignoreCreationApproach") return newValue.toBool();
+    return keys.count(key) != 0;
+}
+
 const ZKTreeItemClass& KTTasksContainer::treeItemClass() {
     static const ZKTreeItemClass& c =
         ZKTreeItemClass::Builder<KTTasksContainer>("KTTasksContainer", ZKTreeItem::treeItemClass())
@@ -538,7 +549,7 @@ void KTTasksContainer::treeItemPropertyValueDidChangeForKeyOldValueNewValue(ZKTr
             }
         } else if (key == "isSyncingWithPomodoro") {
             clearCache();
-        } else {
+        } else if (!nothingKeptReads(key, newValue)) {
             // No list depends on the task's other values, but reports read them (its estimate, its
             // completion time, when it shows).
             tasksDidChange();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -84,8 +85,9 @@ class KTTasksContainer : public ZKTreeItem,
     // Drops the lists that depend on whether the default task is shown.
     void clearCahedListsWithOther();
     // Bumped each time cached lists are dropped (also at the end of every loading bracket, whose
-    // writes go unannounced) and when a task's values or tags or a tag's title change; equal counts
-    // mean the lists and what reports show of the tasks still hold.
+    // writes go unannounced) and when a task's tags, a tag's title or a task's value that lists or
+    // reports read change (not its note or flags); equal counts mean the lists and what reports
+    // show of the tasks still hold.
     std::uint64_t changeCount() const { return changeCount_; }
     // Runs many changes as one: each still raises its events, but the filter and the selection
     // are brought up to date once, when the outermost batch ends, and the delegate is told then.
@@ -233,6 +235,9 @@ class KTTasksContainer : public ZKTreeItem,
   private:
     // Whether the task belongs in the to-do list of the task screen.
     static bool isListed(const KTTask& task, bool hideOther);
+    // Whether a task's value so changed is one that neither the lists nor the reports read: it
+    // leaves what is kept of the tasks as it is (changeCount), so an open report rebuilds nothing.
+    static bool nothingKeptReads(std::string_view key, const Value& newValue);
     void setStoredSelectedTaskId(std::optional<std::string> id);
     // updateSelectedTaskID's check of the selection `selected`: the default task's id unless it
     // names an active task.

@@ -69,7 +69,7 @@ void KTTasksContainer::updateNextRepeatingTaskForTaskKeyOldValueNewValue(KTTask&
     const double dueDate = key == "dueDate" ? oldValue.toDouble() : task.dueDate();
     if (!task.ignoreCreationApproach() && !task.stillHiddenBeforeDueDate(dueDate)) {
         task.setIgnoreCreationApproach(true);
-        clearCache();
+        if (!nothingKeptReads(key, newValue)) clearCache();
     }
     if (isOneOf(key, kRepeatRuleKeys) && createOrDeleteNextRepeatTaskForTask(task)) return;
     const std::shared_ptr<KTTask> next = nextRepeatTaskForTask(task);

@@ -332,6 +332,13 @@ void KTReportData::selectTimeIntervalAtIndex(std::size_t index) {
 }
 
 void KTReportData::refreshSelectedTimeInterval() {
+    // The bar as built last: one running to now has grown since it was clicked.
+    if (selectTimeInterval_)
+        for (const KTBarObject& bar : barObjects_)
+            if (bar.timeInterval && bar.timeInterval->startTimeStamp() == selectTimeInterval_->startTimeStamp()) {
+                selectTimeInterval_ = bar.timeInterval;
+                break;
+            }
     taskArrayForSelectDay_ = selectTimeInterval_
                                  ? filteredTaskContainer_.tasksArrayInTimeInterval(*selectTimeInterval_)
                                  : KTFilteredTaskContainer::TasksArray{};

@@ -71,11 +71,19 @@ void sumTaskRecords(const KTTasksList& list, const KTFilteredTaskContainer::Task
 
 } // namespace
 
+double wholeDaysEnd(double end) {
+    if (!Calendar::isDate(end)) return end;
+    const double day = CalendarHelpers::dateWithNoTime(end);
+    return day == end ? end : CalendarHelpers::firstMomentOfNextDayForDate(day);
+}
+
 Step stepForPeriod(double start, double end) {
     const auto calendar = Calendar::current();
     // Measured to a day after the period's last day at 23:59:58: the end is where the next span
-    // begins, so a period of whole days ends at a midnight.
-    const double until = (end > start ? end - 2 : end) + 86400;
+    // begins, so a period of whole days ends at a midnight. A period running to now is measured
+    // with the whole of today, so that its step holds all day, also in its first seconds.
+    const double last = wholeDaysEnd(end);
+    const double until = (last > start ? last - 2 : last) + 86400;
     const long years = calendar->difference(CalendarUnit::Year, start, until);
     if (years >= 1) return Month;
     const long months = calendar->difference(CalendarUnit::Month, start, until);

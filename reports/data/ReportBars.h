@@ -17,6 +17,10 @@ namespace ReportBars {
 
 enum Step : std::int64_t { Day = 0, Week = 1, Month = 2 };
 
+// The end of a period in whole days: the end itself at a midnight, else the next midnight (a period
+// running to now takes in the whole of today).
+double wholeDaysEnd(double end);
+
 // A year or more from the start to a day after the period's last day gives months; more than a
 // month, weeks.
 Step stepForPeriod(double start, double end);

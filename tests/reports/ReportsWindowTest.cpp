@@ -10,6 +10,7 @@
 #include "controls/ZKPopUpListModel.h"
 #include "controls/ZKPopUpTitleField.h"
 #include "controls/ZKPopUpView.h"
+#include "model/ZKTreeItemChanges.h"
 #include "platform/desktop/Appearance.h"
 #include "platform/foundation/UserDefaults.h"
 #include "reports/KTBarChartView.h"
@@ -18,6 +19,8 @@
 #include "reports/KTPieChartView.h"
 #include "reports/KTTaskPomodoroList.h"
 #include "reports/KTTaskPomodoroListDataSource.h"
+#include "settings/KTAppSettings.h"
+#include "tasks/KTLocalDataTreeItem.h"
 #include "tasks/KTTask.h"
 #include "tests/controls/GoldenImage.h"
 #include "tests/reports/ReportsWindowFixture.h"
@@ -341,6 +344,33 @@ TEST_F(ReportsWindowTest, UpdateRebuildsOnlyWhenRecordsOrTheGoalChanged) {
     EXPECT_NE(window->legendView()->entries(), rebuilt);
 }
 
+// Every change of a task rebuilt the report, also of values it never reads: at design scale each
+// edit of a task's flag or note held the main thread for a tenth of a second or more.
+TEST_F(ReportsWindowTest, UpdateRebuildsNothingForATaskValueTheReportDoesNotRead) {
+    auto window = open();
+    window->control()->selectTab(1, true);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool rebuilds;
+    };
+    const std::vector<Case> cases = {
+        {"important", [&] { write->setIsImportant(true); }, false},
+        {"urgent", [&] { write->setIsUrgent(true); }, false},
+        {"the note", [&] { write->setNote(std::string("Chapter two")); }, false},
+        {"the title", [&] { write->setTitle(std::string("Write more")); }, true},
+        {"the estimate", [&] { write->setExpectedIntervals(4); }, true},
+        {"a tag", [&] { write->addTag("home"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto built = window->legendView()->entries();
+        c.change();
+        window->updateFromModel();
+        EXPECT_EQ(window->legendView()->entries() != built, c.rebuilds);
+    }
+}
+
 TEST_F(ReportsWindowTest, APresetPeriodFollowsTheClockWhileTheWindowIsOpen) {
     // The open window kept the span it took when the period was chosen: "This year" ended at that
     // moment, so work completed since was left out, and "Today" stayed on yesterday after midnight.
@@ -383,6 +413,131 @@ TEST_F(ReportsWindowTest, APresetPeriodFollowsTheClockWhileTheWindowIsOpen) {
     EXPECT_EQ(window->popUpView()->indexOfSelectElement(), 0);
     EXPECT_EQ(window->model().reportTimeInterval()->startTimeStamp(), start);
     EXPECT_EQ(window->model().reportTimeInterval()->endTimeStamp(), end);
+}
+
+// A period made "Custom" from one that runs to now ("This year", "All data") kept the moment of the
+// last refresh as its end: work started later that day was left out, and that cut span was stored.
+TEST_F(ReportsWindowTest, ACustomPeriodMadeFromOneRunningToNowEndsWithTheDayItsEndFieldShows) {
+    const auto pick = [](ZKDatePickerView* field, const char* date) {
+        field->delegate()->datePickerViewChangeToDate(field, at(date));
+    };
+    struct Entry {
+        const char* name;
+        std::function<void(KTReportsWindowController&)> make;
+    };
+    const std::vector<Entry> entries = {
+        {"custom chosen", [](auto& w) { choose(w.popUpView(), 0); }},
+        {"start field", [&](auto& w) { pick(w.startDateView(), "2023-11-01 12:00:00"); }},
+        {"end field", [&](auto& w) { pick(w.endDateView(), "2023-11-14 12:00:00"); }},
+    };
+    const double nextMidnight = at("2023-11-15 00:00:00");
+    for (const qint64 preset : {7, 8})
+        for (const Entry& entry : entries) {
+            SCOPED_TRACE(std::string(entry.name) + " from preset " + std::to_string(preset));
+            for (const char* key : kKeys) defaults().removeObjectForKey(key);
+            auto window = open();
+            choose(window->popUpView(), preset);
+            entry.make(*window);
+            ASSERT_EQ(window->popUpView()->indexOfSelectElement(), 0);
+            EXPECT_EQ(window->model().reportTimeInterval()->endTimeStamp(), nextMidnight);
+            EXPECT_EQ(defaults().doubleForKey("reports_period_end"), nextMidnight);
+            EXPECT_EQ(window->endDateView()->datePicker()->date(), QDate(2023, 11, 14));
+
+            // Work started after the period was made, that same day.
+            scheduler.advance(120);
+            record(*write, scheduler.now() - 60, 60);
+            window->updateFromModel();
+            EXPECT_EQ(window->statistics().first(), QStringLiteral("4"));
+            EXPECT_EQ(open()->statistics().first(), QStringLiteral("4")) << "as stored";
+            list->pomodorosContainer()->deleteChild(list->pomodorosContainer()->totalLastObject().get());
+        }
+}
+
+// The window's refresh just after midnight took "This year" as it was in the day's first second: a
+// period ending then was measured as one without its new day, so the end field showed the day
+// before (on 1 January, the last of the year before its start) and the bars kept a step too short
+// for the day (32 day bars on 1 February, 53 week bars on 31 December), until the next record.
+// What a window shows of its period: the date fields, the bars' step and number, the figures.
+struct ShownPeriod {
+    QDate start, end;
+    std::int64_t step;
+    long bars;
+    QStringList figures;
+    bool operator==(const ShownPeriod&) const = default;
+    friend void PrintTo(const ShownPeriod& s, std::ostream* out) {
+        *out << s.start.toString(Qt::ISODate).toStdString() << " - " << s.end.toString(Qt::ISODate).toStdString()
+             << ", step " << s.step << ", " << s.bars << " bars, " << s.figures.join(' ').toStdString();
+    }
+};
+
+TEST_F(ReportsWindowTest, AWindowOpenAcrossMidnightShowsWhatANewWindowShows) {
+    using Shown = ShownPeriod;
+    const auto shown = [](KTReportsWindowController& w) {
+        return Shown{w.startDateView()->datePicker()->date(), w.endDateView()->datePicker()->date(),
+                     w.model().stepType(), long(w.model().barObjects().size() - KTReportData::emptyBarCount),
+                     w.statistics()};
+    };
+    struct Case {
+        const char* name;
+        qint64 period;
+        const char* midnight; // in the clock's order
+        double firstLook;     // seconds after midnight: the look at midnight itself, or a moment later
+        Shown expected;
+    };
+    const std::vector<Case> cases = {
+        {"this year into February", 7, "2024-02-01 00:00:00", 0.25, {{2024, 1, 1}, {2024, 2, 1}, 1, 5, {}}},
+        {"this year into its last day", 7, "2024-12-31 00:00:00", 0, {{2024, 1, 1}, {2024, 12, 31}, 2, 12, {}}},
+        {"this year into the next", 7, "2025-01-01 00:00:00", 0.25, {{2025, 1, 1}, {2025, 1, 1}, 0, 1, {}}},
+        {"all data into the next year", 8, "2026-01-01 00:00:00", 0, {{2023, 11, 13}, {2026, 1, 1}, 2, 27, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : kKeys) defaults().removeObjectForKey(key);
+        const double midnight = at(c.midnight);
+        scheduler.advance(midnight + c.firstLook - 1.5 - scheduler.now());
+        record(*write, midnight - 3600);
+        auto window = open();
+        choose(window->popUpView(), c.period);
+        // The app's half-second look, into the new day's first seconds.
+        for (int tick = 0; tick < 12; ++tick) {
+            scheduler.advance(0.5);
+            window->updateFromModel();
+        }
+        const Shown fresh = shown(*open());
+        EXPECT_EQ(shown(*window), fresh);
+        Shown expected = c.expected;
+        expected.figures = fresh.figures;
+        EXPECT_EQ(fresh, expected);
+    }
+}
+
+// The list of a clicked bar that runs to now ("This year", "All data") kept the bar's span as it was
+// clicked: work started since showed in the bar and not in its list.
+TEST_F(ReportsWindowTest, AnOpenBarListFollowsABarRunningToNow) {
+    for (const qint64 period : {7, 8}) {
+        SCOPED_TRACE(period);
+        auto window = open();
+        choose(window->popUpView(), period);
+        // The last bar, the one running to now, dragged into sight.
+        const auto last = std::size_t(window->model().numberOfIntervalsInSelectedPeriod() - 1);
+        KTBarChartView& bars = *window->barChartView();
+        while (barPoint(*window, last).x() > bars.width() - 40) drag(bars, {600, 100}, {100, 100});
+        clickBar(*window, last);
+        ASSERT_NE(window->pomodoroList(), nullptr);
+        const int before = window->pomodoroList()->counLabel()->text().toInt();
+        ASSERT_GT(before, 0);
+
+        scheduler.advance(120);
+        record(*write, scheduler.now() - 60, 60);
+        window->updateFromModel();
+        EXPECT_EQ(window->pomodoroList()->counLabel()->text().toInt(), before + 1);
+        const QTableWidget& rows = *window->pomodoroList()->tasksTable();
+        int sum = 0;
+        for (int row = 0; row < rows.rowCount(); ++row) sum += rows.item(row, 1)->text().toInt();
+        EXPECT_EQ(sum, before + 1) << "the rows add up to the total";
+        window->popover()->close();
+        list->pomodorosContainer()->deleteChild(list->pomodorosContainer()->totalLastObject().get());
+    }
 }
 
 TEST_F(ReportsWindowTest, UpdateKeepsThePeriodThePanAndTheOpenPopover) {
@@ -506,6 +661,31 @@ TEST_F(ReportsWindowTest, AChoiceInTheTaskMenuActsOnTheTaskItsRowShowed) {
     EXPECT_EQ(window->model().selectedTaskID(), std::nullopt);
     EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("All tasks"));
     EXPECT_EQ(window->statistics().first(), QStringLiteral("4")) << "all work, the deleted tasks' as the default task's";
+}
+
+// Another device hiding the default task reached the open window's task menu only with the next
+// change of the tasks: a sync merges the settings into the live tree without a word.
+TEST_F(ReportsWindowTest, TheDefaultTaskHiddenByAnotherDeviceLeavesTheTaskMenu) {
+    const auto root = ZKTreeItem::create<KTLocalDataTreeItem>();
+    root->settings()->setIsDefaultTaskVisible(true);
+    root->tasksList()->addTaskWithTitle("Write");
+    list = root->tasksList();
+    settings = root->settings();
+    auto window = open();
+    ZKPopUpView* tasks = window->tasksPopUpView();
+    const auto entries = [&] { return tasks->dataSource()->numberElementsforPopUpView(tasks); };
+    ASSERT_EQ(entries(), 3);
+
+    // As a sync brings it in: merged on a copy, then applied by what changed in a batch of the tasks.
+    const ZKTreeItemPtr shared = root->copy();
+    const auto theirs = std::static_pointer_cast<KTLocalDataTreeItem>(shared->copy());
+    theirs->settings()->setIsDefaultTaskVisible(false);
+    const ZKTreeItemPtr mine = root->copy(), before = mine->copy();
+    ASSERT_TRUE(mine->configureTreeItemWithVersionUsingBase(*theirs, shared.get(), ZKTreeItem::mergeOption()));
+    list->tasksContainer()->performBatch([&] { ZKTreeItemChanges(*before, *mine).applyTo(*root, *mine); });
+    ASSERT_FALSE(settings->isDefaultTaskVisible());
+    window->updateFromModel();
+    EXPECT_EQ(entries(), 2);
 }
 
 TEST_F(ReportsWindowTest, AtItsSmallestTheWindowStillShowsEveryStatisticWhole) {
