@@ -81,9 +81,11 @@ void ZKPopUpView::updateContent() {
 
 void ZKPopUpView::configureView() {
     const bool entry = offersEntry();
-    titleField_->setVisible(!entry);
+    // An open entry keeps its field whatever the elements became meanwhile (a sync, a recorded
+    // interval): hidden, it would lose the keyboard and end with half its text. Its end comes here again.
+    titleField_->setVisible(!entry || editing_);
     if (arrowImageView_) arrowImageView_->setVisible(!entry);
-    placeHolderString_->setVisible(entry);
+    placeHolderString_->setVisible(entry && !editing_);
 }
 
 QString ZKPopUpView::selectedPlainTitle() const {
@@ -255,6 +257,7 @@ void ZKPopUpView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (titleField_->text() == localized("Other")) return;
     // Always a rename, whatever entry was offered before the elements came.
     newElement_ = false;
+    if (delegate_) delegate_->popUpViewWillRenameElementWithIndex(this, indexOfSelectElement_);
     if (dataSource_)
         titleField_->setText(dataSource_->popUpViewElementWithIndex(this, indexOfSelectElement_));
     setIsDrop(false);

@@ -12,6 +12,9 @@ class ZKPopUpViewDelegate {
     virtual ~ZKPopUpViewDelegate() = default;
     virtual void popUpViewDidSelectElementWithIndex(ZKPopUpView* view, qint64 index) = 0;
     virtual void popUpViewAddNewElementsWithTitle(ZKPopUpView*, const QString&) {}
+    // A rename opens on the element at this index. The elements may change before it ends, and
+    // with them what the index at the end points to.
+    virtual void popUpViewWillRenameElementWithIndex(ZKPopUpView*, qint64) {}
     virtual void endEditingElementWithIndexNewTitle(qint64, const QString&) {}
     // Asked before a new-element entry opens; it opens when the completion receives true.
     virtual void shouldAddNewElementPopUpViewCompletion(ZKPopUpView*, std::function<void(bool)>) {}

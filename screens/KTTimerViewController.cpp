@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QToolButton>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -370,9 +371,18 @@ void KTTimerViewController::popUpViewAddNewElementsWithTitle(ZKPopUpView*, const
     });
 }
 
+void KTTimerViewController::popUpViewWillRenameElementWithIndex(ZKPopUpView*, qint64 index) {
+    renamedTaskId_.reset();
+    if (index >= 0 && index < static_cast<qint64>(shownTasks_.size()))
+        renamedTaskId_ = shownTasks_[static_cast<std::size_t>(index)].id;
+}
+
 void KTTimerViewController::endEditingElementWithIndexNewTitle(qint64, const QString& title) {
+    // The selection may have moved while the title was typed (a link, a sync): the title goes to
+    // the task it was typed over, or nowhere once that task is gone.
+    const auto id = std::exchange(renamedTaskId_, std::nullopt);
     auto* list = model();
-    if (auto id = currentTaskId(); id && list) list->setTaskTitle(*id, title.toStdString());
+    if (id && list && list->taskByID(*id)) list->setTaskTitle(*id, title.toStdString());
 }
 
 void KTTimerViewController::shouldAddNewElementPopUpViewCompletion(ZKPopUpView*,

@@ -98,6 +98,7 @@ class KTTimerViewController : public QWidget,
     bool enabledResetFiltersAction() override;
     void popUpViewDidSelectElementWithIndex(ZKPopUpView*, qint64 index) override;
     void popUpViewAddNewElementsWithTitle(ZKPopUpView*, const QString& title) override;
+    void popUpViewWillRenameElementWithIndex(ZKPopUpView*, qint64 index) override;
     void endEditingElementWithIndexNewTitle(qint64, const QString& title) override;
     void shouldAddNewElementPopUpViewCompletion(ZKPopUpView*, std::function<void(bool)> completion) override;
     bool respondsToPopUpViewResetFilters() const override { return true; }
@@ -147,6 +148,8 @@ class KTTimerViewController : public QWidget,
     // the build of the list they were taken from.
     std::vector<KTTimerTaskList::Task> shownTasks_;
     std::uint64_t shownBuild_ = 0;
+    // The task shown when the open rename began.
+    std::optional<std::string> renamedTaskId_;
     std::optional<std::uint64_t> lastIntervalsPerDay_;
     std::optional<std::uint64_t> lastTotalIntervalsCount_;
     CancelHandle refresh_;

@@ -12,9 +12,10 @@
 #include <string_view>
 
 // A defaults domain: a dictionary of property-list values kept in one binary property-list file.
-// Every change is saved at once by a read-merge-write under an advisory lock on a file beside it
-// ("<file>.lock"), so instances in several threads or processes on one file lose no key; keys this
-// instance changed win over what the file held. `synchronize` also reads in what others wrote.
+// Every change is saved at once (in a batch, at its end) by a read-merge-write under an advisory
+// lock on a file beside it ("<file>.lock"), so instances in several threads or processes on one
+// file lose no key; keys this instance changed win over what the file held. `synchronize` also
+// reads in what others wrote.
 // Reading between saves never blocks on the lock: files are replaced atomically. Thread-safe.
 //
 // Registered defaults answer for keys the domain does not hold; they are never saved. Observers of

@@ -57,6 +57,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -222,6 +223,19 @@ class AppScreensTest : public ::testing::Test, public ShellNeighbourFakes {
                 return reports;
         return nullptr;
     }
+    // Real clicks at a point of the screen, 120 ms apart.
+    static void xClick(QPoint at, int count) {
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
+                 QString::number(count), "--delay", "120", "1"});
+    }
+    // A real double click on the pop-up's title, then a new title typed over all of it.
+    static void xRetypeTitle(ZKPopUpView& popUp, const QString& title) {
+        xClick(popUp.mapToGlobal(popUp.rect().center()), 2);
+        ASSERT_TRUE(waitFor([&] { return popUp.isEditingTitle() && popUp.titleField()->hasFocus(); }));
+        xdotool({"key", "ctrl+a"});
+        xdotool({"type", "--delay", "100", title});
+        ASSERT_TRUE(waitFor([&] { return popUp.titleField()->text() == title; }));
+    }
     // The persisted task of that title; null when there is none.
     std::shared_ptr<KTTask> task(const std::string& title) {
         for (const auto& candidate : model.tasksList()->tasksContainer()->allTasksArrayWithoutOther())
@@ -346,10 +360,6 @@ TEST_F(AppScreensTest, ARenameOnTheTimerScreenAfterAStartRenamesTheShownTaskOnTh
     elsewhere.setGeometry(900, 100, 200, 200);
     elsewhere.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
-    const auto click = [](QPoint at, int count) {
-        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
-                 QString::number(count), "--delay", "120", "1"});
-    };
     // X key names, or a click into another window.
     for (const char* end : {"Return", "Escape", "Tab", "click"}) {
         SCOPED_TRACE(end);
@@ -375,13 +385,9 @@ TEST_F(AppScreensTest, ARenameOnTheTimerScreenAfterAStartRenamesTheShownTaskOnTh
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         ASSERT_EQ(popUp.titleField()->text(), QStringLiteral("Ant"));
 
-        click(popUp.mapToGlobal(popUp.rect().center()), 2);
-        ASSERT_TRUE(waitFor([&] { return popUp.isEditingTitle() && popUp.titleField()->hasFocus(); }));
-        xdotool({"key", "ctrl+a"});
-        xdotool({"type", "--delay", "100", "Ant renamed"});
-        ASSERT_TRUE(waitFor([&] { return popUp.titleField()->text() == QStringLiteral("Ant renamed"); }));
+        ASSERT_NO_FATAL_FAILURE(xRetypeTitle(popUp, QStringLiteral("Ant renamed")));
         if (std::string(end) == "click")
-            click(elsewhere.mapToGlobal(elsewhere.rect().center()), 1);
+            xClick(elsewhere.mapToGlobal(elsewhere.rect().center()), 1);
         else
             xdotool({"key", end});
         ASSERT_TRUE(waitFor([&] { return !popUp.isEditingTitle(); }));
@@ -393,6 +399,90 @@ TEST_F(AppScreensTest, ARenameOnTheTimerScreenAfterAStartRenamesTheShownTaskOnTh
         EXPECT_FALSE(task("Ant"));
         window->hide();
     }
+}
+
+// "Read" double-clicked on the timer screen and a new title typed; before Return the selection moved
+// (a link started another task, another device's selection or deletion came with a sync). The new
+// title went to the task then selected: "Call", "Plan", or the default task "Other". A list left
+// offering entry ended the rename half typed.
+TEST_F(AppScreensTest, ARenameGoesToTheTaskShownWhenItBeganOrNowhereOnTheScreen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "real keys on an X server";
+    const auto fromAnotherDevice = [this](const std::function<void(KTTasksList&)>& change) {
+        change(*model.tasksList());
+        navigation->treeItemNetworkStorageDidUpdate();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::vector<std::string> titles; // afterwards, sorted, Read's in brackets
+    };
+    const Case cases[] = {
+        {"a link starts Call",
+         [&] {
+             navigation->handleApiAction("trellune:///api?action=start&id=" + task("Call")->ID());
+             navigation->storage()->waitForWrites();
+         },
+         {"Call", "Other", "Plan", "[Read more]"}},
+        {"another device selects Plan",
+         [&] { fromAnotherDevice([&](KTTasksList& list) { list.setSelectedTaskId(task("Plan")->ID()); }); },
+         {"Call", "Other", "Plan", "[Read more]"}},
+        {"another device completes Read, the only task shown",
+         [&] {
+             fromAnotherDevice([&](KTTasksList& list) {
+                 for (const char* title : {"Call", "Plan"}) list.tasksContainer()->deleteChild(task(title).get());
+                 task("Read")->setCompletionState(3);
+             });
+         },
+         {"Other", "[Read more]"}},
+        {"another device deletes Read",
+         [&] {
+             fromAnotherDevice([&](KTTasksList& list) { list.tasksContainer()->deleteChild(task("Read").get()); });
+         },
+         {"Call", "Other", "Plan"}},
+        {"another device deletes every task",
+         [&] {
+             fromAnotherDevice([&](KTTasksList& list) {
+                 for (const auto& each : list.tasksContainer()->allTasksArrayWithoutOther())
+                     list.tasksContainer()->deleteChild(each.get());
+             });
+         },
+         {"Other"}},
+    };
+    QWidget* window = navigation->view();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& each : model.tasksList()->tasksContainer()->allTasksArrayWithoutOther())
+            model.tasksList()->tasksContainer()->deleteChild(each.get());
+        for (const char* title : {"Plan", "Call", "Read"}) addTask(*model.tasksList(), title, "");
+        const std::string read = task("Read")->ID();
+        navigation->popToRootViewController();
+        panel().backButton()->click();
+        navigation->tasksViewControllerTimerButtonDidPressed();
+        navigation->timerViewControllerSetSelectedTaskID(read);
+        scheduler.advance(1);
+        auto& screen = static_cast<KTTimerViewController&>(*navigation->timerViewController()->view());
+        ZKPopUpView& popUp = *screen.popUpView();
+        ASSERT_EQ(popUp.titleField()->text(), QStringLiteral("Read"));
+
+        ASSERT_NO_FATAL_FAILURE(xRetypeTitle(popUp, QStringLiteral("Read mo")));
+        c.meanwhile();
+        scheduler.advance(1);
+        ASSERT_NE(model.tasksList()->selectedTaskId(), read);
+        xdotool({"type", "--delay", "100", "re"});
+        xdotool({"key", "Return"});
+        ASSERT_TRUE(waitFor([&] { return !popUp.isEditingTitle(); }));
+        scheduler.runPending();
+
+        std::vector<std::string> titles;
+        for (const auto& each : model.tasksList()->tasksContainer()->allTasksArray())
+            titles.push_back(each->ID() == read ? "[" + each->title() + "]" : each->title());
+        std::ranges::sort(titles);
+        EXPECT_EQ(titles, c.titles);
+    }
+    window->hide();
 }
 
 // "Add Work Type" in the details opens the settings' work-type editor over the details window.
@@ -1102,3 +1192,55 @@ TEST_F(AppScreensTest, TheModelIsGoneWithItsController) {
 }
 
 } // namespace
+
+// The first task typed into the offered entry: a work interval recorded or a sync ending meanwhile
+// put the placeholder back over the field, which lost the keyboard and added the half-typed title;
+// the rest of the typing went nowhere.
+TEST_F(AppScreensTest, AFirstTaskTypedWhileTheScreenRefreshesIsAddedWholeOnTheScreen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "real keys on an X server";
+    const double work = double(navigation->settings()->pomodoroLenght()) * 60;
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+    };
+    const Case cases[] = {
+        {"a work interval ends", [&] { scheduler.advance(work + 1); }},
+        {"a sync ends", [&] { navigation->treeItemNetworkStorageDidUpdate(); }},
+    };
+    QWidget* window = navigation->view();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    panel().backButton()->click();
+    navigation->tasksViewControllerTimerButtonDidPressed();
+    auto& screen = static_cast<KTTimerViewController&>(*navigation->timerViewController()->view());
+    ZKPopUpView& popUp = *screen.popUpView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& each : model.tasksList()->tasksContainer()->allTasksArrayWithoutOther())
+            model.tasksList()->tasksContainer()->deleteChild(each.get());
+        navigation->timerViewControllerStartStopTimerButtonPressed();
+        scheduler.advance(1);
+        ASSERT_FALSE(popUp.placeHolderString()->isHidden());
+
+        xClick(popUp.mapToGlobal(popUp.rect().center()), 1);
+        ASSERT_TRUE(waitFor([&] { return popUp.isEditingTitle() && popUp.titleField()->hasFocus(); }));
+        xdotool({"type", "--delay", "100", "Buy mi"});
+        ASSERT_TRUE(waitFor([&] { return popUp.titleField()->text() == QStringLiteral("Buy mi"); }));
+        c.meanwhile();
+        scheduler.advance(1);
+        xdotool({"type", "--delay", "100", "lk"});
+        xdotool({"key", "Return"});
+        ASSERT_TRUE(waitFor([&] { return !popUp.isEditingTitle(); }));
+        scheduler.runPending();
+        std::vector<std::string> titles;
+        for (const auto& each : model.tasksList()->tasksContainer()->allTasksArrayWithoutOther())
+            titles.push_back(each->title());
+        EXPECT_EQ(titles, std::vector<std::string>{"Buy milk"});
+        EXPECT_TRUE(popUp.placeHolderString()->isHidden());
+        EXPECT_EQ(popUp.titleField()->text(), QStringLiteral("Buy milk"));
+        const auto timer = model.tasksList()->timer();
+        if (timer->completionState() != ZKTimerState::Idle) timer->skip();
+    }
+    window->hide();
+}
