@@ -123,6 +123,8 @@ KTTasksViewController::KTTasksViewController(KTSettingsWindowOpener& settingsOpe
     filtersButton_->setToolTip(plainToolTip(localized("Filters")));
     taskCardButton_->setToolTip(plainToolTip(localizedWithKeys("%@ (⇧⌘D)", localized("Task details"))));
     syncControl_->setToolTip(plainToolTip(localizedWithKeys("Synchronize (⌘S)")));
+    // As the bar's other buttons: a click leaves the keys, Space among them, with the list.
+    syncControl_->setFocusPolicy(Qt::NoFocus);
 
     connect(backButton_, &QToolButton::clicked, this, [this] { logic_.timerButtonDidPressed(); });
     connect(filtersButton_, &QToolButton::clicked, this, [this] { logic_.showFilters(); });

@@ -7,6 +7,7 @@
 #include "tests/controls/GoldenImage.h"
 #include "tests/screens/TaskListScreenFixture.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHelpEvent>
@@ -268,6 +269,20 @@ TEST_F(TasksViewControllerTest, TheToolTipOverTheCountFollowsTheSelectionAsPaint
 
 // A window resize while a title was typed reloaded the rows 0.05 s later: the model reset dropped
 // the editor with its text, and the screen stayed in editing mode (no reload, no segment change).
+// A bar button that took the focus from a click kept Space from the list's done/not-done command.
+TEST_F(TasksViewControllerTest, APressOnABarButtonLeavesTheFocusWithTheList) {
+    table().setFocus();
+    ASSERT_EQ(screen->window()->focusWidget(), &table());
+    for (QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || table().isAncestorOf(button)) continue;
+        SCOPED_TRACE(button->metaObject()->className());
+        QTest::mousePress(button, Qt::LeftButton);
+        // Released off the button: nothing is pressed.
+        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
+        EXPECT_EQ(screen->window()->focusWidget(), &table());
+    }
+}
+
 TEST_F(TasksViewControllerTest, AResizeWhileTypingKeepsTheEditorAndItsText) {
     const auto task = addTask("Draft");
     screen->update();
