@@ -1,4 +1,5 @@
 #include "reports/data/KTReportData.h"
+#include "reports/data/ReportRecords.h"
 
 #include "tests/reports/data/RandomReport.h"
 #include "tests/support/PinnedCalendar.h"
@@ -109,4 +110,22 @@ RC_GTEST_PROP(ReportStatisticsProperty, OnePassEqualsAskingEachTask, ()) {
     const Answers expected = askedOfEachTask(random.fixture.report, *range);
     const Answers actual = reported(random.fixture.report, *range);
     RC_ASSERT(actual == expected);
+}
+
+// "All data" reads each summed task's span from its records in place: the span the task gives,
+// also with records after now a second or less apart.
+RC_GTEST_PROP(ReportStatisticsProperty, ATasksSpanReadInPlaceIsTheTasksOwn, ()) {
+    PinnedCalendar pinned("Europe/Berlin", 2);
+    RandomReport random;
+    FakeScheduler clock{random.origin + *rc::gen::inRange(0, 430) * 86400.0 + *rc::gen::inRange(0, 86400)};
+    // Work started after now, under a second apart: only some of it moves the end.
+    for (int k = *rc::gen::inRange(0, 4); k > 0; --k) random.fixture.record(*random.tasks[0], clock.now() + 0.6 * k);
+    for (const auto& task : random.tasks) {
+        const auto own = task->totalTimeInterval();
+        const auto seed = ZKTimeInterval::clearTimeInterval();
+        double start = seed->startTimeStamp(), end = seed->endTimeStamp();
+        ReportRecords::widenBy(ReportRecords::ofTask(*random.fixture.list, *task), start, end);
+        RC_ASSERT(start == own->startTimeStamp());
+        RC_ASSERT(end == own->endTimeStamp());
+    }
 }
