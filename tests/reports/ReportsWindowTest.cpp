@@ -558,6 +558,42 @@ TEST_F(ReportsWindowTest, AnOpenBarListFollowsABarRunningToNow) {
     }
 }
 
+// The open list of a bar the period has moved past (the clock took "Today" to the next day, "This
+// year" to the next year) kept listing that bar's work beside a chart without it: the list is of no
+// bar of the chart, as the list of a bar past the period.
+TEST_F(ReportsWindowTest, AnOpenBarListOfABarThePeriodMovedPastListsNothing) {
+    struct Case {
+        const char* name;
+        qint64 period;
+        const char* before; // the clock as the bar is clicked, in the clock's order
+        const char* after;
+    };
+    const std::vector<Case> cases = {
+        {"today into the next day", 1, "2023-11-14 23:58:00", "2023-11-15 00:02:00"},
+        {"this year into the next", 7, "2023-12-31 23:58:00", "2024-01-01 00:02:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scheduler.advance(at(c.before) - scheduler.now());
+        record(*write, scheduler.now() - 1800);
+        auto window = open();
+        choose(window->popUpView(), c.period);
+        const auto last = std::size_t(window->model().numberOfIntervalsInSelectedPeriod() - 1);
+        KTBarChartView& bars = *window->barChartView();
+        while (barPoint(*window, last).x() > bars.width() - 40) drag(bars, {600, 100}, {100, 100});
+        clickBar(*window, last);
+        ASSERT_NE(window->pomodoroList(), nullptr);
+        ASSERT_NE(window->pomodoroList()->counLabel()->text(), QStringLiteral("0"));
+
+        scheduler.advance(at(c.after) - scheduler.now());
+        look(*window);
+        ASSERT_EQ(window->statistics().first(), QStringLiteral("0"));
+        EXPECT_EQ(window->pomodoroList()->counLabel()->text(), QStringLiteral("0"));
+        EXPECT_EQ(window->pomodoroList()->tasksTable()->rowCount(), 0);
+        window->popover()->close();
+    }
+}
+
 TEST_F(ReportsWindowTest, UpdateKeepsThePeriodThePanAndTheOpenPopover) {
     auto window = open();
     clickBar(*window, 1); // Tuesday
