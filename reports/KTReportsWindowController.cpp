@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -342,10 +343,15 @@ void KTReportsWindowController::showChart(bool keepPan) {
     barChartView_->setVisible(bars);
     pieChartView_->setVisible(!bars);
     legendView_->setVisible(!bars);
-    model_.generateDataWithComplitionBlock([this, bars, keepPan](bool) {
+    // The pan is a place among the bars: it holds only over the same bars (a new step or first bar,
+    // as midnight may bring, gives others).
+    const ZKTimeIntervalPtr& period = model_.reportTimeInterval();
+    const std::pair<double, std::int64_t> barsShown{period ? period->startTimeStamp() : 0, model_.stepType()};
+    const bool sameBars = std::exchange(barsShown_, barsShown) == barsShown;
+    model_.generateDataWithComplitionBlock([this, bars, keepPan, sameBars](bool) {
         if (bars) {
             noActionField_->hide();
-            keepPan ? barChartView_->reloadHost() : barChartView_->configureHost();
+            keepPan && sameBars ? barChartView_->reloadHost() : barChartView_->configureHost();
         } else {
             noActionField_->setVisible(model_.numberOfPieObjects() == 0);
             pieChartView_->configurateHost();

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class Brisktoggle;
@@ -180,6 +181,8 @@ class KTReportsWindowController : public KTBaseWindowController,
     // Keeps the list the model reads alive until the next look.
     std::shared_ptr<KTTasksList> list_;
     std::optional<Seen> seen_;
+    // The first bar's start and the step of the bars the chart shows.
+    std::optional<std::pair<double, std::int64_t>> barsShown_;
     // Counts the refreshes: the steps still to come of one are dropped once another starts.
     std::uint64_t refreshes_ = 0;
     QStringList titleArray_;

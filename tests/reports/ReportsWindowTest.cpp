@@ -594,6 +594,38 @@ TEST_F(ReportsWindowTest, AnOpenBarListOfABarThePeriodMovedPastListsNothing) {
     }
 }
 
+// The chart dragged along the bars of a step kept its place in bars when midnight gave the period
+// other bars: on 31 December, dragged to the year's last weeks, it showed only empty bars past the
+// twelve months. Other bars start where a new window starts; the same bars stay where dragged.
+TEST_F(ReportsWindowTest, AChartDraggedAcrossMidnightStaysOnlyOverTheSameBars) {
+    struct Case {
+        const char* name;
+        const char* midnight;
+        bool sameBars;
+    };
+    const std::vector<Case> cases = {
+        {"weeks become months", "2024-12-31 00:00:00", false},
+        {"months stay", "2024-07-11 00:00:00", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scheduler.advance(at(c.midnight) - 60 - scheduler.now());
+        auto window = open();
+        choose(window->popUpView(), 7);
+        KTBarChartView& bars = *window->barChartView();
+        const auto last = std::size_t(window->model().numberOfIntervalsInSelectedPeriod() - 1);
+        do
+            drag(bars, {600, 100}, {100, 100});
+        while (barPoint(*window, last).x() > bars.width() - 40);
+        const double dragged = bars.panLocation();
+        ASSERT_GT(dragged, 0);
+
+        scheduler.advance(120);
+        look(*window);
+        EXPECT_EQ(bars.panLocation(), c.sameBars ? dragged : open()->barChartView()->panLocation());
+    }
+}
+
 TEST_F(ReportsWindowTest, UpdateKeepsThePeriodThePanAndTheOpenPopover) {
     auto window = open();
     clickBar(*window, 1); // Tuesday
