@@ -250,4 +250,23 @@ TEST_F(SlowStartTest, IntervalsCaughtUpAtTheStartFollowEachOtherBeforeAnyActionA
     }
 }
 
+// The work that ended since the last tick was done for the task selected while it ran: a link that
+// starts another task records it first, then selects.
+TEST_F(KTRootControllerTimerTest, ALinkStartRecordsTheWorkThatEndedForTheTaskItRanFor) {
+    list().addFakeTask({"T1", "Task", true, false});
+    list().selectedId = "A";
+    startInterval(false);
+    controller->handleApiAction("trellune-pro:///api?action=start&id=T1");
+    timer().setStartTimeStamp(scheduler.now() - 1500.1);
+    storage->finishSync();
+    const auto& records = list().container()->childItems();
+    ASSERT_FALSE(records.empty());
+    const auto& work = static_cast<const KTPomodoro&>(*records.front());
+    EXPECT_EQ(work.completionState(), ZKTimerState::Completed);
+    EXPECT_FALSE(work.isRest());
+    EXPECT_EQ(work.parentTaskID(), "A");
+    EXPECT_EQ(list().selectedId, "T1");
+    EXPECT_EQ(timer().completionState(), ZKTimerState::Running);
+}
+
 } // namespace
