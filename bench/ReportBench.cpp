@@ -21,11 +21,11 @@
 
 namespace {
 
-enum Period { ThisMonth, FortyWeeks, ThisYear };
+enum Period { ThisMonth, FortyWeeks, ThisYear, AllData };
 enum Tasks { AllTasks, TagFilter, OneTask };
 enum Part { Bars, Statistics, Pie };
 
-const char* const kPeriods[] = {"this month", "40 weeks", "this year"};
+const char* const kPeriods[] = {"this month", "40 weeks", "this year", "all data"};
 const char* const kTasks[] = {"all tasks", "tag filter", "one task"};
 const char* const kParts[] = {"bars", "statistics", "pie"};
 
@@ -58,6 +58,7 @@ const Tree& tree(int years) {
 void setPeriod(KTReportData& report, Period period) {
     if (period == ThisMonth) return report.setTimeIntervalWithIndex(5);
     if (period == ThisYear) return report.setTimeIntervalWithIndex(7);
+    if (period == AllData) return report.setTimeIntervalWithIndex(8);
     auto span = ZKTimeInterval::create<ZKTimeInterval>();
     span->setStartTimeStamp(CalendarHelpers::firstDayOfWeekForDate(Clock::now()) - 39 * 604800.0);
     span->setEndTimeStamp(CalendarHelpers::endOfDayForDate(Clock::now()));
@@ -107,7 +108,7 @@ void BM_Report(benchmark::State& state) {
 }
 
 void allCases(benchmark::internal::Benchmark* bench) {
-    for (int period = 0; period < 3; ++period)
+    for (int period = 0; period < 4; ++period)
         for (int tasks = 0; tasks < 3; ++tasks)
             for (int part = 0; part < 3; ++part)
                 for (int years : {1, 10})

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -300,28 +301,57 @@ QStringList KTReportsWindowController::statistics() const {
 }
 
 void KTReportsWindowController::showChanges(bool keepPan) {
+    // A rebuild still under way was asked for before this one: its steps to come are dropped.
+    ++refreshes_;
+    for (const auto& step : refreshSteps(keepPan)) step();
+    seen_ = seenNow();
+}
+
+std::vector<std::function<void()>> KTReportsWindowController::refreshSteps(bool keepPan) {
+    return {
+        [this] {
+            statisticsValues_[0]->setText(QString::number(model_.totalPomodoroCountWithCompletionState(3)));
+            statisticsValues_[1]->setText(QString::number(model_.countComplitionTasks()));
+            statisticsValues_[2]->setText(QString::fromStdString(durationToString("[:]", model_.totalDuration())));
+        },
+        [this] { statisticsValues_[3]->setText(QString::number(model_.totalPomodoroCountWithCompletionState(4))); },
+        [this] {
+            statisticsValues_[4]->setText(QStringLiteral("%1%").arg(model_.estimationAccuracyForSelectedPeriod()));
+            if (const ZKTimeIntervalPtr& period = model_.reportTimeInterval()) {
+                startDateView_->setDate(period->startTimeStamp());
+                endDateView_->setDate(lastDayOf(*period));
+            }
+        },
+        [this, keepPan] { showChart(keepPan); },
+        [this] { showMenus(); },
+    };
+}
+
+void KTReportsWindowController::runInTurns(std::shared_ptr<std::deque<std::function<void()>>> steps) {
+    scheduler_.post([self = QPointer(this), steps, refresh = refreshes_] {
+        if (!self || self->refreshes_ != refresh) return;
+        steps->front()();
+        steps->pop_front();
+        if (!steps->empty()) self->runInTurns(steps);
+    });
+}
+
+void KTReportsWindowController::showChart(bool keepPan) {
     const bool allTasks = model_.indexOfSelectedTask() == 0;
     segContainer_->setVisible(allTasks);
     const bool bars = model_.type() == 0;
     barChartView_->setVisible(bars);
     pieChartView_->setVisible(!bars);
     legendView_->setVisible(!bars);
-
-    statisticsValues_[0]->setText(QString::number(model_.totalPomodoroCountWithCompletionState(3)));
-    statisticsValues_[1]->setText(QString::number(model_.countComplitionTasks()));
-    statisticsValues_[2]->setText(QString::fromStdString(durationToString("[:]", model_.totalDuration())));
-    statisticsValues_[3]->setText(QString::number(model_.totalPomodoroCountWithCompletionState(4)));
-    statisticsValues_[4]->setText(QStringLiteral("%1%").arg(model_.estimationAccuracyForSelectedPeriod()));
-
-    if (const ZKTimeIntervalPtr& period = model_.reportTimeInterval()) {
-        startDateView_->setDate(period->startTimeStamp());
-        endDateView_->setDate(lastDayOf(*period));
-    }
-
-    model_.generateDataWithComplitionBlock([this, bars, keepPan](bool) {
+    // The pan is a place among the bars: it holds only over the same bars (a new step or first bar,
+    // as midnight may bring, gives others).
+    const ZKTimeIntervalPtr& period = model_.reportTimeInterval();
+    const std::pair<double, std::int64_t> barsShown{period ? period->startTimeStamp() : 0, model_.stepType()};
+    const bool sameBars = std::exchange(barsShown_, barsShown) == barsShown;
+    model_.generateDataWithComplitionBlock([this, bars, keepPan, sameBars](bool) {
         if (bars) {
             noActionField_->hide();
-            keepPan ? barChartView_->reloadHost() : barChartView_->configureHost();
+            keepPan && sameBars ? barChartView_->reloadHost() : barChartView_->configureHost();
         } else {
             noActionField_->setVisible(model_.numberOfPieObjects() == 0);
             pieChartView_->configurateHost();
@@ -332,7 +362,9 @@ void KTReportsWindowController::showChanges(bool keepPan) {
         model_.refreshSelectedTimeInterval();
         pomodoroList_->refresh();
     }
+}
 
+void KTReportsWindowController::showMenus() {
     // The chosen task's place in the menu moves as tasks come and go.
     const auto& tasks = model_.allTaskArray();
     menuTasks_.assign(tasks.begin(), tasks.begin() + std::ptrdiff_t(model_.menuTaskCount() - 1));
@@ -342,7 +374,6 @@ void KTReportsWindowController::showChanges(bool keepPan) {
     showHideTagsFilterControl();
     tagsFilterController_->update();
     updateDetailsHeight();
-    seen_ = seenNow();
 }
 
 KTReportsWindowController::Seen KTReportsWindowController::seenNow() {
@@ -374,7 +405,12 @@ void KTReportsWindowController::updateFromModel() {
     if (period > 0 && period < kAllData) model_.setTimeIntervalWithIndex(period);
     if (seen_ && *seen_ == seenNow()) return;
     if (period == kAllData) model_.setTimeIntervalWithIndex(kAllData);
-    showChanges(true);
+    // At the scale to design for a whole rebuild holds the main thread too long at once: it runs a
+    // step a turn of the loop, until a refresh comes first.
+    ++refreshes_;
+    seen_ = seenNow();
+    const auto steps = refreshSteps(true);
+    runInTurns(std::make_shared<std::deque<std::function<void()>>>(steps.begin(), steps.end()));
 }
 
 void KTReportsWindowController::reportDataDidUpdate(KTReportData&) {

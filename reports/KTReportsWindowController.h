@@ -16,7 +16,12 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class Brisktoggle;
 class GUBackView;
@@ -61,6 +66,7 @@ class KTReportsWindowController : public KTBaseWindowController,
                               QWidget* parent = nullptr);
     ~KTReportsWindowController() override;
 
+    // Rebuilds what a change of the model changed, in steps posted on the scheduler one by one.
     void updateFromModel() override;
     // Refreshes everything from the model; with keepPan the bars stay where they were dragged.
     void showChanges(bool keepPan = false);
@@ -91,6 +97,14 @@ class KTReportsWindowController : public KTBaseWindowController,
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // showChanges in steps, each short enough for one turn of the loop at the scale to design for:
+    // the statistics (three steps, the period's fields with the last), the chart with the open bar
+    // list, the pop-ups with the tag filter.
+    std::vector<std::function<void()>> refreshSteps(bool keepPan);
+    // Runs the steps a turn of the loop each, until a refresh comes first.
+    void runInTurns(std::shared_ptr<std::deque<std::function<void()>>> steps);
+    void showChart(bool keepPan);
+    void showMenus();
     void buildViews();
     void applyAppearance();
     // The named colours, again on every change of appearance.
@@ -167,6 +181,10 @@ class KTReportsWindowController : public KTBaseWindowController,
     // Keeps the list the model reads alive until the next look.
     std::shared_ptr<KTTasksList> list_;
     std::optional<Seen> seen_;
+    // The first bar's start and the step of the bars the chart shows.
+    std::optional<std::pair<double, std::int64_t>> barsShown_;
+    // Counts the refreshes: the steps still to come of one are dropped once another starts.
+    std::uint64_t refreshes_ = 0;
     QStringList titleArray_;
     // The tasks the task menu lists after "All tasks", as of the last refresh: an open list draws
     // its rows late, and a choice acts on the task its row showed.

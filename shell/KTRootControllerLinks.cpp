@@ -68,6 +68,9 @@ void KTRootController::handleIncomeActionAfterSync(std::map<std::string, std::st
 void KTRootController::startTimerForTaskWithIDAfterFinishSync(const std::optional<std::string>& taskId) {
     auto* list = tasksList();
     if (!list) return;
+    // Before the selection changes: an interval whose end passed since the last tick is over, not
+    // skipped now, and its record names the task it ran for.
+    updateTimers();
     if (taskId) {
         auto task = list->taskByID(*taskId);
         if (!task || !task->isSyncingWithPomodoro) {
@@ -79,8 +82,6 @@ void KTRootController::startTimerForTaskWithIDAfterFinishSync(const std::optiona
         }
         list->setSelectedTaskId(*taskId);
     }
-    // Without a task too: a break whose end passed since the last tick is over, not skipped now.
-    updateTimers();
     auto timer = currentTimer();
     if (!timer) return;
     if (timer->isRest()) {

@@ -128,8 +128,8 @@ void KTRootController::taskViewStartPomodoroForTask(const std::string& taskId) {
     completeOperationWithBlockAfterModelLoading([this, taskId] {
         auto* list = tasksList();
         if (!list) return;
+        updateTimers(); // what ended before is recorded for the task it ran for
         list->setSelectedTaskId(taskId);
-        updateTimers();
         startNewPomodoroForTask();
     });
 }

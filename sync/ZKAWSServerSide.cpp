@@ -85,11 +85,9 @@ void ZKAWSServerSide::setEntityTag(const std::string& tag) {
 }
 
 void ZKAWSServerSide::resetSyncInfo() {
-    defaults().performBatch([this] {
-        ZKAbstractServerSide::resetSyncInfo();
-        setLastSyncTimeStamp(0);
-        setEntityTag({});
-    });
+    ZKAbstractServerSide::resetSyncInfo();
+    setLastSyncTimeStamp(0);
+    setEntityTag({});
 }
 
 void ZKAWSServerSide::storeTransportMarkers() {

@@ -11,10 +11,8 @@ const char* const kHeldCopiesKey = "heldCopies_zip";
 
 ZKAbstractServerSide::ZKAbstractServerSide(UserDefaults& defaults) : defaults_(defaults) {
     // Absent keys read as 0; both are written back at every start.
-    defaults_.performBatch([this] {
-        setLastLoadedVersion(defaults_.objectForKey(kVersionKey).toUInt64());
-        setLasLoadedServerDataHash(defaults_.objectForKey(kDataHashKey).toUInt64());
-    });
+    setLastLoadedVersion(defaults_.objectForKey(kVersionKey).toUInt64());
+    setLasLoadedServerDataHash(defaults_.objectForKey(kDataHashKey).toUInt64());
     const Value held = defaults_.objectForKey(kHeldCopiesKey);
     if (!held.isArray()) return;
     for (const Value& pair : held.array()) // an entry not read as a pair is only forgotten
@@ -49,12 +47,10 @@ void ZKAbstractServerSide::storeHeldCopies() {
 
 void ZKAbstractServerSide::resetSyncInfo() {
     ++sessionGeneration_;
-    defaults_.performBatch([this] {
-        setLastLoadedVersion(kNone);
-        setLasLoadedServerDataHash(kNone);
-        heldCopies_.clear();
-        storeHeldCopies();
-    });
+    setLastLoadedVersion(kNone);
+    setLasLoadedServerDataHash(kNone);
+    heldCopies_.clear();
+    storeHeldCopies();
 }
 
 std::uint64_t ZKAbstractServerSide::fingerprint(const std::optional<Data>& data) {
@@ -68,16 +64,14 @@ std::uint64_t ZKAbstractServerSide::fingerprint(const std::optional<Data>& data)
 }
 
 void ZKAbstractServerSide::storeMarkers(std::uint64_t version, std::uint64_t hash) {
-    defaults_.performBatch([&] {
-        if (!held(version, hash)) {
-            heldCopies_.emplace_back(version, hash);
-            if (heldCopies_.size() > kHeldCopiesKept) heldCopies_.erase(heldCopies_.begin());
-            storeHeldCopies();
-        }
-        setLastLoadedVersion(version);
-        setLasLoadedServerDataHash(hash);
-        storeTransportMarkers();
-    });
+    if (!held(version, hash)) {
+        heldCopies_.emplace_back(version, hash);
+        if (heldCopies_.size() > kHeldCopiesKept) heldCopies_.erase(heldCopies_.begin());
+        storeHeldCopies();
+    }
+    setLastLoadedVersion(version);
+    setLasLoadedServerDataHash(hash);
+    storeTransportMarkers();
 }
 
 ZKSyncProtocol::SaveBlock ZKAbstractServerSide::saveBlock(std::uint64_t replacing, SavedBlock saveCompletion,

@@ -210,13 +210,11 @@ bool ZKUserTracker::isUrlAlreadySent(const std::string& url) const {
 void ZKUserTracker::urlSent(const std::string& url) {
     Value::Array queue = defaults_.arrayForKey(kQueueKey).value_or(Value::Array{});
     std::erase(queue, Value(url));
+    defaults_.setObjectForKey(Value(std::move(queue)), kQueueKey);
     Value::Array history = defaults_.arrayForKey(kHistoryKey).value_or(Value::Array{});
     if (std::find(history.begin(), history.end(), Value(url)) == history.end()) history.push_back(url);
-    // One save: a crash between two would send the request again, or lose it.
-    defaults_.performBatch([&] {
-        defaults_.setObjectForKey(Value(std::move(queue)), kQueueKey);
-        defaults_.setObjectForKey(Value(std::move(history)), kHistoryKey);
-    });
+    defaults_.setObjectForKey(Value(std::move(history)), kHistoryKey);
+    defaults_.synchronize();
 }
 
 void ZKUserTracker::performRequestsFromQueue() {

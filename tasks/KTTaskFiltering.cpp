@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <typeinfo>
-#include <unordered_set>
 
 namespace {
 
@@ -99,13 +98,11 @@ bool KTTask::isMatchingTagsContainer(const HVFilterObjectProtocol& filter) const
     }
     if (filter.isSyncingWithPomodoro() && !isSyncingWithPomodoro()) return false;
     if (filter.tagsCount() == 0) return true;
-    std::unordered_set<std::string> excluded;
-    for (std::size_t i = 0; i < filter.tagsCount(); ++i)
-        if (auto title = filter.tagAtIndex(std::int64_t(i))) excluded.insert(std::move(*title));
-    if (tagsCount() == 0) return !excluded.count(HVNoTagsTag::noTagsTitle());
+    // Asked of every task of a list: the filter's few tags are looked through, not copied.
+    if (tagsCount() == 0) return !filter.containsTag(HVNoTagsTag::noTagsTitle());
     for (std::size_t i = 0; i < tagsCount(); ++i) {
         const auto title = tagAtIndex(std::int64_t(i));
-        if (title && !excluded.count(*title)) return true;
+        if (title && !filter.containsTag(*title)) return true;
     }
     return false;
 }

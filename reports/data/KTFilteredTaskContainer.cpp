@@ -4,33 +4,23 @@
 #include "tasks/HVFilterObject.h"
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksList.h"
+#include "timer/KTPomodorosContainer.h"
 #include "timer/ZKTimerProtocol.h"
 #include "util/ZKDate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The tasks' sums of their work in that state over the span, out of one pass over its records,
-// added up in the tasks' order.
+// The tasks' sums out of the span's work by task, added up in the tasks' order.
 template <class Value, class Pick>
-Value sumFromOnePass(KTTasksList& list, const KTFilteredTaskContainer::TasksArray& tasks,
-                     const ZKTimeInterval& range, std::int64_t state, Pick pick) {
-    const auto byTask = ReportRecords::workByTaskIn(list, range.startTimeStamp(), range.endTimeStamp(), state);
+Value sumOf(const ReportRecords::SumsByTask& byTask, const KTFilteredTaskContainer::TasksArray& tasks, Pick pick) {
     Value total{};
     if (byTask.empty()) return total;
     for (const auto& task : tasks)
         if (const auto found = byTask.find(task.get()); found != byTask.end()) total += Value(pick(found->second));
     return total;
-}
-
-// The tasks' completed work over the span: one task's from its own records by binary search.
-template <class Value, class Pick>
-Value sumOver(KTTasksList& list, const KTFilteredTaskContainer::TasksArray& tasks, const ZKTimeInterval& range,
-              Pick pick) {
-    if (tasks.size() != 1) return sumFromOnePass<Value>(list, tasks, range, ZKTimerState::Completed, pick);
-    return Value(pick(ReportRecords::completedIn(ReportRecords::ofTask(list, *tasks.front()),
-                                                 range.startTimeStamp(), range.endTimeStamp())));
 }
 
 // Whether the kept reference names this very item (or, for none, was never set).
@@ -85,8 +75,42 @@ const KTFilteredTaskContainer::TasksArray& KTFilteredTaskContainer::allTasksArra
     allTasks_ = AllTasks{container.weak_from_this(),
                          object ? object->weak_from_this() : std::weak_ptr<const ZKTreeItem>(),
                          container.changeCount(), filterChanges_, minute,
-                         filterTasksArray(container.allTasksArray())};
+                         filterTasksArray(container.allTasksArray()), {}};
+    if (isFilterEnabled())
+        for (const auto& task : allTasks_->array) allTasks_->passing.insert(task.get());
     return allTasks_->array;
+}
+
+KTFilteredTaskContainer::TasksArray KTFilteredTaskContainer::passingOf(TasksArray tasks) const {
+    if (!isFilterEnabled()) return tasks;
+    allTasksArray();
+    std::erase_if(tasks, [&](const auto& task) { return !allTasks_->passing.count(task.get()); });
+    return tasks;
+}
+
+const ReportRecords::SumsByTask& KTFilteredTaskContainer::workIn(KTTasksList& list, const ZKTimeInterval& range,
+                                                                  std::int64_t state) const {
+    const KTTasksContainer& tasks = *list.tasksContainer();
+    const KTPomodorosContainer& records = *list.pomodorosContainer();
+    const double start = range.startTimeStamp(), end = range.endTimeStamp();
+    std::optional<Work>& work = state == ZKTimerState::Completed ? completedWork_ : skippedWork_;
+    if (work && namesItem(work->tasks, &tasks) && namesItem(work->records, &records) &&
+        work->tasksChangeCount == tasks.changeCount() && work->recordsChangeCount == records.changeCount() &&
+        work->start == start && work->end == end)
+        return work->byTask;
+    work = Work{tasks.weak_from_this(), records.weak_from_this(), tasks.changeCount(), records.changeCount(),
+                start, end, ReportRecords::workByTaskIn(list, start, end, state)};
+    return work->byTask;
+}
+
+template <class Value, class Pick>
+Value KTFilteredTaskContainer::sumOver(KTTasksList& list, const TasksArray& tasks, const ZKTimeInterval& range,
+                                       std::int64_t state, Pick pick) const {
+    // One task's completed work from its own records by binary search.
+    if (tasks.size() == 1 && state == ZKTimerState::Completed)
+        return Value(pick(ReportRecords::completedIn(ReportRecords::ofTask(list, *tasks.front()),
+                                                     range.startTimeStamp(), range.endTimeStamp())));
+    return sumOf<Value>(workIn(list, range, state), tasks, pick);
 }
 
 std::optional<KTFilteredTaskContainer::TasksArray> KTFilteredTaskContainer::summedTasks() const {
@@ -111,18 +135,18 @@ KTFilteredTaskContainer::tasksWithWorkInTimeInterval(const ZKTimeInterval& range
                                                   range.endTimeStamp())}};
     }
     if (!tasks) return {};
-    // The list's rule (counted tasks with work in the span), from one pass over the span's records.
-    const auto byTask = ReportRecords::workByTaskIn(*tasks, range.startTimeStamp(), range.endTimeStamp(),
-                                                     ZKTimerState::Completed);
+    // The list's rule (counted tasks with work in the span), from the span's work by task.
+    const auto& byTask = workIn(*tasks, range, ZKTimerState::Completed);
     std::vector<TaskWork> withWork;
     if (byTask.empty()) return withWork;
-    const HVFilterObject* object = isFilterEnabled() ? filter() : nullptr;
+    const bool filtered = isFilterEnabled();
+    if (filtered) allTasksArray();
     for (const auto& child : tasks->tasksContainer()->fastEnumerator()) {
         const auto* task = dynamic_cast<const KTTask*>(child.get());
         if (!task || !task->isSyncingWithPomodoro()) continue;
         const auto found = byTask.find(task);
         if (found == byTask.end()) continue;
-        if (object && !task->isMatchingFilter(*object)) continue;
+        if (filtered && !allTasks_->passing.count(task)) continue;
         withWork.push_back({std::static_pointer_cast<KTTask>(child), found->second});
     }
     return withWork;
@@ -132,14 +156,15 @@ KTFilteredTaskContainer::TasksArray
 KTFilteredTaskContainer::tasksArrayCompletedInTimeInterval(const ZKTimeInterval& range) const {
     if (auto task = selectTask()) return task->completionState() == 3 ? TasksArray{task} : TasksArray{};
     KTTasksList* tasks = list();
-    return tasks ? filterTasksArray(tasks->tasksArrayCompletedInTimeInterval(range)) : TasksArray{};
+    return tasks ? passingOf(tasks->tasksArrayCompletedInTimeInterval(range)) : TasksArray{};
 }
 
 std::uint64_t KTFilteredTaskContainer::completedPomodorosCountInTimeInterval(const ZKTimeInterval& range) const {
     KTTasksList* tasks = list();
     if (!tasks) return 0;
     if (auto summed = summedTasks())
-        return sumOver<std::uint64_t>(*tasks, *summed, range, [](const auto& sums) { return sums.count; });
+        return sumOver<std::uint64_t>(*tasks, *summed, range, ZKTimerState::Completed,
+                                      [](const auto& sums) { return sums.count; });
     return tasks->completedPomodorosCountInTimeInterval(range);
 }
 
@@ -148,8 +173,8 @@ std::int64_t KTFilteredTaskContainer::skipedPomodorosCountInTimeInterval(const Z
     if (!tasks) return 0;
     // Skipped work is in no task's own records: it is taken from the span's records.
     if (auto summed = summedTasks())
-        return sumFromOnePass<std::int64_t>(*tasks, *summed, range, ZKTimerState::Skipped,
-                                            [](const auto& sums) { return sums.count; });
+        return sumOver<std::int64_t>(*tasks, *summed, range, ZKTimerState::Skipped,
+                                     [](const auto& sums) { return sums.count; });
     return tasks->skipedPomodorosCountInTimeInterval(range);
 }
 
@@ -158,7 +183,8 @@ KTFilteredTaskContainer::completedPomodorosDurationInTimeInterval(const ZKTimeIn
     KTTasksList* tasks = list();
     if (!tasks) return 0;
     if (auto summed = summedTasks())
-        return sumOver<std::int64_t>(*tasks, *summed, range, [](const auto& sums) { return sums.seconds; });
+        return sumOver<std::int64_t>(*tasks, *summed, range, ZKTimerState::Completed,
+                                     [](const auto& sums) { return sums.seconds; });
     return tasks->completedPomodorosDurationInTimeInterval(range);
 }
 
@@ -166,10 +192,10 @@ double KTFilteredTaskContainer::workTimeIntervalInTimeInterval(const ZKTimeInter
     KTTasksList* tasks = list();
     if (!tasks) return 0;
     if (auto summed = summedTasks())
-        return sumOver<double>(*tasks, *summed, range, [](const auto& sums) { return sums.work; });
+        return sumOver<double>(*tasks, *summed, range, ZKTimerState::Completed,
+                               [](const auto& sums) { return sums.work; });
     // The list's rule (the sum over every task of the container, in order).
-    const auto byTask = ReportRecords::workByTaskIn(*tasks, range.startTimeStamp(), range.endTimeStamp(),
-                                                     ZKTimerState::Completed);
+    const auto& byTask = workIn(*tasks, range, ZKTimerState::Completed);
     double work = 0;
     if (byTask.empty()) return work;
     for (const auto& child : tasks->tasksContainer()->fastEnumerator())
@@ -183,8 +209,20 @@ ZKTimeIntervalPtr KTFilteredTaskContainer::totalTimeInterval() const {
     const auto summed = summedTasks();
     if (!summed) return tasks ? tasks->totalTimeInterval() : ZKTimeInterval::clearTimeInterval();
     auto records = ZKTimeInterval::clearTimeInterval();
-    for (const auto& task : *summed)
-        records = ZKTimeInterval::timeIntervalWithSummInterval1TimeInterval2(*records, *task->totalTimeInterval());
+    // The union of the tasks' spans, each as its totalTimeInterval gives it, from its own records
+    // read in place: thousands of tasks each copying its records and asking the calendar for today
+    // held a refresh of "All data" for tens of milliseconds.
+    const double today = records->startTimeStamp(), now = records->endTimeStamp();
+    double start = today, end = now;
+    if (tasks)
+        for (const auto& task : *summed) {
+            double taskStart = today, taskEnd = now;
+            ReportRecords::widenBy(ReportRecords::ofTask(*tasks, *task), taskStart, taskEnd);
+            start = std::min(start, taskStart);
+            end = std::max(end, taskEnd);
+        }
+    records->setStartTimeStamp(start);
+    records->setEndTimeStamp(end);
     auto completions = ZKTimeInterval::clearTimeInterval();
     bool first = true;
     for (const auto& task : *summed) {

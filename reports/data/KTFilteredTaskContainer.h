@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 class HVFilterObject;
@@ -15,10 +16,11 @@ class KTTask;
 class KTTasksList;
 
 // The reports' view of the task list: the chosen task alone, else the tasks passing the report's
-// tag filter, else the whole list. It holds nothing; every question asks the data source anew.
-// A question about a span costs the records started in it, not all records: one task's sums come
-// from its own records by binary search, several tasks' from one pass over the span's records
-// (ReportRecords).
+// tag filter, else the whole list. It asks the data source anew for every question and keeps only
+// what it built from the tasks and records until they change: the tasks that pass the filter, and
+// the work by task of the last span asked about. A question about a span costs the records started
+// in it, not all records: one task's sums come from its own records by binary search, several
+// tasks' from the span's work by task (ReportRecords), taken once for a refresh's questions.
 class KTFilteredTaskContainer {
   public:
     using TasksArray = KTTasksContainer::TasksArray;
@@ -66,17 +68,38 @@ class KTFilteredTaskContainer {
     std::optional<TasksArray> summedTasks() const;
 
   private:
-    // What allTasksArray was built from, and what it answered. The items are held weakly: a freed
-    // item's address may be taken by a new one, which must not be answered with the old tasks.
+    // What allTasksArray was built from, and what it answered (with the filter enabled, also as a
+    // set, for the other questions). The items are held weakly: a freed item's address may be taken
+    // by a new one, which must not be answered with the old tasks.
     struct AllTasks {
         std::weak_ptr<const ZKTreeItem> tasks;
         std::weak_ptr<const ZKTreeItem> filter;
         std::uint64_t tasksChangeCount = 0, filterChanges = 0;
         double minute = 0;
         TasksArray array;
+        std::unordered_set<const KTTask*> passing;
     };
+    // The work by task of the last span asked about in one state, kept until the tasks or the
+    // records change, so that a refresh's questions about one span take its records once.
+    struct Work {
+        std::weak_ptr<const ZKTreeItem> tasks, records;
+        std::uint64_t tasksChangeCount = 0, recordsChangeCount = 0;
+        double start = 0, end = 0;
+        ReportRecords::SumsByTask byTask;
+    };
+
+    // The given tasks, counted tasks of the list, that pass the filter (those of allTasksArray).
+    TasksArray passingOf(TasksArray tasks) const;
+    // Completed (or skipped) work by task.
+    const ReportRecords::SumsByTask& workIn(KTTasksList& list, const ZKTimeInterval& range,
+                                            std::int64_t state) const;
+    // The tasks' work in that state over the span; one task's completed work from its own records.
+    template <class Value, class Pick>
+    Value sumOver(KTTasksList& list, const TasksArray& tasks, const ZKTimeInterval& range, std::int64_t state,
+                  Pick pick) const;
 
     KTFilteredTaskContainerDataSource* dataSource_;
     std::uint64_t filterChanges_ = 0;
     mutable std::optional<AllTasks> allTasks_;
+    mutable std::optional<Work> completedWork_, skippedWork_;
 };

@@ -333,12 +333,17 @@ void KTReportData::selectTimeIntervalAtIndex(std::size_t index) {
 
 void KTReportData::refreshSelectedTimeInterval() {
     // The bar as built last: one running to now has grown since it was clicked.
-    if (selectTimeInterval_)
-        for (const KTBarObject& bar : barObjects_)
-            if (bar.timeInterval && bar.timeInterval->startTimeStamp() == selectTimeInterval_->startTimeStamp()) {
-                selectTimeInterval_ = bar.timeInterval;
-                break;
-            }
+    if (selectTimeInterval_) {
+        const auto same = std::find_if(barObjects_.begin(), barObjects_.end(), [&](const KTBarObject& bar) {
+            return bar.timeInterval && bar.timeInterval->startTimeStamp() == selectTimeInterval_->startTimeStamp();
+        });
+        if (same != barObjects_.end())
+            selectTimeInterval_ = same->timeInterval;
+        // A bar the period has moved past ("Today" after midnight) is no bar of the chart any more.
+        else if (!timeInterval_ || !(selectTimeInterval_->endTimeStamp() > timeInterval_->startTimeStamp() &&
+                                     selectTimeInterval_->startTimeStamp() < timeInterval_->endTimeStamp()))
+            selectTimeInterval_ = nullptr;
+    }
     taskArrayForSelectDay_ = selectTimeInterval_
                                  ? filteredTaskContainer_.tasksArrayInTimeInterval(*selectTimeInterval_)
                                  : KTFilteredTaskContainer::TasksArray{};

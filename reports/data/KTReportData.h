@@ -104,8 +104,9 @@ class KTReportData : public KTFilteredTaskContainerDataSource {
     // Only a bar with a span is taken; the bars past the period (and a bad index) select nothing,
     // which leaves an empty list.
     void selectTimeIntervalAtIndex(std::size_t index);
-    // Takes the selected bar again from the bars as built last (the bar starting where it started),
-    // then the tasks working in it, after the records or tasks changed.
+    // Takes the selected bar again from the bars as built last (the bar starting where it started;
+    // none where the period has moved past it), then the tasks working in it, after the records or
+    // tasks changed.
     void refreshSelectedTimeInterval();
     const ZKTimeIntervalPtr& selectTimeInterval() const { return selectTimeInterval_; }
     std::uint64_t countPomodorosInSelectedTimeInterval() const;

@@ -3,6 +3,7 @@
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksList.h"
 #include "timer/KTPomodorosContainer.h"
+#include "timer/ZKTimerProtocol.h"
 
 #include <algorithm>
 #include <string>
@@ -24,6 +25,14 @@ Positions startedIn(const Records& records, double start, double end) {
     const auto first = std::partition_point(records.begin(), records.end(), startsBefore(start));
     const auto last = std::partition_point(first, records.end(), startsBefore(end));
     return {std::size_t(first - records.begin()), std::size_t(last - records.begin())};
+}
+
+void widenBy(const Records& records, double& start, double& end) {
+    if (records.empty()) return;
+    if (const double first = records.front()->startTimeStamp(); first < start) start = first - 1;
+    // Only a record after the end moves it, each time a second past that record.
+    for (std::size_t i = startedIn(records, end, end).last; i < records.size(); ++i)
+        if (const double at = records[i]->startTimeStamp(); at > end) end = at + 1;
 }
 
 std::uint64_t addWholeSeconds(std::uint64_t sum, double seconds) {
@@ -57,8 +66,18 @@ void forEachStartedIn(const KTPomodorosContainer& records, double start, double 
 
 SumsByTask workByTaskIn(KTTasksList& list, double start, double end, std::int64_t state) {
     const KTPomodorosContainer& records = *list.pomodorosContainer();
-    const KTTask* const defaultTask = list.taskByID(KTTask::defaultTaskID()).get();
     SumsByTask sums;
+    if (state == ZKTimerState::Completed) {
+        // Each task's records in the span by binary search: a long span costs its records, not a
+        // hash of each one's task id.
+        for (const auto& [id, ofTask] : records.pomodorosArrayByTaskIdDictionary()) {
+            const Sums work = completedIn(ofTask, start, end);
+            if (work.count == 0) continue;
+            if (const KTTask* task = list.taskByID(id).get()) sums[task] = work;
+        }
+        return sums;
+    }
+    const KTTask* const defaultTask = list.taskByID(KTTask::defaultTaskID()).get();
     // The sums each task id of a record adds to (none for a task that counts nowhere), keyed by the
     // records' own ids, which outlive the pass; a map's entries stay where they are.
     std::unordered_map<std::string_view, Sums*> sumsOfId;

@@ -28,6 +28,10 @@ struct Positions {
 };
 Positions startedIn(const Records& records, double start, double end);
 
+// Widens [start, end] over a task's records (in start order) as the task's totalTimeInterval does:
+// to a second before the first when it starts earlier, and a second past each one after the end.
+void widenBy(const Records& records, double& start, double& end);
+
 // A task's sum of planned lengths: whole seconds after each record, never below 0.
 std::uint64_t addWholeSeconds(std::uint64_t sum, double seconds);
 
@@ -45,9 +49,10 @@ void forEachStartedIn(const KTPomodorosContainer& records, double start, double 
                       const std::function<void(const KTPomodoro&)>& visit);
 
 // Each task's sums of its work records in that state (completed, or skipped: a task's own records
-// are only its completed ones) started in the span, from the container's records taken once. A
-// record goes to its task as the by-task index files it (to the default task when it has no task or
-// its own does not count). Tasks without such records in the span are absent.
+// are only its completed ones) started in the span: completed ones from each task's records in the
+// by-task index, skipped ones from one pass over the span's records. A record goes to its task as
+// the by-task index files it (to the default task when it has no task or its own does not count).
+// Tasks without such records in the span are absent. The keys are valid until the tasks next change.
 using SumsByTask = std::unordered_map<const KTTask*, Sums>;
 SumsByTask workByTaskIn(KTTasksList& list, double start, double end, std::int64_t state);
 

@@ -62,6 +62,11 @@ class ReportsWindowTest : public ::testing::Test, public ReportsWindowFixture {
         mouse(view, QEvent::MouseMove, to, Qt::LeftButton);
         mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
     }
+    // The window's look at the model, and the rebuild it posts.
+    void look(KTReportsWindowController& window) {
+        window.updateFromModel();
+        scheduler.runPending();
+    }
     static void clickBar(KTReportsWindowController& window, std::size_t index) {
         KTBarChartView& bars = *window.barChartView();
         const QPointF point = barPoint(window, index);
@@ -329,18 +334,31 @@ TEST_F(ReportsWindowTest, UpdateRebuildsOnlyWhenRecordsOrTheGoalChanged) {
     ASSERT_EQ(built.size(), 2u);
     for (int tick = 0; tick < 100; ++tick) {
         scheduler.advance(0.5);
-        window->updateFromModel();
+        look(*window);
     }
     EXPECT_EQ(window->legendView()->entries(), built);
 
+    // In turns of the loop to come, so that no turn holds it all.
     record(*write, at("2023-11-14 20:00:00"));
     window->updateFromModel();
-    EXPECT_NE(window->legendView()->entries(), built);
+    EXPECT_EQ(window->statistics().first(), QStringLiteral("3"));
+    EXPECT_EQ(window->legendView()->entries(), built);
+    scheduler.runPending();
     EXPECT_EQ(window->statistics().first(), QStringLiteral("4"));
+    EXPECT_NE(window->legendView()->entries(), built);
+
+    // A refresh before those turns leaves nothing for them.
+    record(*write, at("2023-11-14 21:00:00"));
+    window->updateFromModel();
+    window->control()->selectTab(0, true);
+    window->control()->selectTab(1, true);
+    const auto refreshed = window->legendView()->entries();
+    scheduler.runPending();
+    EXPECT_EQ(window->legendView()->entries(), refreshed);
 
     const auto rebuilt = window->legendView()->entries();
     settings->setPomodorosPerDay(4);
-    window->updateFromModel();
+    look(*window);
     EXPECT_NE(window->legendView()->entries(), rebuilt);
 }
 
@@ -366,7 +384,7 @@ TEST_F(ReportsWindowTest, UpdateRebuildsNothingForATaskValueTheReportDoesNotRead
         SCOPED_TRACE(c.name);
         const auto built = window->legendView()->entries();
         c.change();
-        window->updateFromModel();
+        look(*window);
         EXPECT_EQ(window->legendView()->entries() != built, c.rebuilds);
     }
 }
@@ -390,9 +408,9 @@ TEST_F(ReportsWindowTest, APresetPeriodFollowsTheClockWhileTheWindowIsOpen) {
         auto window = open();
         choose(window->popUpView(), c.period);
         scheduler.advance(c.advance);
-        window->updateFromModel();
+        look(*window);
         record(*write, scheduler.now() - 60, 60);
-        window->updateFromModel();
+        look(*window);
         EXPECT_EQ(window->statistics().first(), c.figure);
         EXPECT_EQ(window->startDateView()->datePicker()->date(), c.start);
         EXPECT_EQ(window->endDateView()->datePicker()->date(), c.end);
@@ -409,7 +427,7 @@ TEST_F(ReportsWindowTest, APresetPeriodFollowsTheClockWhileTheWindowIsOpen) {
     const double start = window->model().reportTimeInterval()->startTimeStamp();
     const double end = window->model().reportTimeInterval()->endTimeStamp();
     scheduler.advance(86400 * 2);
-    window->updateFromModel();
+    look(*window);
     EXPECT_EQ(window->popUpView()->indexOfSelectElement(), 0);
     EXPECT_EQ(window->model().reportTimeInterval()->startTimeStamp(), start);
     EXPECT_EQ(window->model().reportTimeInterval()->endTimeStamp(), end);
@@ -446,7 +464,7 @@ TEST_F(ReportsWindowTest, ACustomPeriodMadeFromOneRunningToNowEndsWithTheDayItsE
             // Work started after the period was made, that same day.
             scheduler.advance(120);
             record(*write, scheduler.now() - 60, 60);
-            window->updateFromModel();
+            look(*window);
             EXPECT_EQ(window->statistics().first(), QStringLiteral("4"));
             EXPECT_EQ(open()->statistics().first(), QStringLiteral("4")) << "as stored";
             list->pomodorosContainer()->deleteChild(list->pomodorosContainer()->totalLastObject().get());
@@ -501,7 +519,7 @@ TEST_F(ReportsWindowTest, AWindowOpenAcrossMidnightShowsWhatANewWindowShows) {
         // The app's half-second look, into the new day's first seconds.
         for (int tick = 0; tick < 12; ++tick) {
             scheduler.advance(0.5);
-            window->updateFromModel();
+            look(*window);
         }
         const Shown fresh = shown(*open());
         EXPECT_EQ(shown(*window), fresh);
@@ -529,7 +547,7 @@ TEST_F(ReportsWindowTest, AnOpenBarListFollowsABarRunningToNow) {
 
         scheduler.advance(120);
         record(*write, scheduler.now() - 60, 60);
-        window->updateFromModel();
+        look(*window);
         EXPECT_EQ(window->pomodoroList()->counLabel()->text().toInt(), before + 1);
         const QTableWidget& rows = *window->pomodoroList()->tasksTable();
         int sum = 0;
@@ -537,6 +555,74 @@ TEST_F(ReportsWindowTest, AnOpenBarListFollowsABarRunningToNow) {
         EXPECT_EQ(sum, before + 1) << "the rows add up to the total";
         window->popover()->close();
         list->pomodorosContainer()->deleteChild(list->pomodorosContainer()->totalLastObject().get());
+    }
+}
+
+// The open list of a bar the period has moved past (the clock took "Today" to the next day, "This
+// year" to the next year) kept listing that bar's work beside a chart without it: the list is of no
+// bar of the chart, as the list of a bar past the period.
+TEST_F(ReportsWindowTest, AnOpenBarListOfABarThePeriodMovedPastListsNothing) {
+    struct Case {
+        const char* name;
+        qint64 period;
+        const char* before; // the clock as the bar is clicked, in the clock's order
+        const char* after;
+    };
+    const std::vector<Case> cases = {
+        {"today into the next day", 1, "2023-11-14 23:58:00", "2023-11-15 00:02:00"},
+        {"this year into the next", 7, "2023-12-31 23:58:00", "2024-01-01 00:02:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scheduler.advance(at(c.before) - scheduler.now());
+        record(*write, scheduler.now() - 1800);
+        auto window = open();
+        choose(window->popUpView(), c.period);
+        const auto last = std::size_t(window->model().numberOfIntervalsInSelectedPeriod() - 1);
+        KTBarChartView& bars = *window->barChartView();
+        while (barPoint(*window, last).x() > bars.width() - 40) drag(bars, {600, 100}, {100, 100});
+        clickBar(*window, last);
+        ASSERT_NE(window->pomodoroList(), nullptr);
+        ASSERT_NE(window->pomodoroList()->counLabel()->text(), QStringLiteral("0"));
+
+        scheduler.advance(at(c.after) - scheduler.now());
+        look(*window);
+        ASSERT_EQ(window->statistics().first(), QStringLiteral("0"));
+        EXPECT_EQ(window->pomodoroList()->counLabel()->text(), QStringLiteral("0"));
+        EXPECT_EQ(window->pomodoroList()->tasksTable()->rowCount(), 0);
+        window->popover()->close();
+    }
+}
+
+// The chart dragged along the bars of a step kept its place in bars when midnight gave the period
+// other bars: on 31 December, dragged to the year's last weeks, it showed only empty bars past the
+// twelve months. Other bars start where a new window starts; the same bars stay where dragged.
+TEST_F(ReportsWindowTest, AChartDraggedAcrossMidnightStaysOnlyOverTheSameBars) {
+    struct Case {
+        const char* name;
+        const char* midnight;
+        bool sameBars;
+    };
+    const std::vector<Case> cases = {
+        {"weeks become months", "2024-12-31 00:00:00", false},
+        {"months stay", "2024-07-11 00:00:00", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scheduler.advance(at(c.midnight) - 60 - scheduler.now());
+        auto window = open();
+        choose(window->popUpView(), 7);
+        KTBarChartView& bars = *window->barChartView();
+        const auto last = std::size_t(window->model().numberOfIntervalsInSelectedPeriod() - 1);
+        do
+            drag(bars, {600, 100}, {100, 100});
+        while (barPoint(*window, last).x() > bars.width() - 40);
+        const double dragged = bars.panLocation();
+        ASSERT_GT(dragged, 0);
+
+        scheduler.advance(120);
+        look(*window);
+        EXPECT_EQ(bars.panLocation(), c.sameBars ? dragged : open()->barChartView()->panLocation());
     }
 }
 
@@ -552,7 +638,7 @@ TEST_F(ReportsWindowTest, UpdateKeepsThePeriodThePanAndTheOpenPopover) {
     ASSERT_GT(panned, 0);
 
     record(*write, at("2023-11-14 20:00:00"));
-    window->updateFromModel();
+    look(*window);
     EXPECT_EQ(window->popUpView()->indexOfSelectElement(), 3);
     EXPECT_EQ(bars->panLocation(), panned);
     EXPECT_EQ(window->popover(), popover.data());
@@ -568,7 +654,7 @@ TEST_F(ReportsWindowTest, AnOpenBarListFollowsTheTasksWorkingInTheBar) {
 
     const auto plan = addTask("Plan");
     record(*plan, at("2023-11-14 21:00:00"));
-    window->updateFromModel();
+    look(*window);
     const auto rows = [&] {
         QStringList shown;
         const QTableWidget* table = window->pomodoroList()->tasksTable();
@@ -581,7 +667,7 @@ TEST_F(ReportsWindowTest, AnOpenBarListFollowsTheTasksWorkingInTheBar) {
 
     // A deleted task's work goes to the default task.
     list->tasksContainer()->deleteChild(read.get());
-    window->updateFromModel();
+    look(*window);
     EXPECT_EQ(rows(), "Write=1 Plan=1 Other=1");
     EXPECT_EQ(window->pomodoroList()->counLabel()->text(), QStringLiteral("3"));
 }
@@ -600,7 +686,7 @@ TEST_F(ReportsWindowTest, TheTaskPopUpFollowsTheChosenTaskAsTasksComeAndGo) {
     ASSERT_EQ(window->statistics().first(), QStringLiteral("1"));
 
     list->tasksContainer()->deleteChild(write.get());
-    window->updateFromModel();
+    look(*window);
     EXPECT_EQ(tasks->indexOfSelectElement(), 2);
     EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("Plan"));
     EXPECT_EQ(window->statistics().first(), QStringLiteral("1"));
@@ -609,7 +695,7 @@ TEST_F(ReportsWindowTest, TheTaskPopUpFollowsTheChosenTaskAsTasksComeAndGo) {
     tasks->dropList()->hide();
 
     list->tasksContainer()->deleteChild(plan.get());
-    window->updateFromModel();
+    look(*window);
     EXPECT_EQ(tasks->indexOfSelectElement(), 0);
     EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("All tasks"));
     EXPECT_EQ(window->model().selectedTaskID(), std::nullopt);
@@ -650,14 +736,14 @@ TEST_F(ReportsWindowTest, AChoiceInTheTaskMenuActsOnTheTaskItsRowShowed) {
     // chosen task that goes. The choice had taken that look as done and left the gone task's figures.
     const auto plan = addTask("Plan");
     record(*plan, at("2023-11-14 12:00:00"));
-    window->updateFromModel();
+    look(*window);
     choose(tasks, 1);
     ASSERT_EQ(window->model().selectedTaskID(), plan->ID());
     tasks->showDropList();
     ASSERT_EQ(title(1), QStringLiteral("Plan"));
     list->tasksContainer()->deleteChild(plan.get());
     tasks->dropList()->activate(1);
-    window->updateFromModel();
+    look(*window);
     EXPECT_EQ(window->model().selectedTaskID(), std::nullopt);
     EXPECT_EQ(tasks->titleField()->text(), QStringLiteral("All tasks"));
     EXPECT_EQ(window->statistics().first(), QStringLiteral("4")) << "all work, the deleted tasks' as the default task's";
@@ -684,7 +770,7 @@ TEST_F(ReportsWindowTest, TheDefaultTaskHiddenByAnotherDeviceLeavesTheTaskMenu) 
     ASSERT_TRUE(mine->configureTreeItemWithVersionUsingBase(*theirs, shared.get(), ZKTreeItem::mergeOption()));
     list->tasksContainer()->performBatch([&] { ZKTreeItemChanges(*before, *mine).applyTo(*root, *mine); });
     ASSERT_FALSE(settings->isDefaultTaskVisible());
-    window->updateFromModel();
+    look(*window);
     EXPECT_EQ(entries(), 2);
 }
 

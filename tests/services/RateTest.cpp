@@ -4,6 +4,7 @@
 
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/FakeWorkspace.h"
+#include "tests/support/FileReplacements.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,23 @@ TEST(RateTest, OffersThatCannotPromptWriteOnlyWhatTheyMust) {
     w.scheduler.advance(30 * kDay);
     EXPECT_FALSE(w.rate->offerToRateAtPoint(0));
     EXPECT_EQ(w.state(), "asked rated none 2592000");
+}
+
+// The offer comes at the end of every work interval and saved its keys one by one, each save
+// flushing the defaults file and its folder: three saves, and two more after a prompt.
+TEST(RateTest, AnOfferSavesTheDefaultsOnceBeforeAndOnceAfterAPrompt) {
+    RateWorld w;
+    w.launch("2.5");
+    w.scheduler.advance(3600);
+    EXPECT_FALSE(w.rate->offerToRateAtPoint(0)); // the first also draws the point, once
+    FileReplacements saves(w.defaults.path());
+    w.scheduler.advance(3600);
+    EXPECT_FALSE(w.rate->offerToRateAtPoint(0));
+    EXPECT_EQ(saves.take(), 1);
+    w.scheduler.advance(kDay);
+    EXPECT_TRUE(w.rate->offerToRateAtPoint(0));
+    EXPECT_EQ(saves.take(), 2);
+    EXPECT_EQ(w.state(), "asked - 2.5 0");
 }
 
 TEST(RateTest, PointsAreDrawnWithinTheCountAndKeptUntilTheCountChanges) {

@@ -250,4 +250,39 @@ TEST_F(SlowStartTest, IntervalsCaughtUpAtTheStartFollowEachOtherBeforeAnyActionA
     }
 }
 
+// The work that ended since the last tick was done for the task selected while it ran: starting
+// another task (by a link or from the task screen) records it first, then selects.
+TEST_F(KTRootControllerTimerTest, StartingATaskRecordsTheWorkThatEndedForTheTaskItRanFor) {
+    list().addFakeTask({"T1", "Task", true, false});
+    const std::pair<const char*, std::function<void()>> starts[] = {
+        {"link", [this] {
+             controller->handleApiAction("trellune-pro:///api?action=start&id=T1");
+             timer().setStartTimeStamp(scheduler.now() - 1500.1);
+             storage->finishSync();
+         }},
+        {"task screen", [this] {
+             timer().setStartTimeStamp(scheduler.now() - 1500.1);
+             controller->taskViewStartPomodoroForTask("T1");
+         }},
+    };
+    for (const auto& [name, start] : starts) {
+        SCOPED_TRACE(name);
+        scheduler.advance(3600); // past what the case before recorded
+        timer().resetTimer();
+        list().selectedId = "A";
+        startInterval(false);
+        const std::size_t before = list().container()->childItems().size();
+        start();
+        const auto& records = list().container()->childItems();
+        ASSERT_GT(records.size(), before);
+        const auto& work = static_cast<const KTPomodoro&>(*records[before]);
+        EXPECT_EQ(work.completionState(), ZKTimerState::Completed);
+        EXPECT_FALSE(work.isRest());
+        EXPECT_EQ(work.parentTaskID(), "A");
+        EXPECT_EQ(list().selectedId, "T1");
+        EXPECT_FALSE(timer().isRest());
+        EXPECT_EQ(timer().completionState(), ZKTimerState::Running);
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "reports/data/KTReportData.h"
+#include "reports/data/ReportRecords.h"
 
 #include "tests/reports/data/RandomReport.h"
 #include "tests/support/PinnedCalendar.h"
@@ -109,4 +110,67 @@ RC_GTEST_PROP(ReportStatisticsProperty, OnePassEqualsAskingEachTask, ()) {
     const Answers expected = askedOfEachTask(random.fixture.report, *range);
     const Answers actual = reported(random.fixture.report, *range);
     RC_ASSERT(actual == expected);
+}
+
+// "All data" reads each summed task's span from its records in place: the span the task gives,
+// also with records after now a second or less apart.
+RC_GTEST_PROP(ReportStatisticsProperty, ATasksSpanReadInPlaceIsTheTasksOwn, ()) {
+    PinnedCalendar pinned("Europe/Berlin", 2);
+    RandomReport random;
+    FakeScheduler clock{random.origin + *rc::gen::inRange(0, 430) * 86400.0 + *rc::gen::inRange(0, 86400)};
+    // Work started after now, under a second apart: only some of it moves the end.
+    for (int k = *rc::gen::inRange(0, 4); k > 0; --k) random.fixture.record(*random.tasks[0], clock.now() + 0.6 * k);
+    for (const auto& task : random.tasks) {
+        const auto own = task->totalTimeInterval();
+        const auto seed = ZKTimeInterval::clearTimeInterval();
+        double start = seed->startTimeStamp(), end = seed->endTimeStamp();
+        ReportRecords::widenBy(ReportRecords::ofTask(*random.fixture.list, *task), start, end);
+        RC_ASSERT(start == own->startTimeStamp());
+        RC_ASSERT(end == own->endTimeStamp());
+    }
+}
+
+// What a report keeps from one question to the next (the span's work by task, the tasks passing the
+// filter) gives way to any change of the records, the tasks or the filter: the answers after a change
+// are those of the changed list.
+RC_GTEST_PROP(ReportStatisticsProperty, AnswersFollowAChangeAfterAQuestion, ()) {
+    PinnedCalendar pinned("Europe/Berlin", 2);
+    RandomReport random;
+    const auto [start, end] = random.period();
+    auto range = ZKTimeInterval::create<ZKTimeInterval>();
+    range->setStartTimeStamp(start);
+    range->setEndTimeStamp(end);
+    KTReportData& report = random.fixture.report;
+    report.setTimeInterval(range);
+    reported(report, *range);
+
+    KTPomodorosContainer& records = *random.fixture.list->pomodorosContainer();
+    const auto task = random.tasks[std::size_t(*rc::gen::inRange(0, 5))];
+    const auto record = [&] {
+        return std::static_pointer_cast<KTPomodoro>(
+            records.totalChildAtIndex(std::size_t(*rc::gen::inRange<std::size_t>(0, records.totalChildsCount()))));
+    };
+    const double inPeriod = start + *rc::gen::inRange(0, 400) * 86400.0;
+    switch (*rc::gen::inRange(0, 13)) {
+    case 0: random.fixture.record(*task, inPeriod); break;
+    case 1: if (records.totalChildsCount()) records.deleteChildsArray({record()}); break;
+    case 2: if (records.totalChildsCount()) record()->setCommonTimeInterval(777); break;
+    case 3: if (records.totalChildsCount()) record()->setStartTimeStamp(inPeriod); break;
+    case 4: if (records.totalChildsCount()) record()->setParentTaskID(task->ID()); break;
+    case 5: if (records.totalChildsCount()) record()->setCompletionState(ZKTimerState::Skipped); break;
+    case 6: if (task != random.tasks[3]) random.fixture.list->tasksContainer()->deleteChildsArray({task}); break;
+    case 7: task->tagsCount() ? task->removeTagAtIndex(0) : task->addTag("a"); break;
+    case 8: task->setIsSyncingWithPomodoro(!task->isSyncingWithPomodoro()); break;
+    case 9: task->setCompletionState(task->completionState() == 3 ? 0 : 3); break;
+    case 10: task->setExpectedIntervals(task->expectedIntervals() + 2); break;
+    case 11: report.filterObject()->addTag("b"); break;
+    case 12: {
+        // The task whose records were filed under the default task arrives.
+        auto gone = countedTask("Gone");
+        gone->setID("gone");
+        random.fixture.list->tasksContainer()->addChild(gone, 0);
+        break;
+    }
+    }
+    RC_ASSERT(reported(report, *range) == askedOfEachTask(report, *range));
 }

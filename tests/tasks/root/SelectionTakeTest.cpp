@@ -176,6 +176,18 @@ TEST(SelectionTakeTest, ASelectedTaskGivenAFreshIdByTheReadLeavesTheDefaultTaskS
                          .item);
              });
          }},
+        {"the start's load of the working copy",
+         [&](const std::string& bytes) {
+             return fromFile(bytes, [&] {
+                 auto live = ZKTreeItem::create<KTLocalDataTreeItem>();
+                 const ZKTreeItemPtr stored =
+                     ZKTreeItemPlistFile::readItem("copy", home.path(), KTLocalDataTreeItem::treeItemClass()).item;
+                 if (!stored) return live;
+                 ZKTreeItemTakeOver::prepare(*stored);
+                 ZKTreeItemTakeOver::takeOverTree(*live, *stored);
+                 return live;
+             });
+         }},
         {"a read into the live tree",
          [&](const std::string& bytes) {
              return fromFile(bytes, [&] {
