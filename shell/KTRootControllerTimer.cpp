@@ -69,7 +69,10 @@ KTRootController::timerViewControllerTaskTitlesAndIDs() const {
 
 void KTRootController::timerViewControllerSetSelectedTaskID(const std::string& id) {
     completeOperationWithBlockAfterModelLoading([this, id] {
-        if (auto* list = tasksList()) list->setSelectedTaskId(id);
+        auto* list = tasksList();
+        if (!list) return;
+        updateTimers(); // what ended before is recorded for the task it ran for
+        list->setSelectedTaskId(id);
     });
 }
 
@@ -115,6 +118,7 @@ void KTRootController::timerViewControllerAddTaskWithTitle(const std::string& ti
         if (id && alive.lock()) {
             if (auto* current = tasksList()) {
                 current->setTaskTitle(*id, title);
+                updateTimers(); // what ended before is recorded for the task it ran for
                 current->setSelectedTaskId(*id);
             }
         }

@@ -251,35 +251,55 @@ TEST_F(SlowStartTest, IntervalsCaughtUpAtTheStartFollowEachOtherBeforeAnyActionA
 }
 
 // The work that ended since the last tick was done for the task selected while it ran: starting
-// another task (by a link or from the task screen) records it first, then selects.
-TEST_F(KTRootControllerTimerTest, StartingATaskRecordsTheWorkThatEndedForTheTaskItRanFor) {
+// or choosing another task (by a link, from the task screen, on the timer screen or by adding one
+// there) records it first, then selects.
+TEST_F(KTRootControllerTimerTest, ChoosingATaskRecordsTheWorkThatEndedForTheTaskItRanFor) {
     list().addFakeTask({"T1", "Task", true, false});
-    const std::pair<const char*, std::function<void()>> starts[] = {
+    struct Choice {
+        const char* name;
+        std::function<void()> choose;
+        bool starts;
+        const char* selects; // none: the task added
+    };
+    const Choice choices[] = {
         {"link", [this] {
              controller->handleApiAction("trellune-pro:///api?action=start&id=T1");
              timer().setStartTimeStamp(scheduler.now() - 1500.1);
              storage->finishSync();
-         }},
+         }, true, "T1"},
         {"task screen", [this] {
              timer().setStartTimeStamp(scheduler.now() - 1500.1);
              controller->taskViewStartPomodoroForTask("T1");
-         }},
+         }, true, "T1"},
+        {"timer screen", [this] {
+             timer().setStartTimeStamp(scheduler.now() - 1500.1);
+             controller->timerViewControllerSetSelectedTaskID("T1");
+         }, false, "T1"},
+        {"task added on the timer screen", [this] {
+             timer().setStartTimeStamp(scheduler.now() - 1500.1);
+             controller->timerViewControllerAddTaskWithTitle("Bee", nullptr);
+         }, false, nullptr},
     };
-    for (const auto& [name, start] : starts) {
+    for (const auto& [name, choose, starts, selects] : choices) {
         SCOPED_TRACE(name);
         scheduler.advance(3600); // past what the case before recorded
         timer().resetTimer();
         list().selectedId = "A";
         startInterval(false);
         const std::size_t before = list().container()->childItems().size();
-        start();
+        choose();
         const auto& records = list().container()->childItems();
         ASSERT_GT(records.size(), before);
         const auto& work = static_cast<const KTPomodoro&>(*records[before]);
         EXPECT_EQ(work.completionState(), ZKTimerState::Completed);
         EXPECT_FALSE(work.isRest());
         EXPECT_EQ(work.parentTaskID(), "A");
-        EXPECT_EQ(list().selectedId, "T1");
+        if (selects) {
+            EXPECT_EQ(list().selectedId, selects);
+        } else {
+            EXPECT_EQ(list().selectedId.rfind("new-", 0), 0u) << list().selectedId;
+        }
+        if (!starts) continue;
         EXPECT_FALSE(timer().isRest());
         EXPECT_EQ(timer().completionState(), ZKTimerState::Running);
     }
