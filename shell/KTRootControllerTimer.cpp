@@ -81,7 +81,9 @@ void KTRootController::timerViewControllerCompleteSelectedTask() {
         auto* list = tasksList();
         if (!list) return;
         auto task = list->taskByID(list->selectedTaskId());
-        if (task && !task->isDefaultTask) list->completeTaskAndUpdateSelected(task->id);
+        if (!task || task->isDefaultTask) return;
+        updateTimers(); // what ended before is recorded for the task it ran for
+        list->completeTaskAndUpdateSelected(task->id);
     });
 }
 

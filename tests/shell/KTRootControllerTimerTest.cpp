@@ -252,8 +252,9 @@ TEST_F(SlowStartTest, IntervalsCaughtUpAtTheStartFollowEachOtherBeforeAnyActionA
 
 // The work that ended since the last tick was done for the task selected while it ran: starting
 // or choosing another task (by a link, from the task screen, on the timer screen or by adding one
-// there) records it first, then selects.
+// there) records it first, then selects; so does completing the task on the timer screen.
 TEST_F(KTRootControllerTimerTest, ChoosingATaskRecordsTheWorkThatEndedForTheTaskItRanFor) {
+    list().addFakeTask({"A", "Ant", true, false});
     list().addFakeTask({"T1", "Task", true, false});
     struct Choice {
         const char* name;
@@ -279,6 +280,10 @@ TEST_F(KTRootControllerTimerTest, ChoosingATaskRecordsTheWorkThatEndedForTheTask
              timer().setStartTimeStamp(scheduler.now() - 1500.1);
              controller->timerViewControllerAddTaskWithTitle("Bee", nullptr);
          }, false, nullptr},
+        {"task completed on the timer screen", [this] {
+             timer().setStartTimeStamp(scheduler.now() - 1500.1);
+             controller->timerViewControllerCompleteSelectedTask();
+         }, false, ""},
     };
     for (const auto& [name, choose, starts, selects] : choices) {
         SCOPED_TRACE(name);
