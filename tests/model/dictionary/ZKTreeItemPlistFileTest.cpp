@@ -6,6 +6,7 @@
 #include "tests/model/dictionary/KindsItem.h"
 #include "tests/model/support/TestItems.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/HandMadePropertyList.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -129,12 +130,17 @@ TEST_F(ZKTreeItemPlistFileTest, MissingFilesAreToldFromFilesThatCannotBeUsed) {
         const char* name;
         std::string bytes;
     };
+    // A few bytes an item: 200,000 references to one empty dictionary would each make an item.
+    const std::string listedPastTheBudget =
+        handMade({"\xD1\x01\x02", std::string(1, '\x58') + "children",
+                  "\xAF\x12" + bigEndian(200'000, 4) + std::string(200'000, '\x03'), "\xD0"});
     const Case cases[] = {
         {"empty", ""},
         {"truncated", good.substr(0, good.size() / 2)},
         {"no trailer", good.substr(0, good.size() - 1)},
         {"text", "hello"},
         {"array root", PropertyList::encodeBinary(Value(Value::Array{1, 2})).bytes},
+        {"items past the budget", listedPastTheBudget},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +148,10 @@ TEST_F(ZKTreeItemPlistFileTest, MissingFilesAreToldFromFilesThatCannotBeUsed) {
         std::optional<ZKError> error;
         EXPECT_FALSE(itemWithFileName(c.name, home.path(), &error));
         EXPECT_TRUE(error);
+        const ItemRead read = readItem(c.name, home.path(), KindsItem::treeItemClass());
+        EXPECT_FALSE(read.item);
+        EXPECT_TRUE(read.error);
+        EXPECT_FALSE(ZKTreeItemDictionary::itemWithData(Value::Data(c.bytes.begin(), c.bytes.end())));
 
         auto item = kindsTree();
         item->setCount(1);
