@@ -151,7 +151,10 @@ S3Client::listObjectsV2(const std::string& bucket, const std::string& prefix, co
         };
         bytesListed += outcome.value.body.size();
         if (bytesListed > maxListingBytes_) return tooLarge();
-        Xml::ParseResult answer = Xml::parse(outcome.value.body, kAnswerDepth);
+        // The page's element tree, freed before the next, may take what the listing has left: a few
+        // bytes of markup make an element of many.
+        Xml::ParseResult answer = Xml::parse(outcome.value.body, kAnswerDepth, maxListingBytes_ - bytesListed);
+        if (answer.tooLarge) return tooLarge();
         if (!answer.root) {
             return Outcome::failure(serviceError(outcome.value.status, {}, {},
                                                  "The listing cannot be read: " + answer.error + "."));

@@ -30,7 +30,7 @@ class TreeBuilder {
                 if (refusal_.empty())
                     refusal_ = std::string(XML_ErrorString(XML_GetErrorCode(parser_))) + " at line " +
                                std::to_string(XML_GetCurrentLineNumber(parser_));
-                return {std::nullopt, refusal_};
+                return {std::nullopt, refusal_, 0, tooLarge_};
             }
             bytes.remove_prefix(size);
         } while (!bytes.empty());
@@ -48,6 +48,7 @@ class TreeBuilder {
     // False, having refused the document, when the tree would take more than it may.
     bool take(std::size_t bytes) {
         if (bytes > maxBytes_ - bytes_) {
+            tooLarge_ = true;
             refuse("the document takes more memory than it may");
             return false;
         }
@@ -103,6 +104,7 @@ class TreeBuilder {
     XML_Parser parser_;
     int maxDepth_;
     std::size_t maxBytes_, bytes_ = 0;
+    bool tooLarge_ = false;
     std::optional<Element> root_;
     std::vector<Element*> open_;
     std::string refusal_;

@@ -24,6 +24,7 @@ struct ParseResult {
     std::optional<Element> root; // none when the document was refused
     std::string error;           // why it was refused
     std::size_t bytes = 0;       // what the tree takes: room for its elements, their names and texts
+    bool tooLarge = false;       // refused for taking more than it may
 };
 
 // Elements nested deeper than `maxDepth` (the root being depth 1) refuse the document, and so does a

@@ -184,7 +184,7 @@ Value parseXml(std::string_view bytes, Budget& spare) {
     // The element tree and the values made from it, which it outlives, count against one budget.
     Budget budget(bytes.size());
     Xml::ParseResult document = Xml::parse(bytes, kMaxDepth + 2, budget.left());
-    if (!document.root) fail(document.error);
+    if (!document.root) fail(document.tooLarge ? kBeyondBudget : document.error);
     spend(budget, document.bytes + Budget::kSlotBytes);
     // The root may be <plist> around one value, or the value itself.
     const Xml::Element* root = &*document.root;
