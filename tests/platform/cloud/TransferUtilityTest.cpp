@@ -528,6 +528,22 @@ TEST_F(TransferUtilityTest, AnAnswerOverTheCapIsAServiceError) {
     EXPECT_EQ(std::get<0>(listed.get()), awsError(17, "The answer was larger than 4096 bytes."));
 }
 
+// An error answer's element tree was unbounded: 8 MiB of empty elements made one of some 350 MB.
+TEST_F(TransferUtilityTest, AnErrorAnswerWhoseElementTreeOutgrowsTheCapIsReadAsItsStatusAlone) {
+    ClientConfiguration capped = configuration(server);
+    capped.maxBodyBytes = 4096;
+    utility = makeUtility(capped);
+    server.setS3Handler([](const httplib::Request&, httplib::Response& response) {
+        std::string body = "<Error><Message>Read me</Message>";
+        for (int i = 0; i < 900; ++i) body += "<a/>";
+        response.status = 500;
+        response.set_content(body + "</Error>", "application/xml");
+    });
+    AwaitedInfo listed;
+    utility->filesInFolderBucketCompletion(std::string(kIdentityId) + "/", kBucket, listed.callback());
+    EXPECT_EQ(std::get<0>(listed.get()), awsError(17, "The server answered with HTTP status 500."));
+}
+
 TEST_F(TransferUtilityTest, ATruncatedBodyFailsAndLeavesTheTargetAsItWas) {
     server.setS3Handler([](const httplib::Request&, httplib::Response& response) {
         response.set_header("Last-Modified", "Fri, 05 Jan 2024 09:30:00 GMT");
