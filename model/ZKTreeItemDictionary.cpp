@@ -219,6 +219,7 @@ template <class Item> Ref encodeItem(PropertyList::BinaryEncoder& encoder, const
         else if (!values[i].isNone())
             ref = encoder.value(values[i], depth + 1);
         else if (entries[i].own == StoredEntry::Own::Children) {
+            encoder.countReaderBytes(itemBytes(childCount(item))); // a reader makes an item of each
             const auto array = encoder.array(childCount(item), depth + 1);
             std::size_t childSlot = array.slot;
             for (const auto& child : childrenOf(item))

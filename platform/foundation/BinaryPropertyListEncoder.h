@@ -46,6 +46,9 @@ class BinaryEncoder {
     Ref text(const std::string& text);
     // Any value; what is kept of it is copied.
     Ref value(const Value& value, int depth) { return collect(value, depth, true); }
+    // What a reader builds of the values beyond them (its own items), counted against the reader's
+    // budget as it counts it, so that sharing repeats leaves room for it.
+    void countReaderBytes(std::uint64_t bytes) { readerCost_ += bytes; }
 
   private:
     friend EncodeResult encodeBinaryWith(const std::function<Ref(BinaryEncoder&)>&, std::size_t);

@@ -175,6 +175,26 @@ TEST_F(ZKTreeItemPlistFileTest, MissingFilesAreToldFromFilesThatCannotBeUsed) {
     EXPECT_EQ(item->totalChildsCount(), 0u);
 }
 
+// Sharing one long payload took the reader's count close to its budget, and the items made of the
+// entries then passed it: a tree of tasks sharing one note could not be read back.
+TEST_F(ZKTreeItemPlistFileTest, ATreeOfManyItemsSharingALongValueReadsBack) {
+    auto root = kindsTree();
+    const Value shared = Value::sharedText(std::make_shared<const std::string>(2000, 'n'));
+    constexpr int kItems = 60'000;
+    for (int i = 0; i < kItems; ++i) {
+        auto item = ZKTreeItem::create<KindsItem>();
+        item->setID(std::to_string(i));
+        item->setPayload(shared);
+        root->addChild(item);
+    }
+    ASSERT_FALSE(saveToFile(*root, "tree", home.path()));
+    std::optional<ZKError> error;
+    auto read = itemWithFileName<KindsItem>("tree", home.path(), &error);
+    ASSERT_TRUE(read) << error->message;
+    ASSERT_EQ(read->totalChildsCount(), std::size_t(kItems + 2));
+    EXPECT_EQ(std::static_pointer_cast<KindsItem>(read->childAtIndex(kItems + 1))->payload(), shared);
+}
+
 TEST_F(ZKTreeItemPlistFileTest, NestingBeyondTheReadersLimitIsRefused) {
     std::string deep = "<plist>";
     for (int i = 0; i < 600; ++i)
