@@ -233,6 +233,10 @@ void ZKCalendarSyncManager::setLastSyncedTasksArray(const std::vector<std::share
 Value ZKCalendarSyncManager::readStoredBase(const std::string& folder) {
     const std::string path = PlistFile::plistFullPathWithPath(folder, kLastTasksFile);
     PropertyList::ReadResult read = PropertyList::readFile(path);
+    // Each entry becomes a task, and so does each child it lists: they count with the values.
+    using ZKTreeItemDictionary::itemBytes, ZKTreeItemDictionary::listedItemCount;
+    if (read.value && !read.spare.spend(itemBytes(read.value->array().size() + listedItemCount(*read.value))))
+        read = {{}, PropertyList::beyondBudget()};
     if (read.error) ZKLog::log("WARNING::Unable to read %s: %s", path.c_str(), read.error->message.c_str());
     return read.value ? std::move(*read.value) : Value();
 }

@@ -49,10 +49,16 @@ struct Stream final : ZKTreeItemDictionary::detail::StreamedChildren {
 
 struct TooManyItems {};
 
+ZKError tooMany(std::size_t maxItems) {
+    return ZKError{PropertyList::kErrorDomain, PropertyList::Malformed,
+                   "The file lists more than " + std::to_string(maxItems) + " items"};
+}
+
 // Before their items are made.
 void spendItems(Stream& stream, std::size_t count) {
     if (count > stream.itemsLeft) throw TooManyItems{};
     stream.itemsLeft -= count;
+    stream.decoder.spend(ZKTreeItemDictionary::itemBytes(count));
 }
 
 void addEntry(Stream& stream, Level& level, Ref ref) {
@@ -106,28 +112,28 @@ bool readChildren(Stream& stream, Level& level, ZKTreeItem& item, const Value& s
     try {
         const Entered entry(stream.decoder, level.refs[index]);
         const Entered list(stream.decoder, *level.children[index]);
-        const std::vector<Ref> elements = stream.decoder.arrayElements(*level.children[index]);
-        if (!counted) spendItems(stream, elements.size());
+        const BinaryDecoder::Elements elements = stream.decoder.arrayElements(*level.children[index]);
+        if (!counted) spendItems(stream, elements.count);
         Level next;
         next.depth = level.depth + 2;
         const CurrentLevel scope(stream.level, &next);
         if (std::as_const(item).childsCollection().count() == 0) {
             // New children (every one of a load) are read one at a time: each entry's values are
             // freed before the next are read, so a long list never stands in memory.
-            auto element = elements.begin();
+            std::uint64_t element = 0;
             ZKTreeItemDictionary::detail::addNewChildren(
-                item, elements.size(),
+                item, elements.count,
                 [&]() -> const Value* {
                     readUnasked(stream, next);
                     next.clear();
-                    if (element == elements.end()) return nullptr;
-                    addEntry(stream, next, *element++);
+                    if (element == elements.count) return nullptr;
+                    addEntry(stream, next, stream.decoder.element(elements, element++));
                     return &next.values.front();
                 },
                 options);
         } else {
-            for (Ref ref : elements)
-                addEntry(stream, next, ref);
+            for (std::uint64_t i = 0; i < elements.count; ++i)
+                addEntry(stream, next, stream.decoder.element(elements, i));
             ZKTreeItemDictionary::configureChildItemsArrayWithArrayOfConfigurationItems(item, next.values, options);
             readUnasked(stream, next);
         }
@@ -182,10 +188,35 @@ Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictio
     try {
         result.error = PropertyList::decodeBinaryWith(bytes, read);
     } catch (const TooManyItems&) {
-        result.error = ZKError{PropertyList::kErrorDomain, PropertyList::Malformed,
-                               "The file lists more than " + std::to_string(maxItems) + " items"};
+        result.error = tooMany(maxItems);
     }
     if (result.error || result.notADictionary) result.item = nullptr;
+    return result;
+}
+
+Result itemWithPropertyList(std::string_view bytes, const ZKTreeItemDictionary::Options& options,
+                            const ZKTreeItemClass& receiver, std::size_t maxItems) {
+    if (bytes.starts_with("bplist")) return itemWithBinaryPropertyList(bytes, options, receiver, maxItems);
+    Result result;
+    PropertyList::ParseResult parsed = PropertyList::parse(bytes);
+    if (parsed.error) {
+        result.error = std::move(parsed.error);
+        return result;
+    }
+    if (!parsed.value->isDictionary()) {
+        result.notADictionary = true;
+        return result;
+    }
+    const ZKTreeItemDictionary::ItemCounts counts = ZKTreeItemDictionary::itemCounts(*parsed.value);
+    if (counts.listed > maxItems) {
+        result.error = tooMany(maxItems);
+    } else if (!parsed.spare.spend(ZKTreeItemDictionary::itemBytes(counts.listed))) {
+        result.error = PropertyList::beyondBudget();
+    } else {
+        result.storedItems = counts.stored;
+        result.item = ZKTreeItemDictionary::itemWithDictionary(*parsed.value, options, receiver);
+        result.rootValues = std::move(*parsed.value);
+    }
     return result;
 }
 

@@ -28,8 +28,12 @@ struct Result {
 
 // What configuring throws (ZKTreeItem_Exception_ConfigurationFailed) passes to the caller. Lists
 // holding more than `maxItems` entries in all end the read as damage does, before their items are
-// made: a few bytes can list one item a million times.
+// made: a few bytes can list one item a million times. So do items that would take the file past
+// its budget with its values (ZKTreeItemDictionary::itemBytes).
 Result itemWithBinaryPropertyList(std::string_view bytes, const ZKTreeItemDictionary::Options& options,
                                   const ZKTreeItemClass& receiver, std::size_t maxItems = SIZE_MAX);
+// The same of any property list: an XML one from its parsed dictionary, within the same limits.
+Result itemWithPropertyList(std::string_view bytes, const ZKTreeItemDictionary::Options& options,
+                            const ZKTreeItemClass& receiver, std::size_t maxItems = SIZE_MAX);
 
 } // namespace ZKTreeItemBinaryRead

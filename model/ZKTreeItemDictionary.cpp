@@ -219,6 +219,7 @@ template <class Item> Ref encodeItem(PropertyList::BinaryEncoder& encoder, const
         else if (!values[i].isNone())
             ref = encoder.value(values[i], depth + 1);
         else if (entries[i].own == StoredEntry::Own::Children) {
+            encoder.countReaderBytes(itemBytes(childCount(item))); // a reader makes an item of each
             const auto array = encoder.array(childCount(item), depth + 1);
             std::size_t childSlot = array.slot;
             for (const auto& child : childrenOf(item))
@@ -549,11 +550,15 @@ std::optional<Value> dictionaryFromData(const Value::Data& data, std::optional<Z
     if (data.empty()) return std::nullopt;
     PropertyList::ParseResult parsed =
         PropertyList::parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
-    if (parsed.value && parsed.value->isDictionary()) return std::move(parsed.value);
-    ZKError failure = parsed.error ? *parsed.error
-                                   : ZKError{PropertyList::kErrorDomain, PropertyList::Malformed,
-                                             "the archive does not hold a dictionary"};
-    ZKLog::log("ERROR::Unarchive failed: %s", failure.message.c_str());
+    std::optional<ZKError> failure = std::move(parsed.error);
+    if (!failure && !parsed.value->isDictionary())
+        failure = ZKError{PropertyList::kErrorDomain, PropertyList::Malformed,
+                          "the archive does not hold a dictionary"};
+    // Its items are made next: they count against its budget with its values.
+    if (!failure && !parsed.spare.spend(itemBytes(listedItemCount(*parsed.value))))
+        failure = PropertyList::beyondBudget();
+    if (!failure) return std::move(parsed.value);
+    ZKLog::log("ERROR::Unarchive failed: %s", failure->message.c_str());
     if (error) *error = std::move(failure);
     return std::nullopt;
 }
@@ -592,6 +597,13 @@ std::size_t storedItemCount(const Value& value) {
 
 std::size_t listedItemCount(const Value& value) {
     return itemCounts(value).listed;
+}
+
+std::uint64_t itemBytes(std::size_t items) {
+    // About what an item of the classes a tree lists by the thousand takes before its values: a
+    // record 384 bytes, a base item 259, a task 688 (the containers a tree holds one of, more).
+    constexpr std::uint64_t kItemBytes = 512;
+    return std::uint64_t(items) * kItemBytes;
 }
 
 namespace detail {

@@ -109,6 +109,10 @@ struct ItemCounts {
 ItemCounts itemCounts(const Value& value);
 std::size_t storedItemCount(const Value& value);
 std::size_t listedItemCount(const Value& value);
+// What a read takes for `items` items it makes of stored entries beside the entries' values (each
+// item with its id, child list and index), counted against its file's budget (PropertyList::Budget)
+// as the values are: a few bytes may list one small dictionary a million times.
+std::uint64_t itemBytes(std::size_t items);
 // The archive's dictionary; none (with the error when there is one) for empty or damaged data.
 std::optional<Value> dictionaryFromData(const Value::Data& data, std::optional<ZKError>* error = nullptr);
 

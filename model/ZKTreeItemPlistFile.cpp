@@ -16,13 +16,6 @@ std::optional<ZKError> saveToFile(const ZKTreeItem& item, const std::string& nam
                                             PlistFile::plistFullPathWithPath(folder, name));
 }
 
-std::optional<ZKError> configureWithFile(ZKTreeItem& item, const std::string& name,
-                                         const std::string& folder) {
-    PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(name, folder);
-    ZKTreeItemDictionary::configureWithDictionary(item, read.value.value_or(Value()));
-    return read.error;
-}
-
 namespace {
 
 ZKError inFile(const std::string& path, ZKError error) {
@@ -31,6 +24,25 @@ ZKError inFile(const std::string& path, ZKError error) {
 }
 
 } // namespace
+
+PropertyList::ReadResult itemDictionary(const std::string& name, const std::string& folder) {
+    PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(name, folder);
+    using ZKTreeItemDictionary::itemBytes, ZKTreeItemDictionary::listedItemCount;
+    if (read.value && !read.spare.spend(itemBytes(listedItemCount(*read.value)))) {
+        const std::string path = PlistFile::plistFullPathWithPath(folder, name);
+        read.value.reset();
+        read.error = inFile(path, PropertyList::beyondBudget());
+        ZKLog::log("ERROR::Load plist from file %s failed: %s", path.c_str(), read.error->message.c_str());
+    }
+    return read;
+}
+
+std::optional<ZKError> configureWithFile(ZKTreeItem& item, const std::string& name,
+                                         const std::string& folder) {
+    PropertyList::ReadResult read = itemDictionary(name, folder);
+    ZKTreeItemDictionary::configureWithDictionary(item, read.value.value_or(Value()));
+    return read.error;
+}
 
 ItemRead readItem(const std::string& name, const std::string& folder, const ZKTreeItemClass& receiver,
                   std::size_t limit) {
@@ -42,25 +54,15 @@ ItemRead readItem(const std::string& name, const std::string& folder, const ZKTr
     if (PropertyList::ReadResult unread = PropertyList::readFileBytes(path, bytes, limit); unread.error || unread.missing) {
         result.error = std::move(unread.error);
         result.missing = unread.missing;
-    } else if (bytes.starts_with("bplist")) {
-        ZKTreeItemBinaryRead::Result read = ZKTreeItemBinaryRead::itemWithBinaryPropertyList(bytes, options, receiver);
+    } else {
+        ZKTreeItemBinaryRead::Result read =
+            ZKTreeItemBinaryRead::itemWithPropertyList(bytes, options, receiver);
         if (read.notADictionary) {
             result.error = PlistFile::notADictionary(path);
         } else if (read.error) {
             result.error = inFile(path, std::move(*read.error));
         } else {
             result = {std::move(read.item), std::move(read.rootValues), read.storedItems, {}, false};
-        }
-    } else {
-        PropertyList::ParseResult parsed = PropertyList::parse(bytes);
-        if (parsed.error) {
-            result.error = inFile(path, std::move(*parsed.error));
-        } else if (!parsed.value->isDictionary()) {
-            result.error = PlistFile::notADictionary(path);
-        } else {
-            result.storedItems = ZKTreeItemDictionary::storedItemCount(*parsed.value);
-            result.item = ZKTreeItemDictionary::itemWithDictionary(*parsed.value, options, receiver);
-            result.rootValues = std::move(*parsed.value);
         }
     }
     if (result.error)

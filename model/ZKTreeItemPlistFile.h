@@ -41,13 +41,17 @@ struct ItemRead {
 ItemRead readItem(const std::string& name, const std::string& folder, const ZKTreeItemClass& receiver,
                   std::size_t limit = PropertyList::kMaxFileBytes);
 
+// The file's dictionary, for items made of it; an error as for damage when those items would take
+// the file past its budget with its values (ZKTreeItemDictionary::itemBytes).
+PropertyList::ReadResult itemDictionary(const std::string& name, const std::string& folder);
+
 // A new item of the class the file's dictionary names (see ZKTreeItemDictionary::
 // itemOfClassWithDictionary for the receiver T); none when there is no file or it cannot be used,
 // and then `error` tells the second from the first.
 template <class T = ZKTreeItem>
 std::shared_ptr<T> itemWithFileName(const std::string& name, const std::string& folder = savePath(),
                                     std::optional<ZKError>* error = nullptr) {
-    PropertyList::ReadResult read = PlistFile::dictionaryWithPLISTFile(name, folder);
+    PropertyList::ReadResult read = itemDictionary(name, folder);
     if (error) *error = read.error;
     return read.value ? ZKTreeItemDictionary::itemOfClassWithDictionary<T>(*read.value) : nullptr;
 }

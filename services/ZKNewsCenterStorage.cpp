@@ -4,6 +4,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/SerialQueue.h"
 #include "platform/foundation/ZKLog.h"
+#include "services/ZKBaseNewsItem.h"
 #include "util/FileHelpers.h"
 
 namespace {
@@ -24,7 +25,10 @@ std::optional<Value> ZKNewsCenterStorage::loadData() {
     waitForSaves();
     PropertyList::ReadResult read = PropertyList::readFile(path_, kMaxCacheBytes);
     if (read.missing) return std::nullopt;
-    if (read.value && read.value->isDictionary()) return read.value;
+    // Each listed news becomes an item, which counts against the file's budget as its values do.
+    if (read.value && read.value->isDictionary() &&
+        read.spare.spend((*read.value)["news"].array().size() * sizeof(ZKBaseNewsItem)))
+        return read.value;
     const std::optional<std::string> aside = renameFileAside(path_);
     ZKLog::log("WARNING::Unreadable news cache %s kept as %s", path_.c_str(),
                aside ? aside->c_str() : "(left in place)");

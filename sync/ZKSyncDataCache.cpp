@@ -330,19 +330,12 @@ ZKTreeItemPtr treeOfArchive(const Value::Data& data, const ZKTreeItemClass& rece
     const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
     const ZKTreeItemDictionary::Options options = ZKTreeItemDictionary::defaultConfigurationWithDictionaryOptions();
     try {
-        if (bytes.starts_with("bplist")) {
-            ZKTreeItemBinaryRead::Result read = ZKTreeItemBinaryRead::itemWithBinaryPropertyList(
-                bytes, options, receiver, ZKSyncDataCache::kMaxServerCopyItems);
-            if (read.error) ZKLog::log("ERROR::Unarchive failed: %s", read.error->message.c_str());
-            return read.item;
-        }
-        std::optional<Value> dictionary = ZKTreeItemDictionary::dictionaryFromData(data);
-        if (!dictionary) return nullptr;
-        if (ZKTreeItemDictionary::listedItemCount(*dictionary) > ZKSyncDataCache::kMaxServerCopyItems) {
-            ZKLog::log("ERROR::Unarchive failed: the archive lists more items than any tree holds");
-            return nullptr;
-        }
-        return ZKTreeItemDictionary::itemWithDictionary(*dictionary, options, receiver);
+        ZKTreeItemBinaryRead::Result read = ZKTreeItemBinaryRead::itemWithPropertyList(
+            bytes, options, receiver, ZKSyncDataCache::kMaxServerCopyItems);
+        if (read.error) ZKLog::log("ERROR::Unarchive failed: %s", read.error->message.c_str());
+        if (read.notADictionary)
+            ZKLog::log("ERROR::Unarchive failed: the archive does not hold a dictionary");
+        return read.item;
     } catch (const ZKTreeItem_Exception_ConfigurationFailed& failure) {
         ZKLog::log("SYNC::Server copy of no storage version: %s", failure.what());
         return nullptr;

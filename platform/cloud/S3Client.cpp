@@ -50,7 +50,8 @@ std::string childText(const Xml::Element& element, std::string_view name) {
 S3Client::S3Client(const ClientConfiguration& configuration,
                    std::shared_ptr<AWSCredentialsProvider> credentials)
     : endpoint_(configuration), signer_(configuration.region, "s3"), http_(configuration),
-      credentials_(std::move(credentials)), maxListingBytes_(configuration.maxListingBytes) {}
+      credentials_(std::move(credentials)), maxAnswerBytes_(configuration.maxBodyBytes),
+      maxListingBytes_(configuration.maxListingBytes) {}
 
 AWSOutcome<HttpResponse> S3Client::send(HttpRequest request, const std::string& payloadHash,
                                         const HttpClient::BodySink& sink) {
@@ -60,7 +61,9 @@ AWSOutcome<HttpResponse> S3Client::send(HttpRequest request, const std::string& 
     HttpResponse response = http_.send(request, sink);
     if (!response.isSuccess()) {
         std::string code, message, header; // an error body is XML with these, when the service sent one
-        if (auto answer = Xml::parse(response.body, kAnswerDepth).root) {
+        // Its element tree may take no more than the body itself may hold: a few bytes of markup make
+        // an element of many.
+        if (auto answer = Xml::parse(response.body, kAnswerDepth, maxAnswerBytes_).root) {
             code = childText(*answer, "Code");
             message = childText(*answer, "Message");
             header = childText(*answer, "Header");
@@ -151,7 +154,10 @@ S3Client::listObjectsV2(const std::string& bucket, const std::string& prefix, co
         };
         bytesListed += outcome.value.body.size();
         if (bytesListed > maxListingBytes_) return tooLarge();
-        Xml::ParseResult answer = Xml::parse(outcome.value.body, kAnswerDepth);
+        // The page's element tree, freed before the next, may take what the listing has left: a few
+        // bytes of markup make an element of many.
+        Xml::ParseResult answer = Xml::parse(outcome.value.body, kAnswerDepth, maxListingBytes_ - bytesListed);
+        if (answer.tooLarge) return tooLarge();
         if (!answer.root) {
             return Outcome::failure(serviceError(outcome.value.status, {}, {},
                                                  "The listing cannot be read: " + answer.error + "."));

@@ -60,5 +60,6 @@ class S3Client {
     SigV4Signer signer_;
     HttpClient http_;
     std::shared_ptr<AWSCredentialsProvider> credentials_;
+    std::size_t maxAnswerBytes_;
     std::size_t maxListingBytes_;
 };

@@ -16,8 +16,9 @@ namespace detail {
 class UniqueObjects;
 }
 
-// A text repeated past what a reader's bound allows for copies is stored again, so that every file
-// written here reads back. Tests that make a hostile file, as another program could, turn that off.
+// A text or number referred to past what a reader's budget allows is stored again, so that every
+// file written here reads back. Tests that make a hostile file, as another program could, turn that
+// off.
 void storeEveryRepeatOnceForTesting(bool on);
 
 // Writes a binary property list from a walk in pre-order, so that data held in another shape need
@@ -45,6 +46,9 @@ class BinaryEncoder {
     Ref text(const std::string& text);
     // Any value; what is kept of it is copied.
     Ref value(const Value& value, int depth) { return collect(value, depth, true); }
+    // What a reader builds of the values beyond them (its own items), counted against the reader's
+    // budget as it counts it, so that sharing repeats leaves room for it.
+    void countReaderBytes(std::uint64_t bytes) { readerCost_ += bytes; }
 
   private:
     friend EncodeResult encodeBinaryWith(const std::function<Ref(BinaryEncoder&)>&, std::size_t);
@@ -62,6 +66,9 @@ class BinaryEncoder {
     Ref collect(const Value& value, int depth, bool copy);
     Ref collectText(const std::string& text, const Value* value, bool copy);
     Ref collectScalar(const Value& value, bool copy);
+    // Whether one more reference to a stored object, which costs a reader `cost`, keeps the file
+    // within the reader's budget; else the object is stored again.
+    bool mayShare(std::uint64_t cost);
     const Value& keep(const Value& value, bool copy);
 
     void appendBigEndian(std::uint64_t value, unsigned size);
@@ -79,7 +86,9 @@ class BinaryEncoder {
     std::unique_ptr<detail::UniqueObjects> texts_, scalars_;
     std::deque<Value> kept_;
     std::size_t estimatedSize_ = 0;
-    std::uint64_t repeatedCost_ = 0; // bytes the reader decodes again for repeated texts
+    std::uint64_t readerCost_ = 0; // what a reader counts against its budget (PropertyList::Budget)
+    std::uint64_t leastBytes_ = 0; // the fewest bytes the objects collected so far can take
+    std::uint64_t shareLimit_ = 0; // what readerCost_ may reach with repeats shared, as last found
     unsigned refSize_ = 1;
     std::string out_;
     std::u16string utf16_;

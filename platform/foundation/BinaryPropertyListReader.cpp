@@ -19,16 +19,12 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kTrailerSize = 32;
-// Objects may be shared between containers, so a small file could otherwise expand without bound.
-// Files that do not share containers decode at most one object per reference byte.
-constexpr std::uint64_t kObjectAllowance = 1 << 16;
-constexpr std::uint64_t kPayloadAllowance = 64 << 20;
-constexpr std::uint64_t kPayloadPerFileByte = 16;
 // Writers store equal texts once, and a hostile file may refer to one long text a million times:
 // a data value, or a text longer than fits in a string itself, is decoded once more at its second
 // reference and shared by every later one. Every reference still counts its bytes, since readers
 // that build their own structures copy the value at each.
 constexpr std::uint64_t kSharedAbove = 15;
+constexpr std::uint64_t kSlotBytes = Budget::kSlotBytes;
 constexpr std::uint64_t kNoEntry = ~std::uint64_t(0);
 
 } // namespace
@@ -48,8 +44,7 @@ BinaryDecoder::BinaryDecoder(std::string_view bytes)
     if (objectCount_ == 0 || objectCount_ > (tableSpace - tableOffset_) / offsetSize_)
         fail("the object count does not fit the file");
     if (top_ >= objectCount_) fail("the top object does not exist");
-    objectsLeft_ = size_ + kObjectAllowance;
-    payloadLeft_ = kPayloadPerFileByte * size_ + kPayloadAllowance;
+    budget_ = Budget(size_);
     open_.assign(objectCount_, false);
     decoded_.assign(objectCount_, false);
 }
@@ -90,14 +85,13 @@ void BinaryDecoder::need(std::uint64_t pos, std::uint64_t count, std::uint64_t u
     if (pos > tableOffset_ || count > (tableOffset_ - pos) / unit) fail("an object runs past its end");
 }
 
-void BinaryDecoder::spendPayload(Ref ref, std::uint64_t bytes) {
-    if (bytes > payloadLeft_) fail("the contents expand beyond any plausible size");
-    payloadLeft_ -= bytes;
-    decoded_[ref] = true;
+void BinaryDecoder::spend(std::uint64_t bytes) {
+    if (!budget_.spend(bytes)) fail(detail::kBeyondBudget);
 }
 
-void BinaryDecoder::spendObject() {
-    if (objectsLeft_-- == 0) fail("the contents expand beyond any plausible size");
+void BinaryDecoder::spendPayload(Ref ref, std::uint64_t bytes) {
+    spend(bytes);
+    decoded_[ref] = true;
 }
 
 // Size of a data, text or container object: the low nibble, or a following integer object.
@@ -155,8 +149,12 @@ bool BinaryDecoder::isDictionary(Ref ref) const {
 }
 
 Value BinaryDecoder::value(Ref ref, int depth) {
+    spend(kSlotBytes);
+    return decode(ref, depth);
+}
+
+Value BinaryDecoder::decode(Ref ref, int depth) {
     if (depth > kMaxDepth) fail("containers are nested too deeply");
-    spendObject();
     std::uint64_t pos = objectOffset(ref);
     std::uint8_t marker = p_[pos];
     std::uint8_t low = marker & 0x0F;
@@ -246,6 +244,8 @@ void BinaryDecoder::enter(Ref ref) {
 
 Value::Dictionary BinaryDecoder::readEntries(std::uint64_t pos, std::uint64_t count, int depth,
                                              std::string_view arrayKey, std::optional<Ref>* array) {
+    // Keys and values alike, before their room is taken.
+    spend(2 * count * kSlotBytes);
     Value::Dictionary::Entries entries(count);
     const std::uint64_t valuesPos = pos + count * refSize_;
     for (std::uint64_t i = 0; i < count; ++i)
@@ -256,14 +256,13 @@ Value::Dictionary BinaryDecoder::readEntries(std::uint64_t pos, std::uint64_t co
         for (std::uint64_t i = count; i-- > 0 && skip == kNoEntry;)
             if (entries[i].first == arrayKey) skip = i;
         if (skip != kNoEntry && (p_[objectOffset(refAt(valuesPos, skip))] & 0xF0) == 0xA0) {
-            spendObject();
             *array = refAt(valuesPos, skip);
         } else {
             skip = kNoEntry;
         }
     }
     for (std::uint64_t i = 0; i < count; ++i)
-        if (i != skip) entries[i].second = value(refAt(valuesPos, i), depth + 1);
+        if (i != skip) entries[i].second = decode(refAt(valuesPos, i), depth + 1);
     if (skip != kNoEntry)
         std::erase_if(entries, [&](const auto& entry) { return entry.first == arrayKey; });
     return Value::Dictionary::fromUnsorted(std::move(entries));
@@ -275,15 +274,17 @@ Value BinaryDecoder::readContainer(Ref ref, std::uint64_t pos, int depth, bool i
     need(pos, count, isDictionary ? 2 * refSize_ : refSize_);
     // Empty containers are common (every leaf item's children); they share one, copied on change.
     if (count == 0) return isDictionary ? emptyDictionary_ : emptyArray_;
+    spend(Budget::kContainerBytes);
     enter(ref);
     Value result;
     if (isDictionary) {
         result = Value(readEntries(pos, count, depth, {}, nullptr));
     } else {
+        spend(count * kSlotBytes);
         Value::Array array;
         array.reserve(count);
         for (std::uint64_t i = 0; i < count; ++i)
-            array.push_back(value(refAt(pos, i), depth + 1));
+            array.push_back(decode(refAt(pos, i), depth + 1));
         result = Value(std::move(array));
     }
     leave(ref);
@@ -292,7 +293,7 @@ Value BinaryDecoder::readContainer(Ref ref, std::uint64_t pos, int depth, bool i
 
 std::pair<std::uint64_t, std::uint64_t> BinaryDecoder::openDictionary(Ref ref, int depth) {
     if (depth > kMaxDepth) fail("containers are nested too deeply");
-    spendObject();
+    spend(kSlotBytes);
     std::uint64_t pos = objectOffset(ref);
     const std::uint8_t marker = p_[pos++];
     if ((marker & 0xF0) != 0xD0) fail("an item is not a dictionary");
@@ -306,6 +307,7 @@ Value::Dictionary BinaryDecoder::dictionaryWithoutArray(Ref ref, std::string_vie
     array.reset();
     const auto [pos, count] = openDictionary(ref, depth);
     if (count == 0) return {};
+    spend(Budget::kContainerBytes);
     enter(ref);
     Value::Dictionary entries = readEntries(pos, count, depth, key, &array);
     leave(ref);
@@ -327,24 +329,22 @@ Value BinaryDecoder::valueForKey(Ref ref, std::string_view key, int depth) {
     return result;
 }
 
-std::vector<BinaryDecoder::Ref> BinaryDecoder::arrayElements(Ref ref) {
+BinaryDecoder::Elements BinaryDecoder::arrayElements(Ref ref) const {
     std::uint64_t pos = objectOffset(ref);
     const std::uint8_t marker = p_[pos++];
     if ((marker & 0xF0) != 0xA0) fail("a list is not an array");
-    std::uint64_t count = readCount(marker, pos);
+    const std::uint64_t count = readCount(marker, pos);
     need(pos, count, refSize_);
-    std::vector<Ref> elements(count);
-    for (std::uint64_t i = 0; i < count; ++i)
-        elements[i] = refAt(pos, i);
-    return elements;
+    return {pos, count};
 }
 
 namespace detail {
 
-Value parseBinary(std::string_view bytes) {
+Value parseBinary(std::string_view bytes, Budget& spare) {
     BinaryDecoder decoder(bytes);
     Value value = decoder.value(decoder.top(), 0);
     decoder.logLoneSurrogates();
+    spare = decoder.budget_;
     return value;
 }
 

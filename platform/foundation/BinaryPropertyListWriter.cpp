@@ -105,10 +105,10 @@ class UniqueObjects {
 
 namespace {
 
-// What repeated texts may cost a reader beside the file: well inside its bound of 16 bytes a file
-// byte and 64 MiB, since estimates run ahead of the bytes written.
-constexpr std::uint64_t kRepeatCostPerByte = 2;
-constexpr std::uint64_t kRepeatCostAllowance = 48 << 20;
+constexpr std::uint64_t kSlotBytes = Budget::kSlotBytes;
+// What shared objects may take of a reader's allowance: the rest is for what sharing cannot bound,
+// containers in files too small for their bytes to cover them.
+constexpr std::uint64_t kSharingAllowance = Budget::kAllowance - (std::uint64_t(16) << 20);
 
 std::atomic<bool> everyRepeatOnce = false;
 
@@ -229,6 +229,8 @@ BinaryEncoder::Container BinaryEncoder::array(std::size_t count, int depth) {
     checkDepth(depth);
     const std::size_t slot = takeRefs(count);
     estimatedSize_ += 10;
+    leastBytes_ += 1;
+    readerCost_ += kSlotBytes + (count ? Budget::kContainerBytes : 0);
     return {add(Object(Object::ArrayTag, count)), slot};
 }
 
@@ -236,7 +238,19 @@ BinaryEncoder::Container BinaryEncoder::dictionary(std::size_t entries, int dept
     checkDepth(depth);
     const std::size_t slot = takeRefs(2 * entries);
     estimatedSize_ += 10;
+    leastBytes_ += 1;
+    readerCost_ += kSlotBytes + (entries ? Budget::kContainerBytes : 0);
     return {add(Object(Object::DictionaryTag, entries)), slot};
+}
+
+bool BinaryEncoder::mayShare(std::uint64_t cost) {
+    if (everyRepeatOnce || readerCost_ + cost <= shareLimit_) return true;
+    // The limit only grows with the file; references and offsets only grow wider with the objects
+    // still to come.
+    const std::uint64_t leastFileBytes = 8 + leastBytes_ + objects_.size() * bytesFor(leastBytes_) +
+                                         refs_.size() * bytesFor(objects_.size()) + 32;
+    shareLimit_ = Budget::kPerInputByte * leastFileBytes + kSharingAllowance;
+    return readerCost_ + cost <= shareLimit_;
 }
 
 void storeEveryRepeatOnceForTesting(bool on) {
@@ -256,19 +270,20 @@ BinaryEncoder::Ref BinaryEncoder::collectText(const std::string& text, const Val
     std::uint64_t found =
         texts_->findOrAdd(std::hash<std::string_view>()(text), ref,
                           [&](std::uint64_t other) { return objects_[other].text() == text; });
+    // Readers copy a text at each reference and count every one: ASCII a byte a byte, other text as
+    // UTF-16, at most two bytes a UTF-8 byte (as a new text is counted, unscanned).
+    std::uint64_t cost = kSlotBytes + 2 * text.size();
     if (found != ref) {
-        // Readers copy a text at each reference, and their bound counts every one; past a share of
-        // that bound a repeat is written out again, so that every file written here reads back.
-        const std::uint64_t cost = isAscii(text) ? text.size() : 2 * text.size();
-        if (everyRepeatOnce ||
-            repeatedCost_ + cost <= kRepeatCostPerByte * estimatedSize_ + kRepeatCostAllowance) {
-            repeatedCost_ += cost;
-            return found;
-        }
-    } else if (!isValidUtf8(text)) {
-        throw Failure{Unstorable, "a string is not valid UTF-8"};
+        if (isAscii(text)) cost -= text.size();
+        const bool shared = mayShare(cost);
+        readerCost_ += cost;
+        if (shared) return found;
+    } else {
+        if (!isValidUtf8(text)) throw Failure{Unstorable, "a string is not valid UTF-8"};
+        readerCost_ += cost;
     }
     estimatedSize_ += text.size() + 10;
+    leastBytes_ += 1 + 2 * text.size() / 3; // a UTF-16 unit for at most three bytes
     return value ? add(Object(keep(*value, copy))) : add(Object(text));
 }
 
@@ -280,8 +295,11 @@ BinaryEncoder::Ref BinaryEncoder::collectScalar(const Value& value, bool copy) {
             const Value& candidate = objects_[other].value();
             return candidate.kind() == kind && scalarBits(candidate) == bits;
         });
-    if (found != ref) return found;
+    const bool shared = found != ref && mayShare(kSlotBytes);
+    readerCost_ += kSlotBytes;
+    if (shared) return found;
     estimatedSize_ += 17;
+    leastBytes_ += 1;
     return add(Object(keep(value, copy)));
 }
 
@@ -296,11 +314,15 @@ BinaryEncoder::Ref BinaryEncoder::collect(const Value& value, int depth, bool co
         return collectScalar(value, copy);
     case Value::Kind::Date: // rarely repeated: stored each time
         estimatedSize_ += 9;
+        leastBytes_ += 9;
+        readerCost_ += kSlotBytes;
         return add(Object(keep(value, copy)));
     case Value::Kind::Text:
         return collectText(value.text(), &value, copy);
     case Value::Kind::Data:
         estimatedSize_ += value.data().size() + 10;
+        leastBytes_ += 1 + value.data().size();
+        readerCost_ += kSlotBytes + value.data().size();
         return add(Object(keep(value, copy)));
     case Value::Kind::Array: {
         // A kept copy shares the elements, which then live as long as the encoder.

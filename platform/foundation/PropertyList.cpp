@@ -39,17 +39,24 @@ ZKError fileError(const std::string& path, int errnum) {
 
 } // namespace
 
+ZKError beyondBudget() {
+    return malformed(detail::Failure{Malformed, detail::kBeyondBudget});
+}
+
 ParseResult parse(std::string_view bytes) {
+    ParseResult result;
     try {
         if (bytes.starts_with("bplist")) {
             if (auto unsupported = unsupportedBinaryVersion(bytes)) return {{}, std::move(unsupported)};
-            return {detail::parseBinary(bytes), {}};
+            result.value = detail::parseBinary(bytes, result.spare);
+            return result;
         }
         std::string_view text = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
         std::size_t start = text.find_first_not_of(" \t\r\n");
         if (start == std::string_view::npos || text[start] != '<')
             return {{}, error(Malformed, bytes.empty() ? "Empty property list" : "Not a property list")};
-        return {detail::parseXml(bytes), {}};
+        result.value = detail::parseXml(bytes, result.spare);
+        return result;
     } catch (const detail::Failure& failure) {
         return {{}, malformed(failure)};
     }
@@ -86,7 +93,7 @@ ReadResult readFile(const std::string& path, std::size_t limit) {
     if (ReadResult unread = readFileBytes(path, bytes, limit); unread.error || unread.missing) return unread;
     ParseResult parsed = parse(bytes);
     if (parsed.error) parsed.error->message = path + ": " + parsed.error->message;
-    return {std::move(parsed.value), std::move(parsed.error)};
+    return {std::move(parsed.value), std::move(parsed.error), false, parsed.spare};
 }
 
 std::optional<ZKError> writeBinaryFile(const std::string& path, const Value& value) {

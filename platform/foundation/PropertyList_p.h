@@ -23,8 +23,11 @@ struct Failure {
     std::string message;
 };
 [[noreturn]] void fail(std::string message);
+// Why bytes that would build more than their Budget allows are malformed.
+inline constexpr const char* kBeyondBudget = "the contents expand beyond any plausible size";
 
-Value parseXml(std::string_view bytes);
+// `spare` becomes what is left of the bytes' budget.
+Value parseXml(std::string_view bytes, Budget& spare);
 
 // UTF-8 -> UTF-16; false for bad UTF-8.
 bool utf8ToUtf16(std::string_view text, std::u16string& out);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +23,12 @@ struct Element {
 struct ParseResult {
     std::optional<Element> root; // none when the document was refused
     std::string error;           // why it was refused
+    std::size_t bytes = 0;       // what the tree takes: room for its elements, their names and texts
+    bool tooLarge = false;       // refused for taking more than it may
 };
 
-// Elements nested deeper than `maxDepth` (the root being depth 1) refuse the document.
-ParseResult parse(std::string_view bytes, int maxDepth);
+// Elements nested deeper than `maxDepth` (the root being depth 1) refuse the document, and so does a
+// tree that would take more than `maxBytes`: a few bytes of markup make an element of many.
+ParseResult parse(std::string_view bytes, int maxDepth, std::size_t maxBytes = SIZE_MAX);
 
 } // namespace Xml

@@ -126,53 +126,76 @@ void requireBlank(const Xml::Element& element) {
     if (!trimmed(element.text).empty()) fail("text inside <" + element.name + ">");
 }
 
-Value valueFrom(const Xml::Element& element, int depth) {
+void spend(Budget& budget, std::uint64_t bytes) {
+    if (!budget.spend(bytes)) fail(kBeyondBudget);
+}
+
+// Counts as the binary reader does: each value's place in its container (the caller's), a
+// container's own allocation, and the bytes of texts and keys.
+Value valueFrom(const Xml::Element& element, int depth, Budget& budget) {
     if (depth > kMaxDepth) fail("containers are nested too deeply");
     const std::string& name = element.name;
     if (name == "dict" || name == "array") requireBlank(element);
+    const auto& children = element.children;
+    if ((name == "dict" || name == "array") && !children.empty())
+        spend(budget, Budget::kContainerBytes + children.size() * Budget::kSlotBytes);
     if (name == "dict") {
         Value::Dictionary::Entries entries;
-        const auto& children = element.children;
         entries.reserve(children.size() / 2);
         for (std::size_t i = 0; i < children.size(); i += 2) {
             if (children[i].name != "key") fail("expected <key> in <dict>");
             if (!children[i].children.empty()) fail("an element inside <key>");
             if (i + 1 == children.size()) fail("a <key> without a value");
-            entries.emplace_back(children[i].text, valueFrom(children[i + 1], depth + 1));
+            spend(budget, children[i].text.size());
+            entries.emplace_back(children[i].text, valueFrom(children[i + 1], depth + 1, budget));
         }
         // A repeated key keeps the last value.
         return Value::Dictionary::fromUnsorted(std::move(entries));
     }
     if (name == "array") {
         Value::Array array;
-        for (const Xml::Element& child : element.children)
-            array.push_back(valueFrom(child, depth + 1));
+        array.reserve(children.size());
+        for (const Xml::Element& child : children)
+            array.push_back(valueFrom(child, depth + 1, budget));
         return array;
     }
-    if (!element.children.empty()) fail("an element inside <" + name + ">");
+    if (!children.empty()) fail("an element inside <" + name + ">");
     if (name == "true" || name == "false") {
         requireBlank(element);
         return name == "true";
     }
-    if (name == "string") return element.text;
+    if (name == "string") {
+        spend(budget, element.text.size());
+        return element.text;
+    }
     if (name == "integer") return integerFrom(element.text);
     if (name == "real") return realFrom(element.text);
     if (name == "date") return dateFrom(element.text);
-    if (name == "data") return dataFrom(element.text);
+    if (name == "data") {
+        spend(budget, element.text.size());
+        return dataFrom(element.text);
+    }
     fail("unknown element <" + name + ">");
 }
 
 } // namespace
 
-Value parseXml(std::string_view bytes) {
+Value parseXml(std::string_view bytes, Budget& spare) {
+    // The element tree and the values made from it, which it outlives, count against one budget.
+    Budget budget(bytes.size());
+    Xml::ParseResult document = Xml::parse(bytes, kMaxDepth + 2, budget.left());
+    if (!document.root) fail(document.tooLarge ? kBeyondBudget : document.error);
+    spend(budget, document.bytes + Budget::kSlotBytes);
     // The root may be <plist> around one value, or the value itself.
-    Xml::ParseResult document = Xml::parse(bytes, kMaxDepth + 2);
-    if (!document.root) fail(document.error);
-    const Xml::Element& root = *document.root;
-    if (root.name != "plist") return valueFrom(root, 0);
-    requireBlank(root);
-    if (root.children.size() != 1) fail("<plist> must hold exactly one value");
-    return valueFrom(root.children.front(), 0);
+    const Xml::Element* root = &*document.root;
+    if (root->name == "plist") {
+        requireBlank(*root);
+        if (root->children.size() != 1) fail("<plist> must hold exactly one value");
+        root = &root->children.front();
+    }
+    Value value = valueFrom(*root, 0, budget);
+    spare = budget;
+    return value;
 }
 
 } // namespace PropertyList::detail

@@ -216,8 +216,9 @@ TEST_F(CalendarSyncManager, DamagedStoredStateHarmsNothing) {
 
 // A stored base of a hundred tasks that all name one 1 MiB title (the title stored once, about 1 MiB
 // on disk) was read with a copy of it in each task, past the bound of sixteen times the file plus
-// 64 MiB. It reads as no base, as a damaged one does.
-TEST_F(CalendarSyncManager, AStoredBaseNamingOneLongTitleInEveryTaskIsNotRead) {
+// 64 MiB, and one listing one empty task 200,000 times (a byte each) made as many tasks. Each reads
+// as no base, as a damaged one does.
+TEST_F(CalendarSyncManager, AStoredBaseNamingOneValueInEveryTaskIsNotRead) {
     const EveryRepeatStoredOnce storedOnce;
     auto task = ZKTreeItem::create<KTTask>();
     task->setTitle("T");
@@ -227,6 +228,10 @@ TEST_F(CalendarSyncManager, AStoredBaseNamingOneLongTitleInEveryTaskIsNotRead) {
     const std::string path = folder.path() + "/lastSyncedTasksArray.plist";
     ASSERT_FALSE(PropertyList::writeBinaryFile(path, Value(Value::Array(100, Value(stored)))));
     ASSERT_LT(std::filesystem::file_size(path), std::uintmax_t(2) << 20);
+    EXPECT_TRUE(manager->lastSyncedTasksArray().empty());
+
+    std::ofstream(path, std::ios::binary)
+        << handMade({"\xAF\x12" + bigEndian(200'000, 4) + std::string(200'000, '\x01'), "\xD0"});
     EXPECT_TRUE(manager->lastSyncedTasksArray().empty());
 }
 

@@ -175,12 +175,18 @@ TEST(NewsFetchTest, TheCacheSurvivesFailedWritesUnreadableFilesAndRestarts) {
 }
 
 // A cache naming one 1 MiB text under a hundred keys was read as a hundred copies, past the bound
-// of sixteen times the file plus 64 MiB; it is kept aside unread like any damaged cache.
-TEST(NewsFetchTest, ACacheNamingOneLongTextManyTimesIsKeptAsideUnread) {
-    NewsCenterFixture f;
-    const std::string hostile = keysReferringToOneObject(100, longObject(0x50, 1 << 20));
-    writeBytes(f.cachePath(), hostile);
-    f.start();
-    EXPECT_EQ(f.list(), "");
-    EXPECT_EQ(readBytes(f.cachePath() + ".unreadable"), hostile);
+// of sixteen times the file plus 64 MiB, and one listing an empty news 400,000 times (a byte each)
+// made as many items; each is kept aside unread like any damaged cache.
+TEST(NewsFetchTest, ACacheNamingOneValueManyTimesIsKeptAsideUnread) {
+    const std::string oneNewsListed =
+        handMade({"\xD1\x01\x02", "\x54news",
+                  "\xAF\x12" + bigEndian(400'000, 4) + std::string(400'000, '\x03'), "\xD0"});
+    for (const std::string& hostile :
+         {keysReferringToOneObject(100, longObject(0x50, 1 << 20)), oneNewsListed}) {
+        NewsCenterFixture f;
+        writeBytes(f.cachePath(), hostile);
+        f.start();
+        EXPECT_EQ(f.list(), "");
+        EXPECT_TRUE(readBytes(f.cachePath() + ".unreadable") == hostile); // unprinted: megabytes
+    }
 }

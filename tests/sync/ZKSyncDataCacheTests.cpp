@@ -383,7 +383,9 @@ Value::Data textListOfEmptyItems(std::size_t count) {
     return Value::Data(text.begin(), text.end());
 }
 
-TEST(SyncDataCache, AServerCopyOfMoreItemsThanAnyTreeHoldsIsRefusedBeforeTheyAreMade) {
+// Within the count, a few bytes a listed item still made an item of some hundred bytes: each item
+// now counts against the archive's budget with the values.
+TEST(SyncDataCache, AServerCopyListingMoreItemsThanAnyTreeHoldsOrItsBytesAllowIsRefusedBeforeTheyAreMade) {
     SyncWorld world;
     Device device(world.server);
     const std::size_t tooMany = ZKSyncDataCache::kMaxServerCopyItems + 1;
@@ -394,8 +396,10 @@ TEST(SyncDataCache, AServerCopyOfMoreItemsThanAnyTreeHoldsIsRefusedBeforeTheyAre
     } cases[] = {
         {"Binary", listOfOneSharedItem(3), true},
         {"BinaryOverTheBound", listOfOneSharedItem(std::uint32_t(tooMany)), false},
+        {"BinaryPastItsBudget", listOfOneSharedItem(200'000), false},
         {"Text", textListOfEmptyItems(3), true},
         {"TextOverTheBound", textListOfEmptyItems(tooMany), false},
+        {"TextPastItsBudget", textListOfEmptyItems(200'000), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

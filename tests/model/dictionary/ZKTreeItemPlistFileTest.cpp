@@ -6,6 +6,7 @@
 #include "tests/model/dictionary/KindsItem.h"
 #include "tests/model/support/TestItems.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/HandMadePropertyList.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -129,12 +130,17 @@ TEST_F(ZKTreeItemPlistFileTest, MissingFilesAreToldFromFilesThatCannotBeUsed) {
         const char* name;
         std::string bytes;
     };
+    // A few bytes an item: 200,000 references to one empty dictionary would each make an item.
+    const std::string listedPastTheBudget =
+        handMade({"\xD1\x01\x02", std::string(1, '\x58') + "children",
+                  "\xAF\x12" + bigEndian(200'000, 4) + std::string(200'000, '\x03'), "\xD0"});
     const Case cases[] = {
         {"empty", ""},
         {"truncated", good.substr(0, good.size() / 2)},
         {"no trailer", good.substr(0, good.size() - 1)},
         {"text", "hello"},
         {"array root", PropertyList::encodeBinary(Value(Value::Array{1, 2})).bytes},
+        {"items past the budget", listedPastTheBudget},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +148,10 @@ TEST_F(ZKTreeItemPlistFileTest, MissingFilesAreToldFromFilesThatCannotBeUsed) {
         std::optional<ZKError> error;
         EXPECT_FALSE(itemWithFileName(c.name, home.path(), &error));
         EXPECT_TRUE(error);
+        const ItemRead read = readItem(c.name, home.path(), KindsItem::treeItemClass());
+        EXPECT_FALSE(read.item);
+        EXPECT_TRUE(read.error);
+        EXPECT_FALSE(ZKTreeItemDictionary::itemWithData(Value::Data(c.bytes.begin(), c.bytes.end())));
 
         auto item = kindsTree();
         item->setCount(1);
@@ -163,6 +173,26 @@ TEST_F(ZKTreeItemPlistFileTest, MissingFilesAreToldFromFilesThatCannotBeUsed) {
     auto item = kindsTree();
     EXPECT_FALSE(configureWithFile(*item, "missing", home.path()));
     EXPECT_EQ(item->totalChildsCount(), 0u);
+}
+
+// Sharing one long payload took the reader's count close to its budget, and the items made of the
+// entries then passed it: a tree of tasks sharing one note could not be read back.
+TEST_F(ZKTreeItemPlistFileTest, ATreeOfManyItemsSharingALongValueReadsBack) {
+    auto root = kindsTree();
+    const Value shared = Value::sharedText(std::make_shared<const std::string>(2000, 'n'));
+    constexpr int kItems = 60'000;
+    for (int i = 0; i < kItems; ++i) {
+        auto item = ZKTreeItem::create<KindsItem>();
+        item->setID(std::to_string(i));
+        item->setPayload(shared);
+        root->addChild(item);
+    }
+    ASSERT_FALSE(saveToFile(*root, "tree", home.path()));
+    std::optional<ZKError> error;
+    auto read = itemWithFileName<KindsItem>("tree", home.path(), &error);
+    ASSERT_TRUE(read) << error->message;
+    ASSERT_EQ(read->totalChildsCount(), std::size_t(kItems + 2));
+    EXPECT_EQ(std::static_pointer_cast<KindsItem>(read->childAtIndex(kItems + 1))->payload(), shared);
 }
 
 TEST_F(ZKTreeItemPlistFileTest, NestingBeyondTheReadersLimitIsRefused) {

@@ -344,24 +344,28 @@ TEST_F(TransferUtilityTest, AListingWhosePagesHoldTooMuchTogetherFailsOnceOverIt
     utility->filesInFolderBucketCompletion(prefix, kBucket, listed.callback());
     EXPECT_EQ(listed.get(),
               AwaitedInfo::Values(awsError(17, "The listing is larger than 12288 bytes."), Value()));
-    EXPECT_EQ(pages, 3); // three answers of 4000 bytes and the objects they hold
+    EXPECT_EQ(pages, 2); // two answers of 4000 bytes, the second's element tree past what is left
 }
 
 // The cap counted only the bytes received: a page of empty elements, 11 bytes each, held four
-// times that as listed objects.
+// times that as listed objects, and any element, listed or not, as an element tree of eight times
+// its bytes.
 TEST_F(TransferUtilityTest, AListingOfManyTinyElementsCountsWhatItHolds) {
     ClientConfiguration capped = configuration(server);
     capped.maxListingBytes = 12 * 4096;
     utility = makeUtility(capped);
-    server.setS3Handler([&](const httplib::Request&, httplib::Response& response) {
-        std::string body = "<ListBucketResult>";
-        for (int i = 0; i < 4000; ++i) body += "<Contents/>";
-        response.set_content(body + "</ListBucketResult>", "application/xml");
-    });
-    AwaitedInfo listed;
-    utility->filesInFolderBucketCompletion(std::string(kIdentityId) + "/", kBucket, listed.callback());
-    EXPECT_EQ(listed.get(),
-              AwaitedInfo::Values(awsError(17, "The listing is larger than 49152 bytes."), Value()));
+    for (const char* element : {"<Contents/>", "<a/>"}) {
+        SCOPED_TRACE(element);
+        server.setS3Handler([&](const httplib::Request&, httplib::Response& response) {
+            std::string body = "<ListBucketResult>";
+            for (int i = 0; i < 4000; ++i) body += element;
+            response.set_content(body + "</ListBucketResult>", "application/xml");
+        });
+        AwaitedInfo listed;
+        utility->filesInFolderBucketCompletion(std::string(kIdentityId) + "/", kBucket, listed.callback());
+        EXPECT_EQ(listed.get(),
+                  AwaitedInfo::Values(awsError(17, "The listing is larger than 49152 bytes."), Value()));
+    }
 }
 
 TEST_F(TransferUtilityTest, UnreadableListingDatesAreLeftOutAndUnreadableNamesFailTheListing) {
@@ -522,6 +526,22 @@ TEST_F(TransferUtilityTest, AnAnswerOverTheCapIsAServiceError) {
     AwaitedInfo listed;
     utility->filesInFolderBucketCompletion(std::string(kIdentityId) + "/", kBucket, listed.callback());
     EXPECT_EQ(std::get<0>(listed.get()), awsError(17, "The answer was larger than 4096 bytes."));
+}
+
+// An error answer's element tree was unbounded: 8 MiB of empty elements made one of some 350 MB.
+TEST_F(TransferUtilityTest, AnErrorAnswerWhoseElementTreeOutgrowsTheCapIsReadAsItsStatusAlone) {
+    ClientConfiguration capped = configuration(server);
+    capped.maxBodyBytes = 4096;
+    utility = makeUtility(capped);
+    server.setS3Handler([](const httplib::Request&, httplib::Response& response) {
+        std::string body = "<Error><Message>Read me</Message>";
+        for (int i = 0; i < 900; ++i) body += "<a/>";
+        response.status = 500;
+        response.set_content(body + "</Error>", "application/xml");
+    });
+    AwaitedInfo listed;
+    utility->filesInFolderBucketCompletion(std::string(kIdentityId) + "/", kBucket, listed.callback());
+    EXPECT_EQ(std::get<0>(listed.get()), awsError(17, "The server answered with HTTP status 500."));
 }
 
 TEST_F(TransferUtilityTest, ATruncatedBodyFailsAndLeavesTheTargetAsItWas) {

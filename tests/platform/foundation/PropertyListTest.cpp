@@ -541,6 +541,67 @@ TEST(PropertyList, RepeatedShortDataIsShared) {
     EXPECT_EQ(elements[1].data().data(), elements[2].data().data());
 }
 
+// An array of sixteen million one-byte references to one `true` (16 MiB, 20 KB of gzip) was read as
+// 640 MiB of values, and 16 MiB of <true/> took 420 MiB: only text and data bytes counted against
+// the bound. Every value now counts what it takes, its place in its container included.
+TEST(PropertyList, ManyReferencesToOneValueAreRefusedPastTheBound) {
+    const auto binaryArray = [](std::size_t count) { // `count` references to one `true`
+        return handMade({"\xAF\x12" + bigEndian(count, 4) + std::string(count, '\x01'), "\x09"});
+    };
+    const auto binaryDictionary = [](std::size_t count) { // `count` entries naming "k" and one `true`
+        return handMade(
+            {"\xDF\x12" + bigEndian(count, 4) + std::string(count, '\x01') + std::string(count, '\x02'),
+             "\x51k", "\x09"});
+    };
+    const auto xmlArray = [](std::size_t count) {
+        std::string xml = "<plist><array>";
+        for (std::size_t i = 0; i < count; ++i)
+            xml += "<true/>";
+        return xml + "</array></plist>";
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t entries; // of the value read; none when refused
+    } cases[] = {
+        // 40 bytes a reference against 16 a file byte: the bound lies near 2.8 million.
+        {"binary array", binaryArray(2'790'000), 2'790'000},
+        {"binary array past the bound", binaryArray(2'800'000), 0},
+        // 81 bytes an entry against 32: near 1.37 million.
+        {"binary dictionary", binaryDictionary(1'360'000), 1},
+        {"binary dictionary past the bound", binaryDictionary(1'380'000), 0},
+        {"XML array", xmlArray(200'000), 200'000},
+        {"XML array past the bound", xmlArray(2'500'000), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PropertyList::ParseResult parsed = PropertyList::parse(c.bytes);
+        if (!c.entries) {
+            ASSERT_TRUE(parsed.error);
+            EXPECT_EQ(parsed.error->code, PropertyList::Malformed);
+            continue;
+        }
+        ASSERT_TRUE(parsed.value) << parsed.error->message;
+        EXPECT_EQ(parsed.value->array().size() + parsed.value->dictionary().size(), c.entries);
+    }
+}
+
+// Our writer stored a number or short text once however often it was repeated: an array of 3.5
+// million equal values made a file the reader refuses. Past what the reader's budget allows, a
+// repeat is stored again, and most references still share.
+TEST(PropertyList, ManyEqualValuesWrittenHereReadBack) {
+    for (const Value& value : {Value(true), Value("x")}) {
+        SCOPED_TRACE(value.debugDescription());
+        const Value many(Value::Array(3'500'000, value));
+        const PropertyList::EncodeResult encoded = PropertyList::encodeBinary(many);
+        ASSERT_FALSE(encoded.error);
+        EXPECT_LT(encoded.bytes.size(), 10'000'000u);
+        const PropertyList::ParseResult parsed = PropertyList::parse(encoded.bytes);
+        ASSERT_TRUE(parsed.value) << parsed.error->message;
+        EXPECT_EQ(*parsed.value, many);
+    }
+}
+
 TEST(PropertyList, SharedTextBehavesAsTextAndSurvivesCopiesThreadsAndRewriting) {
     const std::string long_(100, 'y');
     // Three references to one long text (the last two shared) beside one equal text stored apart.

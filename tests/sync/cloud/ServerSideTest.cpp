@@ -3,9 +3,11 @@
 #include "platform/cloud/AWSS3CPPTransferUtility.h"
 #include "platform/cloud/ZKAWSErrorDomain.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
 #include "services/ZKAppStoreLinksManager.h"
 #include "sync/CloudBlob.h"
 #include "tasks/KTTasksList.h"
+#include "tests/support/HandMadePropertyList.h"
 #include "tests/support/LogCapture.h"
 #include "tests/sync/cloud/CloudDevice.h"
 
@@ -195,6 +197,38 @@ TEST_F(ServerSideTest, BlobThatDoesNotDecodeFailsTheSyncAndIsFetchedAgain) {
         device->renameTask("changed meanwhile", "kept");
         ASSERT_EQ(device->sync(), "finish");
     }
+}
+
+// A cloud copy of 20 KB whose archive refers to one `true` sixteen million times was read as 640 MiB
+// of values at every sync, until the app was killed. Such a copy (four million times here, past the
+// budget of its 4 MB archive) is damaged: the sync takes nothing from it, and the tasks stay.
+TEST_F(ServerSideTest, ACopyReferringToOneValueMillionsOfTimesIsRefusedAndTheTasksKept) {
+    auto device = makeDevice();
+    device->addTask("kept");
+    ASSERT_EQ(codeOf(device->login(email, kPassword)), -1);
+    ASSERT_EQ(device->sync(), "finish");
+    const CloudBlob::Decoded ours = CloudBlob::decode(blobBytes(storedObject("pomodoroStorage4")));
+    ASSERT_FALSE(ours.error);
+
+    // Another device's next copy, read, would replace the task.
+    auto other = ZKTreeItem::create<KTLocalDataTreeItem>();
+    other->tasksList()->addTaskWithTitle("from the copy");
+    Value hostile(ZKTreeItemDictionary::toDictionary(*other));
+    hostile.mutableDictionary().insert_or_assign("x", Value::Array(4'000'000, true));
+    const std::string archive = [&] {
+        const EveryRepeatStoredOnce asAnotherProgramMay;
+        return PropertyList::encodeBinary(hostile).bytes;
+    }();
+    const Value::Data blob =
+        CloudBlob::encode(Value::Data(archive.begin(), archive.end()), ours.version + 1).blob;
+    ASSERT_LT(blob.size(), 20'000u);
+    storeObject("pomodoroStorage4", std::string(blob.begin(), blob.end()));
+
+    LogCapture log;
+    device->sync();
+    EXPECT_EQ(countLines(log, "ERROR::Unarchive failed"), 1);
+    EXPECT_NE(device->tasks().find("kept"), std::string::npos);
+    EXPECT_EQ(device->tasks().find("from the copy"), std::string::npos);
 }
 
 TEST_F(ServerSideTest, FailedDateQueryAfterAnUploadLeavesTimeStampZeroAndTheUploadDone) {

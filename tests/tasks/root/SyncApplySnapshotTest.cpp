@@ -155,7 +155,9 @@ TEST_F(SyncApplySnapshot, AFirstSyncsTakeStoresTheLiveTreeThroughEditsAndARestar
         KTPomodorosContainer& records = *list.pomodorosContainer();
         // The record list's node (every record's) was made with the read tree: the live tree must
         // not make it again, though the list's held timer was configured in place.
-        if (noRecords) EXPECT_EQ(records.snapshot(), readRecords);
+        if (noRecords) {
+            EXPECT_EQ(records.snapshot(), readRecords);
+        }
         EXPECT_EQ(snapshotBytes(*live), liveBytes(*live));
 
         const std::vector<std::pair<const char*, std::function<void()>>> edits = {
