@@ -81,9 +81,7 @@ void KTRootController::timerViewControllerCompleteSelectedTask() {
         auto* list = tasksList();
         if (!list) return;
         auto task = list->taskByID(list->selectedTaskId());
-        if (!task || task->isDefaultTask) return;
-        updateTimers(); // what ended before is recorded for the task it ran for
-        list->completeTaskAndUpdateSelected(task->id);
+        if (task && !task->isDefaultTask) list->completeTaskAndUpdateSelected(task->id);
     });
 }
 
@@ -120,7 +118,6 @@ void KTRootController::timerViewControllerAddTaskWithTitle(const std::string& ti
         if (id && alive.lock()) {
             if (auto* current = tasksList()) {
                 current->setTaskTitle(*id, title);
-                updateTimers(); // what ended before is recorded for the task it ran for
                 current->setSelectedTaskId(*id);
             }
         }

@@ -206,7 +206,9 @@ void KTTasksList::addTaskWithCheckAndCompletion(std::function<void(std::shared_p
     std::weak_ptr<ZKTreeItem> weakSelf = weak_from_this();
     checkAbilityToAddTaskWithCompletion([weakSelf, completion = std::move(completion)](bool allowed) {
         auto self = std::static_pointer_cast<KTTasksList>(weakSelf.lock());
-        completion(allowed && self ? self->addTask() : nullptr);
+        if (!allowed || !self) return completion(nullptr);
+        self->tick();
+        completion(self->addTask());
     });
 }
 
@@ -220,11 +222,15 @@ bool KTTasksList::isOrdinaryListedTask(const std::shared_ptr<KTTask>& task) cons
 }
 
 void KTTasksList::completeTaskAndUpdateSelected(const std::shared_ptr<KTTask>& task) {
-    if (isOrdinaryListedTask(task)) task->setCompletionState(3);
+    if (!isOrdinaryListedTask(task)) return;
+    tick();
+    task->setCompletionState(3);
 }
 
 void KTTasksList::removeTaskAndUpdateSelected(const std::shared_ptr<KTTask>& task) {
-    if (isOrdinaryListedTask(task)) task->deleteFromParent();
+    if (!isOrdinaryListedTask(task)) return;
+    tick();
+    task->deleteFromParent();
 }
 
 bool KTTasksList::defaultTaskIsHidden() {

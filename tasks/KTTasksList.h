@@ -87,7 +87,9 @@ class KTTasksList : public ZKTreeItemWithTitle,
                                   bool above) {
         tasksContainer_->moveTasksToTaskAboveFlag(task, target, above);
     }
-    // Completes a present task other than the default task.
+    // Completes a present task other than the default task. This, removing and adding a task may
+    // move the selection, so the timer is caught up first: an interval that ended since the last
+    // tick is recorded for the task it ran for.
     void completeTaskAndUpdateSelected(const std::shared_ptr<KTTask>& task);
     // Removes a present task other than the default task.
     void removeTaskAndUpdateSelected(const std::shared_ptr<KTTask>& task);

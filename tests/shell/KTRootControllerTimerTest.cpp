@@ -3,6 +3,7 @@
 #include "timer/KTPomodoro.h"
 #include "timer/KTPomodoroTimer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -251,41 +252,31 @@ TEST_F(SlowStartTest, IntervalsCaughtUpAtTheStartFollowEachOtherBeforeAnyActionA
 }
 
 // The work that ended since the last tick was done for the task selected while it ran: starting
-// or choosing another task (by a link, from the task screen, on the timer screen or by adding one
-// there) records it first, then selects; so does completing the task on the timer screen.
+// or choosing another task (by a link, from the task screen or on the timer screen) records it
+// first, then selects.
 TEST_F(KTRootControllerTimerTest, ChoosingATaskRecordsTheWorkThatEndedForTheTaskItRanFor) {
-    list().addFakeTask({"A", "Ant", true, false});
     list().addFakeTask({"T1", "Task", true, false});
     struct Choice {
         const char* name;
         std::function<void()> choose;
         bool starts;
-        const char* selects; // none: the task added
     };
     const Choice choices[] = {
         {"link", [this] {
              controller->handleApiAction("trellune-pro:///api?action=start&id=T1");
              timer().setStartTimeStamp(scheduler.now() - 1500.1);
              storage->finishSync();
-         }, true, "T1"},
+         }, true},
         {"task screen", [this] {
              timer().setStartTimeStamp(scheduler.now() - 1500.1);
              controller->taskViewStartPomodoroForTask("T1");
-         }, true, "T1"},
+         }, true},
         {"timer screen", [this] {
              timer().setStartTimeStamp(scheduler.now() - 1500.1);
              controller->timerViewControllerSetSelectedTaskID("T1");
-         }, false, "T1"},
-        {"task added on the timer screen", [this] {
-             timer().setStartTimeStamp(scheduler.now() - 1500.1);
-             controller->timerViewControllerAddTaskWithTitle("Bee", nullptr);
-         }, false, nullptr},
-        {"task completed on the timer screen", [this] {
-             timer().setStartTimeStamp(scheduler.now() - 1500.1);
-             controller->timerViewControllerCompleteSelectedTask();
-         }, false, ""},
+         }, false},
     };
-    for (const auto& [name, choose, starts, selects] : choices) {
+    for (const auto& [name, choose, starts] : choices) {
         SCOPED_TRACE(name);
         scheduler.advance(3600); // past what the case before recorded
         timer().resetTimer();
@@ -295,15 +286,14 @@ TEST_F(KTRootControllerTimerTest, ChoosingATaskRecordsTheWorkThatEndedForTheTask
         choose();
         const auto& records = list().container()->childItems();
         ASSERT_GT(records.size(), before);
+        const auto works = std::count_if(records.begin() + std::ptrdiff_t(before), records.end(),
+                                         [](const auto& record) { return !static_cast<const KTPomodoro&>(*record).isRest(); });
+        EXPECT_EQ(works, 1) << "the work is recorded once";
         const auto& work = static_cast<const KTPomodoro&>(*records[before]);
         EXPECT_EQ(work.completionState(), ZKTimerState::Completed);
         EXPECT_FALSE(work.isRest());
         EXPECT_EQ(work.parentTaskID(), "A");
-        if (selects) {
-            EXPECT_EQ(list().selectedId, selects);
-        } else {
-            EXPECT_EQ(list().selectedId.rfind("new-", 0), 0u) << list().selectedId;
-        }
+        EXPECT_EQ(list().selectedId, "T1");
         if (!starts) continue;
         EXPECT_FALSE(timer().isRest());
         EXPECT_EQ(timer().completionState(), ZKTimerState::Running);

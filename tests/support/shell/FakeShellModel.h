@@ -42,10 +42,7 @@ class FakeTaskListModel : public ZKTreeItem, public KTPomodorosContainerDataSour
     std::optional<Task> taskByID(const std::string& id) const override;
     std::vector<Task> filteredActiveTasks() const override;
     std::uint64_t completedPomodorosCountToday() const override;
-    void completeTaskAndUpdateSelected(const std::string& id) override {
-        completedIds.push_back(id);
-        if (id == selectedId) selectedId.clear(); // the list's selection leaves a completed task
-    }
+    void completeTaskAndUpdateSelected(const std::string& id) override { completedIds.push_back(id); }
     void addTaskWithCheckAndCompletion(std::function<void(std::optional<std::string>)> completion) override;
     void setTaskTitle(const std::string& id, const std::string& title) override;
     void updateSelectedTaskIDOnUserAction() override { ++selectionUpdates; }

@@ -8,8 +8,12 @@
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/tasks/CountedTask.h"
+#include "timer/KTPomodoro.h"
+#include "timer/KTPomodoroTimer.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -102,6 +106,41 @@ TEST_F(TasksListTest, AddingWhileTheHiddenDefaultTaskIsSelectedSelectsTheFirstTa
     list->clearCahedListsWithOther();
     auto a = addTask("A");
     EXPECT_EQ(list->selectedTaskId(), a->ID());
+}
+
+// Completing, removing or adding a task may move the selection: work that ended since the last
+// tick is recorded first, for the task it ran for.
+TEST_F(TasksListTest, AChangeThatMovesTheSelectionRecordsTheWorkThatEndedForTheTaskItRanFor) {
+    const std::pair<const char*, std::function<void(const std::shared_ptr<KTTask>&)>> changes[] = {
+        {"complete", [this](const auto& task) { list->completeTaskAndUpdateSelected(task); }},
+        {"remove", [this](const auto& task) { list->removeTaskAndUpdateSelected(task); }},
+        {"add", [this](const auto&) { list->addTaskWithCheckAndCompletion([](auto) {}); }},
+    };
+    hideOther = true; // an added task then takes the selection from the default task
+    list->clearCahedListsWithOther();
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        scheduler.advance(3600); // past what the case before recorded
+        auto a = addTask("A");
+        addTask("B");
+        const bool adds = std::string(name) == "add";
+        const std::string ranFor = adds ? "KTDefaultTask" : a->ID();
+        list->setSelectedTaskId(ranFor);
+        auto timer = list->timer();
+        timer->resetTimer();
+        timer->setIsRest(false);
+        timer->setDuration(1500);
+        timer->start();
+        timer->setStartTimeStamp(scheduler.now() - 1500.1);
+        const std::size_t before = list->pomodorosContainer()->childItems().size();
+        change(a);
+        const auto& records = list->pomodorosContainer()->childItems();
+        ASSERT_EQ(records.size(), before + 1);
+        const auto& work = static_cast<const KTPomodoro&>(*records[before]);
+        EXPECT_FALSE(work.isRest());
+        EXPECT_EQ(work.parentTaskID(), ranFor);
+        EXPECT_NE(list->selectedTaskId(), ranFor) << "the change moved the selection";
+    }
 }
 
 TEST_F(TasksListTest, WorkIntervalLengthOfATask) {
