@@ -370,7 +370,9 @@ TEST(ZKTreeItemEvents, DeletingFromAListOfLeavesSendsWhatABracketOverTheWholeLis
         EXPECT_FALSE(kept->isLoading()) << c.name;
         for (const auto& below : kept->childItems())
             EXPECT_FALSE(below->isLoading()) << c.name;
-        if (container->held()) EXPECT_FALSE(container->held()->isLoading()) << c.name;
+        if (container->held()) {
+            EXPECT_FALSE(container->held()->isLoading()) << c.name;
+        }
         return recorder.calls;
     };
     for (const auto& c : cases) {

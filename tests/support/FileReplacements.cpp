@@ -13,8 +13,9 @@ FileReplacements::FileReplacements(const std::string& path)
     const std::string folder = std::filesystem::path(path).parent_path().string();
     // The moves away from the temporaries' own names keep the kernel from merging successive
     // replacements of the file into one report.
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
         EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0) << std::strerror(errno);
+    }
 }
 
 FileReplacements::~FileReplacements() {

@@ -85,7 +85,7 @@ TEST_F(OtherProgramsFilesTest, ASaveChangesOnlyTheLinesOfWhatChanged) {
          },
          "DTSTART;TZID=Europe/Berlin:20240304T100000\r\nDTEND;TZID=Europe/Berlin:20240304T101500\r\n",
          "DTSTART:20240304T100000Z\r\nDTEND:20240304T101500Z\r\n"},
-        {"alarm", [](CalendarEvent& e) { e.alarms.push_back({.relativeOffset = -600}); },
+        {"alarm", [](CalendarEvent& e) { e.alarms.push_back({.relativeOffset = -600, .absoluteDate = {}}); },
          "END:VALARM\r\nEND:VEVENT",
          "END:VALARM\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT10M\r\nDESCRIPTION:Reminder\r\nEND:"
          "VALARM\r\n"
@@ -163,7 +163,7 @@ TEST_F(OtherProgramsFilesTest, RemovingAnEventRemovesItsMovedInstancesToo) {
 TEST_F(OtherProgramsFilesTest, SavingThroughALinkWritesTheLinkedFile) {
     fs::create_directories(folder.path() + "/elsewhere");
     const std::string real = folder.path() + "/elsewhere/team.ics";
-    for (const std::string target : {real, std::string("../elsewhere/team.ics")}) {
+    for (const std::string& target : {real, std::string("../elsewhere/team.ics")}) {
         SCOPED_TRACE(target);
         writeBytes(real, kShared);
         fs::remove(path("linked.ics"));
@@ -187,7 +187,7 @@ TEST_F(OtherProgramsFilesTest, CalendarTitlesReadBackAsSet) {
     FileCalendarStore store(folderPath());
     for (const std::string& title : titles) {
         SCOPED_TRACE(title);
-        CalendarInfo calendar{.title = "First", .sourceIdentifier = store.sources().at(0).identifier};
+        CalendarInfo calendar{.identifier = {}, .title = "First", .sourceIdentifier = store.sources().at(0).identifier};
         ASSERT_FALSE(store.saveCalendar(calendar, true));
         calendar.title = title;
         ASSERT_FALSE(store.saveCalendar(calendar, true));
