@@ -208,6 +208,8 @@ class KTRootController : public ZKTreeItemEventsNotifier,
                                 const Value& newValue);
     bool isTimerRunning() const;
     void performWidgetAction(const std::string& action);
+    // Selects after a tick, so that an interval that ended meanwhile names the task it ran for.
+    void selectTaskCaughtUp(KTTasksListModel& list, const std::string& id);
 
     Factories factories_;
     Services services_;

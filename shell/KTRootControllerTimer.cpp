@@ -67,12 +67,14 @@ KTRootController::timerViewControllerTaskTitlesAndIDs() const {
     return entries;
 }
 
+void KTRootController::selectTaskCaughtUp(KTTasksListModel& list, const std::string& id) {
+    updateTimers(); // what ended before is recorded for the task it ran for
+    list.setSelectedTaskId(id);
+}
+
 void KTRootController::timerViewControllerSetSelectedTaskID(const std::string& id) {
     completeOperationWithBlockAfterModelLoading([this, id] {
-        auto* list = tasksList();
-        if (!list) return;
-        updateTimers(); // what ended before is recorded for the task it ran for
-        list->setSelectedTaskId(id);
+        if (auto* list = tasksList()) selectTaskCaughtUp(*list, id);
     });
 }
 
@@ -131,8 +133,7 @@ void KTRootController::taskViewStartPomodoroForTask(const std::string& taskId) {
     completeOperationWithBlockAfterModelLoading([this, taskId] {
         auto* list = tasksList();
         if (!list) return;
-        updateTimers(); // what ended before is recorded for the task it ran for
-        list->setSelectedTaskId(taskId);
+        selectTaskCaughtUp(*list, taskId);
         startNewPomodoroForTask();
     });
 }

@@ -54,7 +54,8 @@ class KTTasksList : public ZKTreeItemWithTitle,
     bool hasUserActionAfterBaseVersion(const ZKTreeItem* base) const override;
 
     // ---- Timer ----------------------------------------------------------------------------------
-    // The shell's 0.5 s tick.
+    // Catches the timer up to now: the shell's 0.5 s tick, and before a change that may move the
+    // selection.
     void tick() { pomodorosContainer_->tick(); }
     const std::shared_ptr<KTPomodoroTimer>& timer() const { return pomodorosContainer_->timer(); }
     void resetRoundIndex() { pomodorosContainer_->resetRoundIndex(); }
