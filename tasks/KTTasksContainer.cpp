@@ -256,12 +256,12 @@ void KTTasksContainer::setSelectedTaskId(std::optional<std::string> id) {
 }
 
 void KTTasksContainer::updateSelectedTaskID() {
-    // A list cut down by a take-over would drop a selection the whole list keeps.
-    if (isTakingOverChildren() || idsRepeat(*this)) return;
     keepSelectionOnlyIfActive(selectedTaskId());
 }
 
 void KTTasksContainer::keepSelectionOnlyIfActive(const std::optional<std::string>& selected) {
+    // A list cut down by a take-over would drop a selection the whole list keeps.
+    if (isTakingOverChildren() || idsRepeat(*this)) return;
     if (selected == KTTask::defaultTaskID()) return;
     std::shared_ptr<KTTask> task = selected ? taskByID(*selected) : nullptr;
     const TasksArray active = allActiveTasksArray();
@@ -463,7 +463,7 @@ void KTTasksContainer::childIDsWereRenewed() {
     // The load checked the stored selection against ids that this renewal may have taken from its
     // task: it is checked again as the load checks it, by the stored id, so that a selection left
     // naming no task goes to the default task now, not at the next read of what is saved.
-    if (!isTakingOverChildren() && !idsRepeat(*this)) keepSelectionOnlyIfActive(selectedTaskId_);
+    keepSelectionOnlyIfActive(selectedTaskId_);
 }
 
 void KTTasksContainer::endLoading() {
