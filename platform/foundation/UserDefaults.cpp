@@ -264,10 +264,9 @@ std::optional<ZKError> UserDefaults::performBatch(const std::function<void()>& c
     batches.push_back({this, false});
     // Ends the batch however `changes` leave: what they changed is saved either way.
     auto end = [this] {
-        const auto batch = std::find_if(batches.begin(), batches.end(),
-                                        [this](const Batch& entry) { return entry.domain == this; });
-        const bool synchronizeAsked = batch->synchronizeAsked;
-        batches.erase(batch);
+        // Batches end in the order opposite to their start: this one is the last.
+        const bool synchronizeAsked = batches.back().synchronizeAsked;
+        batches.pop_back();
         bool changed;
         {
             std::lock_guard lock(mutex_);

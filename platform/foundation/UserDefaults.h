@@ -60,10 +60,10 @@ class UserDefaults {
     std::optional<ZKError> synchronize();
 
     // Runs `changes`, and saves what they changed on this thread in one write when they return (or
-    // throw): several keys of one event cost one save, and are on disk together or not at all. A
-    // synchronize asked for inside is done then too. A batch inside another joins the outer one.
-    // Other threads' changes are saved at once as always, with what the batch changed so far. The
-    // error of that save or read.
+    // throw): several keys of one event cost one save, and are on disk together or not at all,
+    // unless another thread saves the domain meanwhile: other threads' changes are saved at once as
+    // always, with what the batch changed so far. A synchronize asked for inside is done then too. A
+    // batch inside another joins the outer one. The error of that save or read.
     std::optional<ZKError> performBatch(const std::function<void()>& changes);
 
     const std::string& path() const { return path_; }
