@@ -471,7 +471,10 @@ void KTReportsWindowController::popUpViewDidSelectElementWithIndex(ZKPopUpView* 
     if (index < 0) return;
     if (view == popUpView_) {
         model_.setTimeIntervalWithIndex(index);
-        if (index == 0) takeWholeDays();
+        if (index == 0) {
+            takeWholeDays();
+            model_.updateStepValue();
+        }
     } else {
         // Where the task its row showed is now; when it is gone, nothing is chosen.
         std::size_t at = 0;
@@ -513,7 +516,6 @@ void KTReportsWindowController::takeWholeDays() {
     const ZKTimeIntervalPtr& period = model_.reportTimeInterval();
     if (!period) return;
     period->setEndTimeStamp(CalendarHelpers::firstMomentOfNextDayForDate(lastDayOf(*period)));
-    model_.updateStepValue();
 }
 
 void KTReportsWindowController::switchReportUnits() {
@@ -584,6 +586,7 @@ void KTReportsWindowController::restoreReportsPeriod() {
     period->setStartTimeStamp(start);
     period->setEndTimeStamp(end);
     takeWholeDays();
+    model_.updateStepValue();
 }
 
 void KTReportsWindowController::restoreReportsUnits() {

@@ -122,7 +122,7 @@ class KTReportsWindowController : public KTBaseWindowController,
     void restoreReportsPeriod();
     void restoreReportsUnits();
     // A custom period covers whole days: one made from a period running to now ends with the day
-    // its end field shows.
+    // its end field shows. The step is the caller's to update.
     void takeWholeDays();
     void switchReportUnits();
     void showBarDetails(QPointF pointInChart);
