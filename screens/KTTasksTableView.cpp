@@ -1,5 +1,6 @@
 #include "screens/KTTasksTableView.h"
 
+#include "controls/FocusedControlKeys.h"
 #include "platform/desktop/ZKColors.h"
 
 #include <QDrag>
@@ -44,8 +45,7 @@ bool KTTasksTableView::validate(const QMimeData& data, QPoint position) {
 }
 
 void KTTasksTableView::keyPressEvent(QKeyEvent* event) {
-    const bool plainSpace = event->key() == Qt::Key_Space && event->text() == QStringLiteral(" ") &&
-                            !(event->modifiers() & ~Qt::KeypadModifier);
+    const bool plainSpace = FocusedControlKeys::isPlainSpace(*event) && event->text() == QStringLiteral(" ");
     const QModelIndexList selected = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
     if (plainSpace && !selected.isEmpty() && tableDelegate_ &&
         tableDelegate_->tableViewSpacePressedForRow(selected.first().row()))
