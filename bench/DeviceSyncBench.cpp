@@ -7,6 +7,7 @@
 // resident memory during the sync.
 #include "bench/support/DesignScaleRoot.h"
 #include "bench/support/LoopbackAccount.h"
+#include "bench/support/ThreadClock.h"
 #include "sync/KTTreeItemNetworkStorage.h"
 #include "tasks/KTTask.h"
 #include "tasks/KTTasksContainer.h"
@@ -19,15 +20,8 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
-#include <time.h>
 
 namespace {
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // Resident memory from /proc/self/status ("VmHWM" the peak, "VmRSS" now), in MB.
 double residentMB(const std::string& field) {

@@ -11,6 +11,7 @@
 
 #include "bench/support/DesignScaleRoot.h"
 #include "bench/support/IdleScheduler.h"
+#include "bench/support/ThreadClock.h"
 #include "controls/ZKPopUpList.h"
 #include "controls/ZKPopUpView.h"
 #include "controls/ZKPopUpViewDelegate.h"
@@ -30,7 +31,6 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <deque>
 #include <memory>
 #include <string>
@@ -102,12 +102,6 @@ class TurnScheduler : public IdleScheduler {
 
 enum Edit { Flag, Note, Title, Record };
 const char* const kEdits[] = {"flag", "note", "title", "record"};
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // Arguments: excluded tags; the period's index (3 this week, 7 this year, 8 all data); the edit.
 // The time is the look and what it posts; "rebuilds" per edit (a rebuild makes new bars); "longest
