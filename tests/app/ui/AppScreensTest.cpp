@@ -236,6 +236,17 @@ class AppScreensTest : public ::testing::Test, public ShellNeighbourFakes {
         xdotool({"type", "--delay", "100", title});
         ASSERT_TRUE(waitFor([&] { return popUp.titleField()->text() == title; }));
     }
+    // Types the rest of the title and ends the entry with Return.
+    void xFinishTitle(ZKPopUpView& popUp, const QString& rest) {
+        xdotool({"type", "--delay", "100", rest});
+        xdotool({"key", "Return"});
+        ASSERT_TRUE(waitFor([&] { return !popUp.isEditingTitle(); }));
+        scheduler.runPending();
+    }
+    void removeAllTasks() {
+        for (const auto& each : model.tasksList()->tasksContainer()->allTasksArrayWithoutOther())
+            model.tasksList()->tasksContainer()->deleteChild(each.get());
+    }
     // The persisted task of that title; null when there is none.
     std::shared_ptr<KTTask> task(const std::string& title) {
         for (const auto& candidate : model.tasksList()->tasksContainer()->allTasksArrayWithoutOther())
@@ -454,8 +465,7 @@ TEST_F(AppScreensTest, ARenameGoesToTheTaskShownWhenItBeganOrNowhereOnTheScreen)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& each : model.tasksList()->tasksContainer()->allTasksArrayWithoutOther())
-            model.tasksList()->tasksContainer()->deleteChild(each.get());
+        removeAllTasks();
         for (const char* title : {"Plan", "Call", "Read"}) addTask(*model.tasksList(), title, "");
         const std::string read = task("Read")->ID();
         navigation->popToRootViewController();
@@ -471,10 +481,7 @@ TEST_F(AppScreensTest, ARenameGoesToTheTaskShownWhenItBeganOrNowhereOnTheScreen)
         c.meanwhile();
         scheduler.advance(1);
         ASSERT_NE(model.tasksList()->selectedTaskId(), read);
-        xdotool({"type", "--delay", "100", "re"});
-        xdotool({"key", "Return"});
-        ASSERT_TRUE(waitFor([&] { return !popUp.isEditingTitle(); }));
-        scheduler.runPending();
+        ASSERT_NO_FATAL_FAILURE(xFinishTitle(popUp, QStringLiteral("re")));
 
         std::vector<std::string> titles;
         for (const auto& each : model.tasksList()->tasksContainer()->allTasksArray())
@@ -1191,8 +1198,6 @@ TEST_F(AppScreensTest, TheModelIsGoneWithItsController) {
     EXPECT_FALSE(model.tagsContainer());
 }
 
-} // namespace
-
 // The first task typed into the offered entry: a work interval recorded or a sync ending meanwhile
 // put the placeholder back over the field, which lost the keyboard and added the half-typed title;
 // the rest of the typing went nowhere.
@@ -1217,8 +1222,7 @@ TEST_F(AppScreensTest, AFirstTaskTypedWhileTheScreenRefreshesIsAddedWholeOnTheSc
     ZKPopUpView& popUp = *screen.popUpView();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& each : model.tasksList()->tasksContainer()->allTasksArrayWithoutOther())
-            model.tasksList()->tasksContainer()->deleteChild(each.get());
+        removeAllTasks();
         navigation->timerViewControllerStartStopTimerButtonPressed();
         scheduler.advance(1);
         ASSERT_FALSE(popUp.placeHolderString()->isHidden());
@@ -1229,10 +1233,7 @@ TEST_F(AppScreensTest, AFirstTaskTypedWhileTheScreenRefreshesIsAddedWholeOnTheSc
         ASSERT_TRUE(waitFor([&] { return popUp.titleField()->text() == QStringLiteral("Buy mi"); }));
         c.meanwhile();
         scheduler.advance(1);
-        xdotool({"type", "--delay", "100", "lk"});
-        xdotool({"key", "Return"});
-        ASSERT_TRUE(waitFor([&] { return !popUp.isEditingTitle(); }));
-        scheduler.runPending();
+        ASSERT_NO_FATAL_FAILURE(xFinishTitle(popUp, QStringLiteral("lk")));
         std::vector<std::string> titles;
         for (const auto& each : model.tasksList()->tasksContainer()->allTasksArrayWithoutOther())
             titles.push_back(each->title());
@@ -1244,3 +1245,5 @@ TEST_F(AppScreensTest, AFirstTaskTypedWhileTheScreenRefreshesIsAddedWholeOnTheSc
     }
     window->hide();
 }
+
+} // namespace
