@@ -382,7 +382,9 @@ void KTTimerViewController::endEditingElementWithIndexNewTitle(qint64, const QSt
     // the task it was typed over, or nowhere once that task is gone.
     const auto id = std::exchange(renamedTaskId_, std::nullopt);
     auto* list = model();
-    if (id && list && list->taskByID(*id)) list->setTaskTitle(*id, title.toStdString());
+    if (!id || !list || !list->taskByID(*id)) return;
+    list->setTaskTitle(*id, title.toStdString());
+    updateContent(); // the menu and the title show the new name at once
 }
 
 void KTTimerViewController::shouldAddNewElementPopUpViewCompletion(ZKPopUpView*,

@@ -408,6 +408,7 @@ TEST_F(AppScreensTest, ARenameOnTheTimerScreenAfterAStartRenamesTheShownTaskOnTh
         ASSERT_TRUE(renamed);
         EXPECT_EQ(renamed->title(), "Ant renamed");
         EXPECT_FALSE(task("Ant"));
+        EXPECT_EQ(popUp.titleField()->text(), QStringLiteral("Ant renamed")) << "the screen shows the new name";
         window->hide();
     }
 }
